@@ -1,0 +1,70 @@
+// The two routines that put the window back into a starting state.
+
+#include "app/mainwindow.h"
+
+#include "app/buttonlooks.h"
+#include "app/form/mainwindowform.h"
+#include "device/instrumentlink.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace {
+
+QStandardItemModel *freshModel(QObject *owner, QTableView *view, const QStringList &headers)
+{
+    auto *model = new QStandardItemModel(owner);
+    model->setColumnCount(headers.size());
+    view->setModel(model);
+    for (int c = 0; c < headers.size(); ++c)
+        model->setHeaderData(c, Qt::Horizontal, headers.at(c), Qt::DisplayRole);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    return model;
+}
+
+} // namespace
+
+void MainWindow::resetWindowState()
+{
+    InstrumentLink::initLibrary();
+
+    setWindowTitle(tr("微欧计"));
+    ui->connectEdit->setText(tr("等待连接···"));
+    ui->connectEdit->setStyleSheet(QStringLiteral("color:black;"));
+    ui->sampleEdit->setText(tr("采样间隔："));
+
+    // Ordinary setters: a changed value reaches on_spinBox_valueChanged like a user's.
+    ui->spinBox->setRange(100, 5000);
+    ui->spinBox->setValue(500);
+
+    ui->modeEdit->setText(tr("测量模式"));
+    ui->backEdit->setText(tr("读取本地数据"));
+    ui->realEdit->setText(tr("读取实时数据"));
+    ui->numEdit->setText(tr("数据总数"));
+    ui->numSavedEdit->setText(tr("数据总数"));
+
+    // The previous models stay children of the window until it closes; nothing refers
+    // to them any more.
+    realTimeModel = freshModel(this, ui->tableView,
+                               {tr("序号"), tr("时间"), tr("模式"), tr("量程"), tr("电阻值")});
+    readBackModel = freshModel(this, ui->backTableView, {tr("序号"), tr("电阻值")});
+
+    ui->progressBar->setValue(0);
+    ui->readbackBtn->setStyleSheet(QString::fromLatin1(StartIdleStyle));
+    ui->pushButton->setStyleSheet(QString::fromLatin1(StopIdleStyle));
+}
+
+void MainWindow::on_clearAct_triggered()
+{
+    ui->numEdit->setText(tr("0"));
+    ui->numSavedEdit->setText(tr("0"));
+    ui->modeEdit->setText(tr("测量模式"));
+    ui->progressBar->setValue(0);
+    realTimeModel->removeRows(0, realTimeModel->rowCount());
+    readBackModel->removeRows(0, readBackModel->rowCount());
+}

@@ -1,0 +1,68 @@
+#include "app/mainwindow.h"
+
+#include "app/form/mainwindowform.h"
+#include "device/hidhotplugwatcher.h"
+#include "realtime/parserealtimedata.h"
+#include "storedrecords/parsereadbackdata.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new MainWindowForm)
+{
+    // connected, lastIoResult, storedCount and hidDevice have their starting values
+    // already: the reset below runs on_spinBox_valueChanged, which reads connected.
+    ui->setupForm(this);
+    resetWindowState();
+    registerHidNotification();
+    // Posts the language change that the event loop handles first, so the window
+    // comes up in English.
+    on_EnglishAct_triggered();
+
+    realTimeThread = new QThread;
+    readBackThread = new QThread;
+    realTimeParser = new ParseRealTimeData(nullptr);
+    readBackParser = new ParseReadBackData(nullptr);
+    realTimeParser->moveToThread(realTimeThread);
+    readBackParser->moveToThread(readBackThread);
+
+    connect(realTimeThread, &QThread::finished, realTimeThread, &QObject::deleteLater);
+    connect(readBackThread, &QThread::finished, readBackThread, &QObject::deleteLater);
+    sampleTimer = new QTimer(this);
+    sampleTimer->setObjectName(QStringLiteral("sampleTimer"));
+    connect(sampleTimer, &QTimer::timeout, this, &MainWindow::readRealTimeData);
+    connect(realTimeParser, &ParseRealTimeData::signalUsb, this, &MainWindow::usbChecker);
+    connect(this, &MainWindow::signalArrival, this, &MainWindow::on_readbackBtn_clicked);
+    connect(this, &MainWindow::startRealTimeWork, realTimeParser, &ParseRealTimeData::doRealTimeWork);
+    connect(realTimeParser, &ParseRealTimeData::finish, this, &MainWindow::handleRealTimeFinish);
+    connect(this, &MainWindow::startReadBackWork, readBackParser, &ParseReadBackData::doReadBackWork);
+    connect(readBackParser, &ParseReadBackData::finish, this, &MainWindow::handleReadBackFinish);
+}
+
+MainWindow::~MainWindow()
+{
+    realTimeThread->quit();
+    realTimeThread->wait();
+    readBackThread->quit();
+    readBackThread->wait();
+    // The threads are joined: the workers can go now. The thread objects' deleteLater
+    // would need an event loop that has already ended, so they are deleted here too.
+    delete realTimeParser;
+    delete readBackParser;
+    delete realTimeThread;
+    delete readBackThread;
+    delete ui;
+}
+
+bool MainWindow::isSampling() const
+{
+    return sampleTimer && sampleTimer->isActive();
+}
+
+void MainWindow::on_exitAct_triggered()
+{
+    QCoreApplication::quit();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The program's one window: the form, the two tables, the link to the instrument, the
+// two worker threads and the wiring between them.
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTranslator>
+
+#include "device/hidmetatype.h"
+
+#include <vector>
+
+class QStandardItemModel;
+class QThread;
+class QTimer;
+class HidHotplugWatcher;
+class ParseReadBackData;
+class ParseRealTimeData;
+struct MainWindowForm;
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Device hot-plug, delivered on the window thread by the hidraw watcher.
+    void handleDeviceArrival();
+    void handleDeviceRemoval();
+
+    // Read-only views of the link state, for whoever drives the window from outside.
+    bool isConnected() const { return connected; }
+    bool isSampling() const;
+    hid_device *instrumentHandle() const { return hidDevice; }
+    int storedRecordCount() const { return storedCount; }
+
+signals:
+    void signalArrival();
+    void startRealTimeWork(hid_device *device);
+    void startReadBackWork(std::vector<unsigned char> read_buf, int total_num);
+
+public slots:
+    void handleRealTimeFinish(QStringList modeTexts, QStringList rangeTexts, QStringList valueTexts);
+    void handleReadBackFinish(QStringList resistanceValues, bool readSuccess);
+
+private slots:
+    void on_clearAct_triggered();
+    void on_closeAct_triggered();
+    void on_readbackBtn_clicked();
+    void on_ChineseAct_triggered();
+    void on_EnglishAct_triggered();
+    void readRealTimeData();
+    void on_exitAct_triggered();
+    void on_saveBackBtn_clicked();
+    void on_saveRealBtn_clicked();
+    void on_spinBox_valueChanged(int arg1);
+    void on_pushButton_clicked();
+    void usbChecker(int measurementResult, int modeRangeResult);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void resetWindowState();
+    bool registerHidNotification();
+    void transferStoredRecords();
+    void exportTableToXlsx(QStandardItemModel *model);
+    void showLinkDown(const QString &text);
+    void setButtonLooks(bool startActive, bool stopActive);
+
+    MainWindowForm *ui = nullptr;
+    QStandardItemModel *realTimeModel = nullptr;
+    QStandardItemModel *readBackModel = nullptr;
+    hid_device *hidDevice = nullptr;
+    bool connected = false;
+    int lastIoResult = 0;
+    QTranslator translator;
+    QTimer *sampleTimer = nullptr;
+    QThread *realTimeThread = nullptr;
+    QThread *readBackThread = nullptr;
+    ParseRealTimeData *realTimeParser = nullptr;
+    ParseReadBackData *readBackParser = nullptr;
+    int storedCount = 0;
+    // Linux has no device-interface class GUIDs: hot-plug comes from libudev's hidraw
+    // subsystem instead (see HidHotplugWatcher).
+    HidHotplugWatcher *hidWatcher = nullptr;
+};

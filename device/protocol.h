@@ -1,0 +1,116 @@
+#pragma once
+// The micro-ohmmeter's HID request/reply protocol: request frames, reply checks,
+// the 4-byte reading encoding and the stored-record block spread over input reports.
+// Pure functions on byte buffers: no I/O, no widgets. Every accessor checks the
+// buffer length it is given and never reads outside it.
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace protocol {
+
+constexpr unsigned short InstrumentVendorId = 0x1A86;
+constexpr unsigned short InstrumentProductId = 0xE429;
+
+// Every read waits at most this long for an input report.
+constexpr int ReplyTimeoutMs = 1000;
+// Size of one input report of the stored-record block.
+constexpr std::size_t ReportSize = 64;
+
+// Bytes asked of hid_read_timeout for the single-report replies.
+constexpr std::size_t MeasurementReplyLength = 12;
+constexpr std::size_t StatusReplyLength = 11;
+constexpr std::size_t ModeRangeReplyLength = 11;
+
+// A reading whose scaled value is exactly this is an overload ("OL").
+constexpr float OverloadValue = 1100.0f;
+
+// The command byte of a request.
+enum class CommandCode : std::uint8_t {
+    CmdReadMeasurement = 0x05,   // answered by a MeasurementReply, tag 'R'
+    CmdReadStoredRecords = 0x07, // answered by the StoredRecordBlock, tag 'S'
+    CmdReadStatus = 0x08,        // answered by a StatusReply, tag 'T'
+    CmdReadModeRange = 0x0A,     // answered by a ModeRangeReply, tag 'T', byte 6 = 0x0A
+};
+
+// The 7-byte request handed to hid_write: report ID 0, then 05 AB CD 05 00 <code>.
+using CommandFrame = std::array<unsigned char, 7>;
+CommandFrame commandFrame(CommandCode code);
+
+// --- Single-report replies --------------------------------------------------------
+// A reply is the report data as hid_read_timeout stores it (no report-ID byte):
+// sync 0xAB at byte 1, tag at byte 5. Byte 2 (0xCD) is not tested in these replies.
+// length is the size of the zero-filled reply buffer (not the read result: bytes the
+// device did not deliver read as 0). A check holds only when the buffer also holds
+// the bytes taken from it afterwards (status 7-8, reading 6-9, mode/range 7-8).
+
+// Status: byte 1 = 0xAB and byte 5 = 'T'.
+bool isStatusReply(const unsigned char *reply, std::size_t length);
+// Bytes 7 (low) and 8 (high) of a StatusReply: the number of stored records.
+// 0 when the buffer is too short to hold them.
+std::uint16_t statusRecordCount(const unsigned char *reply, std::size_t length);
+
+// Measurement: byte 1 = 0xAB and byte 5 = 'R'; the ReadingCode is at bytes 6-9.
+bool isMeasurementReply(const unsigned char *reply, std::size_t length);
+
+// Mode and range: byte 1 = 0xAB, byte 5 = 'T', byte 6 = 0x0A; mode flag at byte 7
+// (0 = manual ranging, anything else automatic), RangeCode at byte 8.
+bool isModeRangeReply(const unsigned char *reply, std::size_t length);
+struct ModeRange {
+    bool automatic = false;
+    std::uint8_t rangeCode = 0;
+};
+// Only meaningful when isModeRangeReply() holds.
+ModeRange modeRange(const unsigned char *reply, std::size_t length);
+
+// Range text of a RangeCode ("100kΩ" for 1 down to "100μΩ" for 10), as UTF-8
+// source text; "" for codes 0 and 11-255.
+const char *rangeText(std::uint8_t rangeCode);
+
+// --- ReadingCode ------------------------------------------------------------------
+// Four bytes: valueWord low, valueWord high, displayByte (decimals code in the high
+// nibble, unit code in the low nibble), scaleByte (extend code high, divisor code low).
+struct Reading {
+    float value = 0.0f;   // valueWord (+65536 when extended) / divisor, single precision
+    bool overload = false; // value == OverloadValue: shown as "OL", unit not consulted
+    int decimals = 3;      // 1, 2 or 3
+    int unitCode = 0;      // low nibble of displayByte
+};
+Reading decodeReading(const unsigned char code[4]);
+
+// Unit text of a unit code as UTF-8 source text: "μΩ", "mΩ", "Ω", "kΩ" for
+// 0, 1, 2, 4; nullptr for the codes without a unit (3, 5-15), which make a reading invalid.
+const char *unitText(int unitCode);
+
+// The live table's number text: the single-precision product value * 10^d, widened
+// to double, rounded half away from zero, divided by 10^d, fixed with d decimals.
+QString formatLiveNumber(float value, int decimals);
+// The stored table's number text: the value widened to double, fixed with d decimals.
+QString formatStoredNumber(float value, int decimals);
+
+// --- Stored-record block ------------------------------------------------------------
+// The answer to CmdReadStoredRecords is a stream of 4N + 9 bytes spread over 64-byte
+// input reports; byte 0 of each report is not part of the stream.
+
+// Reports read for N records: N/15 + 1, raised to what the stream needs (only N = 14
+// is affected in 1..499). N <= 0 gives 1.
+int storedReportCount(int recordCount);
+// Buffer offset of stream byte p: 64 * (p / 63) + 1 + p % 63.
+std::size_t streamOffset(std::size_t streamByte);
+
+enum class BlockCheck {
+    Ok,
+    BadHeader, // stream bytes 0, 1, 4 are not AB CD 'S', or the buffer is too short
+    BadLength, // N < 0, buffer too short for the length field, or length != 4N + 5
+};
+// The tests made before any record is decoded.
+BlockCheck checkStoredBlock(const std::vector<unsigned char> &block, int recordCount);
+// Copies record k's four ReadingCode bytes (stream bytes 7+4k .. 10+4k) into out.
+// False when k < 0 or the buffer does not hold all four bytes.
+bool storedRecord(const std::vector<unsigned char> &block, int k, unsigned char out[4]);
+
+} // namespace protocol

@@ -1,0 +1,44 @@
+// The window's side of live sampling: one request per timer tick, one table row per
+// answered sample.
+
+#include "app/mainwindow.h"
+
+#include "app/form/mainwindowform.h"
+#include "app/tablecell.h"
+#include "device/instrumentlink.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QList>
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTableView>
+#include <QThread>
+
+void MainWindow::readRealTimeData()
+{
+    if (!connected)
+        return;
+    ui->statusbar->showMessage(tr("接收实时数据"));
+    InstrumentLink::issueLiveRequest(hidDevice);
+    emit startRealTimeWork(hidDevice);
+    if (!realTimeThread->isRunning())
+        realTimeThread->start(QThread::InheritPriority);
+}
+
+void MainWindow::handleRealTimeFinish(QStringList modeTexts, QStringList rangeTexts,
+                                      QStringList valueTexts)
+{
+    if (modeTexts.isEmpty() || rangeTexts.isEmpty() || valueTexts.isEmpty())
+        return;
+    ui->modeEdit->setText(modeTexts.first());
+
+    const int row = realTimeModel->rowCount();
+    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    realTimeModel->appendRow(QList<QStandardItem *>{
+        tableCell(QString::number(row + 1)), tableCell(time), tableCell(modeTexts.first()),
+        tableCell(rangeTexts.first()), tableCell(valueTexts.first())});
+    ui->tableView->scrollToBottom();
+    ui->numEdit->setText(QString::number(row + 1));
+}

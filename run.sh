@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the program and starts it.
+#   ./run.sh              talk to a real instrument (USB 1a86:e429)
+#   ./run.sh --simulated  talk to the built-in simulated instrument instead
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+if [ "${1:-}" = "--simulated" ]; then
+  exec ./build/micro-ohm-meter-simulated
+fi
+exec ./build/micro-ohm-meter

@@ -1,0 +1,52 @@
+#include "storedrecords/parsereadbackdata.h"
+
+#include "device/protocol.h"
+
+namespace {
+
+const char *const storedUnitTexts[] = {
+    QT_TRANSLATE_NOOP("ParseReadBackData", "μΩ"),
+    QT_TRANSLATE_NOOP("ParseReadBackData", "mΩ"),
+    QT_TRANSLATE_NOOP("ParseReadBackData", "Ω"),
+    QT_TRANSLATE_NOOP("ParseReadBackData", "kΩ"),
+};
+
+} // namespace
+
+ParseReadBackData::ParseReadBackData(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ParseReadBackData::doReadBackWork(const std::vector<unsigned char> &read_buf, int total_num)
+{
+    QStringList resistanceValues;
+
+    if (protocol::checkStoredBlock(read_buf, total_num) != protocol::BlockCheck::Ok) {
+        readOk = false;
+        emit finish(resistanceValues, readOk);
+        return;
+    }
+
+    readOk = true;
+    for (int k = 0; k < total_num; ++k) {
+        unsigned char code[4];
+        if (!protocol::storedRecord(read_buf, k, code)) {
+            readOk = false; // cannot happen after the length check; never read past the block
+            break;
+        }
+        const protocol::Reading reading = protocol::decodeReading(code);
+        if (reading.overload) {
+            resistanceValues << tr("OL");
+            continue;
+        }
+        if (!protocol::unitText(reading.unitCode)) {
+            readOk = false; // a record without a valid unit ends the upload
+            break;
+        }
+        const int unitIndex = reading.unitCode == 4 ? 3 : reading.unitCode;
+        resistanceValues << protocol::formatStoredNumber(reading.value, reading.decimals)
+                + tr(storedUnitTexts[unitIndex]);
+    }
+    emit finish(resistanceValues, readOk);
+}
