@@ -98,6 +98,9 @@ QTableView *makeTable(QWidget *parent, const char *name, int minimumWidth)
     table->setStyleSheet(QString::fromUtf8(DisplayStyle));
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setAutoScrollMargin(10);
+    // One line per cell: with wrapping, resizing to contents measures the wrapped text
+    // and the time column came out too narrow to read.
+    table->setWordWrap(false);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->horizontalHeader()->setMinimumSectionSize(100);

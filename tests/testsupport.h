@@ -1,0 +1,122 @@
+#pragma once
+// Helpers for tests that drive the real window against the simulated instrument.
+
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "sim/siminstrument.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace testsupport {
+
+// Once per test program, after QTEST_MAIN's application object exists.
+inline void configureOnce()
+{
+    static bool done = false;
+    if (!done) {
+        configureApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+        done = true;
+    }
+}
+
+// Answers the modal dialogs (message boxes, the save dialog) that the window opens
+// while a test drives it, and remembers what they said. Polls from the event loop,
+// which the dialogs' own nested loops keep running.
+class ModalAnswerer : public QObject
+{
+public:
+    struct Seen {
+        QString className;
+        QString title;
+        QString text;
+    };
+
+    // Decides for one dialog; the default presses the message box's escape/default
+    // button or rejects anything else.
+    std::function<void(QWidget *)> answer;
+    QList<Seen> seen;
+
+    ModalAnswerer()
+    {
+        connect(&timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+        timer.start(10);
+    }
+
+    static void pressButton(QMessageBox *box, QMessageBox::StandardButton which)
+    {
+        if (QAbstractButton *b = box->button(which))
+            b->click();
+        else
+            box->reject();
+    }
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == last)
+            return;
+        last = modal;
+        Seen s;
+        s.className = QString::fromLatin1(modal->metaObject()->className());
+        s.title = modal->windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            s.text = box->text();
+        seen.append(s);
+        QPointer<QWidget> target(modal);
+        // Answer from a fresh event-loop pass, after the dialog has finished showing.
+        QTimer::singleShot(0, this, [this, target] {
+            if (!target)
+                return;
+            if (answer) {
+                answer(target);
+            } else if (auto *box = qobject_cast<QMessageBox *>(target.data())) {
+                box->done(box->defaultButton() ? box->standardButton(box->defaultButton())
+                                               : QMessageBox::Ok);
+            } else if (auto *dialog = qobject_cast<QDialog *>(target.data())) {
+                dialog->reject();
+            }
+            last = nullptr;
+        });
+    }
+
+    QTimer timer;
+    QPointer<QWidget> last;
+};
+
+template <typename T>
+T *widget(MainWindow &window, const char *name)
+{
+    T *w = window.findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no widget named %s", name);
+    return w;
+}
+
+inline QStandardItemModel *tableModel(MainWindow &window, const char *viewName)
+{
+    return qobject_cast<QStandardItemModel *>(widget<QTableView>(window, viewName)->model());
+}
+
+// Column `column` of every row, as shown.
+inline QStringList columnTexts(QStandardItemModel *model, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts << model->index(r, column).data().toString();
+    return texts;
+}
+
+} // namespace testsupport
