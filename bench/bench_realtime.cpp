@@ -1,0 +1,177 @@
+// Real-time table figures, measured on the real window against the simulated instrument.
+//
+//   bench_realtime append            cost of one append at 1,000 and at 100,000 rows
+//   bench_realtime memory            resident memory per real-time row
+//   bench_realtime run [seconds]     sampling at 100 ms for `seconds` (default 120):
+//                                    ticks, requests performed, rows appended, intervals
+//
+// Run with QT_QPA_PLATFORM=offscreen (or under Xvfb) from a Release build.
+
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "sim/siminstrument.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+QStandardItemModel *realTimeTable(MainWindow &window)
+{
+    return qobject_cast<QStandardItemModel *>(window.findChild<QTableView *>("tableView")->model());
+}
+
+void appendRows(MainWindow &window, int count)
+{
+    for (int i = 0; i < count; ++i)
+        window.handleRealTimeFinish({QStringLiteral("Auto")}, {QStringLiteral("10mΩ")},
+                                    {QStringLiteral("12.345mΩ")});
+}
+
+// Mean cost of `samples` appends once the table holds `rows` rows, in microseconds.
+double appendCostAt(MainWindow &window, int rows, int samples)
+{
+    QStandardItemModel *model = realTimeTable(window);
+    appendRows(window, rows - model->rowCount());
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    appendRows(window, samples);
+    const double us = double(timer.nsecsElapsed()) / 1000.0 / samples;
+    QCoreApplication::processEvents();
+    return us;
+}
+
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return -1;
+}
+
+int benchAppend()
+{
+    MainWindow window;
+    window.show();
+    QTest::qWait(50);
+    const int samples = 2000;
+    const double small = appendCostAt(window, 1000, samples);
+    const double large = appendCostAt(window, 100000, samples);
+    std::printf("append at   1,000 rows: %8.2f us\n", small);
+    std::printf("append at 100,000 rows: %8.2f us\n", large);
+    std::printf("ratio (100,000 / 1,000): %.2f\n", large / small);
+    return 0;
+}
+
+int benchMemory()
+{
+    MainWindow window;
+    window.show();
+    QTest::qWait(50);
+    appendRows(window, 1000); // warm up allocator and caches
+    QCoreApplication::processEvents();
+    const long before = residentKiB();
+    const int rows = 100000;
+    appendRows(window, rows);
+    QCoreApplication::processEvents();
+    const long after = residentKiB();
+    std::printf("resident memory: %ld KiB before, %ld KiB after %d rows\n", before, after, rows);
+    std::printf("memory per real-time row: %.0f bytes\n", double(after - before) * 1024.0 / rows);
+    return 0;
+}
+
+int benchRun(int seconds)
+{
+    sim::SimInstrument &instrument = sim::SimInstrument::instance();
+    instrument.reset();
+    std::uint32_t raw = 12000;
+    instrument.setReadingGenerator([&raw] {
+        raw = raw >= 13000 ? 12000 : raw + 1;
+        return sim::SimInstrument::encodeReading(raw, 4, 3, 1);
+    });
+    instrument.setModeFlag(1);
+    instrument.setRangeCode(8);
+
+    MainWindow window;
+    window.show();
+    QTest::qWait(50);
+    window.findChild<QSpinBox *>("spinBox")->setValue(100);
+
+    auto *timer = window.findChild<QTimer *>("sampleTimer");
+    int ticks = 0;
+    QObject::connect(timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    std::vector<qint64> arrivals;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(realTimeTable(window), &QAbstractItemModel::rowsInserted,
+                     [&arrivals, &clock] { arrivals.push_back(clock.nsecsElapsed()); });
+
+    window.findChild<QPushButton *>("readbackBtn")->click();
+    // realTimeModel is replaced only by a reset; the start button keeps it.
+    QTest::qWait(seconds * 1000);
+    window.findChild<QPushButton *>("pushButton")->click();
+    QTest::qWait(500); // let the last requests come back
+
+    int measurementRequests = 0;
+    for (const sim::WriteRecord &w : instrument.writes())
+        if (w.bytes.size() == 7 && w.bytes[6] == 0x05)
+            ++measurementRequests;
+    const int rows = realTimeTable(window)->rowCount();
+    double meanMs = 0;
+    double worstMs = 0;
+    for (std::size_t i = 1; i < arrivals.size(); ++i) {
+        const double gap = double(arrivals[i] - arrivals[i - 1]) / 1e6;
+        meanMs += gap;
+        worstMs = std::max(worstMs, gap);
+    }
+    if (arrivals.size() > 1)
+        meanMs /= double(arrivals.size() - 1);
+    std::printf("sampling at 100 ms for %d s\n", seconds);
+    std::printf("timer ticks (samples requested): %d\n", ticks);
+    std::printf("measurement requests performed:  %d\n", measurementRequests);
+    std::printf("rows appended:                   %d\n", rows);
+    // Requests still queued when the stop button closes the session are dropped on
+    // purpose; every request that reached the instrument must become a row.
+    std::printf("dropped at stop (ticks - performed): %d\n", ticks - measurementRequests);
+    std::printf("lost (performed - rows):         %d\n", measurementRequests - rows);
+    std::printf("mean interval between rows: %.2f ms, longest %.2f ms\n", meanMs, worstMs);
+    std::printf("overlapping device calls: %d, closed-handle uses: %d\n", instrument.overlapCount(),
+                instrument.closedHandleUseCount());
+    return measurementRequests == rows ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    prepareApplication();
+    QApplication app(argc, argv);
+    configureApplication(app);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("append");
+    if (mode == QLatin1String("append"))
+        return benchAppend();
+    if (mode == QLatin1String("memory"))
+        return benchMemory();
+    if (mode == QLatin1String("run"))
+        return benchRun(argc > 2 ? std::atoi(argv[2]) : 120);
+    std::fprintf(stderr, "usage: %s append|memory|run [seconds]\n", argv[0]);
+    return 2;
+}

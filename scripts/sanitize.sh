@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the program and its tests with sanitizers and runs every test.
+#   scripts/sanitize.sh address,undefined    (build-asan/)
+#   scripts/sanitize.sh thread               (build-tsan/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+which=${1:-address,undefined}
+case "$which" in
+  thread) dir=build-tsan ;;
+  *) dir=build-asan ;;
+esac
+./scripts/install-deps.sh
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DOHM_SANITIZE="$which" >/dev/null
+cmake --build "$dir" -j"$(nproc)"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+cd "$dir"
+ctest --output-on-failure
