@@ -1,0 +1,141 @@
+// libFuzzer target for the protocol decoders. Input layout:
+//   bytes 0-3  N, a little-endian int32 (so negative and huge counts occur)
+//   byte  4    operation: bits 0-1 choose how the buffer is cut, bits 2-7 a k offset
+//   bytes 5-   the buffer, given to every accessor as an exactly sized copy so that
+//              AddressSanitizer flags any read past its end.
+// Besides memory errors it aborts when a decoder breaks one of its own promises.
+
+#include "device/protocol.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace protocol;
+
+namespace {
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void checkReading(const unsigned char code[4])
+{
+    const Reading reading = decodeReading(code);
+    require(reading.decimals >= 1 && reading.decimals <= 3);
+    require(reading.unitCode >= 0 && reading.unitCode <= 15);
+    require(reading.overload == (reading.value == OverloadValue));
+    require(reading.value >= 0.0f && reading.value <= 131071.0f / 10.0f);
+    if (reading.overload)
+        return;
+    const int unitCode = reading.unitCode;
+    require((unitText(unitCode) == nullptr) == (unitCode == 3 || unitCode >= 5));
+    for (const QString &text : {formatLiveNumber(reading.value, reading.decimals),
+                                formatStoredNumber(reading.value, reading.decimals)}) {
+        // Fixed notation with exactly d digits after the point.
+        const int point = text.indexOf(QLatin1Char('.'));
+        require(point > 0 && text.size() - point - 1 == reading.decimals);
+        bool ok = false;
+        const double parsed = text.toDouble(&ok);
+        require(ok && parsed >= 0.0);
+    }
+}
+
+void checkReplies(const std::vector<unsigned char> &buffer)
+{
+    const unsigned char *data = buffer.data();
+    const std::size_t size = buffer.size();
+    const bool status = isStatusReply(data, size);
+    const std::uint16_t count = statusRecordCount(data, size);
+    if (size < 9)
+        require(count == 0);
+    if (isMeasurementReply(data, size)) {
+        require(size >= 10);
+        checkReading(data + 6);
+    }
+    if (isModeRangeReply(data, size)) {
+        require(status); // the mode/range reply always passes the status test
+        const ModeRange mode = modeRange(data, size);
+        require(rangeText(mode.rangeCode) != nullptr);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 5)
+        return 0;
+    std::uint32_t rawCount = 0;
+    for (int i = 0; i < 4; ++i)
+        rawCount |= std::uint32_t(data[i]) << (8 * i);
+    int recordCount;
+    std::memcpy(&recordCount, &rawCount, sizeof recordCount);
+    const std::uint8_t operation = data[4];
+
+    std::vector<unsigned char> buffer(data + 5, data + size);
+    switch (operation & 3) {
+    case 0: break; // as given
+    case 1: buffer.resize(buffer.size() / 2); break;
+    case 2: // whole reports, the way the block is read
+        buffer.resize((buffer.size() + ReportSize - 1) / ReportSize * ReportSize);
+        break;
+    case 3: if (!buffer.empty()) buffer.pop_back(); break;
+    }
+    buffer.shrink_to_fit();
+
+    checkReplies(buffer);
+    require(!isStatusReply(nullptr, buffer.size()) && !isMeasurementReply(nullptr, buffer.size())
+            && !isModeRangeReply(nullptr, buffer.size())
+            && statusRecordCount(nullptr, buffer.size()) == 0);
+    for (CommandCode code : {CommandCode::CmdReadMeasurement, CommandCode::CmdReadStoredRecords,
+                             CommandCode::CmdReadStatus, CommandCode::CmdReadModeRange}) {
+        const CommandFrame frame = commandFrame(code);
+        require(frame[0] == 0 && frame[6] == static_cast<unsigned char>(code));
+    }
+    // The formatters on any float (NaN, infinities, huge values) and any decimals.
+    if (buffer.size() >= 4) {
+        float anyValue;
+        std::memcpy(&anyValue, buffer.data(), sizeof anyValue);
+        const int anyDecimals = static_cast<std::int8_t>(operation);
+        formatLiveNumber(anyValue, anyDecimals);
+        formatStoredNumber(anyValue, anyDecimals);
+    }
+    for (std::size_t i = 0; i + 4 <= buffer.size() && i < 64; ++i)
+        checkReading(buffer.data() + i);
+
+    const int reports = storedReportCount(recordCount);
+    require(reports >= 1);
+    if (recordCount > 0)
+        require(std::int64_t(reports) * 63 >= 4 * std::int64_t(recordCount) + 9);
+
+    const BlockCheck check = checkStoredBlock(buffer, recordCount);
+    if (check == BlockCheck::Ok) {
+        require(recordCount >= 0);
+        require(streamOffset(4 * std::size_t(recordCount) + 8) < buffer.size());
+    }
+
+    // Every record the buffer can hold (never more than it could), then a few
+    // indices outside: past the end, negative and extreme.
+    const int holdable = int(buffer.size() / 4) + 2;
+    const int last = recordCount < holdable ? recordCount : holdable;
+    unsigned char record[4];
+    for (int k = 0; k < last; ++k) {
+        const bool found = storedRecord(buffer, k, record);
+        if (check == BlockCheck::Ok)
+            require(found); // a valid block holds all N records
+        if (found)
+            checkReading(record);
+    }
+    const int outside[] = {-1, INT_MIN, INT_MAX, INT_MAX - 1, holdable,
+                           holdable + (operation >> 2), recordCount, -(operation >> 2) - 1};
+    for (int k : outside) {
+        if (storedRecord(buffer, k, record))
+            require(k >= 0 && streamOffset(7 + 4 * std::size_t(k) + 3) < buffer.size());
+    }
+    return 0;
+}
