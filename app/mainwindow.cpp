@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/form/mainwindowform.h"
+#include "device/instrumentlink.h"
 #include "device/hidhotplugwatcher.h"
 #include "realtime/parserealtimedata.h"
 #include "storedrecords/parsereadbackdata.h"
@@ -52,6 +53,8 @@ MainWindow::~MainWindow()
     // would need an event loop that has already ended, so they are deleted here too.
     delete realTimeParser;
     delete readBackParser;
+    // Requests still queued for the real-time worker died with it.
+    InstrumentLink::discardLiveRequests();
     delete realTimeThread;
     delete readBackThread;
     delete ui;

@@ -133,6 +133,12 @@ void issueLiveRequest(hid_device *handle)
     tickets.push_back({handle, handle != nullptr && handle == openHandle ? session : 0});
 }
 
+void discardLiveRequests()
+{
+    std::lock_guard<std::mutex> state(stateMutex);
+    tickets.clear();
+}
+
 LiveSample takeLiveSample(hid_device *handle)
 {
     LiveSample sample;

@@ -69,6 +69,10 @@ struct LiveSample {
     std::array<unsigned char, 64> modeRange{};   // zero-filled before its read
 };
 
+// Forgets the tickets of requests that will never run: called once the worker that
+// would have taken them is gone (its thread joined, its queued requests discarded).
+void discardLiveRequests();
+
 // Worker thread: takes the oldest ticket and, when its session is still open for
 // `handle`, makes the measurement exchange and then the mode/range exchange under one
 // hold of the lock (hid_init first, as every run does).
