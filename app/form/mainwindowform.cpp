@@ -261,25 +261,22 @@ void MainWindowForm::setupForm(QMainWindow *window)
 
 void MainWindowForm::retranslateForm(QMainWindow *window)
 {
-    auto tr = [](const char *source) {
-        return QCoreApplication::translate("MainWindow", source);
-    };
-    window->setWindowTitle(tr("MainWindow"));
-    clearAct->setText(tr("清除"));
-    clearAct->setToolTip(tr("清除数据"));
-    closeAct->setText(tr("关闭"));
-    closeAct->setToolTip(tr("断开设备连接"));
-    ChineseAct->setText(tr("中文"));
-    ChineseAct->setToolTip(tr("中文界面"));
-    EnglishAct->setText(tr("英文"));
-    EnglishAct->setToolTip(tr("英文界面"));
-    exitAct->setText(tr("退出"));
-    exitAct->setToolTip(tr("退出程序"));
+    window->setWindowTitle(QCoreApplication::translate("MainWindow", "MainWindow"));
+    clearAct->setText(QCoreApplication::translate("MainWindow", "清除"));
+    clearAct->setToolTip(QCoreApplication::translate("MainWindow", "清除数据"));
+    closeAct->setText(QCoreApplication::translate("MainWindow", "关闭"));
+    closeAct->setToolTip(QCoreApplication::translate("MainWindow", "断开设备连接"));
+    ChineseAct->setText(QCoreApplication::translate("MainWindow", "中文"));
+    ChineseAct->setToolTip(QCoreApplication::translate("MainWindow", "中文界面"));
+    EnglishAct->setText(QCoreApplication::translate("MainWindow", "英文"));
+    EnglishAct->setToolTip(QCoreApplication::translate("MainWindow", "英文界面"));
+    exitAct->setText(QCoreApplication::translate("MainWindow", "退出"));
+    exitAct->setToolTip(QCoreApplication::translate("MainWindow", "退出程序"));
     readbackBtn->setText(QString());
     pushButton->setText(QString());
-    spinBox->setSuffix(tr("ms"));
+    spinBox->setSuffix(QCoreApplication::translate("MainWindow", "ms"));
     saveRealBtn->setText(QString());
     saveBackBtn->setText(QString());
-    menu->setTitle(tr("语言"));
-    toolBar->setWindowTitle(tr("toolBar"));
+    menu->setTitle(QCoreApplication::translate("MainWindow", "语言"));
+    toolBar->setWindowTitle(QCoreApplication::translate("MainWindow", "toolBar"));
 }

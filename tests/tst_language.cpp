@@ -1,0 +1,619 @@
+// The interface language: the English catalogue compiled into the program, and the
+// window switching between Chinese (the source texts) and English at run time.
+
+#include "testsupport.h"
+
+#include "device/instrumentlink.h"
+#include "realtime/parserealtimedata.h"
+#include "sim/siminstrument.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMap>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using sim::SimInstrument;
+
+namespace {
+
+// The characters that look like others: U+03BC GREEK SMALL LETTER MU (not the micro
+// sign), U+03A9 GREEK CAPITAL LETTER OMEGA (not the ohm sign), U+00B7 MIDDLE DOT and
+// the full-width punctuation of the Chinese texts.
+#define MU "\u03bc"
+#define OHM "\u03a9"
+#define MIDDLE_DOT "\u00b7"
+#define FW_QUESTION "\uff1f"
+#define FW_COLON "\uff1a"
+#define FW_EXCLAMATION "\uff01"
+#define IDEOGRAPHIC_STOP "\u3002"
+
+struct Message {
+    const char *context;
+    const char *source;
+    const char *english; // nullptr: no translation, the source text shows
+};
+
+// Every message of the English catalogue.
+const Message Catalogue[] = {
+    {"MainWindow", "0", "0"},
+    {"MainWindow", "Excel文件(*.xlsx)", "Excel file(*.xlsx)"},
+    {"MainWindow", "MainWindow", "MainWindow"},
+    {"MainWindow", "ms", "ms"},
+    {"MainWindow", "toolBar", "toolBar"},
+    {"MainWindow", "中文", "Chinese"},
+    {"MainWindow", "中文界面", "Chinese interface"},
+    {"MainWindow", "保存Excel文件", nullptr},
+    {"MainWindow", "停止", "stop"},
+    {"MainWindow", "关闭", "close"},
+    {"MainWindow", "否", "No"},
+    {"MainWindow", "已连接", "Connected"},
+    {"MainWindow", "序号", "Number"},
+    {"MainWindow", "微欧计", "Micro Ohm Meter"},
+    {"MainWindow", "您想现在打开已保存的文件吗" FW_QUESTION, "Do you want to open the saved file now?"},
+    {"MainWindow", "打开文件", "Open file"},
+    {"MainWindow", "接收实时数据", "Receive real-time data"},
+    {"MainWindow", "接收本地数据", "Receive local data"},
+    {"MainWindow", "数据传输失败", "Data transfer failure"},
+    {"MainWindow", "数据传输失败" FW_EXCLAMATION "请重新点击开始按钮" IDEOGRAPHIC_STOP,
+     "Data transfer failed! Please click the Start button again."},
+    {"MainWindow", "数据总数", "Data total"},
+    {"MainWindow", "断开设备连接", "Disconnect device"},
+    {"MainWindow", "无数据" FW_EXCLAMATION, "No data!"},
+    {"MainWindow", "无法保存文件" FW_COLON "%1", "Could not save the file: %1"},
+    {"MainWindow", "时间", "Time"},
+    {"MainWindow", "是", "Yes"},
+    {"MainWindow", "未打开设备", "Not open"},
+    {"MainWindow", "未连接", "Disconnected"},
+    {"MainWindow", "模式", "Mode"},
+    {"MainWindow", "注意", "Note"},
+    {"MainWindow", "测量模式", "Measurement mode"},
+    {"MainWindow", "清除", "clear"},
+    {"MainWindow", "清除数据", "Clear data"},
+    {"MainWindow", "电阻值", "Resistance value"},
+    {"MainWindow", "等待连接" MIDDLE_DOT MIDDLE_DOT MIDDLE_DOT, "Waiting to connect..."},
+    {"MainWindow", "英文", "English"},
+    {"MainWindow", "英文界面", "English interface"},
+    {"MainWindow", "语言", "Language"},
+    {"MainWindow", "读取实时数据", "Read real-time data"},
+    {"MainWindow", "读取本地数据", "Read local data"},
+    {"MainWindow", "退出", "exit"},
+    {"MainWindow", "退出程序", "Exit program"},
+    {"MainWindow", "采样间隔" FW_COLON, "Sample interval:"},
+    {"MainWindow", "量程", "Range"},
+    {"MainWindow", "错误", "Error"},
+    {"ParseReadBackData", "OL", "OL"},
+    {"ParseReadBackData", "k" OHM, "k" OHM},
+    {"ParseReadBackData", "m" OHM, "m" OHM},
+    {"ParseReadBackData", OHM, OHM},
+    {"ParseReadBackData", MU OHM, MU OHM},
+    {"ParseRealTimeData", "100k" OHM, "100k" OHM},
+    {"ParseRealTimeData", "100m" OHM, "100m" OHM},
+    {"ParseRealTimeData", "100" OHM, "100" OHM},
+    {"ParseRealTimeData", "100" MU OHM, "100" MU OHM},
+    {"ParseRealTimeData", "10k" OHM, "10k" OHM},
+    {"ParseRealTimeData", "10m" OHM, "10m" OHM},
+    {"ParseRealTimeData", "10" OHM, "10" OHM},
+    {"ParseRealTimeData", "1k" OHM, "1k" OHM},
+    {"ParseRealTimeData", "1m" OHM, "1m" OHM},
+    {"ParseRealTimeData", "1" OHM, "1" OHM},
+    {"ParseRealTimeData", "OL", "OL"},
+    {"ParseRealTimeData", "k" OHM, "k" OHM},
+    {"ParseRealTimeData", "m" OHM, "m" OHM},
+    {"ParseRealTimeData", OHM, OHM},
+    {"ParseRealTimeData", MU OHM, MU OHM},
+    {"ParseRealTimeData", "手动", "Manual"},
+    {"ParseRealTimeData", "自动", "Auto"},
+};
+
+QString utf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The messages of a catalogue file in Qt Linguist's XML form, keyed "context|source".
+// Comments and plural forms are recorded as keys of their own, so that any of them
+// makes the comparison fail.
+QMap<QString, QString> readLinguistMessages(const QString &path, QString *error)
+{
+    QMap<QString, QString> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return messages;
+    }
+    QXmlStreamReader xml(&file);
+    QString context;
+    QString source;
+    QString translation;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QStringRef name = xml.name();
+            if (name == QLatin1String("name")) {
+                context = xml.readElementText();
+            } else if (name == QLatin1String("message")) {
+                source.clear();
+                translation.clear();
+                if (xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes"))
+                    messages.insert(QStringLiteral("plural form in ") + context, QString());
+            } else if (name == QLatin1String("source")) {
+                source = xml.readElementText();
+            } else if (name == QLatin1String("translation")) {
+                translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else if (name == QLatin1String("comment") || name == QLatin1String("extracomment")) {
+                messages.insert(QStringLiteral("comment in ") + context, xml.readElementText());
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
+            messages.insert(context + QLatin1Char('|') + source, translation);
+        }
+    }
+    if (xml.hasError())
+        *error = xml.errorString();
+    return messages;
+}
+
+QString findLconvert()
+{
+    const QString qtBin = QLibraryInfo::location(QLibraryInfo::BinariesPath);
+    QString path = QStandardPaths::findExecutable(QStringLiteral("lconvert"), {qtBin});
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(QStringLiteral("lconvert"));
+    return path;
+}
+
+// --- The window's texts -----------------------------------------------------------
+
+// One text (or look) of the window with its value in either language.
+struct TextProbe {
+    const char *what;
+    std::function<QString(MainWindow &)> read;
+    QString chinese;
+    QString english;
+};
+
+template <typename T>
+T *child(MainWindow &window, const char *name)
+{
+    return testsupport::widget<T>(window, name);
+}
+
+QAction *action(MainWindow &window, const char *name)
+{
+    QAction *a = window.findChild<QAction *>(QString::fromLatin1(name));
+    if (!a)
+        qFatal("no action named %s", name);
+    return a;
+}
+
+QString headers(MainWindow &window, const char *viewName)
+{
+    QAbstractItemModel *model = child<QTableView>(window, viewName)->model();
+    QStringList texts;
+    for (int c = 0; c < model->columnCount(); ++c)
+        texts << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return texts.join(QLatin1Char('|'));
+}
+
+QString actionTexts(const QList<QAction *> &actions)
+{
+    QStringList texts;
+    for (QAction *a : actions)
+        texts << a->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+// Everything the start state shows, in both languages.
+const QVector<TextProbe> &startStateProbes()
+{
+    static const QVector<TextProbe> probes = [] {
+        auto lineEdit = [](const char *name) {
+            return [name](MainWindow &w) { return child<QLineEdit>(w, name)->text(); };
+        };
+        auto actionText = [](const char *name) {
+            return [name](MainWindow &w) { return action(w, name)->text(); };
+        };
+        auto actionTip = [](const char *name) {
+            return [name](MainWindow &w) { return action(w, name)->toolTip(); };
+        };
+        const QString dataTotal[] = {utf8("数据总数"), QStringLiteral("Data total")};
+        return QVector<TextProbe>{
+            {"window title", [](MainWindow &w) { return w.windowTitle(); }, utf8("微欧计"),
+             QStringLiteral("Micro Ohm Meter")},
+            {"status line", lineEdit("connectEdit"), utf8("等待连接" MIDDLE_DOT MIDDLE_DOT MIDDLE_DOT),
+             QStringLiteral("Waiting to connect...")},
+            {"status line colour",
+             [](MainWindow &w) { return child<QLineEdit>(w, "connectEdit")->styleSheet(); },
+             QStringLiteral("color:black;"), QStringLiteral("color:black;")},
+            {"interval caption", lineEdit("sampleEdit"), utf8("采样间隔" FW_COLON),
+             QStringLiteral("Sample interval:")},
+            {"mode field", lineEdit("modeEdit"), utf8("测量模式"), QStringLiteral("Measurement mode")},
+            {"upload caption", lineEdit("backEdit"), utf8("读取本地数据"), QStringLiteral("Read local data")},
+            {"real-time caption", lineEdit("realEdit"), utf8("读取实时数据"),
+             QStringLiteral("Read real-time data")},
+            {"real-time count", lineEdit("numEdit"), dataTotal[0], dataTotal[1]},
+            {"stored count", lineEdit("numSavedEdit"), dataTotal[0], dataTotal[1]},
+            {"menu title", [](MainWindow &w) { return child<QMenu>(w, "menu")->title(); }, utf8("语言"),
+             QStringLiteral("Language")},
+            {"menu entries", [](MainWindow &w) { return actionTexts(child<QMenu>(w, "menu")->actions()); },
+             utf8("中文|英文"), QStringLiteral("Chinese|English")},
+            {"toolbar entries",
+             [](MainWindow &w) { return actionTexts(child<QToolBar>(w, "toolBar")->actions()); },
+             utf8("清除|关闭|退出"), QStringLiteral("clear|close|exit")},
+            {"toolbar title", [](MainWindow &w) { return child<QToolBar>(w, "toolBar")->windowTitle(); },
+             QStringLiteral("toolBar"), QStringLiteral("toolBar")},
+            {"clearAct text", actionText("clearAct"), utf8("清除"), QStringLiteral("clear")},
+            {"clearAct tip", actionTip("clearAct"), utf8("清除数据"), QStringLiteral("Clear data")},
+            {"closeAct tip", actionTip("closeAct"), utf8("断开设备连接"), QStringLiteral("Disconnect device")},
+            {"exitAct tip", actionTip("exitAct"), utf8("退出程序"), QStringLiteral("Exit program")},
+            {"ChineseAct tip", actionTip("ChineseAct"), utf8("中文界面"), QStringLiteral("Chinese interface")},
+            {"EnglishAct tip", actionTip("EnglishAct"), utf8("英文界面"), QStringLiteral("English interface")},
+            {"spin box suffix", [](MainWindow &w) { return child<QSpinBox>(w, "spinBox")->suffix(); },
+             QStringLiteral("ms"), QStringLiteral("ms")},
+            {"spin box value",
+             [](MainWindow &w) { return QString::number(child<QSpinBox>(w, "spinBox")->value()); },
+             QStringLiteral("500"), QStringLiteral("500")},
+            {"real-time headers", [](MainWindow &w) { return headers(w, "tableView"); },
+             utf8("序号|时间|模式|量程|电阻值"), QStringLiteral("Number|Time|Mode|Range|Resistance value")},
+            {"stored headers", [](MainWindow &w) { return headers(w, "backTableView"); }, utf8("序号|电阻值"),
+             QStringLiteral("Number|Resistance value")},
+            {"real-time rows",
+             [](MainWindow &w) { return QString::number(testsupport::tableModel(w, "tableView")->rowCount()); },
+             QStringLiteral("0"), QStringLiteral("0")},
+            {"stored rows",
+             [](MainWindow &w) {
+                 return QString::number(testsupport::tableModel(w, "backTableView")->rowCount());
+             },
+             QStringLiteral("0"), QStringLiteral("0")},
+            {"progress", [](MainWindow &w) { return QString::number(child<QProgressBar>(w, "progressBar")->value()); },
+             QStringLiteral("0"), QStringLiteral("0")},
+            {"start button look", [](MainWindow &w) { return child<QPushButton>(w, "readbackBtn")->styleSheet(); },
+             QStringLiteral("QPushButton{image: url(:/start.png);}"),
+             QStringLiteral("QPushButton{image: url(:/start.png);}")},
+            {"stop button look", [](MainWindow &w) { return child<QPushButton>(w, "pushButton")->styleSheet(); },
+             QStringLiteral("QPushButton{ image: url(:/stop.png); }"),
+             QStringLiteral("QPushButton{ image: url(:/stop.png); }")},
+            {"status bar message", [](MainWindow &w) { return w.statusBar()->currentMessage(); }, QString(),
+             QString()},
+        };
+    }();
+    return probes;
+}
+
+enum class Language { Chinese, English };
+
+// The probes that do not show the start state in `language`, one line each.
+QStringList startStateMismatches(MainWindow &window, Language language)
+{
+    QStringList mismatches;
+    for (const TextProbe &probe : startStateProbes()) {
+        const QString expected = language == Language::Chinese ? probe.chinese : probe.english;
+        const QString actual = probe.read(window);
+        if (actual != expected)
+            mismatches << QStringLiteral("%1: \"%2\", expected \"%3\"")
+                              .arg(QLatin1String(probe.what), actual, expected);
+    }
+    return mismatches;
+}
+
+// Triggers a language action the way the menu does and lets the window handle the
+// language change it posts (and nothing else that may be queued meanwhile, such as a
+// live result on its way).
+void switchLanguage(MainWindow &window, const char *actionName)
+{
+    action(window, actionName)->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Language)
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // The compiled catalogue
+    void catalogueTranslatesEveryMessage_data();
+    void catalogueTranslatesEveryMessage();
+    void catalogueHoldsNothingElse();
+
+    // The window
+    void startsInEnglish();
+    void switchShowsStartStateInNewLanguage_data();
+    void switchShowsStartStateInNewLanguage();
+    void chineseWhileChineseChangesNothing();
+    void readingKeepsLanguageItWasDecodedIn();
+
+private:
+    MainWindow &window() { return *mainWindow; }
+    // Connects through the start button and waits for the three stored records and
+    // for live rows to arrive.
+    void startSampling(int liveRows);
+
+    std::unique_ptr<MainWindow> mainWindow;
+};
+
+void TestLanguage::initTestCase()
+{
+    testsupport::configureOnce();
+}
+
+void TestLanguage::init()
+{
+    SimInstrument &sim = SimInstrument::instance();
+    sim.reset();
+    sim.setTimeScale(0.02);
+    mainWindow = std::make_unique<MainWindow>();
+    mainWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mainWindow.get()));
+    // The language change posted by the constructor's switch to English.
+    QCoreApplication::processEvents();
+}
+
+void TestLanguage::cleanup()
+{
+    hid_device *handle = mainWindow->instrumentHandle();
+    mainWindow.reset();
+    // The window leaves its handle open at exit; the next test starts without it.
+    InstrumentLink::close(handle);
+}
+
+void TestLanguage::startSampling(int liveRows)
+{
+    SimInstrument &sim = SimInstrument::instance();
+    sim.setStoredRecords({SimInstrument::encodeReading(1234, 4, 3, 1),
+                          SimInstrument::encodeReading(5678, 2, 2, 2),
+                          SimInstrument::encodeReading(42, 0, 1, 0)});
+    sim.setReading(SimInstrument::encodeReading(12345, 4, 3, 2));
+    sim.setModeFlag(0);
+    sim.setRangeCode(6);
+    QTest::mouseClick(child<QPushButton>(window(), "readbackBtn"), Qt::LeftButton);
+    QVERIFY(window().isConnected());
+    QVERIFY(window().isSampling());
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::tableModel(window(), "backTableView")->rowCount(), 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::tableModel(window(), "tableView")->rowCount() >= liveRows, 10000);
+}
+
+// --- The compiled catalogue ---------------------------------------------------------
+
+void TestLanguage::catalogueTranslatesEveryMessage_data()
+{
+    QTest::addColumn<QByteArray>("context");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<bool>("translated");
+    for (const Message &m : Catalogue)
+        QTest::addRow("%s: %s", m.context, m.source)
+            << QByteArray(m.context) << QByteArray(m.source) << utf8(m.english ? m.english : "")
+            << (m.english != nullptr);
+}
+
+void TestLanguage::catalogueTranslatesEveryMessage()
+{
+    QFETCH(QByteArray, context);
+    QFETCH(QByteArray, source);
+    QFETCH(QString, english);
+    QFETCH(bool, translated);
+
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/lang_en.qm")));
+    const QString found = translator.translate(context.constData(), source.constData());
+    if (translated)
+        QCOMPARE(found, english);
+    else
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("has a translation: ") + found));
+
+    // The same source in an unknown context finds nothing: the context is part of the key.
+    QVERIFY(translator.translate("NoSuchContext", source.constData()).isEmpty());
+}
+
+void TestLanguage::catalogueHoldsNothingElse()
+{
+    const QString lconvert = findLconvert();
+    QVERIFY2(!lconvert.isEmpty(), "lconvert (Qt Linguist tools) not found");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString qmPath = dir.filePath(QStringLiteral("lang_en.qm"));
+    const QString tsPath = dir.filePath(QStringLiteral("lang_en.ts"));
+    QVERIFY(QFile::copy(QStringLiteral(":/lang_en.qm"), qmPath));
+
+    QProcess process;
+    process.start(lconvert, {QStringLiteral("-i"), qmPath, QStringLiteral("-o"), tsPath});
+    QVERIFY(process.waitForFinished(30000));
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             process.readAllStandardError().constData());
+
+    QString error;
+    const QMap<QString, QString> compiled = readLinguistMessages(tsPath, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    // lrelease leaves the message without a translation out; everything else is there.
+    QMap<QString, QString> expected;
+    for (const Message &m : Catalogue) {
+        if (m.english)
+            expected.insert(utf8(m.context) + QLatin1Char('|') + utf8(m.source), utf8(m.english));
+    }
+    QCOMPARE(expected.size(), 66);
+    QCOMPARE(compiled, expected);
+}
+
+// --- The window -----------------------------------------------------------------------
+
+void TestLanguage::startsInEnglish()
+{
+    // init() has shown the window and let it handle its first language change.
+    const QStringList mismatches = startStateMismatches(window(), Language::English);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
+}
+
+void TestLanguage::switchShowsStartStateInNewLanguage_data()
+{
+    QTest::addColumn<Language>("from");
+    QTest::addColumn<QByteArray>("actionName");
+    QTest::addColumn<Language>("to");
+    QTest::addColumn<bool>("sampling");
+    QTest::addColumn<int>("interval");
+
+    // Not sampling: connected, then stopped with the stop button (green stop button,
+    // "停止" in the status bar, both tables filled).
+    QTest::newRow("English to Chinese, stopped")
+        << Language::English << QByteArray("ChineseAct") << Language::Chinese << false << 500;
+    QTest::newRow("Chinese to English, stopped")
+        << Language::Chinese << QByteArray("EnglishAct") << Language::English << false << 500;
+    QTest::newRow("English to English, stopped")
+        << Language::English << QByteArray("EnglishAct") << Language::English << false << 500;
+    QTest::newRow("English to Chinese while sampling")
+        << Language::English << QByteArray("ChineseAct") << Language::Chinese << true << 500;
+    QTest::newRow("English to English while sampling")
+        << Language::English << QByteArray("EnglishAct") << Language::English << true << 500;
+    // The reset's return to 500 ms reopens the instrument and restarts sampling first,
+    // inside the disconnect; the disconnect then ends it.
+    QTest::newRow("Chinese to English while sampling at 100 ms")
+        << Language::Chinese << QByteArray("EnglishAct") << Language::English << true << 100;
+}
+
+void TestLanguage::switchShowsStartStateInNewLanguage()
+{
+    QFETCH(Language, from);
+    QFETCH(QByteArray, actionName);
+    QFETCH(Language, to);
+    QFETCH(bool, sampling);
+    QFETCH(int, interval);
+
+    SimInstrument &sim = SimInstrument::instance();
+    if (from == Language::Chinese) {
+        switchLanguage(window(), "ChineseAct");
+        const QStringList mismatches = startStateMismatches(window(), Language::Chinese);
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
+    }
+    child<QSpinBox>(window(), "spinBox")->setValue(interval);
+
+    startSampling(2);
+    if (QTest::currentTestFailed())
+        return;
+    // Live readings are decoded in the language shown.
+    QCOMPARE(testsupport::tableModel(window(), "tableView")->index(0, 2).data().toString(),
+             from == Language::Chinese ? utf8("手动") : QStringLiteral("Manual"));
+    if (!sampling) {
+        QTest::mouseClick(child<QPushButton>(window(), "pushButton"), Qt::LeftButton);
+        QVERIFY(!window().isSampling());
+        QVERIFY(!window().statusBar()->currentMessage().isEmpty());
+    }
+
+    switchLanguage(window(), actionName.constData());
+
+    const QStringList mismatches = startStateMismatches(window(), to);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
+    QVERIFY(!window().isSampling());
+    QCOMPARE(sim.openHandleCount(), 0);
+    QVERIFY(!InstrumentLink::isOpen(window().instrumentHandle()));
+
+    // Nothing talks to the instrument any more.
+    const std::size_t writes = sim.writes().size();
+    QTest::qWait(3 * 500);
+    QVERIFY(!window().isSampling());
+    QCOMPARE(sim.writes().size(), writes);
+    QCOMPARE(sim.openHandleCount(), 0);
+}
+
+void TestLanguage::chineseWhileChineseChangesNothing()
+{
+    switchLanguage(window(), "ChineseAct");
+    startSampling(1);
+    if (QTest::currentTestFailed())
+        return;
+
+    QStandardItemModel *live = testsupport::tableModel(window(), "tableView");
+    QStandardItemModel *stored = testsupport::tableModel(window(), "backTableView");
+    QLineEdit *status = child<QLineEdit>(window(), "connectEdit");
+    const int liveRows = live->rowCount();
+    const QString startLook = child<QPushButton>(window(), "readbackBtn")->styleSheet();
+
+    action(window(), "ChineseAct")->trigger();
+    QCoreApplication::processEvents();
+
+    // Same models, rows kept, still connected and sampling.
+    QCOMPARE(testsupport::tableModel(window(), "tableView"), live);
+    QCOMPARE(testsupport::tableModel(window(), "backTableView"), stored);
+    QVERIFY(live->rowCount() >= liveRows);
+    QCOMPARE(stored->rowCount(), 3);
+    QCOMPARE(status->text(), utf8("已连接"));
+    QCOMPARE(status->styleSheet(), QStringLiteral("color:green;"));
+    QCOMPARE(child<QPushButton>(window(), "readbackBtn")->styleSheet(), startLook);
+    QCOMPARE(window().windowTitle(), utf8("微欧计"));
+    QVERIFY(window().isSampling());
+    QCOMPARE(SimInstrument::instance().openHandleCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(live->rowCount() > liveRows, 5000);
+    QCOMPARE(live->index(live->rowCount() - 1, 2).data().toString(), utf8("手动"));
+}
+
+void TestLanguage::readingKeepsLanguageItWasDecodedIn()
+{
+    // The worker's lookups happen when it decodes; a result that reaches the window
+    // after a switch keeps its language.
+    SimInstrument &sim = SimInstrument::instance();
+    sim.setReading(SimInstrument::encodeReading(12345, 4, 3, 2));
+    sim.setModeFlag(0);
+    sim.setRangeCode(6);
+
+    auto decodeOneSample = [] {
+        ParseRealTimeData parser;
+        QSignalSpy finished(&parser, &ParseRealTimeData::finish);
+        hid_device *handle = InstrumentLink::open();
+        if (!handle)
+            return QList<QVariant>();
+        InstrumentLink::issueLiveRequest(handle);
+        parser.doRealTimeWork(handle);
+        InstrumentLink::close(handle);
+        return finished.count() == 1 ? finished.takeFirst() : QList<QVariant>();
+    };
+
+    switchLanguage(window(), "ChineseAct");
+    QCOMPARE(window().windowTitle(), utf8("微欧计"));
+    const QList<QVariant> decodedInChinese = decodeOneSample();
+    QCOMPARE(decodedInChinese.size(), 3);
+    QCOMPARE(decodedInChinese.at(0).toStringList(), QStringList{utf8("手动")});
+    QCOMPARE(decodedInChinese.at(1).toStringList(), QStringList{utf8("1" OHM)});
+    QCOMPARE(decodedInChinese.at(2).toStringList(), QStringList{utf8("12.345" OHM)});
+
+    switchLanguage(window(), "EnglishAct");
+    QCOMPARE(window().windowTitle(), QStringLiteral("Micro Ohm Meter"));
+    const QList<QVariant> decodedInEnglish = decodeOneSample();
+    QCOMPARE(decodedInEnglish.size(), 3);
+    QCOMPARE(decodedInEnglish.at(0).toStringList(), QStringList{QStringLiteral("Manual")});
+
+    // Delivered in the order decoded, both after the switch.
+    for (const QList<QVariant> &result : {decodedInChinese, decodedInEnglish})
+        window().handleRealTimeFinish(result.at(0).toStringList(), result.at(1).toStringList(),
+                                      result.at(2).toStringList());
+    QStandardItemModel *live = testsupport::tableModel(window(), "tableView");
+    QCOMPARE(live->rowCount(), 2);
+    QCOMPARE(live->index(0, 2).data().toString(), utf8("手动"));
+    QCOMPARE(live->index(1, 2).data().toString(), QStringLiteral("Manual"));
+    QCOMPARE(child<QLineEdit>(window(), "modeEdit")->text(), QStringLiteral("Manual"));
+}
+
+QTEST_MAIN(TestLanguage)
+#include "tst_language.moc"
