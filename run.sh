@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" --target micro-ohm-meter micro-ohm-meter-simulated
 if [ "${1:-}" = "--simulated" ]; then
   exec ./build/micro-ohm-meter-simulated
 fi
