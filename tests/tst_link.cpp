@@ -1,0 +1,978 @@
+// The link to the instrument, driven through the real window against the simulated
+// instrument: start, stop, disconnect, interval change, link loss, plug events, the
+// stored-record upload and the live table, and how the window and the real-time worker
+// share the one handle.
+//
+// The simulator runs at a fiftieth of real time (a read that gets nothing costs 20 ms
+// instead of 1000 ms); the window's own pauses (800 ms before a restart, 600 ms on an
+// interval change) are real.
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using sim::Command;
+using sim::Fault;
+using sim::SimInstrument;
+
+namespace {
+
+// The looks of the two buttons, exactly as the window must set them.
+const QString StartIdle = QStringLiteral("QPushButton{image: url(:/start.png);}");
+const QString StartActive =
+    QStringLiteral("QPushButton{image: url(:/start.png); background-color: rgb(0, 255, 0);}");
+const QString StopIdle = QStringLiteral("QPushButton{ image: url(:/stop.png); }");
+const QString StopActive =
+    QStringLiteral("QPushButton{ image: url(:/stop.png); background-color: rgb(0, 255, 0); }");
+
+const QString Red = QStringLiteral("color:red;");
+const QString Green = QStringLiteral("color:green;");
+const QString Black = QStringLiteral("color:black;");
+
+// Generous: the window sleeps 800 ms before a restart, and sanitizer builds are slow.
+constexpr int Patience = 15000;
+
+SimInstrument &instrument()
+{
+    return SimInstrument::instance();
+}
+
+bool isFrame(const sim::WriteRecord &write, Command command)
+{
+    const auto frame = SimInstrument::requestFrame(command);
+    return write.bytes == std::vector<unsigned char>(frame.begin(), frame.end());
+}
+
+// Frames of `command` among writes [from, to).
+int countFrames(const std::vector<sim::WriteRecord> &log, Command command, std::size_t from = 0,
+                std::size_t to = SIZE_MAX)
+{
+    int n = 0;
+    for (std::size_t i = from; i < log.size() && i < to; ++i)
+        n += isFrame(log[i], command) ? 1 : 0;
+    return n;
+}
+
+// Index of the first frame of `command` at or after `from`; log.size() when none.
+std::size_t findFrame(const std::vector<sim::WriteRecord> &log, Command command, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < log.size(); ++i) {
+        if (isFrame(log[i], command))
+            return i;
+    }
+    return log.size();
+}
+
+int measurementFrames()
+{
+    return countFrames(instrument().writes(), Command::ReadMeasurement);
+}
+
+// Reads of whole 64-byte reports: only the stored-record upload asks for those (the
+// single-report replies are read with 11 and 12 bytes).
+std::vector<sim::ReadRecord> blockReads()
+{
+    std::vector<sim::ReadRecord> reads;
+    for (const sim::ReadRecord &r : instrument().reads()) {
+        if (r.requested == sim::ReportSize)
+            reads.push_back(r);
+    }
+    return reads;
+}
+
+// Stored record k reads 1.000 + k/1000 in μΩ, mΩ or Ω by turns: raw 1000 + k divided
+// by 1000 (divisor code 4), three decimals.
+const char *const UnitTexts[] = {"\u03bc\u03a9", "m\u03a9", "\u03a9"};
+
+std::vector<sim::ReadingCode> storedRecords(int n)
+{
+    std::vector<sim::ReadingCode> records;
+    for (int k = 0; k < n; ++k)
+        records.push_back(SimInstrument::encodeReading(1000 + k, 4, 3, k % 3));
+    return records;
+}
+
+QString storedText(int k)
+{
+    return QStringLiteral("%1.%2").arg((1000 + k) / 1000).arg((1000 + k) % 1000, 3, 10, QLatin1Char('0'))
+        + QString::fromUtf8(UnitTexts[k % 3]);
+}
+
+// Empty when every cell is centred and read-only, else the first offending cell.
+QString badCell(QStandardItemModel *model)
+{
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex index = model->index(r, c);
+            if (model->flags(index) & Qt::ItemIsEditable)
+                return QStringLiteral("cell (%1, %2) is editable").arg(r).arg(c);
+            if (index.data(Qt::TextAlignmentRole).toInt() != int(Qt::AlignCenter))
+                return QStringLiteral("cell (%1, %2) is not centred").arg(r).arg(c);
+        }
+    }
+    return QString();
+}
+
+// Empty when column 0 reads 1, 2, 3, ... down the table.
+QString badNumbering(QStandardItemModel *model)
+{
+    const QStringList numbers = testsupport::columnTexts(model, 0);
+    for (int r = 0; r < numbers.size(); ++r) {
+        if (numbers.at(r) != QString::number(r + 1))
+            return QStringLiteral("row %1 is numbered '%2'").arg(r).arg(numbers.at(r));
+    }
+    return QString();
+}
+
+// Why the start click gets no usable status reply.
+enum class NoAnswer {
+    OpenFails,    // hid_open returns null
+    Unplugged,    // nothing to open
+    StatusSilent, // the status read times out
+    StatusError,  // the status read fails (-1)
+};
+
+// What the upload-failure rows do to the instrument.
+enum class UploadFault {
+    ErrorOnOnlyReport,   // one report, and its read fails
+    UnplugDuringUpload,  // 34 reports; the instrument goes away after the request
+    ErrorOnFirstOfTwo,   // two reports; the first read fails, the last times out
+    BadLength,           // the block's length field is one too large
+    BadUnitInRecord4,    // record 4 carries a unit code without unit text
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(NoAnswer)
+Q_DECLARE_METATYPE(UploadFault)
+Q_DECLARE_METATYPE(sim::Command)
+Q_DECLARE_METATYPE(sim::Fault)
+
+class TestLink : public QObject
+{
+    Q_OBJECT
+
+private:
+    MainWindow *window = nullptr;
+    testsupport::ModalAnswerer *boxes = nullptr;
+    std::thread::id windowThread;
+
+    QLineEdit *edit(const char *name) { return testsupport::widget<QLineEdit>(*window, name); }
+    QLineEdit *connectEdit() { return edit("connectEdit"); }
+    QPushButton *startButton() { return testsupport::widget<QPushButton>(*window, "readbackBtn"); }
+    QPushButton *stopButton() { return testsupport::widget<QPushButton>(*window, "pushButton"); }
+    QSpinBox *spinBox() { return testsupport::widget<QSpinBox>(*window, "spinBox"); }
+    QProgressBar *progressBar() { return testsupport::widget<QProgressBar>(*window, "progressBar"); }
+    QTimer *sampleTimer() { return testsupport::widget<QTimer>(*window, "sampleTimer"); }
+    QAction *action(const char *name) { return testsupport::widget<QAction>(*window, name); }
+    QString statusMessage() { return testsupport::widget<QStatusBar>(*window, "statusbar")->currentMessage(); }
+    // Fetched anew each time: the disconnect action installs fresh models.
+    QStandardItemModel *realTable() { return testsupport::tableModel(*window, "tableView"); }
+    QStandardItemModel *storedTable() { return testsupport::tableModel(*window, "backTableView"); }
+
+    // Lets queued live requests run or be dropped before the window goes. The link
+    // matches requests to their tickets in order, process-wide: a request still queued
+    // when its window is deleted would leave its ticket to the next window's first one.
+    void settle()
+    {
+        if (window->isSampling())
+            stopButton()->click();
+        QTest::qWait(200);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::configureOnce();
+        windowThread = std::this_thread::get_id();
+    }
+
+    void init()
+    {
+        SimInstrument &sim = instrument();
+        sim.reset();
+        sim.setTimeScale(0.02);
+        // The live reading: 1250 / 100 with two decimals in Ω, automatic ranging, 100Ω.
+        sim.setReading(SimInstrument::encodeReading(1250, 2, 2, 2));
+        sim.setModeFlag(1);
+        sim.setRangeCode(4);
+
+        boxes = new testsupport::ModalAnswerer;
+        window = new MainWindow;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The language switch posted by the constructor is the first event handled.
+        QTRY_COMPARE(connectEdit()->text(), QStringLiteral("Waiting to connect..."));
+    }
+
+    void cleanup()
+    {
+        settle();
+        delete window;
+        window = nullptr;
+        delete boxes;
+        boxes = nullptr;
+
+        // Whatever the scenario, the instrument saw one exchange at a time, never a
+        // closed handle, and never two handles of ours at once.
+        SimInstrument &sim = instrument();
+        QString overlaps;
+        for (const sim::OverlapRecord &o : sim.overlaps())
+            overlaps += QStringLiteral("%1 during %2; ").arg(QString::fromStdString(o.function),
+                                                             QString::fromStdString(o.otherFunction));
+        QVERIFY2(sim.overlapCount() == 0, qPrintable(overlaps));
+        QCOMPARE(sim.interleavingCount(), 0);
+        QString closedUses;
+        for (const sim::ClosedHandleUse &u : sim.closedHandleUses())
+            closedUses += QString::fromStdString(u.function) + QStringLiteral("; ");
+        QVERIFY2(sim.closedHandleUseCount() == 0, qPrintable(closedUses));
+        QVERIFY(sim.openHandleCount() <= 1);
+    }
+
+    // --- Start without a usable instrument ----------------------------------------
+
+    void startWithoutAnswer_data()
+    {
+        QTest::addColumn<NoAnswer>("condition");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("handleStaysOpen");
+
+        QTest::newRow("open fails") << NoAnswer::OpenFails << "Not open" << false;
+        QTest::newRow("instrument unplugged") << NoAnswer::Unplugged << "Not open" << false;
+        QTest::newRow("status query unanswered") << NoAnswer::StatusSilent << "Disconnected" << true;
+        QTest::newRow("status read error") << NoAnswer::StatusError << "Disconnected" << true;
+    }
+
+    // After a session with rows in both tables: the stored side is reset, the live
+    // table stays, the status line turns red and both buttons go plain.
+    void startWithoutAnswer()
+    {
+        QFETCH(NoAnswer, condition);
+        QFETCH(QString, text);
+        QFETCH(bool, handleStaysOpen);
+        SimInstrument &sim = instrument();
+
+        sim.setStoredRecords(storedRecords(3));
+        spinBox()->setValue(100);
+        startButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 3, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 2, Patience);
+        stopButton()->click();
+        QTest::qWait(200); // a sample still in flight may add its row
+        const int liveRows = realTable()->rowCount();
+
+        switch (condition) {
+        case NoAnswer::OpenFails: sim.setOpenFails(true); break;
+        case NoAnswer::Unplugged: sim.unplug(); break;
+        case NoAnswer::StatusSilent: sim.setPersistentFault(Command::ReadStatus, Fault::silent()); break;
+        case NoAnswer::StatusError: sim.queueFault(Command::ReadStatus, Fault::error()); break;
+        }
+        startButton()->click();
+
+        QCOMPARE(connectEdit()->text(), text);
+        QCOMPARE(connectEdit()->styleSheet(), Red);
+        QCOMPARE(startButton()->styleSheet(), StartIdle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(storedTable()->rowCount(), 0);
+        QCOMPARE(edit("numSavedEdit")->text(), QStringLiteral("0"));
+        QCOMPARE(progressBar()->value(), 0);
+        QCOMPARE(realTable()->rowCount(), liveRows);
+        QVERIFY(!window->isSampling());
+        QVERIFY(window->isConnected()); // left as the earlier session set it
+        QCOMPARE(window->instrumentHandle() != nullptr, handleStaysOpen);
+        QCOMPARE(instrument().openHandleCount(), handleStaysOpen ? 1 : 0);
+        QVERIFY(boxes->seen.isEmpty());
+    }
+
+    // A silent instrument never counts as connected, so a second click does not wait
+    // the 800 ms restart pause, and the handle of the first try is closed before the
+    // second one is opened.
+    void silentInstrumentStaysDisconnected()
+    {
+        SimInstrument &sim = instrument();
+        sim.setPersistentFault(Command::ReadStatus, Fault::silent());
+
+        startButton()->click();
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Disconnected"));
+        QCOMPARE(connectEdit()->styleSheet(), Red);
+        QVERIFY(!window->isConnected());
+        QVERIFY(!window->isSampling());
+        QCOMPARE(sim.openHandleCount(), 1);
+
+        QElapsedTimer clock;
+        clock.start();
+        startButton()->click();
+        QVERIFY2(clock.elapsed() < 800, "the second click paused as if connected");
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Disconnected"));
+        QVERIFY(!window->isConnected());
+        QCOMPARE(sim.openCalls(), 2);
+        QCOMPARE(sim.openHandleCount(), 1);
+        QCOMPARE(countFrames(sim.writes(), Command::ReadStatus), 2);
+        QCOMPARE(measurementFrames(), 0);
+    }
+
+    void wrongStatusReply_data()
+    {
+        QTest::addColumn<bool>("silentFirst");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("previousText");
+        QTest::addColumn<QString>("previousStyle");
+
+        QTest::newRow("tag 'R' instead of 'T' on a fresh window")
+            << false << Fault::wrongTag() << "Waiting to connect..." << Black;
+        QTest::newRow("sync 0xAA instead of 0xAB after a silent start")
+            << true << Fault::wrongSync() << "Disconnected" << Red;
+    }
+
+    // A reply that fails its checks is ignored: the status line keeps whatever it
+    // showed, the start button stays green, nothing is sampled or uploaded.
+    void wrongStatusReply()
+    {
+        QFETCH(bool, silentFirst);
+        QFETCH(Fault, fault);
+        QFETCH(QString, previousText);
+        QFETCH(QString, previousStyle);
+        SimInstrument &sim = instrument();
+        sim.setStoredRecords(storedRecords(5));
+
+        if (silentFirst) {
+            sim.queueFault(Command::ReadStatus, Fault::silent());
+            startButton()->click();
+        }
+        sim.queueFault(Command::ReadStatus, fault);
+        startButton()->click();
+
+        QCOMPARE(connectEdit()->text(), previousText);
+        QCOMPARE(connectEdit()->styleSheet(), previousStyle);
+        QCOMPARE(startButton()->styleSheet(), StartActive);
+        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QVERIFY(!window->isConnected());
+        QVERIFY(!window->isSampling());
+        QTest::qWait(300);
+        QCOMPARE(countFrames(sim.writes(), Command::ReadStoredRecords), 0);
+        QCOMPARE(measurementFrames(), 0);
+    }
+
+    // --- A valid start -------------------------------------------------------------
+
+    void validStart_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("reports");
+
+        QTest::newRow("N=0 uploads nothing") << 0 << 0;
+        QTest::newRow("N=1 needs one report") << 1 << 1;
+        QTest::newRow("N=13 still fits one report") << 13 << 1;
+        QTest::newRow("N=14 needs two reports") << 14 << 2;
+        QTest::newRow("N=30 needs three reports") << 30 << 3;
+        QTest::newRow("N=499 reads 34 reports") << 499 << 34;
+        QTest::newRow("N=500 uploads nothing") << 500 << 0;
+    }
+
+    void validStart()
+    {
+        QFETCH(int, records);
+        QFETCH(int, reports);
+        SimInstrument &sim = instrument();
+        if (records > 499)
+            sim.setRecordCountOverride(records);
+        else
+            sim.setStoredRecords(storedRecords(records));
+
+        startButton()->click();
+
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
+        QCOMPARE(connectEdit()->styleSheet(), Green);
+        QCOMPARE(startButton()->styleSheet(), StartActive);
+        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QVERIFY(window->isConnected());
+        QVERIFY(window->isSampling());
+        QCOMPARE(sampleTimer()->interval(), 500);
+        QCOMPARE(window->storedRecordCount(), records);
+
+        // The status exchange and the whole upload ran on the window thread before the
+        // click returned, before any live sample.
+        const std::vector<sim::WriteRecord> writes = sim.writes();
+        QCOMPARE(int(writes.size()), reports > 0 ? 2 : 1);
+        QVERIFY(isFrame(writes[0], Command::ReadStatus));
+        for (const sim::WriteRecord &w : writes)
+            QVERIFY(w.thread == windowThread);
+        const std::vector<sim::ReadRecord> reads = blockReads();
+        QCOMPARE(int(reads.size()), reports);
+        for (const sim::ReadRecord &r : reads)
+            QVERIFY(r.thread == windowThread);
+
+        if (reports > 0) {
+            QVERIFY(isFrame(writes[1], Command::ReadStoredRecords));
+            QCOMPARE(statusMessage(), QStringLiteral("Receive local data"));
+            QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), records, Patience);
+            QCOMPARE(edit("numSavedEdit")->text(), QString::number(records));
+            QCOMPARE(progressBar()->value(), 100);
+            QString texts;
+            for (int k = 0; k < records && texts.isEmpty(); ++k) {
+                const QString shown = storedTable()->index(k, 1).data().toString();
+                if (shown != storedText(k))
+                    texts = QStringLiteral("record %1 reads '%2', not '%3'").arg(k).arg(shown, storedText(k));
+            }
+            QVERIFY2(texts.isEmpty(), qPrintable(texts));
+            QVERIFY2(badNumbering(storedTable()).isEmpty(), qPrintable(badNumbering(storedTable())));
+            QVERIFY2(badCell(storedTable()).isEmpty(), qPrintable(badCell(storedTable())));
+        } else {
+            QCOMPARE(statusMessage(), QString());
+            QCOMPARE(edit("numSavedEdit")->text(), QStringLiteral("0"));
+            QCOMPARE(progressBar()->value(), 0);
+        }
+
+        // The first tick and the first live row.
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        QCOMPARE(statusMessage(), QStringLiteral("Receive real-time data"));
+        QStandardItemModel *live = realTable();
+        QCOMPARE(live->index(0, 0).data().toString(), QStringLiteral("1"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"))
+                    .match(live->index(0, 1).data().toString())
+                    .hasMatch());
+        QCOMPARE(live->index(0, 2).data().toString(), QStringLiteral("Auto"));
+        QCOMPARE(live->index(0, 3).data().toString(), QStringLiteral("100\u03a9"));
+        QCOMPARE(live->index(0, 4).data().toString(), QStringLiteral("12.50\u03a9"));
+        QCOMPARE(edit("numEdit")->text(), QString::number(live->rowCount()));
+        QCOMPARE(edit("modeEdit")->text(), QStringLiteral("Auto"));
+        QVERIFY2(badCell(live).isEmpty(), qPrintable(badCell(live)));
+        for (const sim::WriteRecord &w : sim.writes()) {
+            if (isFrame(w, Command::ReadMeasurement) || isFrame(w, Command::ReadModeRange))
+                QVERIFY(w.thread != windowThread);
+        }
+        QVERIFY(boxes->seen.isEmpty());
+    }
+
+    // A result that arrives after a newer status reply changed the record count: the
+    // table shows the records the result holds, no empty rows and nothing read past
+    // the end of the list.
+    void uploadResultOlderThanStatus()
+    {
+        SimInstrument &sim = instrument();
+        sim.setStoredRecords(storedRecords(3));
+        startButton()->click();
+        QCOMPARE(statusMessage(), QStringLiteral("Receive local data"));
+
+        // No return to the event loop in between: the first result is still queued when
+        // the restart's status reply reports 500 records (too many to upload).
+        sim.setRecordCountOverride(500);
+        startButton()->click();
+        QCOMPARE(window->storedRecordCount(), 500);
+        QCOMPARE(storedTable()->rowCount(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 3, Patience);
+        QTest::qWait(200);
+        QCOMPARE(storedTable()->rowCount(), 3);
+        QCOMPARE(testsupport::columnTexts(storedTable(), 1),
+                 (QStringList{storedText(0), storedText(1), storedText(2)}));
+        QVERIFY2(badNumbering(storedTable()).isEmpty(), qPrintable(badNumbering(storedTable())));
+        QCOMPARE(edit("numSavedEdit")->text(), QStringLiteral("500"));
+        QCOMPARE(progressBar()->value(), 100);
+        QVERIFY(boxes->seen.isEmpty());
+    }
+
+    // --- The live table ------------------------------------------------------------
+
+    // Stop and start keep the rows and go on counting; clear starts again at 1.
+    void liveRowsAcrossStopStartAndClear()
+    {
+        spinBox()->setValue(100);
+        startButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 3, Patience);
+
+        stopButton()->click();
+        QCOMPARE(statusMessage(), QStringLiteral("stop"));
+        QCOMPARE(startButton()->styleSheet(), StartIdle);
+        QCOMPARE(stopButton()->styleSheet(), StopActive);
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
+        QVERIFY(window->isConnected());
+        QCOMPARE(instrument().openHandleCount(), 0);
+        QTest::qWait(200);
+        const int rowsAfterStop = realTable()->rowCount();
+
+        startButton()->click();
+        QVERIFY(window->isSampling());
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= rowsAfterStop + 2, Patience);
+        QVERIFY2(badNumbering(realTable()).isEmpty(), qPrintable(badNumbering(realTable())));
+        QCOMPARE(edit("numEdit")->text(), QString::number(realTable()->rowCount()));
+
+        action("clearAct")->trigger();
+        QCOMPARE(realTable()->rowCount(), 0);
+        QCOMPARE(edit("numEdit")->text(), QStringLiteral("0"));
+        QCOMPARE(edit("modeEdit")->text(), QStringLiteral("Measurement mode"));
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 2, Patience);
+        QVERIFY2(badNumbering(realTable()).isEmpty(), qPrintable(badNumbering(realTable())));
+        QCOMPARE(edit("numEdit")->text(), QString::number(realTable()->rowCount()));
+    }
+
+    // --- Interval change -----------------------------------------------------------
+
+    void intervalChange_data()
+    {
+        QTest::addColumn<int>("situation");
+        QTest::newRow("not connected: only the value changes") << 0;
+        QTest::newRow("while sampling: restarts at the new interval") << 1;
+        QTest::newRow("after the stop button: sampling resumes") << 2;
+        QTest::newRow("after the stop button, reopen fails: stays stopped") << 3;
+    }
+
+    void intervalChange()
+    {
+        QFETCH(int, situation);
+        SimInstrument &sim = instrument();
+
+        if (situation == 0) {
+            spinBox()->setValue(250);
+            QCOMPARE(sim.openCalls(), 0);
+            QVERIFY(!window->isSampling());
+            QCOMPARE(connectEdit()->text(), QStringLiteral("Waiting to connect..."));
+            QCOMPARE(startButton()->styleSheet(), StartIdle);
+            QCOMPARE(stopButton()->styleSheet(), StopIdle);
+            // The value is simply used by the next start.
+            startButton()->click();
+            QVERIFY(window->isSampling());
+            QCOMPARE(sampleTimer()->interval(), 250);
+            return;
+        }
+
+        startButton()->click();
+        QVERIFY(window->isSampling());
+        if (situation >= 2) {
+            stopButton()->click();
+            QVERIFY(!window->isSampling());
+        }
+        if (situation == 3)
+            sim.setOpenFails(true);
+        const int opens = sim.openCalls();
+        const int statusFrames = countFrames(sim.writes(), Command::ReadStatus);
+        const int rows = realTable()->rowCount();
+
+        spinBox()->setValue(300);
+
+        QCOMPARE(sim.openCalls(), opens + 1);
+        QCOMPARE(countFrames(sim.writes(), Command::ReadStatus), statusFrames); // no status query
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
+        QCOMPARE(connectEdit()->styleSheet(), Green);
+        if (situation == 3) {
+            QVERIFY(!window->isSampling());
+            QCOMPARE(window->instrumentHandle(), nullptr);
+            QCOMPARE(startButton()->styleSheet(), StartIdle);
+            QCOMPARE(stopButton()->styleSheet(), StopActive);
+            QCOMPARE(statusMessage(), QStringLiteral("stop"));
+            return;
+        }
+        QVERIFY(window->isSampling());
+        QCOMPARE(sampleTimer()->interval(), 300);
+        QCOMPARE(sim.openHandleCount(), 1);
+        QCOMPARE(startButton()->styleSheet(), StartActive);
+        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        if (situation == 2)
+            QCOMPARE(statusMessage(), QStringLiteral("stop")); // until the next tick
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() > rows, Patience);
+        QCOMPARE(statusMessage(), QStringLiteral("Receive real-time data"));
+    }
+
+    // --- Link loss -----------------------------------------------------------------
+
+    void linkLoss_data()
+    {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("lost");
+
+        QTest::newRow("measurement read gets nothing: link lost") << Command::ReadMeasurement << Fault::silent() << true;
+        QTest::newRow("mode/range read gets nothing: link lost") << Command::ReadModeRange << Fault::silent() << true;
+        QTest::newRow("measurement read error (-1): sampling goes on") << Command::ReadMeasurement << Fault::error() << false;
+        QTest::newRow("mode/range read error (-1): sampling goes on") << Command::ReadModeRange << Fault::error() << false;
+    }
+
+    void linkLoss()
+    {
+        QFETCH(Command, command);
+        QFETCH(Fault, fault);
+        QFETCH(bool, lost);
+        SimInstrument &sim = instrument();
+
+        spinBox()->setValue(100);
+        startButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        hid_device *handle = window->instrumentHandle();
+        sim.setPersistentFault(command, fault);
+
+        if (lost) {
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
+            QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
+            QCOMPARE(connectEdit()->styleSheet(), Red);
+            QCOMPARE(startButton()->styleSheet(), StartIdle);
+            QCOMPARE(stopButton()->styleSheet(), StopIdle);
+            QCOMPARE(statusMessage(), QString());
+            QVERIFY(window->isConnected());
+            QCOMPARE(window->instrumentHandle(), handle);
+            QCOMPARE(sim.openHandleCount(), 0); // closed
+            return;
+        }
+
+        const auto errorReads = [] {
+            int n = 0;
+            for (const sim::ReadRecord &r : instrument().reads())
+                n += r.result < 0 ? 1 : 0;
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(errorReads() >= 1, Patience);
+        QTest::qWait(100); // a good sample still in flight may add its row
+        QVERIFY(window->isSampling());
+        const int rows = realTable()->rowCount();
+        const int errorsSeen = errorReads();
+        QTRY_VERIFY_WITH_TIMEOUT(errorReads() >= errorsSeen + 3, Patience);
+        QVERIFY(window->isSampling());
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
+        QCOMPARE(connectEdit()->styleSheet(), Green);
+        QCOMPARE(startButton()->styleSheet(), StartActive);
+        QCOMPARE(realTable()->rowCount(), rows); // failed samples add no row
+        QCOMPARE(sim.openHandleCount(), 1);
+    }
+
+    // --- Plug events ---------------------------------------------------------------
+
+    // Removal stops sampling but leaves the handle, the tables and `connected` alone.
+    void deviceRemoval()
+    {
+        SimInstrument &sim = instrument();
+        sim.setStoredRecords(storedRecords(2));
+        spinBox()->setValue(100);
+        startButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 2, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        hid_device *handle = window->instrumentHandle();
+        const int closes = sim.closeCalls();
+
+        window->handleDeviceRemoval();
+
+        QVERIFY(!window->isSampling());
+        QCOMPARE(sim.closeCalls(), closes);
+        QCOMPARE(sim.openHandleCount(), 1);
+        QCOMPARE(window->instrumentHandle(), handle);
+        QVERIFY(window->isConnected());
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
+        QCOMPARE(connectEdit()->styleSheet(), Red);
+        QCOMPARE(startButton()->styleSheet(), StartIdle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(statusMessage(), QString());
+        QCOMPARE(storedTable()->rowCount(), 2);
+        QVERIFY(realTable()->rowCount() >= 1);
+    }
+
+    // Arrival clears both tables and runs the whole start sequence again, upload
+    // included, on the window thread.
+    void deviceArrival()
+    {
+        SimInstrument &sim = instrument();
+        sim.setStoredRecords(storedRecords(3));
+        spinBox()->setValue(100);
+        startButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 3, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 2, Patience);
+
+        sim.setStoredRecords(storedRecords(5));
+        const std::size_t mark = sim.writes().size();
+        window->handleDeviceArrival();
+
+        QVERIFY(window->isConnected());
+        QVERIFY(window->isSampling());
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
+        QCOMPARE(connectEdit()->styleSheet(), Green);
+        QCOMPARE(statusMessage(), QStringLiteral("Receive local data"));
+        QCOMPARE(realTable()->rowCount(), 0);
+        QCOMPARE(sim.openHandleCount(), 1);
+
+        // The arrival's own status query, then the start sequence's, then the upload.
+        const std::vector<sim::WriteRecord> writes = sim.writes();
+        std::vector<sim::WriteRecord> restart;
+        for (std::size_t i = mark; i < writes.size(); ++i) {
+            if (writes[i].thread == windowThread)
+                restart.push_back(writes[i]);
+        }
+        QCOMPARE(int(restart.size()), 3);
+        QVERIFY(isFrame(restart[0], Command::ReadStatus));
+        QVERIFY(isFrame(restart[1], Command::ReadStatus));
+        QVERIFY(isFrame(restart[2], Command::ReadStoredRecords));
+
+        QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 5, Patience);
+        QCOMPARE(edit("numSavedEdit")->text(), QStringLiteral("5"));
+        QCOMPARE(testsupport::columnTexts(storedTable(), 1).last(), storedText(4));
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 2, Patience);
+        QVERIFY2(badNumbering(realTable()).isEmpty(), qPrintable(badNumbering(realTable())));
+    }
+
+    // --- Disconnect ----------------------------------------------------------------
+
+    void disconnectWhileSampling_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("extraOpens");
+
+        QTest::newRow("at 500 ms: stops and closes") << 500 << 0;
+        QTest::newRow("at 200 ms: restarts at 500 first, then closes") << 200 << 1;
+    }
+
+    void disconnectWhileSampling()
+    {
+        QFETCH(int, interval);
+        QFETCH(int, extraOpens);
+        SimInstrument &sim = instrument();
+        sim.setStoredRecords(storedRecords(2));
+        spinBox()->setValue(interval);
+        startButton()->click();
+        QCOMPARE(sampleTimer()->interval(), interval);
+        QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 2, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        const int opens = sim.openCalls();
+        const int closes = sim.closeCalls();
+
+        action("closeAct")->trigger();
+
+        QCOMPARE(sim.openCalls(), opens + extraOpens);
+        QCOMPARE(sim.closeCalls(), closes + 1 + extraOpens);
+        QCOMPARE(sampleTimer()->interval(), 500);
+        QVERIFY(!window->isSampling());
+        QVERIFY(!window->isConnected());
+        QCOMPARE(window->instrumentHandle(), nullptr);
+        QCOMPARE(sim.openHandleCount(), 0);
+
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Waiting to connect..."));
+        QCOMPARE(connectEdit()->styleSheet(), Black);
+        QCOMPARE(startButton()->styleSheet(), StartIdle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(spinBox()->value(), 500);
+        QCOMPARE(statusMessage(), QString());
+        QCOMPARE(realTable()->rowCount(), 0);
+        QCOMPARE(realTable()->columnCount(), 5);
+        QCOMPARE(storedTable()->rowCount(), 0);
+        QCOMPARE(storedTable()->columnCount(), 2);
+        QCOMPARE(progressBar()->value(), 0);
+        QCOMPARE(edit("numEdit")->text(), QStringLiteral("Data total"));
+        QCOMPARE(edit("numSavedEdit")->text(), QStringLiteral("Data total"));
+
+        // Nothing samples afterwards.
+        const int frames = measurementFrames();
+        QTest::qWait(700);
+        QCOMPARE(measurementFrames(), frames);
+    }
+
+    // --- Upload failures -----------------------------------------------------------
+
+    void uploadFailure_data()
+    {
+        QTest::addColumn<UploadFault>("fault");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("reports");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("handedOver");
+
+        const QString readFailed = QStringLiteral("Data transfer failure");
+        const QString decodeFailed = QStringLiteral("Data transfer failed! Please click the Start button again.");
+        QTest::newRow("N=5, its only report read fails") << UploadFault::ErrorOnOnlyReport << 5 << 1 << readFailed << false;
+        QTest::newRow("N=499, unplugged after the request: last of 34 reads fails")
+            << UploadFault::UnplugDuringUpload << 499 << 34 << readFailed << false;
+        QTest::newRow("N=14, first of two reads fails: only the last counts")
+            << UploadFault::ErrorOnFirstOfTwo << 14 << 2 << decodeFailed << true;
+        QTest::newRow("N=5, wrong block length") << UploadFault::BadLength << 5 << 1 << decodeFailed << true;
+        QTest::newRow("N=10, record 4 has no unit") << UploadFault::BadUnitInRecord4 << 10 << 1 << decodeFailed << true;
+    }
+
+    void uploadFailure()
+    {
+        QFETCH(UploadFault, fault);
+        QFETCH(int, records);
+        QFETCH(int, reports);
+        QFETCH(QString, message);
+        QFETCH(bool, handedOver);
+        SimInstrument &sim = instrument();
+        sim.setStoredRecords(storedRecords(records));
+        spinBox()->setValue(100);
+
+        switch (fault) {
+        case UploadFault::ErrorOnOnlyReport:
+        case UploadFault::ErrorOnFirstOfTwo:
+            // The scripted error answers the read right after the request; later reads
+            // of the same block find nothing and time out.
+            sim.queueFault(Command::ReadStoredRecords, Fault::error());
+            break;
+        case UploadFault::UnplugDuringUpload:
+            // The instrument keeps quiet, so each read waits; it is pulled out as soon as
+            // the request is on the log, and every read after that fails.
+            sim.queueFault(Command::ReadStoredRecords, Fault::silent());
+            break;
+        case UploadFault::BadLength:
+            sim.queueFault(Command::ReadStoredRecords, Fault::badLength());
+            break;
+        case UploadFault::BadUnitInRecord4:
+            sim.queueFault(Command::ReadStoredRecords, Fault::badRecordUnit(4));
+            break;
+        }
+
+        std::atomic<bool> done{false};
+        std::thread unplugger;
+        if (fault == UploadFault::UnplugDuringUpload) {
+            unplugger = std::thread([&done] {
+                while (!done) {
+                    if (countFrames(instrument().writes(), Command::ReadStoredRecords) > 0) {
+                        instrument().unplug();
+                        return;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        }
+        QSignalSpy messages(testsupport::widget<QStatusBar>(*window, "statusbar"), &QStatusBar::messageChanged);
+        startButton()->click();
+        done = true;
+        if (unplugger.joinable())
+            unplugger.join();
+
+        const std::vector<sim::ReadRecord> reads = blockReads();
+        QCOMPARE(int(reads.size()), reports);
+        if (handedOver)
+            QVERIFY(reads.back().result >= 0);
+        else
+            QCOMPARE(reads.back().result, -1);
+        if (fault == UploadFault::ErrorOnFirstOfTwo)
+            QCOMPARE(reads.front().result, -1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->seen.size(), 1, Patience);
+        bool localShown = false;
+        for (const QList<QVariant> &m : messages)
+            localShown = localShown || m.at(0).toString() == QStringLiteral("Receive local data");
+        QCOMPARE(localShown, handedOver);
+        QCOMPARE(boxes->seen.first().title, QStringLiteral("Error"));
+        QCOMPARE(boxes->seen.first().text, message);
+        // The box is gone; the stored side shows nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), Patience);
+        QCOMPARE(storedTable()->rowCount(), 0);
+        QCOMPARE(edit("numSavedEdit")->text(), QStringLiteral("0"));
+        QCOMPARE(progressBar()->value(), 0);
+        if (handedOver) {
+            QTRY_COMPARE_WITH_TIMEOUT(startButton()->styleSheet(), StartIdle, Patience);
+        } else {
+            QCOMPARE(startButton()->styleSheet(), StartActive);
+        }
+        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
+
+        // Sampling goes on, and no second box follows (nothing else was handed over).
+        QVERIFY(window->isSampling());
+        if (fault != UploadFault::UnplugDuringUpload)
+            QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        QTest::qWait(300);
+        QVERIFY(window->isSampling());
+        QCOMPARE(boxes->seen.size(), 1);
+        QCOMPARE(storedTable()->rowCount(), 0);
+    }
+
+    // --- Requests left over from a closed session ------------------------------------
+
+    void staleRequestsAfterRestart_data()
+    {
+        QTest::addColumn<bool>("byArrival");
+        QTest::newRow("restart by the start button") << false;
+        QTest::newRow("restart by a device arrival") << true;
+    }
+
+    // Live requests pile up behind a slow measurement reply; then the window restarts
+    // the link. The requests issued for the old handle must not reach the instrument,
+    // also when the new handle has the old one's address, and the window's status and
+    // upload exchanges must not mix with the worker's.
+    void staleRequestsAfterRestart()
+    {
+        QFETCH(bool, byArrival);
+        SimInstrument &sim = instrument();
+        // Real time here: the slow reply must hold the worker for several ticks, and it
+        // has to come within the 1000 ms read timeout.
+        sim.setTimeScale(1.0);
+        sim.setStoredRecords(storedRecords(3));
+        spinBox()->setValue(100);
+        QSignalSpy ticks(sampleTimer(), &QTimer::timeout);
+
+        startButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        sim.setPersistentFault(Command::ReadMeasurement, Fault::delay(600));
+        // Requests issued but not yet begun by the worker.
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() - measurementFrames() >= 8, Patience);
+
+        hid_device *oldHandle = window->instrumentHandle();
+        const std::size_t mark = sim.writes().size();
+        const int ticksBefore = ticks.count();
+        if (byArrival)
+            window->handleDeviceArrival();
+        else
+            startButton()->click();
+        sim.clearPersistentFault(Command::ReadMeasurement);
+        QVERIFY(window->isSampling());
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
+        QVERIFY2(window->instrumentHandle() == oldHandle,
+                 "the simulator hands the freed slot out again, so the new handle should "
+                 "have the old address; without that this case does not test address reuse");
+
+        const std::vector<sim::WriteRecord> writes = sim.writes();
+        const std::size_t firstStatus = findFrame(writes, Command::ReadStatus, mark);
+        QVERIFY(firstStatus < writes.size());
+        std::size_t lastStatus = firstStatus;
+        if (byArrival) {
+            lastStatus = findFrame(writes, Command::ReadStatus, firstStatus + 1);
+            QVERIFY(lastStatus < writes.size());
+            // Between the arrival's reopen and the start sequence's own reopen only old
+            // requests were waiting, and the reopened handle has the old address: none of
+            // them may run on it.
+            QCOMPARE(countFrames(writes, Command::ReadMeasurement, firstStatus, lastStatus), 0);
+        }
+        QCOMPARE(countFrames(writes, Command::ReadStoredRecords, mark), 1);
+        QVERIFY(findFrame(writes, Command::ReadStoredRecords, mark) > lastStatus);
+        const int oldSessionSamples = countFrames(writes, Command::ReadMeasurement, 0, firstStatus);
+        // Several requests of the old session were dropped.
+        QVERIFY2(ticksBefore - oldSessionSamples >= 3,
+                 qPrintable(QStringLiteral("%1 ticks, %2 samples").arg(ticksBefore).arg(oldSessionSamples)));
+        qInfo("old session: %d ticks, %d samples, %d of them after the restart began",
+              ticksBefore, oldSessionSamples, countFrames(writes, Command::ReadMeasurement, mark, firstStatus));
+
+        // The new session samples, and only for its own ticks (the window thread was busy
+        // throughout the restart, so every tick after it belongs to the new session).
+        QTRY_VERIFY_WITH_TIMEOUT(countFrames(sim.writes(), Command::ReadMeasurement, lastStatus) >= 3, Patience);
+        stopButton()->click();
+        QTest::qWait(200);
+        const int newTicks = ticks.count() - ticksBefore;
+        const int newSamples = countFrames(sim.writes(), Command::ReadMeasurement, lastStatus);
+        QVERIFY2(newSamples >= 3 && newSamples <= newTicks,
+                 qPrintable(QStringLiteral("%1 ticks, %2 samples").arg(newTicks).arg(newSamples)));
+
+        for (const sim::WriteRecord &w : sim.writes()) {
+            QVERIFY(w.handleOpen);
+            if (isFrame(w, Command::ReadStatus) || isFrame(w, Command::ReadStoredRecords))
+                QVERIFY(w.thread == windowThread);
+            else
+                QVERIFY(w.thread != windowThread);
+        }
+        QCOMPARE(sim.overlapCount(), 0);
+        QCOMPARE(sim.interleavingCount(), 0);
+        QCOMPARE(sim.closedHandleUseCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestLink)
+#include "tst_link.moc"
