@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
 
@@ -162,21 +163,33 @@ void logLiveSignals(ParseRealTimeData *worker, EventLog &log)
                      });
 }
 
-// A worker object living on its own running thread, as the window sets them up.
-// Joins the thread and deletes the worker when it goes out of scope.
+// Handed back by the worker thread through atomics: Qt's blocking queued calls would
+// synchronise through Qt's own (uninstrumented) semaphore, which ThreadSanitizer
+// cannot see.
+std::atomic<std::thread::id> workerThreadId;
+std::atomic<int> drainedRounds{0};
+
+// A worker object living on its own thread, as the window sets them up. start() runs
+// the thread once the test's connections are made (made before the thread runs, they
+// need no synchronisation ThreadSanitizer cannot see). Joins the thread and deletes the
+// worker when it goes out of scope.
 template <typename Worker>
 struct WorkerOnThread {
     QThread thread;
     Worker *worker = new Worker(nullptr);
     std::thread::id threadId;
 
-    WorkerOnThread()
+    WorkerOnThread() { worker->moveToThread(&thread); }
+    void start()
     {
-        worker->moveToThread(&thread);
+        workerThreadId = std::thread::id();
         thread.start();
-        QMetaObject::invokeMethod(
-                worker, [] { return std::this_thread::get_id(); }, Qt::BlockingQueuedConnection,
-                &threadId);
+        QMetaObject::invokeMethod(worker, [] { workerThreadId = std::this_thread::get_id(); });
+        QElapsedTimer waited;
+        waited.start();
+        while (workerThreadId.load() == std::thread::id() && waited.elapsed() < 10000)
+            QThread::msleep(1);
+        threadId = workerThreadId.load();
     }
     ~WorkerOnThread()
     {
@@ -187,7 +200,12 @@ struct WorkerOnThread {
     // Returns once the worker has handled everything queued to it before this call.
     void drain()
     {
-        QMetaObject::invokeMethod(worker, [] {}, Qt::BlockingQueuedConnection);
+        const int round = drainedRounds.load() + 1;
+        QMetaObject::invokeMethod(worker, [] { ++drainedRounds; });
+        QElapsedTimer waited;
+        waited.start();
+        while (drainedRounds.load() < round && waited.elapsed() < 30000)
+            QThread::msleep(1);
     }
 };
 
@@ -513,6 +531,7 @@ void TestWorkers::queuedRequestsForAClosedSessionAreDropped()
     logLiveSignals(live.worker, log);
     connect(&window, &RequestEmitter::startRealTimeWork, live.worker,
             &ParseRealTimeData::doRealTimeWork);
+    live.start();
     // Holds the worker between the slow sample and the requests queued behind it until
     // the window has reopened, so that the order of events does not depend on timing.
     QSemaphore gate;
@@ -574,6 +593,7 @@ void TestWorkers::liveSamplingIsSerializedWithWindowExchanges()
     connect(live.worker, &ParseRealTimeData::signalUsb, [&samplesDone] { ++samplesDone; });
     connect(&window, &RequestEmitter::startRealTimeWork, live.worker,
             &ParseRealTimeData::doRealTimeWork);
+    live.start();
 
     for (int i = 0; i < samples; ++i) {
         InstrumentLink::issueLiveRequest(handle);
@@ -761,6 +781,7 @@ void TestWorkers::storedBlockThroughQueuedConnection()
                 std::lock_guard<std::mutex> lock(threadsMutex);
                 finishThreads << QThread::currentThread();
             });
+    stored.start();
 
     {
         std::vector<unsigned char> sent = block;
