@@ -20,7 +20,6 @@ public:
     // Starts watching. False when udev's monitor cannot be set up (no udev, no netlink
     // access); then nothing is ever reported.
     bool start();
-    bool isRunning() const { return notifier != nullptr; }
 
 signals:
     void deviceArrived();

@@ -183,6 +183,7 @@ private slots:
     void destructionJoinsOnlyStartedThreads();
 
 private:
+    void verifyClearedKeepingModels(QStandardItemModel *realTime, QStandardItemModel *stored);
     // The English switch of the constructor takes effect on the first event-loop pass.
     bool startUp()
     {
@@ -891,6 +892,22 @@ void TestMainWindow::startState()
 
 // --- Clear ----------------------------------------------------------------------------
 
+// Clear empties both tables and resets the counters, the mode text and the progress,
+// keeping the same models and their headers.
+void TestMainWindow::verifyClearedKeepingModels(QStandardItemModel *realTime, QStandardItemModel *stored)
+{
+    QCOMPARE(realTime->rowCount(), 0);
+    QCOMPARE(stored->rowCount(), 0);
+    QCOMPARE(testsupport::tableModel(*window, "tableView"), realTime);
+    QCOMPARE(testsupport::tableModel(*window, "backTableView"), stored);
+    QCOMPARE(headerTexts(realTime), (QStringList{"Number", "Time", "Mode", "Range", "Resistance value"}));
+    QCOMPARE(headerTexts(stored), (QStringList{"Number", "Resistance value"}));
+    QCOMPARE(named<QLineEdit>("numEdit")->text(), QStringLiteral("0"));
+    QCOMPARE(named<QLineEdit>("numSavedEdit")->text(), QStringLiteral("0"));
+    QCOMPARE(named<QLineEdit>("modeEdit")->text(), QStringLiteral("Measurement mode"));
+    QCOMPARE(named<QProgressBar>("progressBar")->value(), 0);
+}
+
 void TestMainWindow::clearWhileIdleTouchesOnlyTablesAndCounters()
 {
     QVERIFY(startUp());
@@ -910,17 +927,9 @@ void TestMainWindow::clearWhileIdleTouchesOnlyTablesAndCounters()
 
     named<QAction>("clearAct")->trigger();
 
-    QCOMPARE(realTime->rowCount(), 0);
-    QCOMPARE(stored->rowCount(), 0);
-    // Same models, headers kept.
-    QCOMPARE(testsupport::tableModel(*window, "tableView"), realTime);
-    QCOMPARE(testsupport::tableModel(*window, "backTableView"), stored);
-    QCOMPARE(headerTexts(realTime), (QStringList{"Number", "Time", "Mode", "Range", "Resistance value"}));
-    QCOMPARE(headerTexts(stored), (QStringList{"Number", "Resistance value"}));
-    QCOMPARE(named<QLineEdit>("numEdit")->text(), QStringLiteral("0"));
-    QCOMPARE(named<QLineEdit>("numSavedEdit")->text(), QStringLiteral("0"));
-    QCOMPARE(named<QLineEdit>("modeEdit")->text(), QStringLiteral("Measurement mode"));
-    QCOMPARE(named<QProgressBar>("progressBar")->value(), 0);
+    verifyClearedKeepingModels(realTime, stored);
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(named<QSpinBox>("spinBox")->value(), 1000);
     QCOMPARE(named<QStatusBar>("statusbar")->currentMessage(), QStringLiteral("kept"));
@@ -961,16 +970,9 @@ void TestMainWindow::clearWhileSamplingKeepsSampling()
 
     named<QAction>("clearAct")->trigger();
 
-    QCOMPARE(realTime->rowCount(), 0);
-    QCOMPARE(stored->rowCount(), 0);
-    QCOMPARE(testsupport::tableModel(*window, "tableView"), realTime);
-    QCOMPARE(testsupport::tableModel(*window, "backTableView"), stored);
-    QCOMPARE(headerTexts(realTime), (QStringList{"Number", "Time", "Mode", "Range", "Resistance value"}));
-    QCOMPARE(headerTexts(stored), (QStringList{"Number", "Resistance value"}));
-    QCOMPARE(named<QLineEdit>("numEdit")->text(), QStringLiteral("0"));
-    QCOMPARE(named<QLineEdit>("numSavedEdit")->text(), QStringLiteral("0"));
-    QCOMPARE(named<QLineEdit>("modeEdit")->text(), QStringLiteral("Measurement mode"));
-    QCOMPARE(named<QProgressBar>("progressBar")->value(), 0);
+    verifyClearedKeepingModels(realTime, stored);
+    if (QTest::currentTestFailed())
+        return;
     // The link is not touched.
     QVERIFY(window->isConnected());
     QVERIFY(window->isSampling());
