@@ -1,0 +1,5 @@
+# The libraries are layered: protocol <- device <- workers <- export <- window. A file of
+# a lower layer must not include a header of a higher one (nor any widget header).
+add_test(NAME check_layers
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/layers.cmake)
