@@ -23,7 +23,7 @@ function(check_layer name globs forbidden)
 endfunction()
 
 set(widgets "<Q(Widget|MainWindow|MessageBox|PushButton|LineEdit|TableView|Label|Dialog|FileDialog|Menu|Action|StatusBar|Application)>" "<QtWidgets")
-check_layer(protocol "device/protocol.*" "\"(device/instrumentlink|device/hid|realtime|storedrecords|export|app|cli|trend|sessionlog)/;${widgets};<QtGui;<QGui")
+check_layer(protocol "device/protocol.*;device/shownvalue.*" "\"(device/instrumentlink|device/hid|realtime|storedrecords|export|app|cli|trend|sessionlog)/;${widgets};<QtGui;<QGui")
 check_layer(device "device/*.cpp;device/*.h" "\"(realtime|storedrecords|export|app|trend|cli)/;${widgets}")
 check_layer(workers "realtime/parserealtimedata.*;storedrecords/parsereadbackdata.*" "\"(export|app|trend|cli)/;${widgets}")
 check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli)/;${widgets}")
