@@ -16,6 +16,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     // connected, lastIoResult, storedCount and hidDevice have their starting values
     // already: the reset below runs on_spinBox_valueChanged, which reads connected.
+    qRegisterMetaType<LiveRow>();
     ui->setupForm(this);
     resetWindowState();
     registerHidNotification();

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include "app/tablerows.h"
 #include "device/hidmetatype.h"
 
 #include <vector>
@@ -40,6 +41,14 @@ signals:
     void signalArrival();
     void startRealTimeWork(hid_device *device);
     void startReadBackWork(std::vector<unsigned char> read_buf, int total_num);
+
+    // For the additions beside the window (session log, trend window): a row was
+    // appended to the real-time table; the real-time table is empty again (clear,
+    // reset, arrival); the stored-record table was filled by an upload; it is empty again.
+    void liveRowAppended(const LiveRow &row);
+    void liveTableEmptied();
+    void storedRecordsShown(const QStringList &values);
+    void storedTableEmptied();
 
 public slots:
     void handleRealTimeFinish(QStringList modeTexts, QStringList rangeTexts, QStringList valueTexts);

@@ -52,6 +52,7 @@ void MainWindow::on_readbackBtn_clicked()
     setButtonLooks(true, false);
 
     readBackModel->removeRows(0, readBackModel->rowCount());
+    emit storedTableEmptied();
     ui->progressBar->setValue(0);
     ui->numSavedEdit->setText(tr("0"));
 

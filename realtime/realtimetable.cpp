@@ -7,6 +7,7 @@
 #include "app/tablecell.h"
 #include "device/instrumentlink.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QList>
@@ -35,10 +36,20 @@ void MainWindow::handleRealTimeFinish(QStringList modeTexts, QStringList rangeTe
     ui->modeEdit->setText(modeTexts.first());
 
     const int row = realTimeModel->rowCount();
-    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString time = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     realTimeModel->appendRow(QList<QStandardItem *>{
         tableCell(QString::number(row + 1)), tableCell(time), tableCell(modeTexts.first()),
         tableCell(rangeTexts.first()), tableCell(valueTexts.first())});
     ui->tableView->scrollToBottom();
     ui->numEdit->setText(QString::number(row + 1));
+
+    LiveRow appended;
+    appended.number = row + 1;
+    appended.time = now;
+    appended.automatic = modeTexts.first() == QCoreApplication::translate("ParseRealTimeData", "自动");
+    appended.rangeText = rangeTexts.first();
+    appended.valueText = valueTexts.first();
+    appended.value = protocol::parseShownValue(appended.valueText);
+    emit liveRowAppended(appended);
 }

@@ -55,4 +55,5 @@ void MainWindow::handleReadBackFinish(QStringList resistanceValues, bool readSuc
         ui->progressBar->setValue(int(float(i + 1) / float(rows) * 100.0f));
     }
     ui->backTableView->scrollToBottom();
+    emit storedRecordsShown(resistanceValues.mid(0, rows));
 }

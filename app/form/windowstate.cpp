@@ -53,6 +53,8 @@ void MainWindow::resetWindowState()
     realTimeModel = freshModel(this, ui->tableView,
                                {tr("序号"), tr("时间"), tr("模式"), tr("量程"), tr("电阻值")});
     readBackModel = freshModel(this, ui->backTableView, {tr("序号"), tr("电阻值")});
+    emit liveTableEmptied();
+    emit storedTableEmptied();
 
     ui->progressBar->setValue(0);
     ui->readbackBtn->setStyleSheet(QString::fromLatin1(StartIdleStyle));
@@ -67,4 +69,6 @@ void MainWindow::on_clearAct_triggered()
     ui->progressBar->setValue(0);
     realTimeModel->removeRows(0, realTimeModel->rowCount());
     readBackModel->removeRows(0, readBackModel->rowCount());
+    emit liveTableEmptied();
+    emit storedTableEmptied();
 }
