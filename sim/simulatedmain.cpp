@@ -3,6 +3,7 @@
 // window is marked so nobody takes its numbers for a measurement.
 
 #include "app/application.h"
+#include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "sim/siminstrument.h"
 
@@ -52,6 +53,7 @@ void seedInstrument()
 
 int main(int argc, char *argv[])
 {
+    answerHelpAndVersion(argc, argv);
     prepareApplication();
     QApplication app(argc, argv);
     configureApplication(app);
