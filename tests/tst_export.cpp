@@ -833,7 +833,12 @@ void ExportTest::unwritablePathShowsError()
     QCOMPARE(answerer.seen.size(), 2); // the dialog and the error, no question
     QCOMPARE(answerer.seen.at(1).className, QStringLiteral("QMessageBox"));
     QCOMPARE(answerer.seen.at(1).title, mainWindowText("错误"));
-    QCOMPARE(answerer.seen.at(1).text, mainWindowText("无法保存文件：%1").arg(QDir::toNativeSeparators(path)));
+    // The path on the first line, why on the second.
+    const QStringList lines = answerer.seen.at(1).text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), mainWindowText("无法保存文件：%1").arg(QDir::toNativeSeparators(path)));
+    const QString reasonLead = mainWindowText("原因：%1").arg(QString());
+    QVERIFY2(lines.at(1).startsWith(reasonLead) && lines.at(1).size() > reasonLead.size(), qPrintable(lines.at(1)));
     QCOMPARE(parent, window.get());
     QCOMPARE(icon, QMessageBox::Critical);
     QVERIFY(openedUrls.isEmpty());

@@ -244,6 +244,8 @@ void TestMainWindow::objectTree_data()
         {"ChineseAct", "QAction", "MainWindow"},
         {"EnglishAct", "QAction", "MainWindow"},
         {"exitAct", "QAction", "MainWindow"},
+        {"sessionLogAct", "QAction", "MainWindow"},
+        {"logFolderAct", "QAction", "MainWindow"},
         {"centralwidget", "QWidget", "MainWindow"},
         {"gridLayout", "QGridLayout", "centralwidget"},
         {"horizontalLayout", "QHBoxLayout", "gridLayout"},
@@ -269,6 +271,7 @@ void TestMainWindow::objectTree_data()
         {"backTableView", "QTableView", "centralwidget"},
         {"menubar", "QMenuBar", "MainWindow"},
         {"menu", "QMenu", "menubar"},
+        {"toolsMenu", "QMenu", "menubar"},
         {"statusbar", "QStatusBar", "MainWindow"},
         {"toolBar", "QToolBar", "MainWindow"},
     };
@@ -467,7 +470,13 @@ void TestMainWindow::barsAndActions()
     };
     QCOMPARE(names(toolBar->actions()), (QStringList{"clearAct", "closeAct", "exitAct"}));
     QCOMPARE(names(menu->actions()), (QStringList{"ChineseAct", "EnglishAct"}));
-    QCOMPARE(menubar->actions(), QList<QAction *>{menu->menuAction()});
+    // The Tools menu follows the Language menu; the session log is on at every start.
+    auto *toolsMenu = named<QMenu>("toolsMenu");
+    QCOMPARE(menubar->actions(), (QList<QAction *>{menu->menuAction(), toolsMenu->menuAction()}));
+    QCOMPARE(names(toolsMenu->actions()), (QStringList{"sessionLogAct", "logFolderAct"}));
+    QVERIFY(named<QAction>("sessionLogAct")->isCheckable());
+    QVERIFY(named<QAction>("sessionLogAct")->isChecked());
+    QVERIFY(!named<QAction>("logFolderAct")->isCheckable());
 }
 
 void TestMainWindow::actionIcons_data()
@@ -788,6 +797,9 @@ void TestMainWindow::textsAroundFirstEventLoopPass_data()
         {"exit text", "exitAct", "text", "退出", "exit"},
         {"exit tip", "exitAct", "toolTip", "退出程序", "Exit program"},
         {"menu title", "menu", "title", "语言", "Language"},
+        {"tools menu title", "toolsMenu", "title", "工具", "Tools"},
+        {"session log text", "sessionLogAct", "text", "保存会话记录", "Keep a session log"},
+        {"log folder text", "logFolderAct", "text", "打开记录文件夹", "Open session log folder"},
         {"toolbar title", "toolBar", "windowTitle", "toolBar", "toolBar"},
         {"interval suffix", "spinBox", "suffix", "ms", "ms"},
         {"start button", "readbackBtn", "text", "", ""},
