@@ -17,6 +17,7 @@ class QTimer;
 class HidHotplugWatcher;
 class ParseReadBackData;
 class ParseRealTimeData;
+class SessionLog;
 struct MainWindowForm;
 
 class MainWindow : public QMainWindow
@@ -42,8 +43,9 @@ signals:
     void startRealTimeWork(hid_device *device);
     void startReadBackWork(std::vector<unsigned char> read_buf, int total_num);
 
-    // For the additions beside the window (session log, trend window): a row was
-    // appended to the real-time table; the real-time table is empty again (clear,
+    // For the additions beside the window (session log, trend window): a row is
+    // appended to the real-time table (told just before the table shows it, so the
+    // session log has it on disk first); the real-time table is empty again (clear,
     // reset, arrival); the stored-record table was filled by an upload; it is empty again.
     void liveRowAppended(const LiveRow &row);
     void liveTableEmptied();
@@ -78,6 +80,7 @@ private:
     void exportTableToXlsx(QStandardItemModel *model);
     void showLinkDown(const QString &text);
     void setButtonLooks(bool startActive, bool stopActive);
+    void setUpSessionLog();
 
     MainWindowForm *ui = nullptr;
     QStandardItemModel *realTimeModel = nullptr;
@@ -95,4 +98,6 @@ private:
     // Linux has no device-interface class GUIDs: hot-plug comes from libudev's hidraw
     // subsystem instead (see HidHotplugWatcher).
     HidHotplugWatcher *hidWatcher = nullptr;
+    // Every shown row and upload on disk as well (the Tools menu turns it off).
+    SessionLog *sessionLog = nullptr;
 };

@@ -1,19 +1,26 @@
-// Time to save a long real-time table as an .xlsx workbook.
+// Time and memory of saving a long real-time table as an .xlsx workbook.
 //
 //   bench_export [ROWS]        (default 100000; build with CMAKE_BUILD_TYPE=Release)
 //
 // The table is filled the way the window fills it (one centred, read-only item per
-// cell, five columns of realistic texts). Then, best of five runs each, export and
-// plain taking turns so that both meet the same load of the machine:
-//   export   tableWorkbook() collecting the texts from the model, then saveAs();
-//            this is what the window does between the click and the question box,
-//            less the dialog;
-//   plain    the same cells written with libxlsxwriter directly from ready UTF-8
-//            texts, with the same format and column widths: the floor for the
-//            library, so export / plain is our own overhead;
-//   peer     Debian's python3-xlsxwriter writing the same table
-//            (bench_export_peer.py beside this file), with and without the start-up
-//            of the interpreter.
+// cell, five columns of realistic texts). Then, best of five runs each, the writers
+// take turns so that all meet the same load of the machine:
+//   export      tableWorkbook() collecting the texts from the model, then saveAs()
+//               (constant-memory mode, a new file renamed over the target); this is
+//               what the window does between the click and the question box, less
+//               the dialog;
+//   plain cm    the same cells written with libxlsxwriter directly from ready UTF-8
+//               texts, constant-memory mode, same format, widths and temporary
+//               folder: the floor for the library, so save / plain cm is our own
+//               overhead;
+//   plain       the same in libxlsxwriter's default mode, which keeps every cell in
+//               memory until the file is closed (how the export used to write);
+//   peer        Debian's python3-xlsxwriter writing the same table
+//               (bench_export_peer.py beside this file), with and without the start-up
+//               of the interpreter.
+// Memory is the peak resident size during a step above the resident size when it
+// started (VmHWM after resetting it through /proc/self/clear_refs), the largest of
+// the runs.
 
 #include "app/tablecell.h"
 #include "export/tableworkbook.h"
@@ -31,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -60,13 +68,49 @@ double seconds(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-bool writePlain(const std::string &path, const std::vector<std::string> &cells, int rows)
+long statusKiB(const char *key)
 {
-    lxw_workbook *workbook = workbook_new(path.c_str());
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == key) {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return -1;
+}
+
+// Measures the peak resident size of what runs between start() and stop().
+class PeakMemory
+{
+public:
+    void start()
+    {
+        std::ofstream("/proc/self/clear_refs") << "5"; // resets VmHWM to VmRSS
+        startKiB = statusKiB("VmRSS:");
+    }
+    long stop() const { return statusKiB("VmHWM:") - startKiB; }
+
+private:
+    long startKiB = 0;
+};
+
+bool writePlain(const std::string &path, const std::string &tmpdir, bool constantMemory,
+                const std::vector<std::string> &cells, int rows)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    options.tmpdir = const_cast<char *>(tmpdir.c_str());
+    lxw_workbook *workbook = workbook_new_opt(path.c_str(), &options);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
     lxw_format *centred = workbook_add_format(workbook);
     format_set_align(centred, LXW_ALIGN_CENTER);
     format_set_align(centred, LXW_ALIGN_VERTICAL_CENTER);
+    worksheet_set_column(sheet, 1, 1, 20.0, nullptr);
+    worksheet_set_column(sheet, 4, 4, 20.0, nullptr);
     for (int c = 0; c < Columns; ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), Headers[c], centred);
     for (int r = 0; r < rows; ++r) {
@@ -74,8 +118,6 @@ bool writePlain(const std::string &path, const std::vector<std::string> &cells, 
             worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c),
                                    cells[std::size_t(r) * Columns + std::size_t(c)].c_str(), centred);
     }
-    worksheet_set_column(sheet, 1, 1, 20.0, nullptr);
-    worksheet_set_column(sheet, 4, 4, 20.0, nullptr);
     return workbook_close(workbook) == LXW_NO_ERROR;
 }
 
@@ -121,14 +163,26 @@ int main(int argc, char **argv)
     }
 
     const QString exportPath = folder.filePath(QStringLiteral("export.xlsx"));
+    const QString plainCmPath = folder.filePath(QStringLiteral("plain-cm.xlsx"));
     const QString plainPath = folder.filePath(QStringLiteral("plain.xlsx"));
+    const std::string tmpdir = QFile::encodeName(folder.path()).toStdString();
     double collectSeconds = 1e300;
     double saveSeconds = 1e300;
+    double plainCmSeconds = 1e300;
     double plainSeconds = 1e300;
+    long collectKiB = 0;
+    long saveKiB = 0;
+    long plainCmKiB = 0;
+    long plainKiB = 0;
+    PeakMemory peak;
     for (int i = 0; i < Runs; ++i) {
+        peak.start();
         timer.restart();
         const XlsxTableWorkbook workbook = tableWorkbook(model);
         collectSeconds = std::min(collectSeconds, seconds(timer));
+        collectKiB = std::max(collectKiB, peak.stop());
+
+        peak.start();
         timer.restart();
         QString error;
         if (!workbook.saveAs(exportPath, &error)) {
@@ -136,20 +190,38 @@ int main(int argc, char **argv)
             return 1;
         }
         saveSeconds = std::min(saveSeconds, seconds(timer));
+        saveKiB = std::max(saveKiB, peak.stop());
 
+        peak.start();
         timer.restart();
-        if (!writePlain(QFile::encodeName(plainPath).toStdString(), cells, rows)) {
+        if (!writePlain(QFile::encodeName(plainCmPath).toStdString(), tmpdir, true, cells, rows)) {
+            std::fprintf(stderr, "plain libxlsxwriter (constant memory) failed\n");
+            return 1;
+        }
+        plainCmSeconds = std::min(plainCmSeconds, seconds(timer));
+        plainCmKiB = std::max(plainCmKiB, peak.stop());
+
+        peak.start();
+        timer.restart();
+        if (!writePlain(QFile::encodeName(plainPath).toStdString(), tmpdir, false, cells, rows)) {
             std::fprintf(stderr, "plain libxlsxwriter failed\n");
             return 1;
         }
         plainSeconds = std::min(plainSeconds, seconds(timer));
+        plainKiB = std::max(plainKiB, peak.stop());
     }
     const double exportSeconds = collectSeconds + saveSeconds;
-    std::printf("export: collect texts %.3f s + save %.3f s = %.3f s (%.0f KiB)\n", collectSeconds, saveSeconds,
-                exportSeconds, double(QFileInfo(exportPath).size()) / 1024.0);
-    std::printf("plain libxlsxwriter: %.3f s (%.0f KiB)\n", plainSeconds,
-                double(QFileInfo(plainPath).size()) / 1024.0);
-    std::printf("export / plain: %.2f\n", exportSeconds / plainSeconds);
+    auto mib = [](long kib) { return double(kib) / 1024.0; };
+    std::printf("export: collect texts %.3f s (+%.1f MiB, the collected texts) + save %.3f s (+%.1f MiB peak) "
+                "= %.3f s (%.0f KiB)\n",
+                collectSeconds, mib(collectKiB), saveSeconds, mib(saveKiB), exportSeconds,
+                double(QFileInfo(exportPath).size()) / 1024.0);
+    std::printf("plain libxlsxwriter, constant memory: %.3f s (+%.1f MiB peak, %.0f KiB)\n", plainCmSeconds,
+                mib(plainCmKiB), double(QFileInfo(plainCmPath).size()) / 1024.0);
+    std::printf("plain libxlsxwriter, default mode:    %.3f s (+%.1f MiB peak, %.0f KiB)\n", plainSeconds,
+                mib(plainKiB), double(QFileInfo(plainPath).size()) / 1024.0);
+    std::printf("save / plain constant memory: %.2f\n", saveSeconds / plainCmSeconds);
+    std::printf("export (collect + save) / plain constant memory: %.2f\n", exportSeconds / plainCmSeconds);
 
     // The peer.
     const QString script = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("bench_export_peer.py"));

@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -165,6 +166,9 @@ int main(int argc, char *argv[])
     prepareApplication();
     QApplication app(argc, argv);
     configureApplication(app);
+    // The window's session log goes to a temporary folder, not the home folder.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("append");
     if (mode == QLatin1String("append"))
         return benchAppend();

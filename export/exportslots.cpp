@@ -51,8 +51,12 @@ void MainWindow::exportTableToXlsx(QStandardItemModel *model)
     if (path.isEmpty())
         return;
 
-    if (!workbook.saveAs(path)) {
-        QMessageBox::critical(this, tr("错误"), tr("无法保存文件：%1").arg(QDir::toNativeSeparators(path)));
+    // A failed save leaves an old file at `path` as it was; the box says why.
+    QString why;
+    if (!workbook.saveAs(path, &why)) {
+        QMessageBox::critical(this, tr("错误"),
+                              tr("无法保存文件：%1").arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n')
+                                      + tr("原因：%1").arg(why));
         return;
     }
 

@@ -3,8 +3,12 @@
 //
 // The workbook is collected in memory first and written in one go by saveAs(), so
 // what it holds is fixed at the moment it was filled, whatever happens to the table
-// it came from afterwards. libxlsxwriter does the writing; it only writes a file when
-// the workbook is closed, which is why the texts are kept here until then.
+// it came from afterwards. libxlsxwriter writes it row by row in its constant-memory
+// mode, so saving needs little memory beyond the collected texts.
+//
+// Saving is safe: the workbook goes to a new file in the target's folder, which is
+// synced and then renamed over the target. A save that fails at any point leaves the
+// old file as it was and no partial file behind.
 //
 // What a saved workbook looks like:
 // - the one worksheet libxlsxwriter creates under its default name, "Sheet1";
@@ -22,6 +26,8 @@
 #include <QVector>
 
 #include <map>
+
+class QFileInfo;
 
 class XlsxTableWorkbook
 {
@@ -42,12 +48,16 @@ public:
     int rowCount() const { return rowTexts.size(); }
 
     // Writes the workbook to `path` (exactly that path, no extension added), replacing
-    // a file that is there. Returns whether the file was written; on failure `error`
-    // (when given) says why, and no workbook is left at `path` unless the failure came
-    // while libxlsxwriter was writing the file itself.
+    // a file that is there (a link: the file it points to). Returns whether the file
+    // was written; on failure `error` (when given) says why, and the file at `path`,
+    // if any, is untouched.
     bool saveAs(const QString &path, QString *error = nullptr) const;
 
 private:
+    // The complete workbook in a new file in `folder`, named after `target`; its path
+    // goes to `temporaryPath` as soon as it exists. Returns why it failed, or nothing.
+    QString writeTemporaryWorkbook(const QString &folder, const QFileInfo &target, QString *temporaryPath) const;
+
     QStringList headerTexts;
     QVector<QStringList> rowTexts;
     std::map<int, double> columnWidths;

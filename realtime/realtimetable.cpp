@@ -38,12 +38,8 @@ void MainWindow::handleRealTimeFinish(QStringList modeTexts, QStringList rangeTe
     const int row = realTimeModel->rowCount();
     const QDateTime now = QDateTime::currentDateTime();
     const QString time = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    realTimeModel->appendRow(QList<QStandardItem *>{
-        tableCell(QString::number(row + 1)), tableCell(time), tableCell(modeTexts.first()),
-        tableCell(rangeTexts.first()), tableCell(valueTexts.first())});
-    ui->tableView->scrollToBottom();
-    ui->numEdit->setText(QString::number(row + 1));
 
+    // Told before the table shows it: the session log has the row on disk first.
     LiveRow appended;
     appended.number = row + 1;
     appended.time = now;
@@ -52,4 +48,10 @@ void MainWindow::handleRealTimeFinish(QStringList modeTexts, QStringList rangeTe
     appended.valueText = valueTexts.first();
     appended.value = protocol::parseShownValue(appended.valueText);
     emit liveRowAppended(appended);
+
+    realTimeModel->appendRow(QList<QStandardItem *>{
+        tableCell(QString::number(row + 1)), tableCell(time), tableCell(modeTexts.first()),
+        tableCell(rangeTexts.first()), tableCell(valueTexts.first())});
+    ui->tableView->scrollToBottom();
+    ui->numEdit->setText(QString::number(row + 1));
 }

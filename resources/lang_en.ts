@@ -183,6 +183,26 @@
         <source>无法保存文件：%1</source>
         <translation>Could not save the file: %1</translation>
     </message>
+    <message>
+        <source>工具</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>保存会话记录</source>
+        <translation>Keep a session log</translation>
+    </message>
+    <message>
+        <source>打开记录文件夹</source>
+        <translation>Open session log folder</translation>
+    </message>
+    <message>
+        <source>会话记录已停止：无法写入记录文件</source>
+        <translation>Session log stopped: the log file could not be written</translation>
+    </message>
+    <message>
+        <source>原因：%1</source>
+        <translation>Reason: %1</translation>
+    </message>
 </context>
 <context>
     <name>ParseReadBackData</name>

@@ -8,12 +8,14 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -22,11 +24,17 @@
 namespace testsupport {
 
 // Once per test program, after QTEST_MAIN's application object exists.
+// The window keeps a session log under $XDG_DATA_HOME: unless the test has chosen a
+// folder itself, it goes to a temporary folder of the test program, never the home.
 inline void configureOnce()
 {
     static bool done = false;
     if (!done) {
         configureApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+        if (!qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+            static QTemporaryDir dataHome;
+            qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        }
         done = true;
     }
 }

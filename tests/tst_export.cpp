@@ -24,7 +24,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 using testsupport::ModalAnswerer;
 
@@ -194,6 +197,8 @@ private slots:
     void notConnectedDoesNothing();
     void unwritablePathShowsError_data();
     void unwritablePathShowsError();
+    void failedSaveLeavesOldFileAndNoPartialFile_data();
+    void failedSaveLeavesOldFileAndNoPartialFile();
 
 private:
     std::unique_ptr<MainWindow> openWindow(bool chinese = false);
@@ -833,11 +838,97 @@ void ExportTest::unwritablePathShowsError()
     QCOMPARE(answerer.seen.size(), 2); // the dialog and the error, no question
     QCOMPARE(answerer.seen.at(1).className, QStringLiteral("QMessageBox"));
     QCOMPARE(answerer.seen.at(1).title, mainWindowText("错误"));
-    QCOMPARE(answerer.seen.at(1).text, mainWindowText("无法保存文件：%1").arg(QDir::toNativeSeparators(path)));
+    // The path on the first line, why on the second.
+    const QStringList lines = answerer.seen.at(1).text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), mainWindowText("无法保存文件：%1").arg(QDir::toNativeSeparators(path)));
+    const QString reasonLead = mainWindowText("原因：%1").arg(QString());
+    QVERIFY2(lines.at(1).startsWith(reasonLead) && lines.at(1).size() > reasonLead.size(), qPrintable(lines.at(1)));
     QCOMPARE(parent, window.get());
     QCOMPARE(icon, QMessageBox::Critical);
     QVERIFY(openedUrls.isEmpty());
     QCOMPARE(folderEntries(), QStringList{QStringLiteral("plain")});
+}
+
+void ExportTest::failedSaveLeavesOldFileAndNoPartialFile_data()
+{
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("folder removed while the dialog was open") << "removed";
+    // The size the process may write (RLIMIT_FSIZE; binding for root too) runs out in
+    // the middle of the workbook, as a full disk does.
+    QTest::newRow("disk full while replacing a file") << "full";
+}
+
+void ExportTest::failedSaveLeavesOldFileAndNoPartialFile()
+{
+    QFETCH(QString, failure);
+
+    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("target")));
+    const QString targetFolder = folder->filePath(QStringLiteral("target"));
+    const QString path = targetFolder + QStringLiteral("/old.xlsx");
+    const QByteArray oldBytes = "the previous workbook";
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(oldBytes);
+    }
+    auto window = openWindow();
+    sampleRows(*window, 3);
+    if (QTest::currentTestFailed())
+        return;
+
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    auto restoreLimit = [&] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+    };
+    QString errorText;
+    ModalAnswerer answerer;
+    answerer.answer = [&](QWidget *modal) {
+        if (!modal->isVisible())
+            return;
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            typeFileName(dialog, path);
+            if (failure == QLatin1String("removed")) {
+                QVERIFY(QDir(targetFolder).removeRecursively());
+            } else {
+                rlimit small = saved;
+                small.rlim_cur = 2000; // the workbook is several times larger
+                setrlimit(RLIMIT_FSIZE, &small);
+            }
+            acceptDialog(dialog);
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (qobject_cast<QFileDialog *>(box->parentWidget())) {
+                ModalAnswerer::pressButton(box, QMessageBox::Yes); // replace the old file
+                return;
+            }
+            restoreLimit();
+            errorText = box->text();
+            box->accept();
+        }
+    };
+    testsupport::widget<QPushButton>(*window, "saveRealBtn")->click();
+    restoreLimit();
+
+    const QStringList lines = errorText.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), mainWindowText("无法保存文件：%1").arg(QDir::toNativeSeparators(path)));
+    QVERIFY(lines.at(1).size() > mainWindowText("原因：%1").arg(QString()).size());
+    QVERIFY(openedUrls.isEmpty());
+    if (failure == QLatin1String("removed")) {
+        // Nothing written anywhere: the folder is not made again, nothing lands beside it.
+        QCOMPARE(folderEntries(), QStringList());
+        return;
+    }
+    // The old file as it was, and no temporary or partial file beside it.
+    QCOMPARE(QDir(targetFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("old.xlsx")});
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), oldBytes);
 }
 
 QTEST_MAIN(ExportTest)

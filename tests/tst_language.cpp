@@ -76,6 +76,11 @@ const Message Catalogue[] = {
     {"MainWindow", "断开设备连接", "Disconnect device"},
     {"MainWindow", "无数据" FW_EXCLAMATION, "No data!"},
     {"MainWindow", "无法保存文件" FW_COLON "%1", "Could not save the file: %1"},
+    {"MainWindow", "原因" FW_COLON "%1", "Reason: %1"},
+    {"MainWindow", "工具", "Tools"},
+    {"MainWindow", "保存会话记录", "Keep a session log"},
+    {"MainWindow", "打开记录文件夹", "Open session log folder"},
+    {"MainWindow", "会话记录已停止" FW_COLON "无法写入记录文件", "Session log stopped: the log file could not be written"},
     {"MainWindow", "时间", "Time"},
     {"MainWindow", "是", "Yes"},
     {"MainWindow", "未打开设备", "Not open"},
@@ -455,7 +460,7 @@ void TestLanguage::catalogueHoldsNothingElse()
         if (m.english)
             expected.insert(utf8(m.context) + QLatin1Char('|') + utf8(m.source), utf8(m.english));
     }
-    QCOMPARE(expected.size(), 66);
+    QCOMPARE(expected.size(), 71);
     QCOMPARE(compiled, expected);
 }
 

@@ -173,6 +173,7 @@ private slots:
 
     void clearWhileIdleTouchesOnlyTablesAndCounters();
     void clearWhileSamplingKeepsSampling();
+    void resetsFreeTheReplacedModels();
 
     void byteVectorTypeRegistered();
     void startReadBackWorkDeliversCopyToOtherThread_data();
@@ -244,6 +245,8 @@ void TestMainWindow::objectTree_data()
         {"ChineseAct", "QAction", "MainWindow"},
         {"EnglishAct", "QAction", "MainWindow"},
         {"exitAct", "QAction", "MainWindow"},
+        {"sessionLogAct", "QAction", "MainWindow"},
+        {"logFolderAct", "QAction", "MainWindow"},
         {"centralwidget", "QWidget", "MainWindow"},
         {"gridLayout", "QGridLayout", "centralwidget"},
         {"horizontalLayout", "QHBoxLayout", "gridLayout"},
@@ -269,6 +272,7 @@ void TestMainWindow::objectTree_data()
         {"backTableView", "QTableView", "centralwidget"},
         {"menubar", "QMenuBar", "MainWindow"},
         {"menu", "QMenu", "menubar"},
+        {"toolsMenu", "QMenu", "menubar"},
         {"statusbar", "QStatusBar", "MainWindow"},
         {"toolBar", "QToolBar", "MainWindow"},
     };
@@ -467,7 +471,13 @@ void TestMainWindow::barsAndActions()
     };
     QCOMPARE(names(toolBar->actions()), (QStringList{"clearAct", "closeAct", "exitAct"}));
     QCOMPARE(names(menu->actions()), (QStringList{"ChineseAct", "EnglishAct"}));
-    QCOMPARE(menubar->actions(), QList<QAction *>{menu->menuAction()});
+    // The Tools menu follows the Language menu; the session log is on at every start.
+    auto *toolsMenu = named<QMenu>("toolsMenu");
+    QCOMPARE(menubar->actions(), (QList<QAction *>{menu->menuAction(), toolsMenu->menuAction()}));
+    QCOMPARE(names(toolsMenu->actions()), (QStringList{"sessionLogAct", "logFolderAct"}));
+    QVERIFY(named<QAction>("sessionLogAct")->isCheckable());
+    QVERIFY(named<QAction>("sessionLogAct")->isChecked());
+    QVERIFY(!named<QAction>("logFolderAct")->isCheckable());
 }
 
 void TestMainWindow::actionIcons_data()
@@ -788,6 +798,9 @@ void TestMainWindow::textsAroundFirstEventLoopPass_data()
         {"exit text", "exitAct", "text", "退出", "exit"},
         {"exit tip", "exitAct", "toolTip", "退出程序", "Exit program"},
         {"menu title", "menu", "title", "语言", "Language"},
+        {"tools menu title", "toolsMenu", "title", "工具", "Tools"},
+        {"session log text", "sessionLogAct", "text", "保存会话记录", "Keep a session log"},
+        {"log folder text", "logFolderAct", "text", "打开记录文件夹", "Open session log folder"},
         {"toolbar title", "toolBar", "windowTitle", "toolBar", "toolBar"},
         {"interval suffix", "spinBox", "suffix", "ms", "ms"},
         {"start button", "readbackBtn", "text", "", ""},
@@ -990,6 +1003,47 @@ void TestMainWindow::clearWhileSamplingKeepsSampling()
 }
 
 // --- The stored-record block across threads --------------------------------------------
+
+// Every reset (disconnect, language switch) puts fresh models behind the views; the
+// replaced ones go with their rows instead of piling up until the window closes.
+void TestMainWindow::resetsFreeTheReplacedModels()
+{
+    sim::SimInstrument &instrument = sim::SimInstrument::instance();
+    instrument.setTimeScale(0.02);
+    instrument.setStoredRecords({sim::SimInstrument::encodeReading(500, 2, 2, 1)});
+    QVERIFY(startUp());
+    named<QSpinBox>("spinBox")->setValue(100);
+
+    QList<QPointer<QStandardItemModel>> replaced;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        QStandardItemModel *realTime = testsupport::tableModel(*window, "tableView");
+        QStandardItemModel *stored = testsupport::tableModel(*window, "backTableView");
+        replaced << realTime << stored;
+        named<QPushButton>("readbackBtn")->click();
+        QTRY_COMPARE(stored->rowCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(realTime->rowCount() >= 2, 10000);
+        if (cycle == 1) {
+            named<QAction>("ChineseAct")->trigger();
+            QTRY_VERIFY(!window->isSampling()); // the reset of the language switch
+        } else {
+            named<QAction>("closeAct")->trigger();
+        }
+    }
+
+    for (const QPointer<QStandardItemModel> &model : replaced)
+        QVERIFY(model.isNull());
+    const QList<QStandardItemModel *> alive = window->findChildren<QStandardItemModel *>();
+    QCOMPARE(alive.size(), 2);
+    QVERIFY(alive.contains(testsupport::tableModel(*window, "tableView")));
+    QVERIFY(alive.contains(testsupport::tableModel(*window, "backTableView")));
+    // No selection model of a replaced model is left behind either (each view and each
+    // of its two headers has one of the current model).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QItemSelectionModel *> selections = window->findChildren<QItemSelectionModel *>();
+    QCOMPARE(selections.size(), 6);
+    for (QItemSelectionModel *selection : selections)
+        QVERIFY(alive.contains(qobject_cast<QStandardItemModel *>(selection->model())));
+}
 
 void TestMainWindow::byteVectorTypeRegistered()
 {

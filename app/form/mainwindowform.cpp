@@ -132,6 +132,13 @@ void MainWindowForm::setupForm(QMainWindow *window)
     ChineseAct = makeAction(window, "ChineseAct", ":/Chinese.png");
     EnglishAct = makeAction(window, "EnglishAct", ":/lang_zh.png");
     exitAct = makeAction(window, "exitAct", ":/exit.png");
+    // The Tools menu's entries have no icon. The session log is on at every start.
+    sessionLogAct = new QAction(window);
+    sessionLogAct->setObjectName(QString::fromUtf8("sessionLogAct"));
+    sessionLogAct->setCheckable(true);
+    sessionLogAct->setChecked(true);
+    logFolderAct = new QAction(window);
+    logFolderAct->setObjectName(QString::fromUtf8("logFolderAct"));
 
     centralwidget = new QWidget(window);
     centralwidget->setObjectName(QString::fromUtf8("centralwidget"));
@@ -231,6 +238,9 @@ void MainWindowForm::setupForm(QMainWindow *window)
     menu = new QMenu(menubar);
     menu->setObjectName(QString::fromUtf8("menu"));
     menu->setFont(formFont(QString::fromUtf8("Microsoft JhengHei UI Light"), 11));
+    toolsMenu = new QMenu(menubar);
+    toolsMenu->setObjectName(QString::fromUtf8("toolsMenu"));
+    toolsMenu->setFont(formFont(QString::fromUtf8("Microsoft JhengHei UI Light"), 11));
     window->setMenuBar(menubar);
     statusbar = new QStatusBar(window);
     statusbar->setObjectName(QString::fromUtf8("statusbar"));
@@ -250,6 +260,9 @@ void MainWindowForm::setupForm(QMainWindow *window)
     menubar->addAction(menu->menuAction());
     menu->addAction(ChineseAct);
     menu->addAction(EnglishAct);
+    menubar->addAction(toolsMenu->menuAction());
+    toolsMenu->addAction(sessionLogAct);
+    toolsMenu->addAction(logFolderAct);
     toolBar->addAction(clearAct);
     toolBar->addAction(closeAct);
     toolBar->addAction(exitAct);
@@ -278,5 +291,8 @@ void MainWindowForm::retranslateForm(QMainWindow *window)
     saveRealBtn->setText(QString());
     saveBackBtn->setText(QString());
     menu->setTitle(QCoreApplication::translate("MainWindow", "语言"));
+    toolsMenu->setTitle(QCoreApplication::translate("MainWindow", "工具"));
+    sessionLogAct->setText(QCoreApplication::translate("MainWindow", "保存会话记录"));
+    logFolderAct->setText(QCoreApplication::translate("MainWindow", "打开记录文件夹"));
     toolBar->setWindowTitle(QCoreApplication::translate("MainWindow", "toolBar"));
 }

@@ -25,6 +25,8 @@ struct MainWindowForm {
     QAction *ChineseAct = nullptr;
     QAction *EnglishAct = nullptr;
     QAction *exitAct = nullptr;
+    QAction *sessionLogAct = nullptr;
+    QAction *logFolderAct = nullptr;
     QWidget *centralwidget = nullptr;
     QGridLayout *gridLayout = nullptr;
     QHBoxLayout *horizontalLayout = nullptr;
@@ -53,6 +55,7 @@ struct MainWindowForm {
     QSpacerItem *rightSpacer = nullptr;
     QMenuBar *menubar = nullptr;
     QMenu *menu = nullptr;
+    QMenu *toolsMenu = nullptr; // the additions beside the window: session log, ...
     QStatusBar *statusbar = nullptr;
     QToolBar *toolBar = nullptr;
 

@@ -48,11 +48,16 @@ void MainWindow::resetWindowState()
     ui->numEdit->setText(tr("数据总数"));
     ui->numSavedEdit->setText(tr("数据总数"));
 
-    // The previous models stay children of the window until it closes; nothing refers
-    // to them any more.
+    QStandardItemModel *previousRealTime = realTimeModel;
+    QStandardItemModel *previousReadBack = readBackModel;
     realTimeModel = freshModel(this, ui->tableView,
                                {tr("序号"), tr("时间"), tr("模式"), tr("量程"), tr("电阻值")});
     readBackModel = freshModel(this, ui->backTableView, {tr("序号"), tr("电阻值")});
+    // The views show the new models now, and nothing else holds the old ones (an export
+    // copies its texts before its dialog opens): they go with all their rows. Their
+    // selection models follow them (the views delete those with their model).
+    delete previousRealTime;
+    delete previousReadBack;
     emit liveTableEmptied();
     emit storedTableEmptied();
 

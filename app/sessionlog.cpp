@@ -1,0 +1,82 @@
+#include "app/sessionlog.h"
+
+#include "export/csvformat.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+SessionLog::SessionLog(const QString &folder, QObject *parent)
+    : QObject(parent)
+    , logFolder(folder)
+{
+}
+
+QString SessionLog::defaultFolder()
+{
+    // GenericDataLocation is $XDG_DATA_HOME, or ~/.local/share when it is not set.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .filePath(QStringLiteral("micro-ohm-meter/sessions"));
+}
+
+QString SessionLog::liveFilePath() const
+{
+    return live.isOpen() ? live.filePath() : QString();
+}
+
+void SessionLog::setEnabled(bool on)
+{
+    if (on == enabled)
+        return;
+    enabled = on;
+    if (!on)
+        live.close();
+}
+
+void SessionLog::appendLiveRow(const LiveRow &row)
+{
+    if (!enabled)
+        return;
+    if (!live.isOpen()
+        && !live.create(logFolder, csvFileBaseName(QStringLiteral("live"), row.time), liveCsvHeader())) {
+        fail(live.errorString());
+        return;
+    }
+    if (!live.appendLine(
+                liveCsvLine(row.number, row.time, row.automatic, row.rangeText, row.valueText, row.value)))
+        fail(live.errorString());
+}
+
+void SessionLog::endLiveTable()
+{
+    live.close();
+}
+
+void SessionLog::writeStoredRecords(const QStringList &values)
+{
+    if (!enabled || values.isEmpty())
+        return;
+    // All records go to the kernel in one write: the file never holds half an upload.
+    QByteArray lines;
+    for (int i = 0; i < values.size(); ++i)
+        lines += storedCsvLine(i + 1, values.at(i), protocol::parseShownValue(values.at(i)));
+    DurableCsvWriter stored;
+    if (!stored.create(logFolder, csvFileBaseName(QStringLiteral("stored"), QDateTime::currentDateTime()),
+                       storedCsvHeader())) {
+        fail(stored.errorString());
+        return;
+    }
+    if (!stored.appendLine(lines)) {
+        // Only the header made it: no file of an upload without its records.
+        QFile::remove(stored.filePath());
+        fail(stored.errorString());
+    }
+}
+
+void SessionLog::fail(const QString &reason)
+{
+    live.close();
+    enabled = false;
+    emit failed(reason);
+}

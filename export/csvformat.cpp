@@ -1,0 +1,78 @@
+#include "export/csvformat.h"
+
+namespace {
+
+QByteArray joinLine(std::initializer_list<QByteArray> fields)
+{
+    QByteArray line;
+    bool first = true;
+    for (const QByteArray &field : fields) {
+        if (!first)
+            line += ',';
+        line += field;
+        first = false;
+    }
+    line += '\n';
+    return line;
+}
+
+} // namespace
+
+QByteArray liveCsvHeader()
+{
+    return QByteArrayLiteral("number,time,mode,range,reading,ohms\n");
+}
+
+QByteArray storedCsvHeader()
+{
+    return QByteArrayLiteral("number,reading,ohms\n");
+}
+
+QByteArray liveCsvLine(int number, const QDateTime &time, bool automatic, const QString &rangeText,
+                       const QString &valueText, const protocol::ShownValue &value)
+{
+    return joinLine({QByteArray::number(number), csvTimestamp(time).toLatin1(),
+                     automatic ? QByteArrayLiteral("auto") : QByteArrayLiteral("manual"), csvField(rangeText),
+                     csvField(valueText), protocol::ohmsText(value).toLatin1()});
+}
+
+QByteArray storedCsvLine(int number, const QString &valueText, const protocol::ShownValue &value)
+{
+    return joinLine({QByteArray::number(number), csvField(valueText), protocol::ohmsText(value).toLatin1()});
+}
+
+QByteArray csvField(const QString &text)
+{
+    QByteArray utf8 = text.toUtf8();
+    const bool needsQuotes = utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') || utf8.contains('\n');
+    if (!needsQuotes)
+        return utf8;
+    utf8.replace('"', QByteArrayLiteral("\"\""));
+    return '"' + utf8 + '"';
+}
+
+QString csvTimestamp(const QDateTime &time)
+{
+    if (!time.isValid())
+        return QString();
+    // Built from the numbers, not with QDateTime::toString(format), which goes
+    // through the system locale and, for local time, leaves the offset out.
+    const QDateTime local = time.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    const int offsetMinutes = local.offsetFromUtc() / 60;
+    const int absMinutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", d.year(), d.month(), d.day(),
+                             t.hour(), t.minute(), t.second(), t.msec(), offsetMinutes < 0 ? '-' : '+',
+                             absMinutes / 60, absMinutes % 60);
+}
+
+QString csvFileBaseName(const QString &prefix, const QDateTime &time)
+{
+    const QDateTime local = time.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    return prefix
+            + QString::asprintf("_%04d%02d%02d_%02d%02d%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                                t.second());
+}

@@ -1,0 +1,625 @@
+// The session log of the real window against the simulated instrument: its files hold
+// exactly the rows the tables showed, numbered the same, one file per table, across
+// everything that stops, restarts or empties the table; a log that cannot be written
+// turns itself off and sampling goes on; and a program killed with SIGKILL leaves
+// files of whole rows only.
+
+#include "app/sessionlog.h"
+#include "device/shownvalue.h"
+#include "export/durablecsvwriter.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <atomic>
+#include <csignal>
+#include <map>
+#include <memory>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using Table = QVector<QStringList>; // rows of cell texts as shown
+
+const QByteArray LiveHeader = "number,time,mode,range,reading,ohms";
+const QByteArray StoredHeader = "number,reading,ohms";
+
+// A whole file read as RFC 4180: every record ends with '\n' (none is cut off), quoted
+// fields are closed. False, with why, for anything else.
+bool parseCsv(const QByteArray &bytes, QVector<QStringList> *records, QString *why)
+{
+    records->clear();
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
+        *why = QStringLiteral("the last line is not whole: ") + QString::fromUtf8(bytes.mid(bytes.lastIndexOf('\n') + 1));
+        return false;
+    }
+    QStringList record;
+    QByteArray field;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < bytes.size() && bytes.at(i + 1) == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && field.isEmpty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+        } else if (c == ',' || c == '\n') {
+            record << QString::fromUtf8(field);
+            field.clear();
+            wasQuoted = false;
+            if (c == '\n') {
+                *records << record;
+                record.clear();
+            }
+        } else if (c == '"' || c == '\r' || wasQuoted) {
+            *why = QStringLiteral("stray character in line %1").arg(records->size() + 1);
+            return false;
+        } else {
+            field += c;
+        }
+    }
+    if (quoted) {
+        *why = QStringLiteral("a quoted field is not closed");
+        return false;
+    }
+    return true;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString modeWord(const QString &shown)
+{
+    if (shown == QLatin1String("Auto") || shown == QStringLiteral("自动"))
+        return QStringLiteral("auto");
+    if (shown == QLatin1String("Manual") || shown == QStringLiteral("手动"))
+        return QStringLiteral("manual");
+    return QStringLiteral("?") + shown;
+}
+
+// The rows of a live file turned back into the table's texts (time to the second,
+// mode as the table's language shows it is not known here: kept as auto/manual).
+// Every record is checked against the format on the way.
+bool liveFileRows(const QString &path, Table *rows, QString *why)
+{
+    QVector<QStringList> records;
+    if (!parseCsv(fileBytes(path), &records, why))
+        return false;
+    if (records.isEmpty() || records.first().join(QLatin1Char(',')).toUtf8() != LiveHeader) {
+        *why = path + QStringLiteral(": no header");
+        return false;
+    }
+    rows->clear();
+    for (int i = 1; i < records.size(); ++i) {
+        const QStringList &r = records.at(i);
+        if (r.size() != 6) {
+            *why = QStringLiteral("%1: line %2 has %3 fields").arg(path).arg(i + 1).arg(r.size());
+            return false;
+        }
+        const QDateTime time = QDateTime::fromString(r.at(1), Qt::ISODateWithMs);
+        const protocol::ShownValue value = protocol::parseShownValue(r.at(4));
+        if (!time.isValid() || r.at(1).size() != 29 || protocol::ohmsText(value) != r.at(5)) {
+            *why = QStringLiteral("%1: line %2 is not a live row: %3").arg(path).arg(i + 1).arg(r.join(QLatin1Char(',')));
+            return false;
+        }
+        *rows << QStringList{r.at(0), time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), r.at(2),
+                             r.at(3), r.at(4)};
+    }
+    return true;
+}
+
+// A table as the log should hold it: the mode column as auto/manual.
+Table asLogged(Table table)
+{
+    for (QStringList &row : table)
+        row[2] = modeWord(row.at(2));
+    return table;
+}
+
+// Follows the real-time table as it is shown: every inserted row, and a new table
+// whenever the window reports its table emptied (the model may be a new one then).
+class TableMirror : public QObject
+{
+public:
+    explicit TableMirror(MainWindow &window) : window(window)
+    {
+        tables.append(Table());
+        attach();
+        connect(&window, &MainWindow::liveTableEmptied, this, [this] {
+            tables.append(Table());
+            attach();
+        });
+    }
+
+    // The tables that held rows, oldest first.
+    QVector<Table> shownTables() const
+    {
+        QVector<Table> shown;
+        for (const Table &t : tables)
+            if (!t.isEmpty())
+                shown << t;
+        return shown;
+    }
+
+private:
+    void attach()
+    {
+        disconnect(inserted);
+        QStandardItemModel *model = testsupport::tableModel(window, "tableView");
+        inserted = connect(model, &QAbstractItemModel::rowsInserted, this,
+                           [this, model](const QModelIndex &, int first, int last) {
+                               for (int r = first; r <= last; ++r) {
+                                   QStringList row;
+                                   for (int c = 0; c < model->columnCount(); ++c)
+                                       row << model->index(r, c).data().toString();
+                                   tables.last() << row;
+                               }
+                           });
+    }
+
+    MainWindow &window;
+    QVector<Table> tables;
+    QMetaObject::Connection inserted;
+};
+
+// Live files of `folder`, in the order of their first rows.
+QStringList liveFiles(const QString &folder)
+{
+    QDir dir(folder);
+    std::multimap<QString, QString> byFirstRow;
+    for (const QString &name : dir.entryList({QStringLiteral("live_*.csv")}, QDir::Files)) {
+        const QList<QByteArray> lines = fileBytes(dir.filePath(name)).split('\n');
+        byFirstRow.emplace(lines.size() > 1 ? QString::fromUtf8(lines.at(1).split(',').value(1)) : QString(),
+                           dir.filePath(name));
+    }
+    QStringList files;
+    for (const auto &entry : byFirstRow)
+        files << entry.second;
+    return files;
+}
+
+// --- The program that the kill test kills --------------------------------------------
+
+// Runs the window against the simulated instrument as the simulated build does, starts
+// sampling every 100 ms and prints "shown N" once the table shows its N-th row.
+int samplingChild(int argc, char **argv)
+{
+    prepareApplication();
+    QApplication app(argc, argv);
+    configureApplication(app);
+    sim::SimInstrument &instrument = sim::SimInstrument::instance();
+    instrument.reset();
+    std::atomic<int> n{0};
+    instrument.setReadingGenerator([&n] {
+        return sim::SimInstrument::encodeReading(std::uint32_t(12000 + 7 * n++ % 5000), 4, 3, 1);
+    });
+    instrument.setModeFlag(1);
+    instrument.setRangeCode(8);
+
+    MainWindow window;
+    window.show();
+    QCoreApplication::processEvents(); // the first language switch resets the tables
+    testsupport::widget<QSpinBox>(window, "spinBox")->setValue(100);
+    QStandardItemModel *model = testsupport::tableModel(window, "tableView");
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [model] {
+        const QByteArray line = "shown " + QByteArray::number(model->rowCount()) + '\n';
+        (void)::write(STDOUT_FILENO, line.constData(), size_t(line.size()));
+    });
+    testsupport::widget<QPushButton>(window, "readbackBtn")->click();
+    return app.exec();
+}
+
+} // namespace
+
+class TestSessionLog : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void openFileUrl(const QUrl &url) { openedUrls << url; }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void logHoldsWhatTheTablesShowed_data();
+    void logHoldsWhatTheTablesShowed();
+    void uploadWrittenWhole();
+    void turnedOffWritesNothingAndOnStartsWithTheNextRow();
+    void logThatCannotBeWrittenTurnsItselfOff_data();
+    void logThatCannotBeWrittenTurnsItselfOff();
+    void folderActionOpensTheFolder();
+    void killedProgramLeavesWholeRows_data();
+    void killedProgramLeavesWholeRows();
+
+private:
+    QString sessions() const { return dataHome->filePath(QStringLiteral("micro-ohm-meter/sessions")); }
+    std::unique_ptr<MainWindow> openWindow();
+    void start(MainWindow &window);
+    void waitForRows(MainWindow &window, int more);
+    void stopAndSettle(MainWindow &window);
+    void verifyLogMatches(const TableMirror &mirror);
+
+    std::unique_ptr<QTemporaryDir> dataHome;
+    QList<QUrl> openedUrls;
+    std::atomic<int> readingCounter{0};
+};
+
+void TestSessionLog::initTestCase()
+{
+    testsupport::configureOnce();
+}
+
+void TestSessionLog::init()
+{
+    dataHome = std::make_unique<QTemporaryDir>();
+    QVERIFY(dataHome->isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome->path()));
+    openedUrls.clear();
+
+    sim::SimInstrument &instrument = sim::SimInstrument::instance();
+    instrument.reset();
+    instrument.setTimeScale(0.02);
+    instrument.setModeFlag(1);
+    instrument.setRangeCode(8);
+    readingCounter = 0;
+    // Readings in all four units and the overload, so every kind of line is written.
+    instrument.setReadingGenerator([this] {
+        const int n = readingCounter++;
+        if (n % 7 == 6)
+            return sim::SimInstrument::encodeReading(11000, 1, 3, 1); // 1100.0: "OL"
+        return sim::SimInstrument::encodeReading(std::uint32_t(12000 + 37 * n), 4, 3, n % 5 == 4 ? 4 : n % 4 == 3 ? 0 : 1);
+    });
+}
+
+void TestSessionLog::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    DurableCsvWriter::waitForDisk();
+    dataHome.reset();
+}
+
+std::unique_ptr<MainWindow> TestSessionLog::openWindow()
+{
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    QCoreApplication::processEvents(); // the constructor's switch to English
+    testsupport::widget<QSpinBox>(*window, "spinBox")->setValue(100);
+    return window;
+}
+
+void TestSessionLog::start(MainWindow &window)
+{
+    testsupport::widget<QPushButton>(window, "readbackBtn")->click();
+    QVERIFY(window.isConnected());
+    QVERIFY(window.isSampling());
+}
+
+void TestSessionLog::waitForRows(MainWindow &window, int more)
+{
+    QStandardItemModel *model = testsupport::tableModel(window, "tableView");
+    const int target = model->rowCount() + more;
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::tableModel(window, "tableView")->rowCount() >= target, 20000);
+}
+
+void TestSessionLog::stopAndSettle(MainWindow &window)
+{
+    testsupport::widget<QPushButton>(window, "pushButton")->click();
+    QTest::qWait(200); // a sample already on its way may still land
+}
+
+void TestSessionLog::verifyLogMatches(const TableMirror &mirror)
+{
+    const QVector<Table> shown = mirror.shownTables();
+    const QStringList files = liveFiles(sessions());
+    QCOMPARE(files.size(), shown.size());
+    for (int i = 0; i < files.size(); ++i) {
+        Table logged;
+        QString why;
+        QVERIFY2(liveFileRows(files.at(i), &logged, &why), qPrintable(why));
+        QCOMPARE(logged, asLogged(shown.at(i)));
+        // Named after the local time of its first row.
+        const QString stamp = QDateTime::fromString(logged.first().at(1), QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                      .toString(QStringLiteral("yyyyMMdd_hhmmss"));
+        QVERIFY2(QFileInfo(files.at(i)).fileName().startsWith(QStringLiteral("live_") + stamp), qPrintable(files.at(i)));
+    }
+}
+
+void TestSessionLog::logHoldsWhatTheTablesShowed_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<int>("files");
+
+    QTest::newRow("stop and start: one table") << "stop" << 1;
+    QTest::newRow("link lost and started again: one table") << "link loss" << 1;
+    QTest::newRow("clear while sampling: two tables") << "clear" << 2;
+    QTest::newRow("disconnect and start: two tables") << "disconnect" << 2;
+    QTest::newRow("language reset while sampling: two tables") << "language" << 2;
+    QTest::newRow("instrument pulled out and plugged in: two tables") << "replug" << 2;
+}
+
+void TestSessionLog::logHoldsWhatTheTablesShowed()
+{
+    QFETCH(QString, event);
+    QFETCH(int, files);
+
+    auto window = openWindow();
+    TableMirror mirror(*window);
+    start(*window);
+    if (QTest::currentTestFailed())
+        return;
+    waitForRows(*window, 8);
+
+    sim::SimInstrument &instrument = sim::SimInstrument::instance();
+    if (event == QLatin1String("stop")) {
+        stopAndSettle(*window);
+        start(*window);
+    } else if (event == QLatin1String("link loss")) {
+        instrument.queueFault(sim::Command::ReadMeasurement, sim::Fault::silent());
+        QTRY_VERIFY(!window->isSampling());
+        start(*window);
+    } else if (event == QLatin1String("clear")) {
+        testsupport::widget<QAction>(*window, "clearAct")->trigger();
+    } else if (event == QLatin1String("disconnect")) {
+        testsupport::widget<QAction>(*window, "closeAct")->trigger();
+        QTest::qWait(100);
+        start(*window);
+    } else if (event == QLatin1String("language")) {
+        testsupport::widget<QAction>(*window, "ChineseAct")->trigger();
+        QTRY_VERIFY(!window->isSampling());
+        start(*window);
+    } else if (event == QLatin1String("replug")) {
+        instrument.unplug();
+        window->handleDeviceRemoval();
+        QTest::qWait(100);
+        instrument.replug();
+        window->handleDeviceArrival();
+    }
+    if (QTest::currentTestFailed())
+        return;
+    waitForRows(*window, 5);
+    stopAndSettle(*window);
+
+    QCOMPARE(mirror.shownTables().size(), files);
+    verifyLogMatches(mirror);
+}
+
+void TestSessionLog::uploadWrittenWhole()
+{
+    std::vector<sim::ReadingCode> records;
+    for (int i = 0; i < 17; ++i)
+        records.push_back(sim::SimInstrument::encodeReading(std::uint32_t(500 + 11 * i), 2, 2, i % 3 == 2 ? 4 : 2));
+    sim::SimInstrument::instance().setStoredRecords(records);
+
+    auto window = openWindow();
+    start(*window);
+    QStandardItemModel *stored = testsupport::tableModel(*window, "backTableView");
+    QTRY_COMPARE(stored->rowCount(), 17);
+    stopAndSettle(*window);
+
+    const QStringList names = QDir(sessions()).entryList({QStringLiteral("stored_*.csv")}, QDir::Files);
+    QCOMPARE(names.size(), 1);
+    QVector<QStringList> records2;
+    QString why;
+    QVERIFY2(parseCsv(fileBytes(QDir(sessions()).filePath(names.first())), &records2, &why), qPrintable(why));
+    QCOMPARE(records2.size(), 1 + 17);
+    QCOMPARE(records2.first().join(QLatin1Char(',')).toUtf8(), StoredHeader);
+    for (int r = 0; r < 17; ++r) {
+        const QString shown = stored->index(r, 1).data().toString();
+        QCOMPARE(records2.at(r + 1), (QStringList{stored->index(r, 0).data().toString(), shown,
+                                                   protocol::ohmsText(protocol::parseShownValue(shown))}));
+        QVERIFY(!records2.at(r + 1).at(2).isEmpty());
+    }
+}
+
+void TestSessionLog::turnedOffWritesNothingAndOnStartsWithTheNextRow()
+{
+    sim::SimInstrument::instance().setStoredRecords({sim::SimInstrument::encodeReading(500, 2, 2, 2)});
+    auto window = openWindow();
+    auto *logAction = testsupport::widget<QAction>(*window, "sessionLogAct");
+    logAction->setChecked(false);
+    TableMirror mirror(*window);
+    start(*window);
+    QTRY_COMPARE(testsupport::tableModel(*window, "backTableView")->rowCount(), 1);
+    waitForRows(*window, 4);
+    QVERIFY(!QDir(sessions()).exists() || QDir(sessions()).isEmpty());
+
+    // On again while the table has rows: a file from the next row on, numbered as shown.
+    QStandardItemModel *model = testsupport::tableModel(*window, "tableView");
+    const int before = model->rowCount();
+    logAction->setChecked(true);
+    waitForRows(*window, 4);
+    // And off again: the file ends, the table goes on.
+    logAction->setChecked(false);
+    const int whenOff = model->rowCount();
+    waitForRows(*window, 3);
+    stopAndSettle(*window);
+
+    const QStringList files = liveFiles(sessions());
+    QCOMPARE(files.size(), 1);
+    Table logged;
+    QString why;
+    QVERIFY2(liveFileRows(files.first(), &logged, &why), qPrintable(why));
+    const Table shown = asLogged(mirror.shownTables().value(0));
+    QCOMPARE(logged, shown.mid(before, whenOff - before));
+    QVERIFY(QDir(sessions()).entryList({QStringLiteral("stored_*")}).isEmpty());
+}
+
+void TestSessionLog::logThatCannotBeWrittenTurnsItselfOff_data()
+{
+    QTest::addColumn<QString>("failure");
+
+    // A file where the folder should be stops root as well as anyone (unlike modes).
+    QTest::newRow("the log folder cannot be made") << "folder";
+    // The size the process may write (RLIMIT_FSIZE, binding for root too): a full disk.
+    QTest::newRow("the disk fills up while rows arrive") << "full";
+}
+
+void TestSessionLog::logThatCannotBeWrittenTurnsItselfOff()
+{
+    QFETCH(QString, failure);
+
+    if (failure == QLatin1String("folder")) {
+        QFile blocker(dataHome->filePath(QStringLiteral("micro-ohm-meter")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    auto window = openWindow();
+    auto *sessionLog = window->findChild<SessionLog *>(QStringLiteral("sessionLog"));
+    QVERIFY(sessionLog);
+    QSignalSpy failures(sessionLog, &SessionLog::failed);
+    TableMirror mirror(*window);
+    auto *logAction = testsupport::widget<QAction>(*window, "sessionLogAct");
+    start(*window);
+    if (QTest::currentTestFailed())
+        return;
+
+    rlimit saved{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (failure == QLatin1String("full")) {
+        waitForRows(*window, 3);
+        // Room for the rows so far and a few bytes more: the next row does not fit.
+        rlimit small = saved;
+        small.rlim_cur = rlim_t(QFileInfo(sessionLog->liveFilePath()).size() + 10);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    }
+    const bool turnedOff = QTest::qWaitFor([&] { return !logAction->isChecked(); }, 20000);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
+    std::signal(SIGXFSZ, savedHandler);
+    QVERIFY(turnedOff);
+
+    // Said once, in the status bar, and sampling goes on.
+    auto *label = window->statusBar()->findChild<QLabel *>(QStringLiteral("sessionLogFailure"));
+    QVERIFY(label);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), QCoreApplication::translate("MainWindow", "会话记录已停止：无法写入记录文件"));
+    QVERIFY(!label->toolTip().isEmpty());
+    waitForRows(*window, 3);
+    QVERIFY(window->isSampling());
+    QCOMPARE(failures.size(), 1);
+    QVERIFY(!sessionLog->isEnabled());
+    stopAndSettle(*window);
+
+    if (failure == QLatin1String("folder")) {
+        QVERIFY(QFileInfo(dataHome->filePath(QStringLiteral("micro-ohm-meter"))).isFile());
+        return;
+    }
+    // Whole rows only: those that fitted, as the table showed them.
+    const QStringList files = liveFiles(sessions());
+    QCOMPARE(files.size(), 1);
+    Table logged;
+    QString why;
+    QVERIFY2(liveFileRows(files.first(), &logged, &why), qPrintable(why));
+    QVERIFY(logged.size() >= 3);
+    QCOMPARE(logged, asLogged(mirror.shownTables().value(0)).mid(0, logged.size()));
+    QVERIFY(mirror.shownTables().value(0).size() > logged.size());
+
+    // Turned on again by hand, the log starts a new file and the message goes.
+    logAction->setChecked(true);
+    QVERIFY(!label->isVisible());
+    start(*window);
+    waitForRows(*window, 2);
+    stopAndSettle(*window);
+    QCOMPARE(liveFiles(sessions()).size(), 2);
+}
+
+void TestSessionLog::folderActionOpensTheFolder()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFileUrl");
+    auto window = openWindow();
+    QVERIFY(!QFileInfo::exists(sessions()));
+    testsupport::widget<QAction>(*window, "logFolderAct")->trigger();
+    QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(sessions())});
+    QVERIFY(QFileInfo(sessions()).isDir());
+}
+
+void TestSessionLog::killedProgramLeavesWholeRows_data()
+{
+    QTest::addColumn<int>("rowsBeforeKill");
+    QTest::addColumn<int>("delayMs"); // after the count was seen: a moment between rows
+
+    QTest::newRow("right after the first row") << 1 << 0;
+    QTest::newRow("after 12 rows, between two") << 12 << 50;
+    QTest::newRow("after 30 rows, just before the next") << 30 << 95;
+}
+
+void TestSessionLog::killedProgramLeavesWholeRows()
+{
+    QFETCH(int, rowsBeforeKill);
+    QFETCH(int, delayMs);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome->path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--sampling-child")});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+
+    QByteArray output;
+    auto reported = [&output] {
+        const int at = output.lastIndexOf("shown ");
+        return at < 0 ? 0 : output.mid(at + 6, output.indexOf('\n', at) - at - 6).toInt();
+    };
+    const bool reached = QTest::qWaitFor([&] {
+        output += child.readAllStandardOutput();
+        return reported() >= rowsBeforeKill;
+    }, 30000);
+    if (reached && delayMs > 0)
+        QTest::qWait(delayMs);
+    child.kill(); // SIGKILL
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(reached, child.readAllStandardError().constData());
+    output += child.readAllStandardOutput();
+    const int shown = reported();
+
+    const QStringList files = liveFiles(sessions());
+    QCOMPARE(files.size(), 1);
+    Table logged;
+    QString why;
+    QVERIFY2(liveFileRows(files.first(), &logged, &why), qPrintable(why));
+    for (int i = 0; i < logged.size(); ++i)
+        QCOMPARE(logged.at(i).at(0), QString::number(i + 1));
+    // Every shown row is on disk: it was written before the table showed it. The child
+    // may have written one more row and shown one more than it reported before it died.
+    qInfo("killed: %d rows reported shown, %d rows in %s", shown, int(logged.size()),
+          qPrintable(QFileInfo(files.first()).fileName()));
+    QVERIFY2(logged.size() >= shown && logged.size() <= shown + 2,
+             qPrintable(QStringLiteral("%1 rows shown, %2 on disk").arg(shown).arg(logged.size())));
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--sampling-child") == 0)
+        return samplingChild(argc, argv);
+    QApplication app(argc, argv);
+    TestSessionLog test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sessionlog.moc"
