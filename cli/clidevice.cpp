@@ -146,8 +146,10 @@ int Instrument::readStoredBlock(int recordCount, std::vector<unsigned char> &blo
         return -1;
     const protocol::CommandFrame frame = protocol::commandFrame(protocol::CommandCode::CmdReadStoredRecords);
     hid_write(device, frame.data(), frame.size());
+    // The window looks at the last read only; a failed read anywhere means the link is
+    // gone, and the reads after it would only wait out their timeouts.
     int result = 0;
-    for (int r = 0; r < reports; ++r)
+    for (int r = 0; r < reports && result >= 0; ++r)
         result = hid_read_timeout(device, block.data() + std::size_t(r) * protocol::ReportSize,
                                   protocol::ReportSize, protocol::ReplyTimeoutMs);
     return result;

@@ -64,7 +64,8 @@ public:
 
     // The measurement exchange, then the mode/range exchange.
     LiveExchange takeSample();
-    // The stored-record upload for `recordCount` records: the result of the last read.
+    // The stored-record upload for `recordCount` records: the result of the last read,
+    // or -1 as soon as a read fails.
     int readStoredBlock(int recordCount, std::vector<unsigned char> &block);
 
 private:
