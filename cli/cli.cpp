@@ -348,6 +348,7 @@ int logSamples(const Options &options)
     qint64 samples = 0;
     qint64 rows = 0;
     qint64 invalid = 0;
+    qint64 skipped = 0;
     int status = Success;
     for (;;) {
         if ((options.count > 0 && samples >= options.count) || (timed && tick >= end))
@@ -375,17 +376,23 @@ int logSamples(const Options &options)
             ++rows;
             progress.show(rows, Clock::now() - start, row.readingText);
         }
-        // The next sample is due one interval after this one was; a late sample
-        // (a slow reply) moves the schedule instead of being made up in a burst.
+        // Samples are due on a fixed grid (start + k * interval), so the log does not
+        // drift. A sample that is due while a slow reply is awaited is taken as soon as
+        // possible; the grid points a reply let pass entirely are skipped and counted.
         tick += interval;
-        const Clock::time_point now = Clock::now();
-        if (tick < now)
-            tick = now;
+        const Clock::duration behind = Clock::now() - tick;
+        if (behind >= interval) {
+            const auto passed = behind / interval;
+            tick += passed * interval;
+            skipped += passed;
+        }
     }
     setGraceful(false);
     progress.end();
     status = finishOutput(out, options.output, status);
     say(CommandLineTool::tr("共写入 %1 行；%2 个样本应答无效，未写入").arg(rows).arg(invalid));
+    if (skipped > 0)
+        say(CommandLineTool::tr("等待慢应答期间错过了 %1 个采样时刻").arg(skipped));
     return status;
 }
 

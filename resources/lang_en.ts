@@ -188,6 +188,10 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
         <source>--output 需要一个文件名</source>
         <translation>--output needs a file name</translation>
     </message>
+    <message>
+        <source>等待慢应答期间错过了 %1 个采样时刻</source>
+        <translation>%1 sample times passed while a slow reply was awaited and were skipped</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -13,6 +13,7 @@
 //   mode=F  range=C      the mode flag and range code of the mode/range reply
 //   records=HHHHHHHH,…   the stored records (records= for none)
 //   record-count=N       the status reply reports N records whatever is stored
+//   reply-delay=MS       every measurement reply comes MS milliseconds late
 //   upload-fails         the first read of the stored-record upload fails (-1)
 //   time-scale=X         multiplies every wait (read timeouts), e.g. 0.05 for quick tests
 //
@@ -110,6 +111,9 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
             instrument.setStoredRecords(records);
         } else if (key == "record-count") {
             instrument.setRecordCountOverride(static_cast<std::uint16_t>(value.toUInt(&ok)));
+        } else if (key == "reply-delay") {
+            const int ms = value.toInt(&ok);
+            instrument.setPersistentFault(sim::Command::ReadMeasurement, sim::Fault::delay(ms));
         } else if (key == "upload-fails") {
             instrument.setPersistentFault(sim::Command::ReadStoredRecords, sim::Fault::error());
         } else if (key == "time-scale") {

@@ -218,6 +218,7 @@ private slots:
     void localTimeWithOffset_data();
     void localTimeWithOffset();
     void invalidSamplesCounted();
+    void slowReplies();
     void read_data();
     void read();
     void download_data();
@@ -447,6 +448,25 @@ void TestCli::invalidSamplesCounted()
         QVERIFY(csv.rows.at(i).at(4).endsWith(QStringLiteral("m\u03A9")));
     }
     QVERIFY2(run.err.contains("6 rows written; 6 samples with an invalid reply skipped"), run.err.constData());
+}
+
+// Replies that take 250 ms at a 100 ms interval: each sample is taken right after the
+// previous one, the grid points that passed meanwhile are skipped and reported.
+void TestCli::slowReplies()
+{
+    const Run run = runCli({"log", "--interval", "100", "--count", "4"}, "reply-delay=250");
+    QCOMPARE(run.exitCode, 0);
+    const Csv csv = parseCsv(run.out);
+    QCOMPARE(csv.rows.size(), 1 + 4);
+    for (int i = 2; i < csv.rows.size(); ++i) {
+        const qint64 gap = QDateTime::fromString(csv.rows.at(i - 1).at(1), Qt::ISODateWithMs)
+                                   .msecsTo(QDateTime::fromString(csv.rows.at(i).at(1), Qt::ISODateWithMs));
+        QVERIFY2(gap >= 240, qPrintable(QString::number(gap))); // never a burst
+    }
+    const QRegularExpressionMatch skipped =
+            QRegularExpression(QStringLiteral("(\\d+) sample times passed")).match(QString::fromUtf8(run.err));
+    QVERIFY2(skipped.hasMatch(), run.err.constData());
+    QVERIFY(skipped.captured(1).toInt() >= 3);
 }
 
 void TestCli::read_data()
