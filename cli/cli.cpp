@@ -4,6 +4,7 @@
 #include "cli/clidevice.h"
 #include "cli/clioutput.h"
 #include "device/protocol.h"
+#include "version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -11,6 +11,7 @@ packages=(
   python3 python3-openpyxl python3-xlsxwriter
   fonts-wqy-microhei
   clang libclang-rt-14-dev
+  dpkg-dev desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -3,6 +3,7 @@
 // window is marked so nobody takes its numbers for a measurement.
 
 #include "app/application.h"
+#include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "sim/demoseed.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    answerHelpAndVersion(argc, argv);
     prepareApplication();
     QApplication app(argc, argv);
     configureApplication(app);

@@ -12,6 +12,7 @@
 #include "sim/demoseed.h"
 #include "sim/siminstrument.h"
 #include "storedrecords/parsereadbackdata.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
