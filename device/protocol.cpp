@@ -208,6 +208,46 @@ QString formatStoredNumber(float value, int decimals)
     return QString::number(static_cast<double>(value), 'f', clampDecimals(decimals));
 }
 
+LiveDecoding decodeLiveSample(const unsigned char *measurement, std::size_t measurementLength,
+                              const unsigned char *modeRangeReply, std::size_t modeRangeLength)
+{
+    LiveDecoding result;
+    if (isMeasurementReply(measurement, measurementLength)) {
+        result.hasReading = true;
+        result.reading = decodeReading(measurement + ReadingOffset);
+        result.readingValid = result.reading.overload || unitText(result.reading.unitCode) != nullptr;
+    }
+    if (isModeRangeReply(modeRangeReply, modeRangeLength)) {
+        result.hasModeRange = true;
+        result.modeRange = modeRange(modeRangeReply, modeRangeLength);
+    }
+    return result;
+}
+
+namespace {
+
+QString readingText(const Reading &reading, QString (*format)(float, int))
+{
+    if (reading.overload)
+        return QStringLiteral("OL");
+    const char *unit = unitText(reading.unitCode);
+    if (!unit)
+        return QString();
+    return format(reading.value, reading.decimals) + QString::fromUtf8(unit);
+}
+
+} // namespace
+
+QString liveReadingText(const Reading &reading)
+{
+    return readingText(reading, formatLiveNumber);
+}
+
+QString storedReadingText(const Reading &reading)
+{
+    return readingText(reading, formatStoredNumber);
+}
+
 int storedReportCount(int recordCount)
 {
     if (recordCount <= 0)
@@ -260,6 +300,25 @@ bool storedRecord(const std::vector<unsigned char> &block, int k, unsigned char 
     for (std::uint64_t i = 0; i < 4; ++i)
         out[i] = block[offsetOf(first + i)];
     return true;
+}
+
+StoredDecoding decodeStoredBlock(const std::vector<unsigned char> &block, int recordCount)
+{
+    StoredDecoding result;
+    result.check = checkStoredBlock(block, recordCount);
+    if (result.check != BlockCheck::Ok)
+        return result;
+    for (int k = 0; k < recordCount; ++k) {
+        unsigned char code[4];
+        if (!storedRecord(block, k, code))
+            return result; // cannot happen after the length check; never read past the block
+        const Reading reading = decodeReading(code);
+        if (!reading.overload && !unitText(reading.unitCode))
+            return result; // a record without a unit ends the upload
+        result.readings.push_back(reading);
+    }
+    result.complete = true;
+    return result;
 }
 
 } // namespace protocol

@@ -92,6 +92,29 @@ QString formatLiveNumber(float value, int decimals);
 // The stored table's number text: the value widened to double, fixed with d decimals.
 QString formatStoredNumber(float value, int decimals);
 
+// --- One live sample -----------------------------------------------------------------
+// What the live decoder makes of the two replies of one sample (the measurement reply
+// first, then the mode/range reply), each taken as a zero-filled buffer of `length`
+// bytes. Both the window's worker and the command-line logger decode through this.
+struct LiveDecoding {
+    bool hasReading = false;   // the measurement reply passed its tests
+    bool readingValid = false; // ... and its reading is an overload or has a unit
+    Reading reading;           // meaningful when hasReading
+    bool hasModeRange = false; // the mode/range reply passed its tests
+    ModeRange modeRange;       // meaningful when hasModeRange
+
+    // The sample becomes a table row: a shown reading, a mode and a range.
+    bool isRow() const { return hasReading && readingValid && hasModeRange; }
+};
+LiveDecoding decodeLiveSample(const unsigned char *measurement, std::size_t measurementLength,
+                              const unsigned char *modeRange, std::size_t modeRangeLength);
+
+// The reading text of the live table ("12.35mΩ", "OL") and of the stored table
+// ("12.345mΩ", "OL"), in the source texts (which read the same in English); empty
+// for a reading without a unit.
+QString liveReadingText(const Reading &reading);
+QString storedReadingText(const Reading &reading);
+
 // --- Stored-record block ------------------------------------------------------------
 // The answer to CmdReadStoredRecords is a stream of 4N + 9 bytes spread over 64-byte
 // input reports; byte 0 of each report is not part of the stream.
@@ -112,5 +135,15 @@ BlockCheck checkStoredBlock(const std::vector<unsigned char> &block, int recordC
 // Copies record k's four ReadingCode bytes (stream bytes 7+4k .. 10+4k) into out.
 // False when k < 0 or the buffer does not hold all four bytes.
 bool storedRecord(const std::vector<unsigned char> &block, int k, unsigned char out[4]);
+
+// The records of a block as the stored-record decoder takes them: the block checks
+// first, then record after record in order, up to (not including) the first record
+// whose reading has no unit, which makes the upload fail (`complete` false).
+struct StoredDecoding {
+    BlockCheck check = BlockCheck::BadHeader;
+    std::vector<Reading> readings; // records 0 .. k-1 decoded before a failure
+    bool complete = false;         // check Ok and all recordCount records decoded
+};
+StoredDecoding decodeStoredBlock(const std::vector<unsigned char> &block, int recordCount);
 
 } // namespace protocol

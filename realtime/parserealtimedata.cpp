@@ -48,25 +48,24 @@ void ParseRealTimeData::doRealTimeWork(hid_device *device)
     QStringList rangeTexts;
     QStringList valueTexts;
 
-    const unsigned char *measurement = sample.measurement.data();
-    if (protocol::isMeasurementReply(measurement, protocol::MeasurementReplyLength)) {
-        const protocol::Reading reading = protocol::decodeReading(measurement + 6);
+    const protocol::LiveDecoding decoded =
+        protocol::decodeLiveSample(sample.measurement.data(), protocol::MeasurementReplyLength,
+                                   sample.modeRange.data(), protocol::ModeRangeReplyLength);
+    if (decoded.hasReading) {
+        const protocol::Reading &reading = decoded.reading;
+        if (!decoded.readingValid)
+            return; // no valid unit: the sample is dropped
         if (reading.overload) {
             valueTexts << tr("OL");
         } else {
-            const char *unit = protocol::unitText(reading.unitCode);
-            if (!unit)
-                return; // no valid unit: the sample is dropped
             const int unitIndex = reading.unitCode == 4 ? 3 : reading.unitCode;
             valueTexts << protocol::formatLiveNumber(reading.value, reading.decimals)
                     + tr(liveUnitTexts[unitIndex]);
         }
     }
 
-    const unsigned char *modeRangeReply = sample.modeRange.data();
-    if (protocol::isModeRangeReply(modeRangeReply, protocol::ModeRangeReplyLength)) {
-        const protocol::ModeRange mr =
-            protocol::modeRange(modeRangeReply, protocol::ModeRangeReplyLength);
+    if (decoded.hasModeRange) {
+        const protocol::ModeRange &mr = decoded.modeRange;
         modeTexts << (mr.automatic ? tr("自动") : tr("手动"));
         rangeTexts << (mr.rangeCode >= 1 && mr.rangeCode <= 10
                            ? tr(liveRangeTexts[mr.rangeCode - 1])

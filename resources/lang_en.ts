@@ -2,6 +2,198 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>CommandLineTool</name>
+    <message>
+        <source>用 “%1 --help” 查看用法。</source>
+        <translation>Try “%1 --help” for the usage.</translation>
+    </message>
+    <message>
+        <source>标准输出</source>
+        <translation>standard output</translation>
+    </message>
+    <message>
+        <source>%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 README）后重新插入仪器</source>
+        <translation>permission denied on %1: install the udev rule 70-micro-ohm-meter.rules (see the README) and replug the instrument</translation>
+    </message>
+    <message>
+        <source>找到 %1 个 USB 1a86:e429 设备节点，但没有一个应答状态请求</source>
+        <translation>found %1 USB 1a86:e429 node(s), but none answers the status request</translation>
+    </message>
+    <message>
+        <source>%1 没有应答状态请求</source>
+        <translation>%1 does not answer the status request</translation>
+    </message>
+    <message>
+        <source>没有找到微欧计（USB 1a86:e429）</source>
+        <translation>no micro-ohmmeter (USB 1a86:e429) found</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>无法创建 %1：%2</source>
+        <translation>cannot create %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 行 · 已用 %2 · 最新 %3</source>
+        <translation>%1 rows · %2 elapsed · last %3</translation>
+    </message>
+    <message>
+        <source>%1：应答，存储记录 %2 条</source>
+        <translation>%1: answers, %2 stored records</translation>
+    </message>
+    <message>
+        <source>%1：无应答</source>
+        <translation>%1: does not answer</translation>
+    </message>
+    <message>
+        <source>%1：无法打开：权限不足（见 README 中的 udev 规则 70-micro-ohm-meter.rules）</source>
+        <translation>%1: cannot be opened: permission denied (see the udev rule 70-micro-ohm-meter.rules in the README)</translation>
+    </message>
+    <message>
+        <source>%1：无法打开：%2</source>
+        <translation>%1: cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>仪器停止应答（连接中断）</source>
+        <translation>the instrument stopped answering (link lost)</translation>
+    </message>
+    <message>
+        <source>仪器的应答无效，没有读数</source>
+        <translation>the instrument&apos;s reply was not valid: no reading</translation>
+    </message>
+    <message>
+        <source>仪器停止应答（连接中断），已写入 %1 行</source>
+        <translation>the instrument stopped answering (link lost) after %1 rows</translation>
+    </message>
+    <message>
+        <source>共写入 %1 行；%2 个样本应答无效，未写入</source>
+        <translation>%1 rows written; %2 samples with an invalid reply skipped</translation>
+    </message>
+    <message>
+        <source>仪器报告 %1 条存储记录，超过可上传的 499 条</source>
+        <translation>the instrument reports %1 stored records, more than the 499 that can be uploaded</translation>
+    </message>
+    <message>
+        <source>上传存储记录时仪器停止应答（连接中断）</source>
+        <translation>the instrument stopped answering during the upload (link lost)</translation>
+    </message>
+    <message>
+        <source>存储记录上传失败：数据块未通过检查</source>
+        <translation>the upload of the stored records failed: the block did not pass its checks</translation>
+    </message>
+    <message>
+        <source>--simulated 需要 %1，但它没有随本程序安装</source>
+        <translation>--simulated needs %1, which is not installed with this program</translation>
+    </message>
+    <message>
+        <source>无法启动 %1：%2</source>
+        <translation>cannot start %1: %2</translation>
+    </message>
+    <message>
+        <source>在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。
+
+命令：
+  list      每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因
+  read      取一个实时样本：输出 CSV 表头和一行
+  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，
+            或收到 SIGINT/SIGTERM 为止
+  download  上传仪器中的存储记录
+
+退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答，
+4 权限不足，5 运行中连接中断。</source>
+        <translation>Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.
+
+Commands:
+  list      one line per instrument node: answers (with its stored records),
+            does not answer, or cannot be opened and why
+  read      one live sample: the CSV header and one row
+  log       a live sample every --interval ms until --count samples or
+            --duration seconds, or until SIGINT/SIGTERM
+  download  the records stored in the instrument
+
+Exit status: 0 success, 1 other failure, 2 usage error, 3 no instrument found
+or none answers, 4 permission denied, 5 link lost during the run.</translation>
+    </message>
+    <message>
+        <source>list、read、log 或 download</source>
+        <translation>list, read, log or download</translation>
+    </message>
+    <message>
+        <source>使用这个 hidraw 节点，不自动查找仪器。</source>
+        <translation>Use this hidraw node instead of searching for the instrument.</translation>
+    </message>
+    <message>
+        <source>连接模拟仪器，而不是真实仪器。</source>
+        <translation>Talk to the simulated instrument instead of a real one.</translation>
+    </message>
+    <message>
+        <source>log：两个样本之间的毫秒数，100 到 5000（默认 500）。</source>
+        <translation>log: milliseconds between samples, 100 to 5000 (default 500).</translation>
+    </message>
+    <message>
+        <source>log：取 N 个样本后结束。</source>
+        <translation>log: stop after N samples.</translation>
+    </message>
+    <message>
+        <source>log：经过这么多秒后结束。</source>
+        <translation>log: stop after this many seconds.</translation>
+    </message>
+    <message>
+        <source>log、download：把 CSV 写入 FILE，而不是标准输出。</source>
+        <translation>log, download: write the CSV to FILE instead of standard output.</translation>
+    </message>
+    <message>
+        <source>缺少命令（list、read、log 或 download）</source>
+        <translation>no command given (list, read, log or download)</translation>
+    </message>
+    <message>
+        <source>只能给出一个命令，多余的参数：%1</source>
+        <translation>one command at a time; extra arguments: %1</translation>
+    </message>
+    <message>
+        <source>未知命令：%1</source>
+        <translation>unknown command: %1</translation>
+    </message>
+    <message>
+        <source>选项 --%1 不适用于 %2 命令</source>
+        <translation>option --%1 does not apply to the %2 command</translation>
+    </message>
+    <message>
+        <source>--device 需要一个设备节点路径</source>
+        <translation>--device needs the path of a device node</translation>
+    </message>
+    <message>
+        <source>--interval 必须是 100 到 5000 之间的整数毫秒数，而不是 “%1”</source>
+        <translation>--interval must be a whole number of milliseconds from 100 to 5000, not “%1”</translation>
+    </message>
+    <message>
+        <source>--count 和 --duration 不能同时使用</source>
+        <translation>--count and --duration cannot be used together</translation>
+    </message>
+    <message>
+        <source>--count 必须是正整数，而不是 “%1”</source>
+        <translation>--count must be a whole number above 0, not “%1”</translation>
+    </message>
+    <message>
+        <source>--duration 必须是正的秒数，而不是 “%1”</source>
+        <translation>--duration must be a number of seconds above 0, not “%1”</translation>
+    </message>
+    <message>
+        <source>--output 需要一个文件名</source>
+        <translation>--output needs a file name</translation>
+    </message>
+    <message>
+        <source>等待慢应答期间错过了 %1 个采样时刻</source>
+        <translation>%1 sample times passed while a slow reply was awaited and were skipped</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>0</source>

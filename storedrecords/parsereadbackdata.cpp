@@ -21,32 +21,17 @@ ParseReadBackData::ParseReadBackData(QObject *parent)
 void ParseReadBackData::doReadBackWork(const std::vector<unsigned char> &read_buf, int total_num)
 {
     QStringList resistanceValues;
-
-    if (protocol::checkStoredBlock(read_buf, total_num) != protocol::BlockCheck::Ok) {
-        readOk = false;
-        emit finish(resistanceValues, readOk);
-        return;
-    }
-
-    readOk = true;
-    for (int k = 0; k < total_num; ++k) {
-        unsigned char code[4];
-        if (!protocol::storedRecord(read_buf, k, code)) {
-            readOk = false; // cannot happen after the length check; never read past the block
-            break;
-        }
-        const protocol::Reading reading = protocol::decodeReading(code);
+    const protocol::StoredDecoding decoded = protocol::decodeStoredBlock(read_buf, total_num);
+    for (const protocol::Reading &reading : decoded.readings) {
         if (reading.overload) {
             resistanceValues << tr("OL");
             continue;
-        }
-        if (!protocol::unitText(reading.unitCode)) {
-            readOk = false; // a record without a valid unit ends the upload
-            break;
         }
         const int unitIndex = reading.unitCode == 4 ? 3 : reading.unitCode;
         resistanceValues << protocol::formatStoredNumber(reading.value, reading.decimals)
                 + tr(storedUnitTexts[unitIndex]);
     }
+    // A failed block check yields no records; a record without a unit keeps those before it.
+    readOk = decoded.complete;
     emit finish(resistanceValues, readOk);
 }

@@ -27,6 +27,8 @@ check_layer(protocol "device/protocol.*;device/shownvalue.*" "\"(device/instrume
 check_layer(device "device/*.cpp;device/*.h" "\"(realtime|storedrecords|export|app|trend|cli)/;${widgets}")
 check_layer(workers "realtime/parserealtimedata.*;storedrecords/parsereadbackdata.*" "\"(export|app|trend|cli)/;${widgets}")
 check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli)/;${widgets}")
+# The command-line logger sits on the device layer and the export: no window, no workers.
+check_layer(cli "cli/*.cpp;cli/*.h" "\"(app|trend|realtime|storedrecords)/;${widgets};<QtGui;<QGui")
 
 if(failures)
   message(FATAL_ERROR "Includes that cross the layers upwards:${failures}")

@@ -109,6 +109,8 @@ private slots:
     void unitTexts();
     void decodeReading_data();
     void decodeReading();
+    void liveSample_data();
+    void liveSample();
     void storedReportCount_data();
     void storedReportCount();
     void blockLayout_data();
@@ -352,6 +354,68 @@ void TestProtocol::decodeReading()
     QCOMPARE(reading.decimals, decimals);
     QCOMPARE(formatLiveNumber(reading.value, reading.decimals), live);
     QCOMPARE(formatStoredNumber(reading.value, reading.decimals), stored);
+}
+
+// One live sample as both the window's worker and the command-line logger decode it:
+// which replies count, whether the sample makes a row, and the reading's text.
+void TestProtocol::liveSample_data()
+{
+    QTest::addColumn<QByteArray>("measurement");
+    QTest::addColumn<QByteArray>("modeRange");
+    QTest::addColumn<bool>("hasReading");
+    QTest::addColumn<bool>("hasModeRange");
+    QTest::addColumn<bool>("row");
+    QTest::addColumn<QString>("live");
+    QTest::addColumn<QString>("stored");
+
+    const QByteArray goodModeRange = QByteArray::fromHex("00 AB CD 00 00 54 0A 01 08 00 00");
+    QTest::newRow("both replies good")
+        << QByteArray::fromHex("00 AB CD 00 00 52 39 30 12 02 00 00") << goodModeRange << true << true
+        << true << QString("123.5") + Ohm << QString("123.4") + Ohm;
+    QTest::newRow("overload ignores unit code 3")
+        << QByteArray::fromHex("00 AB CD 00 00 52 F8 2A 13 01 00 00") << goodModeRange << true << true
+        << true << "OL" << "OL";
+    QTest::newRow("unit code 3: no row, no text")
+        << QByteArray::fromHex("00 AB CD 00 00 52 D2 04 13 09 00 00") << goodModeRange << true << true
+        << false << QString() << QString();
+    QTest::newRow("measurement tagged T: no reading")
+        << QByteArray::fromHex("00 AB CD 00 00 54 39 30 12 02 00 00") << goodModeRange << false << true
+        << false << QString() << QString();
+    QTest::newRow("mode/range sub-code 08: no mode, no row")
+        << QByteArray::fromHex("00 AB CD 00 00 52 39 30 21 04 00 00")
+        << QByteArray::fromHex("00 AB CD 00 00 54 08 01 08 00 00") << true << false << false
+        << QString("12.35m") + Ohm << QString("12.35m") + Ohm;
+    QTest::newRow("timed out: zero buffers")
+        << QByteArray(12, '\0') << QByteArray(11, '\0') << false << false << false << QString() << QString();
+    QTest::newRow("buffers too short for the reading and the range")
+        << QByteArray::fromHex("00 AB CD 00 00 52 39 30 12") << QByteArray::fromHex("00 AB CD 00 00 54 0A 01")
+        << false << false << false << QString() << QString();
+}
+
+void TestProtocol::liveSample()
+{
+    QFETCH(QByteArray, measurement);
+    QFETCH(QByteArray, modeRange);
+    QFETCH(bool, hasReading);
+    QFETCH(bool, hasModeRange);
+    QFETCH(bool, row);
+    QFETCH(QString, live);
+    QFETCH(QString, stored);
+
+    const std::vector<unsigned char> m = bytes(measurement);
+    const std::vector<unsigned char> r = bytes(modeRange);
+    const LiveDecoding decoded = decodeLiveSample(m.data(), m.size(), r.data(), r.size());
+    QCOMPARE(decoded.hasReading, hasReading);
+    QCOMPARE(decoded.hasModeRange, hasModeRange);
+    QCOMPARE(decoded.isRow(), row);
+    if (hasModeRange) {
+        QVERIFY(decoded.modeRange.automatic);
+        QCOMPARE(int(decoded.modeRange.rangeCode), 8);
+    }
+    if (hasReading) {
+        QCOMPARE(liveReadingText(decoded.reading), live);
+        QCOMPARE(storedReadingText(decoded.reading), stored);
+    }
 }
 
 void TestProtocol::storedReportCount_data()

@@ -1,0 +1,589 @@
+#include "cli/cli.h"
+
+#include "cli/clicsv.h"
+#include "cli/clidevice.h"
+#include "cli/clioutput.h"
+#include "device/protocol.h"
+#include "version.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTranslator>
+
+#include <chrono>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+// The translation context of the logger's texts.
+class CommandLineTool
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLineTool)
+};
+
+namespace cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char ProgramName[] = "micro-ohm-meter-cli";
+const char SimulatedProgram[] = "micro-ohm-meter-cli-simulated";
+
+// One message line on standard error, prefixed with the program's name.
+void say(const QString &message)
+{
+    const QByteArray line = QByteArray(ProgramName) + ": " + message.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+// --- SIGINT and SIGTERM ------------------------------------------------------------------
+// Both are blocked in every thread and taken by one thread with sigwait, so no exchange
+// with the instrument is ever interrupted (hidraw's poll would fail with EINTR and the
+// read would look like a lost link). While a log runs they end it after the sample in
+// progress; at any other time they end the program as they always do.
+
+struct StopRequest {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool graceful = false;  // a log is running and ends cleanly on a signal
+    bool requested = false; // a signal asked it to end
+};
+
+StopRequest &stopRequest()
+{
+    // Never destroyed: the signal thread may still use it while the program exits.
+    static StopRequest *const request = new StopRequest;
+    return *request;
+}
+
+sigset_t stopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+void takeSignals()
+{
+    const sigset_t set = stopSignals();
+    for (;;) {
+        int signalNumber = 0;
+        if (sigwait(&set, &signalNumber) != 0)
+            continue;
+        StopRequest &stop = stopRequest();
+        {
+            std::lock_guard<std::mutex> lock(stop.mutex);
+            if (stop.graceful) {
+                stop.requested = true;
+                stop.changed.notify_all();
+                continue;
+            }
+        }
+        // Not logging: die of the signal, as a program that does not handle it would.
+        std::signal(signalNumber, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signalNumber);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        raise(signalNumber);
+    }
+}
+
+void setGraceful(bool graceful)
+{
+    StopRequest &stop = stopRequest();
+    std::lock_guard<std::mutex> lock(stop.mutex);
+    stop.graceful = graceful;
+}
+
+// Waits until `until` or a stop request; true when a stop was requested.
+bool waitUntil(Clock::time_point until)
+{
+    StopRequest &stop = stopRequest();
+    std::unique_lock<std::mutex> lock(stop.mutex);
+    return stop.changed.wait_until(lock, until, [&] { return stop.requested; });
+}
+
+// --- Options ---------------------------------------------------------------------------------
+
+struct Options {
+    QString command;
+    QString device; // empty: find the instrument
+    int intervalMs = 500;
+    qint64 count = 0;        // 0: no limit
+    double durationS = 0.0;  // 0: no limit
+    QString output;          // empty: standard output
+};
+
+int usageError(const QString &message)
+{
+    say(message);
+    say(CommandLineTool::tr("用 “%1 --help” 查看用法。").arg(QLatin1String(ProgramName)));
+    return UsageError;
+}
+
+QString outputName(const QString &output)
+{
+    return output.isEmpty() ? CommandLineTool::tr("标准输出") : output;
+}
+
+// --- Finding the instrument ------------------------------------------------------------------
+
+QString permissionText(const QString &node)
+{
+    return CommandLineTool::tr("%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 README）后重新插入仪器")
+            .arg(node);
+}
+
+int openInstrument(Instrument &instrument, const QString &device)
+{
+    std::vector<NodeState> nodes;
+    switch (instrument.open(device, nodes)) {
+    case Instrument::OpenResult::Opened:
+        return Success;
+    case Instrument::OpenResult::PermissionDenied:
+        for (const NodeState &node : nodes) {
+            if (node.permissionDenied)
+                say(permissionText(node.path));
+        }
+        return PermissionDenied;
+    case Instrument::OpenResult::NoAnswer:
+        if (device.isEmpty())
+            say(CommandLineTool::tr("找到 %1 个 USB 1a86:e429 设备节点，但没有一个应答状态请求").arg(nodes.size()));
+        else
+            say(CommandLineTool::tr("%1 没有应答状态请求").arg(device));
+        return NoInstrument;
+    case Instrument::OpenResult::NoDevice:
+        break;
+    }
+    if (device.isEmpty() || nodes.empty())
+        say(CommandLineTool::tr("没有找到微欧计（USB 1a86:e429）"));
+    else
+        say(CommandLineTool::tr("无法打开 %1：%2").arg(device, nodes.front().reason));
+    return NoInstrument;
+}
+
+// --- Rows ------------------------------------------------------------------------------------------
+
+LiveCsvRow liveRow(int number, const protocol::LiveDecoding &decoded)
+{
+    LiveCsvRow row;
+    row.number = number;
+    row.time = QDateTime::currentDateTime();
+    row.automatic = decoded.modeRange.automatic;
+    row.rangeText = QString::fromUtf8(protocol::rangeText(decoded.modeRange.rangeCode));
+    row.readingText = protocol::liveReadingText(decoded.reading);
+    return row;
+}
+
+bool linkLost(const LiveExchange &sample)
+{
+    // A read that delivered nothing in its second, or failed: the instrument is gone.
+    return sample.measurementResult <= 0 || sample.modeRangeResult <= 0;
+}
+
+protocol::LiveDecoding decode(const LiveExchange &sample)
+{
+    return protocol::decodeLiveSample(sample.measurement.data(), protocol::MeasurementReplyLength,
+                                      sample.modeRange.data(), protocol::ModeRangeReplyLength);
+}
+
+// Writes a line; on failure says why. A reader that went away is not a failure.
+bool writeLine(CsvOutput &out, const QByteArray &line, const QString &output)
+{
+    if (out.write(line))
+        return true;
+    if (!out.readerGone())
+        say(CommandLineTool::tr("无法写入 %1：%2").arg(outputName(output), out.error()));
+    return false;
+}
+
+int finishOutput(CsvOutput &out, const QString &output, int status)
+{
+    if (!out.finish() && status == Success) {
+        say(CommandLineTool::tr("无法写入 %1：%2").arg(outputName(output), out.error()));
+        return Failure;
+    }
+    return status;
+}
+
+bool openOutput(CsvOutput &out, const QString &output)
+{
+    if (out.open(output))
+        return true;
+    say(CommandLineTool::tr("无法创建 %1：%2").arg(output, out.error()));
+    return false;
+}
+
+// The progress line on a terminal: rows, elapsed time, last reading, redrawn in place.
+class Progress
+{
+public:
+    explicit Progress(bool enabled)
+        : enabled(enabled)
+    {
+    }
+    void show(qint64 rows, Clock::duration elapsed, const QString &last)
+    {
+        if (!enabled)
+            return;
+        const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+        const QString time = QStringLiteral("%1:%2:%3")
+                                     .arg(seconds / 3600)
+                                     .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                     .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+        const QByteArray line = "\r" + CommandLineTool::tr("%1 行 · 已用 %2 · 最新 %3").arg(rows).arg(time, last).toUtf8()
+                + "\033[K";
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+        std::fflush(stderr);
+        shown = true;
+    }
+    void end()
+    {
+        if (shown)
+            std::fputs("\n", stderr);
+        shown = false;
+    }
+
+private:
+    bool enabled;
+    bool shown = false;
+};
+
+// --- Commands --------------------------------------------------------------------------------
+
+int listNodes(const Options &options)
+{
+    Instrument instrument;
+    std::vector<NodeState> nodes;
+    if (options.device.isEmpty())
+        nodes = instrument.survey();
+    else
+        instrument.open(options.device, nodes);
+
+    bool answers = false;
+    bool refused = false;
+    QByteArray lines;
+    for (const NodeState &node : nodes) {
+        QString state;
+        switch (node.kind) {
+        case NodeState::Kind::Answers:
+            state = CommandLineTool::tr("%1：应答，存储记录 %2 条").arg(node.path).arg(node.records);
+            answers = true;
+            break;
+        case NodeState::Kind::Silent:
+            state = CommandLineTool::tr("%1：无应答").arg(node.path);
+            break;
+        case NodeState::Kind::CannotOpen:
+            state = node.permissionDenied ? CommandLineTool::tr("%1：无法打开：权限不足（见 README 中的 udev 规则 70-micro-ohm-meter.rules）").arg(node.path)
+                                          : CommandLineTool::tr("%1：无法打开：%2").arg(node.path, node.reason);
+            refused = refused || node.permissionDenied;
+            break;
+        }
+        lines += state.toUtf8() + '\n';
+    }
+    std::fwrite(lines.constData(), 1, std::size_t(lines.size()), stdout);
+    std::fflush(stdout);
+    if (answers)
+        return Success;
+    if (nodes.empty())
+        say(CommandLineTool::tr("没有找到微欧计（USB 1a86:e429）"));
+    return refused ? PermissionDenied : NoInstrument;
+}
+
+int readOnce(const Options &options)
+{
+    Instrument instrument;
+    if (const int status = openInstrument(instrument, options.device))
+        return status;
+    const LiveExchange sample = instrument.takeSample();
+    if (linkLost(sample)) {
+        say(CommandLineTool::tr("仪器停止应答（连接中断）"));
+        return LinkLost;
+    }
+    const protocol::LiveDecoding decoded = decode(sample);
+    if (!decoded.isRow()) {
+        say(CommandLineTool::tr("仪器的应答无效，没有读数"));
+        return Failure;
+    }
+    CsvOutput out;
+    if (!openOutput(out, QString()))
+        return Failure;
+    if (!writeLine(out, liveCsvHeader(), QString()) || !writeLine(out, liveCsvRow(liveRow(1, decoded)), QString()))
+        return finishOutput(out, QString(), out.readerGone() ? Success : Failure);
+    return finishOutput(out, QString(), Success);
+}
+
+int logSamples(const Options &options)
+{
+    Instrument instrument;
+    if (const int status = openInstrument(instrument, options.device))
+        return status;
+    CsvOutput out;
+    if (!openOutput(out, options.output))
+        return Failure;
+    if (!writeLine(out, liveCsvHeader(), options.output))
+        return finishOutput(out, options.output, out.readerGone() ? Success : Failure);
+
+    Progress progress(out.toFile() && isatty(STDERR_FILENO));
+    setGraceful(true);
+    const Clock::time_point start = Clock::now();
+    const auto interval = std::chrono::milliseconds(options.intervalMs);
+    const bool timed = options.durationS > 0.0;
+    const Clock::time_point end =
+            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.durationS));
+    Clock::time_point tick = start;
+    qint64 samples = 0;
+    qint64 rows = 0;
+    qint64 invalid = 0;
+    qint64 skipped = 0;
+    int status = Success;
+    for (;;) {
+        if ((options.count > 0 && samples >= options.count) || (timed && tick >= end))
+            break;
+        if (waitUntil(tick))
+            break;
+        const LiveExchange sample = instrument.takeSample();
+        ++samples;
+        if (linkLost(sample)) {
+            progress.end();
+            say(CommandLineTool::tr("仪器停止应答（连接中断），已写入 %1 行").arg(rows));
+            status = LinkLost;
+            break;
+        }
+        const protocol::LiveDecoding decoded = decode(sample);
+        if (!decoded.isRow()) {
+            ++invalid; // a wrong header or an unknown unit: not a row, the log goes on
+        } else {
+            const LiveCsvRow row = liveRow(int(rows + 1), decoded);
+            if (!writeLine(out, liveCsvRow(row), options.output)) {
+                progress.end();
+                status = out.readerGone() ? Success : Failure;
+                break;
+            }
+            ++rows;
+            progress.show(rows, Clock::now() - start, row.readingText);
+        }
+        // Samples are due on a fixed grid (start + k * interval), so the log does not
+        // drift. A sample that is due while a slow reply is awaited is taken as soon as
+        // possible; the grid points a reply let pass entirely are skipped and counted.
+        tick += interval;
+        const Clock::duration behind = Clock::now() - tick;
+        if (behind >= interval) {
+            const auto passed = behind / interval;
+            tick += passed * interval;
+            skipped += passed;
+        }
+    }
+    setGraceful(false);
+    progress.end();
+    status = finishOutput(out, options.output, status);
+    say(CommandLineTool::tr("共写入 %1 行；%2 个样本应答无效，未写入").arg(rows).arg(invalid));
+    if (skipped > 0)
+        say(CommandLineTool::tr("等待慢应答期间错过了 %1 个采样时刻").arg(skipped));
+    return status;
+}
+
+int download(const Options &options)
+{
+    Instrument instrument;
+    if (const int status = openInstrument(instrument, options.device))
+        return status;
+    const int count = instrument.recordCount();
+    if (count > 499) {
+        say(CommandLineTool::tr("仪器报告 %1 条存储记录，超过可上传的 499 条").arg(count));
+        return Failure;
+    }
+    std::vector<QString> readings;
+    if (count > 0) {
+        std::vector<unsigned char> block;
+        if (instrument.readStoredBlock(count, block) < 0) {
+            say(CommandLineTool::tr("上传存储记录时仪器停止应答（连接中断）"));
+            return LinkLost;
+        }
+        const protocol::StoredDecoding decoded = protocol::decodeStoredBlock(block, count);
+        if (!decoded.complete) {
+            say(CommandLineTool::tr("存储记录上传失败：数据块未通过检查"));
+            return Failure;
+        }
+        for (const protocol::Reading &reading : decoded.readings)
+            readings.push_back(protocol::storedReadingText(reading));
+    }
+    CsvOutput out;
+    if (!openOutput(out, options.output))
+        return Failure;
+    bool written = writeLine(out, storedCsvHeader(), options.output);
+    for (std::size_t k = 0; written && k < readings.size(); ++k)
+        written = writeLine(out, storedCsvRow(int(k + 1), readings[k]), options.output);
+    return finishOutput(out, options.output, written || out.readerGone() ? Success : Failure);
+}
+
+// --simulated in the real build: the simulated build beside this executable takes over
+// with the same arguments. Never looked up on PATH.
+int runSimulated(char *argv[])
+{
+    const QString sibling = QCoreApplication::applicationDirPath() + QLatin1Char('/')
+            + QLatin1String(SimulatedProgram);
+    if (!QFileInfo(sibling).isExecutable()) {
+        say(CommandLineTool::tr("--simulated 需要 %1，但它没有随本程序安装").arg(sibling));
+        return Failure;
+    }
+    const QByteArray path = QFile::encodeName(sibling);
+    const sigset_t set = stopSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    execv(path.constData(), argv);
+    const int error = errno;
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    say(CommandLineTool::tr("无法启动 %1：%2").arg(sibling, QString::fromLocal8Bit(std::strerror(error))));
+    return Failure;
+}
+
+} // namespace
+
+int run(int argc, char *argv[], Build build)
+{
+    // Before any thread exists, so that every thread inherits the mask.
+    const sigset_t set = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN); // a closed pipe shows as EPIPE from write
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QLatin1String(ProgramName));
+    QCoreApplication::setApplicationVersion(QStringLiteral(OHM_VERSION));
+    // The logger speaks English, like the window at its start.
+    QTranslator translator;
+    if (translator.load(QStringLiteral(":/lang_en.qm")))
+        QCoreApplication::installTranslator(&translator);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(CommandLineTool::tr(
+        "在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。\n"
+        "\n"
+        "命令：\n"
+        "  list      每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因\n"
+        "  read      取一个实时样本：输出 CSV 表头和一行\n"
+        "  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，\n"
+        "            或收到 SIGINT/SIGTERM 为止\n"
+        "  download  上传仪器中的存储记录\n"
+        "\n"
+        "退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答，\n"
+        "4 权限不足，5 运行中连接中断。"));
+    parser.addPositionalArgument(QStringLiteral("command"), CommandLineTool::tr("list、read、log 或 download"),
+                                 QStringLiteral("<command>"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption deviceOption(QStringLiteral("device"), CommandLineTool::tr("使用这个 hidraw 节点，不自动查找仪器。"),
+                                          QStringLiteral("PATH"));
+    const QCommandLineOption simulatedOption(QStringLiteral("simulated"), CommandLineTool::tr("连接模拟仪器，而不是真实仪器。"));
+    const QCommandLineOption intervalOption(QStringLiteral("interval"),
+                                            CommandLineTool::tr("log：两个样本之间的毫秒数，100 到 5000（默认 500）。"),
+                                            QStringLiteral("MS"));
+    const QCommandLineOption countOption(QStringLiteral("count"), CommandLineTool::tr("log：取 N 个样本后结束。"),
+                                         QStringLiteral("N"));
+    const QCommandLineOption durationOption(QStringLiteral("duration"), CommandLineTool::tr("log：经过这么多秒后结束。"),
+                                            QStringLiteral("SECONDS"));
+    const QCommandLineOption outputOption(QStringLiteral("output"),
+                                          CommandLineTool::tr("log、download：把 CSV 写入 FILE，而不是标准输出。"),
+                                          QStringLiteral("FILE"));
+    for (const QCommandLineOption &option :
+         {deviceOption, simulatedOption, intervalOption, countOption, durationOption, outputOption})
+        parser.addOption(option);
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        const QByteArray text = parser.helpText().toUtf8();
+        std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
+        return Success;
+    }
+    if (parser.isSet(version)) {
+        std::printf("%s %s\n", ProgramName, OHM_VERSION);
+        return Success;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usageError(CommandLineTool::tr("缺少命令（list、read、log 或 download）"));
+    if (positional.size() > 1)
+        return usageError(CommandLineTool::tr("只能给出一个命令，多余的参数：%1").arg(positional.mid(1).join(QLatin1Char(' '))));
+    Options options;
+    options.command = positional.first();
+    const QStringList commands{QStringLiteral("list"), QStringLiteral("read"), QStringLiteral("log"),
+                               QStringLiteral("download")};
+    if (!commands.contains(options.command))
+        return usageError(CommandLineTool::tr("未知命令：%1").arg(options.command));
+
+    // Options that the command does not take.
+    const auto applies = [&](const QCommandLineOption &option, const QStringList &to) {
+        return !parser.isSet(option) || to.contains(options.command);
+    };
+    for (const auto &[option, to] :
+         {std::pair<QCommandLineOption, QStringList>{intervalOption, {QStringLiteral("log")}},
+          {countOption, {QStringLiteral("log")}},
+          {durationOption, {QStringLiteral("log")}},
+          {outputOption, {QStringLiteral("log"), QStringLiteral("download")}}}) {
+        if (!applies(option, to))
+            return usageError(CommandLineTool::tr("选项 --%1 不适用于 %2 命令").arg(option.names().first(), options.command));
+    }
+
+    if (parser.isSet(deviceOption)) {
+        options.device = parser.value(deviceOption);
+        if (options.device.isEmpty())
+            return usageError(CommandLineTool::tr("--device 需要一个设备节点路径"));
+    }
+    if (parser.isSet(intervalOption)) {
+        bool ok = false;
+        options.intervalMs = parser.value(intervalOption).toInt(&ok);
+        if (!ok || options.intervalMs < 100 || options.intervalMs > 5000)
+            return usageError(CommandLineTool::tr("--interval 必须是 100 到 5000 之间的整数毫秒数，而不是 “%1”")
+                                      .arg(parser.value(intervalOption)));
+    }
+    if (parser.isSet(countOption) && parser.isSet(durationOption))
+        return usageError(CommandLineTool::tr("--count 和 --duration 不能同时使用"));
+    if (parser.isSet(countOption)) {
+        bool ok = false;
+        options.count = parser.value(countOption).toLongLong(&ok);
+        if (!ok || options.count < 1)
+            return usageError(CommandLineTool::tr("--count 必须是正整数，而不是 “%1”").arg(parser.value(countOption)));
+    }
+    if (parser.isSet(durationOption)) {
+        bool ok = false;
+        options.durationS = parser.value(durationOption).toDouble(&ok);
+        if (!ok || !std::isfinite(options.durationS) || options.durationS <= 0.0)
+            return usageError(CommandLineTool::tr("--duration 必须是正的秒数，而不是 “%1”").arg(parser.value(durationOption)));
+    }
+    if (parser.isSet(outputOption)) {
+        options.output = parser.value(outputOption);
+        if (options.output.isEmpty())
+            return usageError(CommandLineTool::tr("--output 需要一个文件名"));
+        if (options.output == QLatin1String("-"))
+            options.output.clear();
+    }
+
+    if (parser.isSet(simulatedOption) && build == Build::Real)
+        return runSimulated(argv);
+
+    std::thread(takeSignals).detach();
+    if (options.command == QLatin1String("list"))
+        return listNodes(options);
+    if (options.command == QLatin1String("read"))
+        return readOnce(options);
+    if (options.command == QLatin1String("log"))
+        return logSamples(options);
+    return download(options);
+}
+
+} // namespace cli

@@ -1,0 +1,24 @@
+#pragma once
+// micro-ohm-meter-cli: the instrument from a shell. `run` is the whole program; the
+// real build's main and the simulated build's main (sim/simulatedcli.cpp) call it.
+
+namespace cli {
+
+enum class Build {
+    Real,      // hidapi's hidraw backend; --simulated hands over to the simulated build
+    Simulated, // linked against the simulated instrument; --simulated is accepted
+};
+
+// Exit statuses.
+enum Status {
+    Success = 0,
+    Failure = 1,          // anything else: a file that cannot be written, an invalid upload
+    UsageError = 2,       // bad command, option or value
+    NoInstrument = 3,     // none plugged in, or none answers
+    PermissionDenied = 4, // a node refused to be opened
+    LinkLost = 5,         // the instrument stopped answering during the run
+};
+
+int run(int argc, char *argv[], Build build);
+
+} // namespace cli

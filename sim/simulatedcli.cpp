@@ -1,0 +1,164 @@
+// micro-ohm-meter-cli built against the simulated instrument: for trying the logger
+// without the hardware, and for testing it through the real executable. The instrument
+// starts as the simulated window's does; OHM_SIM_SCENARIO changes it, a list of items
+// separated by ';':
+//
+//   no-device            nothing is plugged in
+//   silent               the instrument never answers
+//   stop-after=N         it stops answering after N live samples (reads time out)
+//   unplug-after=N       it is unplugged after N live samples (reads fail)
+//   bad-unit-every=K     every K-th live reading carries unit code 3 (no unit)
+//   bad-header-every=K   every K-th measurement reply carries the wrong tag
+//   readings=HHHHHHHH,…  the live readings, as ReadingCode hex, used in turn
+//   mode=F  range=C      the mode flag and range code of the mode/range reply
+//   records=HHHHHHHH,…   the stored records (records= for none)
+//   record-count=N       the status reply reports N records whatever is stored
+//   reply-delay=MS       every measurement reply comes MS milliseconds late
+//   upload-fails         the first read of the stored-record upload fails (-1)
+//   time-scale=X         multiplies every wait (read timeouts), e.g. 0.05 for quick tests
+//
+// The program code is the same as in the real build; only hidapi is replaced.
+
+#include "cli/cli.h"
+#include "sim/demoseed.h"
+#include "sim/siminstrument.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Scenario {
+    std::vector<sim::ReadingCode> readings; // empty: the drifting demo reading
+    long stopAfter = -1;
+    long unplugAfter = -1;
+    long badUnitEvery = 0;
+    long badHeaderEvery = 0;
+};
+
+bool parseCode(const QByteArray &hex, sim::ReadingCode &code)
+{
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    if (hex.size() != 8 || bytes.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        code[std::size_t(i)] = static_cast<unsigned char>(bytes[i]);
+    return true;
+}
+
+bool parseCodes(const QByteArray &list, std::vector<sim::ReadingCode> &codes)
+{
+    codes.clear();
+    for (const QByteArray &item : list.split(',')) {
+        if (item.isEmpty())
+            continue;
+        sim::ReadingCode code{};
+        if (!parseCode(item.trimmed(), code))
+            return false;
+        codes.push_back(code);
+    }
+    return true;
+}
+
+void silenceEverything(sim::SimInstrument &instrument)
+{
+    for (sim::Command command : {sim::Command::ReadMeasurement, sim::Command::ReadModeRange,
+                                 sim::Command::ReadStatus, sim::Command::ReadStoredRecords})
+        instrument.setPersistentFault(command, sim::Fault::silent());
+}
+
+// False when an item is not understood.
+bool applyScenario(const QByteArray &text, Scenario &scenario)
+{
+    sim::SimInstrument &instrument = sim::SimInstrument::instance();
+    for (QByteArray item : text.split(';')) {
+        item = item.trimmed();
+        if (item.isEmpty())
+            continue;
+        const int eq = item.indexOf('=');
+        const QByteArray key = eq < 0 ? item : item.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : item.mid(eq + 1);
+        bool ok = true;
+        if (key == "no-device") {
+            instrument.unplug();
+        } else if (key == "silent") {
+            silenceEverything(instrument);
+        } else if (key == "stop-after") {
+            scenario.stopAfter = value.toLong(&ok);
+        } else if (key == "unplug-after") {
+            scenario.unplugAfter = value.toLong(&ok);
+        } else if (key == "bad-unit-every") {
+            scenario.badUnitEvery = value.toLong(&ok);
+            ok = ok && scenario.badUnitEvery > 0;
+        } else if (key == "bad-header-every") {
+            scenario.badHeaderEvery = value.toLong(&ok);
+            ok = ok && scenario.badHeaderEvery > 0;
+        } else if (key == "readings") {
+            ok = parseCodes(value, scenario.readings) && !scenario.readings.empty();
+        } else if (key == "mode") {
+            instrument.setModeFlag(static_cast<unsigned char>(value.toUInt(&ok)));
+        } else if (key == "range") {
+            instrument.setRangeCode(static_cast<unsigned char>(value.toUInt(&ok)));
+        } else if (key == "records") {
+            std::vector<sim::ReadingCode> records;
+            ok = parseCodes(value, records);
+            instrument.setStoredRecords(records);
+        } else if (key == "record-count") {
+            instrument.setRecordCountOverride(static_cast<std::uint16_t>(value.toUInt(&ok)));
+        } else if (key == "reply-delay") {
+            const int ms = value.toInt(&ok);
+            instrument.setPersistentFault(sim::Command::ReadMeasurement, sim::Fault::delay(ms));
+        } else if (key == "upload-fails") {
+            instrument.setPersistentFault(sim::Command::ReadStoredRecords, sim::Fault::error());
+        } else if (key == "time-scale") {
+            instrument.setTimeScale(value.toDouble(&ok));
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "micro-ohm-meter-cli: OHM_SIM_SCENARIO: cannot use \"%s\"\n", item.constData());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    std::fputs("micro-ohm-meter-cli: simulated instrument (not a measurement)\n", stderr);
+    sim::seedDemoInstrument();
+
+    auto scenario = std::make_shared<Scenario>();
+    const char *text = std::getenv("OHM_SIM_SCENARIO");
+    if (text && !applyScenario(QByteArray(text), *scenario))
+        return 1;
+
+    // Called once per measurement request: the live reading and the scripted faults.
+    auto requests = std::make_shared<std::atomic<long>>(0);
+    sim::SimInstrument::instance().setReadingGenerator([scenario, requests]() {
+        sim::SimInstrument &instrument = sim::SimInstrument::instance();
+        const long n = ++*requests; // 1 for the first sample
+        if (scenario->stopAfter >= 0 && n > scenario->stopAfter)
+            silenceEverything(instrument);
+        if (scenario->unplugAfter >= 0 && n > scenario->unplugAfter)
+            instrument.unplug();
+        if (scenario->badHeaderEvery > 0 && n % scenario->badHeaderEvery == 0)
+            instrument.queueFault(sim::Command::ReadMeasurement, sim::Fault::wrongTag());
+        sim::ReadingCode code = scenario->readings.empty()
+                ? sim::nextDemoReading()
+                : scenario->readings[std::size_t(n - 1) % scenario->readings.size()];
+        if (scenario->badUnitEvery > 0 && n % scenario->badUnitEvery == 0)
+            code[2] = static_cast<unsigned char>((code[2] & 0xF0) | 0x03);
+        return code;
+    });
+
+    return cli::run(argc, argv, cli::Build::Simulated);
+}

@@ -1,0 +1,12 @@
+# Run as a script by the check_cli_links test: the libraries ldd lists for BINARY.
+execute_process(COMMAND ldd ${BINARY} OUTPUT_VARIABLE libraries RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "ldd ${BINARY} failed")
+endif()
+if(NOT libraries MATCHES "libQt5Core")
+  message(FATAL_ERROR "ldd lists no libQt5Core for ${BINARY}: not the logger?\n${libraries}")
+endif()
+if(libraries MATCHES "libQt5(Widgets|Gui)")
+  message(FATAL_ERROR "${BINARY} links ${CMAKE_MATCH_0}:\n${libraries}")
+endif()
+message(STATUS "${BINARY}: no Qt Widgets, no Qt Gui")

@@ -1,0 +1,744 @@
+// micro-ohm-meter-cli through its real executables: argument checking and exit
+// statuses, the CSV of read, log and download read back and compared value by value
+// with what the window's workers make of the same reply bytes, a log ended by
+// SIGINT/SIGTERM, a missing instrument, one that stops answering mid-log, and an
+// output file that cannot be created. The simulated build runs the same code over the
+// simulated instrument; OHM_SIM_SCENARIO scripts it.
+
+#include "device/instrumentlink.h"
+#include "device/protocol.h"
+#include "device/shownvalue.h"
+#include "realtime/parserealtimedata.h"
+#include "sim/demoseed.h"
+#include "sim/siminstrument.h"
+#include "storedrecords/parsereadbackdata.h"
+#include "version.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QString CliDir = QStringLiteral(OHM_CLI_DIR);
+const QString RealCli = CliDir + QStringLiteral("/micro-ohm-meter-cli");
+const QString SimulatedCli = CliDir + QStringLiteral("/micro-ohm-meter-cli-simulated");
+
+const QByteArray LiveHeader = "number,time,mode,range,reading,ohms";
+const QByteArray StoredHeader = "number,reading,ohms";
+
+struct Run {
+    int exitCode = -1;
+    bool crashed = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+QProcessEnvironment environment(const QByteArray &scenario, const QByteArray &tz = QByteArray())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OHM_SIM_SCENARIO"), QString::fromUtf8(scenario));
+    if (!tz.isEmpty())
+        env.insert(QStringLiteral("TZ"), QString::fromUtf8(tz));
+    return env;
+}
+
+Run finished(QProcess &process)
+{
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+Run runCli(const QStringList &arguments, const QByteArray &scenario = QByteArray(),
+           const QString &program = SimulatedCli, const QByteArray &tz = QByteArray())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment(scenario, tz));
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return Run();
+    process.closeWriteChannel();
+    return finished(process);
+}
+
+// RFC 4180 lines: fields split at commas outside quotes, "" inside quotes is one quote.
+// Every line must end with '\n'; a last line without one is returned as incomplete.
+struct Csv {
+    QList<QStringList> rows; // the header first
+    bool complete = true;    // the data ends with a line end
+};
+
+Csv parseCsv(const QByteArray &data)
+{
+    Csv csv;
+    csv.complete = data.isEmpty() || data.endsWith('\n');
+    const QString text = QString::fromUtf8(data);
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << field;
+            field.clear();
+        } else if (c == QLatin1Char('\n')) {
+            row << field;
+            csv.rows << row;
+            row.clear();
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        csv.rows << (row << field);
+    return csv;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+sim::ReadingCode readingCode(const QByteArray &hex)
+{
+    const QByteArray bytes = QByteArray::fromHex(hex);
+    sim::ReadingCode code{};
+    for (int i = 0; i < 4 && i < bytes.size(); ++i)
+        code[std::size_t(i)] = static_cast<unsigned char>(bytes[i]);
+    return code;
+}
+
+// --- The window's side, in this process, on the simulated instrument -----------------
+
+// A live row as the window would append it: the real-time worker's texts for one
+// sample, with the window's rule that a row needs all three of them.
+struct WindowRow {
+    bool isRow = false;
+    QString mode; // auto / manual, from the worker's mode text
+    QString range;
+    QString reading;
+    QString ohms;
+};
+
+WindowRow windowLiveRow(const sim::ReadingCode &code, unsigned char modeFlag, unsigned char rangeCode)
+{
+    sim::SimInstrument &instrument = sim::SimInstrument::instance();
+    instrument.reset();
+    instrument.setReading(code);
+    instrument.setModeFlag(modeFlag);
+    instrument.setRangeCode(rangeCode);
+    InstrumentLink::initLibrary();
+    hid_device *handle = InstrumentLink::open();
+    WindowRow row;
+    ParseRealTimeData worker;
+    QObject::connect(&worker, &ParseRealTimeData::finish,
+                     [&](const QStringList &modes, const QStringList &ranges, const QStringList &values) {
+                         if (modes.isEmpty() || ranges.isEmpty() || values.isEmpty())
+                             return;
+                         row.isRow = true;
+                         row.mode = modes.first() == QCoreApplication::translate("ParseRealTimeData", "自动")
+                                 ? QStringLiteral("auto")
+                                 : QStringLiteral("manual");
+                         row.range = ranges.first();
+                         row.reading = values.first();
+                         row.ohms = protocol::ohmsText(protocol::parseShownValue(row.reading));
+                     });
+    InstrumentLink::issueLiveRequest(handle);
+    worker.doRealTimeWork(handle);
+    InstrumentLink::close(handle);
+    return row;
+}
+
+// The stored-record worker's texts for the instrument as it is scripted now, or an
+// empty list when the upload fails.
+QStringList windowStoredTexts()
+{
+    InstrumentLink::initLibrary();
+    hid_device *handle = InstrumentLink::open();
+    unsigned char status[protocol::StatusReplyLength];
+    InstrumentLink::exchange(handle, protocol::CommandCode::CmdReadStatus, status, sizeof status);
+    const int count = protocol::statusRecordCount(status, sizeof status);
+    std::vector<unsigned char> block;
+    InstrumentLink::readStoredBlock(handle, protocol::storedReportCount(count), block);
+    InstrumentLink::close(handle);
+    QStringList texts;
+    ParseReadBackData worker;
+    QObject::connect(&worker, &ParseReadBackData::finish, [&](const QStringList &values, bool ok) {
+        texts = ok ? values : QStringList();
+    });
+    worker.doReadBackWork(block, count);
+    return texts;
+}
+
+const QRegularExpression IsoTime(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$"));
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void usageErrors_data();
+    void usageErrors();
+    void helpAndVersion();
+    void simulatedHandOver();
+    void list_data();
+    void list();
+    void liveRowsMatchWindow_data();
+    void liveRowsMatchWindow();
+    void localTimeWithOffset_data();
+    void localTimeWithOffset();
+    void invalidSamplesCounted();
+    void slowReplies();
+    void read_data();
+    void read();
+    void download_data();
+    void download();
+    void stopSignal_data();
+    void stopSignal();
+    void linkLostMidLog_data();
+    void linkLostMidLog();
+    void noInstrument_data();
+    void noInstrument();
+    void unwritableOutput_data();
+    void unwritableOutput();
+    void progressOnTerminal();
+};
+
+void TestCli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named"); // what the message must name
+
+    QTest::newRow("no command") << QStringList{} << "no command";
+    QTest::newRow("unknown command") << QStringList{"measure"} << "measure";
+    QTest::newRow("two commands") << QStringList{"read", "log"} << "log";
+    QTest::newRow("unknown option") << QStringList{"log", "--rate", "5"} << "rate";
+    QTest::newRow("interval below 100") << QStringList{"log", "--interval", "99"} << "--interval";
+    QTest::newRow("interval above 5000") << QStringList{"log", "--interval", "5001"} << "--interval";
+    QTest::newRow("interval not a number") << QStringList{"log", "--interval", "fast"} << "fast";
+    QTest::newRow("interval without value") << QStringList{"log", "--interval"} << "interval";
+    QTest::newRow("count zero") << QStringList{"log", "--count", "0"} << "--count";
+    QTest::newRow("duration negative") << QStringList{"log", "--duration", "-1"} << "--duration";
+    QTest::newRow("count and duration") << QStringList{"log", "--count", "3", "--duration", "3"} << "--count";
+    QTest::newRow("count given to read") << QStringList{"read", "--count", "3"} << "--count";
+    QTest::newRow("output given to list") << QStringList{"list", "--output", "x.csv"} << "--output";
+    QTest::newRow("empty output") << QStringList{"download", "--output", ""} << "--output";
+    QTest::newRow("empty device") << QStringList{"read", "--device", ""} << "--device";
+}
+
+void TestCli::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    for (const QString &program : {RealCli, SimulatedCli}) {
+        const Run run = runCli(arguments, QByteArray(), program);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(QString::fromUtf8(run.err).contains(named), run.err.constData());
+        QVERIFY2(run.err.contains("--help"), run.err.constData());
+        QCOMPARE(run.out, QByteArray());
+    }
+}
+
+void TestCli::helpAndVersion()
+{
+    const Run help = runCli({"--help"}, QByteArray(), RealCli);
+    QCOMPARE(help.exitCode, 0);
+    for (const char *word : {"list", "read", "log", "download", "--interval", "--count", "--duration", "--output",
+                             "--device", "--simulated", "Exit status"})
+        QVERIFY2(help.out.contains(word), word);
+
+    const Run version = runCli({"--version"}, QByteArray(), RealCli);
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QByteArray("micro-ohm-meter-cli " OHM_VERSION "\n"));
+}
+
+// The real build runs the simulated one from its own folder, and says so when it is
+// not there (an installed package ships only the real one).
+void TestCli::simulatedHandOver()
+{
+    const Run run = runCli({"list", "--simulated"}, QByteArray(), RealCli);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.err.contains("simulated instrument"));
+    QCOMPARE(run.out, QByteArray("sim:1a86:e429: answers, 36 stored records\n"));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString alone = dir.filePath(QStringLiteral("micro-ohm-meter-cli"));
+    QVERIFY(QFile::copy(RealCli, alone));
+    QVERIFY(QFile::setPermissions(alone, QFile::permissions(RealCli)));
+    const Run missing = runCli({"read", "--simulated"}, QByteArray(), alone);
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.contains("micro-ohm-meter-cli-simulated") && missing.err.contains("not installed"),
+             missing.err.constData());
+    QCOMPARE(missing.out, QByteArray());
+}
+
+void TestCli::list_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("answers") << QByteArray() << 0
+                             << QByteArray("sim:1a86:e429: answers, 36 stored records\n") << QByteArray();
+    QTest::newRow("no records") << QByteArray("records=") << 0
+                                << QByteArray("sim:1a86:e429: answers, 0 stored records\n") << QByteArray();
+    QTest::newRow("silent") << QByteArray("silent;time-scale=0.05") << 3
+                            << QByteArray("sim:1a86:e429: does not answer\n") << QByteArray();
+    QTest::newRow("nothing plugged in") << QByteArray("no-device") << 3 << QByteArray()
+                                        << QByteArray("no micro-ohmmeter (USB 1a86:e429) found");
+}
+
+void TestCli::list()
+{
+    QFETCH(QByteArray, scenario);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    const Run run = runCli({"list"}, scenario);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, out);
+    QVERIFY2(run.err.contains(err), run.err.constData());
+}
+
+// Every row of a log equals the row the window makes of the same reply bytes: mode,
+// range, reading and exact ohms; samples the window drops are not rows here either.
+void TestCli::liveRowsMatchWindow_data()
+{
+    QTest::addColumn<QByteArrayList>("codes");
+    QTest::addColumn<int>("modeFlag");
+    QTest::addColumn<int>("rangeCode");
+
+    const QByteArrayList codes{
+        "39301202", // 123.45 in single precision: the live table rounds up to 123.5Ω
+        "39302104", // 12.345 with two decimals: 12.35mΩ
+        "F82A1301", // 1100.0: OL although the unit code is 3
+        "D2041309", // unit code 3: no row
+        "FFFF0418", // extended, 13.107kΩ
+        "19003008", // 0.0025μΩ with three decimals: 0.003μΩ
+        "00002202", // 0.00Ω
+        "B0AD2212", // extended 110000 / 100: OL
+        "D2041005", // unit code 5: no row
+        "40420F04", // 16.960mΩ: trailing zero
+    };
+    QTest::newRow("automatic, 10mΩ") << codes << 1 << 8;
+    QTest::newRow("manual, 100μΩ") << codes << 0 << 10;
+    QTest::newRow("mode flag 2, no range text") << codes.mid(0, 4) << 2 << 11;
+    QTest::newRow("range code 0") << codes.mid(4, 3) << 0 << 0;
+}
+
+void TestCli::liveRowsMatchWindow()
+{
+    QFETCH(QByteArrayList, codes);
+    QFETCH(int, modeFlag);
+    QFETCH(int, rangeCode);
+
+    const QByteArray scenario = "readings=" + codes.join(',') + ";mode=" + QByteArray::number(modeFlag)
+            + ";range=" + QByteArray::number(rangeCode);
+    const QDateTime before = QDateTime::currentDateTime();
+    const Run run = runCli({"log", "--interval", "100", "--count", QString::number(codes.size())}, scenario);
+    const QDateTime after = QDateTime::currentDateTime();
+    QCOMPARE(run.exitCode, 0);
+    const Csv csv = parseCsv(run.out);
+    QVERIFY(csv.complete);
+    QVERIFY(!run.out.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(!run.out.contains('\r'));
+    QCOMPARE(csv.rows.value(0).join(QLatin1Char(',')).toUtf8(), LiveHeader);
+
+    QList<WindowRow> expected;
+    int skipped = 0;
+    for (const QByteArray &code : codes) {
+        const WindowRow row = windowLiveRow(readingCode(code), static_cast<unsigned char>(modeFlag),
+                                            static_cast<unsigned char>(rangeCode));
+        if (row.isRow)
+            expected << row;
+        else
+            ++skipped;
+    }
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(csv.rows.size() - 1, expected.size());
+    QDateTime previous = before.addMSecs(-1);
+    for (int i = 0; i < expected.size(); ++i) {
+        const QStringList &row = csv.rows.at(i + 1);
+        QCOMPARE(row.size(), 6);
+        QCOMPARE(row.at(0), QString::number(i + 1));
+        QVERIFY2(IsoTime.match(row.at(1)).hasMatch(), qPrintable(row.at(1)));
+        const QDateTime time = QDateTime::fromString(row.at(1), Qt::ISODateWithMs);
+        QVERIFY(time >= previous && time <= after.addMSecs(1));
+        previous = time;
+        QCOMPARE(row.at(2), expected.at(i).mode);
+        QCOMPARE(row.at(3), expected.at(i).range);
+        QCOMPARE(row.at(4), expected.at(i).reading);
+        QCOMPARE(row.at(5), expected.at(i).ohms);
+    }
+    QVERIFY2(run.err.contains(QByteArray::number(expected.size()) + " rows written; "
+                              + QByteArray::number(skipped) + " samples with an invalid reply skipped"),
+             run.err.constData());
+    if (codes.first() == "39301202") // one value spelled out, beside the comparison
+        QCOMPARE(csv.rows.at(1).mid(4), (QStringList{QStringLiteral("123.5\u03A9"), QStringLiteral("123.5")}));
+}
+
+void TestCli::localTimeWithOffset_data()
+{
+    QTest::addColumn<QByteArray>("tz");
+    QTest::addColumn<QString>("offset");
+    QTest::newRow("UTC+8") << QByteArray("CST-8") << "+08:00";
+    QTest::newRow("UTC-3:30") << QByteArray("NST+3:30") << "-03:30";
+    QTest::newRow("UTC") << QByteArray("UTC0") << "+00:00";
+}
+
+void TestCli::localTimeWithOffset()
+{
+    QFETCH(QByteArray, tz);
+    QFETCH(QString, offset);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const Run run = runCli({"read"}, QByteArray(), SimulatedCli, tz);
+    QCOMPARE(run.exitCode, 0);
+    const Csv csv = parseCsv(run.out);
+    QCOMPARE(csv.rows.size(), 2);
+    const QString time = csv.rows.at(1).at(1);
+    QVERIFY2(time.endsWith(offset), qPrintable(time));
+    // The offset belongs to the local time it follows: together they name this moment.
+    const QDateTime parsed = QDateTime::fromString(time, Qt::ISODateWithMs);
+    QVERIFY(parsed.isValid());
+    QVERIFY2(qAbs(parsed.toUTC().msecsTo(before)) < 5000, qPrintable(time));
+}
+
+// Wrong headers and readings without a unit are counted, not written, and the log goes on.
+void TestCli::invalidSamplesCounted()
+{
+    // Of 12 samples, 3, 6, 9, 12 carry unit code 3 and 4, 8, 12 a wrong tag: 6 rows.
+    const Run run = runCli({"log", "--interval", "100", "--count", "12"}, "bad-unit-every=3;bad-header-every=4");
+    QCOMPARE(run.exitCode, 0);
+    const Csv csv = parseCsv(run.out);
+    QCOMPARE(csv.rows.size(), 1 + 6);
+    for (int i = 1; i < csv.rows.size(); ++i) {
+        QCOMPARE(csv.rows.at(i).at(0), QString::number(i));
+        QVERIFY(csv.rows.at(i).at(4).endsWith(QStringLiteral("m\u03A9")));
+    }
+    QVERIFY2(run.err.contains("6 rows written; 6 samples with an invalid reply skipped"), run.err.constData());
+}
+
+// Replies that take 250 ms at a 100 ms interval: each sample is taken right after the
+// previous one, the grid points that passed meanwhile are skipped and reported.
+void TestCli::slowReplies()
+{
+    const Run run = runCli({"log", "--interval", "100", "--count", "4"}, "reply-delay=250");
+    QCOMPARE(run.exitCode, 0);
+    const Csv csv = parseCsv(run.out);
+    QCOMPARE(csv.rows.size(), 1 + 4);
+    for (int i = 2; i < csv.rows.size(); ++i) {
+        const qint64 gap = QDateTime::fromString(csv.rows.at(i - 1).at(1), Qt::ISODateWithMs)
+                                   .msecsTo(QDateTime::fromString(csv.rows.at(i).at(1), Qt::ISODateWithMs));
+        QVERIFY2(gap >= 240, qPrintable(QString::number(gap))); // never a burst
+    }
+    const QRegularExpressionMatch skipped =
+            QRegularExpression(QStringLiteral("(\\d+) sample times passed")).match(QString::fromUtf8(run.err));
+    QVERIFY2(skipped.hasMatch(), run.err.constData());
+    QVERIFY(skipped.captured(1).toInt() >= 3);
+}
+
+void TestCli::read_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("code"); // the reading the window compares, or empty
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("a reading") << QByteArray("readings=39302104;mode=0;range=9") << 0 << QByteArray("39302104")
+                               << QByteArray();
+    QTest::newRow("overload") << QByteArray("readings=F82A1301;mode=0;range=9") << 0 << QByteArray("F82A1301")
+                              << QByteArray();
+    QTest::newRow("no unit") << QByteArray("readings=D2041309") << 1 << QByteArray() << QByteArray("not valid");
+    QTest::newRow("wrong header") << QByteArray("bad-header-every=1") << 1 << QByteArray()
+                                  << QByteArray("not valid");
+    QTest::newRow("no reply to the sample") << QByteArray("stop-after=0;time-scale=0.05") << 5 << QByteArray()
+                                            << QByteArray("link lost");
+}
+
+void TestCli::read()
+{
+    QFETCH(QByteArray, scenario);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, code);
+    QFETCH(QByteArray, err);
+    const Run run = runCli({"read"}, scenario);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(err), run.err.constData());
+    if (code.isEmpty()) {
+        QCOMPARE(run.out, QByteArray());
+        return;
+    }
+    const Csv csv = parseCsv(run.out);
+    QVERIFY(csv.complete);
+    QCOMPARE(csv.rows.size(), 2);
+    QCOMPARE(csv.rows.at(0).join(QLatin1Char(',')).toUtf8(), LiveHeader);
+    const WindowRow window = windowLiveRow(readingCode(code), 0, 9);
+    QVERIFY(window.isRow);
+    QCOMPARE(csv.rows.at(1).mid(2),
+             (QStringList{window.mode, window.range, window.reading, window.ohms}));
+}
+
+// The stored records equal the stored-record worker's texts for the same block.
+void TestCli::download_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err");
+
+    // 30 records, so that the last one straddles two reports; every unit and decimals code.
+    QByteArray thirty = "records=";
+    const int units[] = {0, 1, 2, 4};
+    for (int k = 0; k < 30; ++k) {
+        const sim::ReadingCode code =
+                sim::SimInstrument::encodeReading(std::uint32_t(1000 + 2237 * k), k % 2 ? 4 : 2, 1 + k % 3, units[k % 4]);
+        thirty += (k ? "," : "") + QByteArray(reinterpret_cast<const char *>(code.data()), 4).toHex();
+    }
+    QTest::newRow("the demo records") << QByteArray() << 0 << QByteArray();
+    QTest::newRow("30 records, OL among them") << QByteArray(thirty + ",F82A1301") << 0 << QByteArray();
+    QTest::newRow("none stored") << QByteArray("records=") << 0 << QByteArray();
+    QTest::newRow("a record without a unit") << QByteArray("records=39302104,D2041309,39302104") << 1
+                                             << QByteArray("did not pass its checks");
+    QTest::newRow("count does not match the block") << QByteArray("record-count=5") << 1
+                                                    << QByteArray("did not pass its checks");
+    QTest::newRow("more than 499") << QByteArray("record-count=500") << 1 << QByteArray("499");
+    QTest::newRow("upload read fails") << QByteArray("upload-fails") << 5 << QByteArray("link lost");
+}
+
+void TestCli::download()
+{
+    QFETCH(QByteArray, scenario);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("stored.csv"));
+    const Run run = runCli({"download", "--output", path}, scenario);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(err), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    if (exitCode != 0) {
+        QVERIFY(readFile(path).count('\n') <= 1); // never a row of a failed upload
+        return;
+    }
+
+    // The same instrument in this process, read the window's way.
+    sim::SimInstrument::instance().reset();
+    sim::seedDemoInstrument();
+    if (scenario.startsWith("records=")) {
+        std::vector<sim::ReadingCode> records;
+        for (const QByteArray &hex : scenario.mid(8).split(','))
+            if (!hex.isEmpty())
+                records.push_back(readingCode(hex));
+        sim::SimInstrument::instance().setStoredRecords(records);
+    }
+    const QStringList expected = windowStoredTexts();
+
+    const Csv csv = parseCsv(readFile(path));
+    QVERIFY(csv.complete);
+    QCOMPARE(csv.rows.value(0).join(QLatin1Char(',')).toUtf8(), StoredHeader);
+    QCOMPARE(csv.rows.size() - 1, expected.size());
+    for (int k = 0; k < expected.size(); ++k) {
+        QCOMPARE(csv.rows.at(k + 1),
+                 (QStringList{QString::number(k + 1), expected.at(k),
+                              protocol::ohmsText(protocol::parseShownValue(expected.at(k)))}));
+    }
+    if (scenario.isEmpty())
+        QCOMPARE(expected.size(), 36);
+}
+
+// SIGINT or SIGTERM in the middle of a log: the last row complete, exit status 0.
+void TestCli::stopSignal_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("SIGINT, file") << int(SIGINT) << true;
+    QTest::newRow("SIGTERM, file") << int(SIGTERM) << true;
+    QTest::newRow("SIGINT, standard output") << int(SIGINT) << false;
+}
+
+void TestCli::stopSignal()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(bool, toFile);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("live.csv"));
+    QStringList arguments{"log", "--interval", "100"};
+    if (toFile)
+        arguments << "--output" << path;
+
+    QProcess process;
+    process.setProcessEnvironment(environment(QByteArray()));
+    process.start(SimulatedCli, arguments);
+    QVERIFY(process.waitForStarted());
+    // Rows reach the file (or the pipe) while the log runs, not at its end.
+    QByteArray seen;
+    QElapsedTimer waited;
+    waited.start();
+    while ((toFile ? readFile(path) : seen).count('\n') < 5 && waited.elapsed() < 10000) {
+        process.waitForReadyRead(100);
+        if (!toFile)
+            seen += process.readAllStandardOutput();
+    }
+    QVERIFY((toFile ? readFile(path) : seen).count('\n') >= 5);
+    QCOMPARE(process.state(), QProcess::Running);
+    ::kill(pid_t(process.processId()), signalNumber);
+    Run run = finished(process);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 0);
+
+    const QByteArray data = toFile ? readFile(path) : seen + run.out;
+    const Csv csv = parseCsv(data);
+    QVERIFY(csv.complete);
+    QVERIFY(csv.rows.size() >= 5);
+    for (int i = 1; i < csv.rows.size(); ++i) {
+        QCOMPARE(csv.rows.at(i).size(), 6);
+        QCOMPARE(csv.rows.at(i).at(0), QString::number(i));
+        QVERIFY(!csv.rows.at(i).at(5).isEmpty());
+    }
+    QVERIFY2(run.err.contains(QByteArray::number(csv.rows.size() - 1) + " rows written"), run.err.constData());
+}
+
+// The instrument stops answering (reads time out) or goes away (reads fail) after five
+// samples: status 5, the five rows complete.
+void TestCli::linkLostMidLog_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::newRow("stops answering") << QByteArray("stop-after=5;time-scale=0.05");
+    QTest::newRow("unplugged") << QByteArray("unplug-after=5");
+}
+
+void TestCli::linkLostMidLog()
+{
+    QFETCH(QByteArray, scenario);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("live.csv"));
+    const Run run = runCli({"log", "--interval", "100", "--output", path}, scenario);
+    QCOMPARE(run.exitCode, 5);
+    QVERIFY2(run.err.contains("link lost") && run.err.contains("after 5 rows"), run.err.constData());
+    const Csv csv = parseCsv(readFile(path));
+    QVERIFY(csv.complete);
+    QCOMPARE(csv.rows.size(), 1 + 5);
+    for (int i = 1; i <= 5; ++i)
+        QCOMPARE(csv.rows.at(i).size(), 6);
+}
+
+void TestCli::noInstrument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<QByteArray>("err");
+    for (const char *command : {"read", "log", "download"}) {
+        QTest::addRow("%s, nothing plugged in", command)
+            << QStringList{command} << QByteArray("no-device") << QByteArray("no micro-ohmmeter");
+        QTest::addRow("%s, silent", command) << QStringList{command} << QByteArray("silent;time-scale=0.05")
+                                             << QByteArray("none answers the status request");
+    }
+    QTest::newRow("a node that is not there")
+        << QStringList{"read", "--device", "/dev/hidraw-none"} << QByteArray()
+        << QByteArray("cannot open /dev/hidraw-none");
+}
+
+void TestCli::noInstrument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, scenario);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    if (arguments.first() != QLatin1String("read"))
+        arguments << "--output" << path;
+    const Run run = runCli(arguments, scenario);
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains(err), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(!QFile::exists(path)); // nothing is created before the instrument answers
+}
+
+// CI runs as root, so a file mode would not stop the write: a path under a regular file
+// cannot be created by anybody.
+void TestCli::unwritableOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("log") << QStringList{"log", "--count", "2", "--interval", "100"};
+    QTest::newRow("download") << QStringList{"download"};
+}
+
+void TestCli::unwritableOutput()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("plain"));
+    QFile plain(file);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString path = file + QStringLiteral("/out.csv");
+    const Run run = runCli(arguments << "--output" << path);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("cannot create " + path.toUtf8() + ": Not a directory"), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+}
+
+// With a file and a terminal on standard error, a progress line is redrawn in place; with
+// standard error on a pipe, there is none.
+void TestCli::progressOnTerminal()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("live.csv"));
+    const QString command = SimulatedCli + QStringLiteral(" log --interval 100 --count 3 --output ") + path;
+    // script(1) runs the command on a pseudo-terminal and copies what it shows.
+    const Run onTerminal = runCli({"-qefc", command, "/dev/null"}, "readings=39302104", QStringLiteral("script"));
+    QCOMPARE(onTerminal.exitCode, 0);
+    for (int rows = 1; rows <= 3; ++rows) {
+        const QByteArray line = "\r" + QByteArray::number(rows) + " rows \xC2\xB7 0:00:00 elapsed \xC2\xB7 last 12.35m\xCE\xA9\x1B[K";
+        QVERIFY2(onTerminal.out.contains(line), onTerminal.out.constData());
+    }
+    QCOMPARE(parseCsv(readFile(path)).rows.size(), 4);
+
+    const Run onPipe = runCli({"log", "--interval", "100", "--count", "3", "--output", path}, "readings=39302104");
+    QCOMPARE(onPipe.exitCode, 0);
+    QVERIFY(!onPipe.err.contains('\r'));
+    QVERIFY(!onPipe.err.contains("elapsed"));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+
+#include "tst_cli.moc"
