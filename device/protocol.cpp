@@ -180,6 +180,14 @@ Reading decodeReading(const unsigned char code[4])
     return reading;
 }
 
+bool measurementReading(const unsigned char *reply, std::size_t length, Reading &reading)
+{
+    if (!isMeasurementReply(reply, length))
+        return false;
+    reading = decodeReading(reply + ReadingOffset);
+    return true;
+}
+
 const char *unitText(int unitCode)
 {
     switch (unitCode) {

@@ -3,75 +3,54 @@
 #include "device/instrumentlink.h"
 #include "device/protocol.h"
 
-namespace {
-
-// Unit texts by unit code, translated in this worker's context.
-const char *const liveUnitTexts[] = {
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "μΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "mΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "Ω"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "kΩ"),
-};
-
-// Range texts by RangeCode 1..10, highest range first.
-const char *const liveRangeTexts[] = {
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "100kΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "10kΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "1kΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "100Ω"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "10Ω"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "1Ω"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "100mΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "10mΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "1mΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "100μΩ"),
-};
-
-} // namespace
-
-ParseRealTimeData::ParseRealTimeData(QObject *parent)
+ParseRealTimeData::ParseRealTimeData(InstrumentLink &link, QObject *parent)
     : QObject(parent)
+    , link(link)
 {
 }
 
 void ParseRealTimeData::doRealTimeWork(hid_device *device)
 {
-    const InstrumentLink::LiveSample sample = InstrumentLink::takeLiveSample(device);
-    if (!sample.performed)
+    const InstrumentLink::LiveSample sample = link.takeLiveSample(device);
+    if (!sample.performed || sample.interrupted)
         return;
+    const quint64 session = sample.session;
 
-    emit signalUsb(sample.measurementResult, sample.modeRangeResult);
+    emit signalUsb(session, sample.measurementResult, sample.modeRangeResult, sample.nodeGone);
     if (sample.measurementResult < 0 || sample.modeRangeResult < 0)
         return;
 
     QStringList modeTexts;
     QStringList rangeTexts;
     QStringList valueTexts;
+    LiveReading live;
 
-    const unsigned char *measurement = sample.measurement.data();
-    if (protocol::isMeasurementReply(measurement, protocol::MeasurementReplyLength)) {
-        const protocol::Reading reading = protocol::decodeReading(measurement + 6);
+    // The unit and range texts are the protocol's, translated here in this worker's
+    // context at decode time.
+    protocol::Reading reading;
+    if (protocol::measurementReading(sample.measurement.data(), sample.measurement.size(), reading)) {
         if (reading.overload) {
             valueTexts << tr("OL");
+            live.value = protocol::overloadValue();
         } else {
             const char *unit = protocol::unitText(reading.unitCode);
             if (!unit)
                 return; // no valid unit: the sample is dropped
-            const int unitIndex = reading.unitCode == 4 ? 3 : reading.unitCode;
-            valueTexts << protocol::formatLiveNumber(reading.value, reading.decimals)
-                    + tr(liveUnitTexts[unitIndex]);
+            const QString number = protocol::formatLiveNumber(reading.value, reading.decimals);
+            valueTexts << number + tr(unit);
+            live.value = protocol::shownValue(number, reading.unitCode);
         }
     }
 
     const unsigned char *modeRangeReply = sample.modeRange.data();
     if (protocol::isModeRangeReply(modeRangeReply, protocol::ModeRangeReplyLength)) {
-        const protocol::ModeRange mr =
-            protocol::modeRange(modeRangeReply, protocol::ModeRangeReplyLength);
+        const protocol::ModeRange mr = protocol::modeRange(modeRangeReply, protocol::ModeRangeReplyLength);
         modeTexts << (mr.automatic ? tr("自动") : tr("手动"));
-        rangeTexts << (mr.rangeCode >= 1 && mr.rangeCode <= 10
-                           ? tr(liveRangeTexts[mr.rangeCode - 1])
-                           : QString(""));
+        const char *range = protocol::rangeText(mr.rangeCode);
+        rangeTexts << (*range ? tr(range) : QString(""));
+        live.automatic = mr.automatic;
+        live.rangeCode = mr.rangeCode;
     }
 
-    emit finish(modeTexts, rangeTexts, valueTexts);
+    emit finish(session, modeTexts, rangeTexts, valueTexts, live);
 }

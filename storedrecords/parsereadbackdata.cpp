@@ -2,17 +2,6 @@
 
 #include "device/protocol.h"
 
-namespace {
-
-const char *const storedUnitTexts[] = {
-    QT_TRANSLATE_NOOP("ParseReadBackData", "μΩ"),
-    QT_TRANSLATE_NOOP("ParseReadBackData", "mΩ"),
-    QT_TRANSLATE_NOOP("ParseReadBackData", "Ω"),
-    QT_TRANSLATE_NOOP("ParseReadBackData", "kΩ"),
-};
-
-} // namespace
-
 ParseReadBackData::ParseReadBackData(QObject *parent)
     : QObject(parent)
 {
@@ -40,13 +29,13 @@ void ParseReadBackData::doReadBackWork(const std::vector<unsigned char> &read_bu
             resistanceValues << tr("OL");
             continue;
         }
-        if (!protocol::unitText(reading.unitCode)) {
+        // The protocol's unit text, translated here in this worker's context.
+        const char *unit = protocol::unitText(reading.unitCode);
+        if (!unit) {
             readOk = false; // a record without a valid unit ends the upload
             break;
         }
-        const int unitIndex = reading.unitCode == 4 ? 3 : reading.unitCode;
-        resistanceValues << protocol::formatStoredNumber(reading.value, reading.decimals)
-                + tr(storedUnitTexts[unitIndex]);
+        resistanceValues << protocol::formatStoredNumber(reading.value, reading.decimals) + tr(unit);
     }
     emit finish(resistanceValues, readOk);
 }

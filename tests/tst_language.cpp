@@ -373,10 +373,8 @@ void TestLanguage::init()
 
 void TestLanguage::cleanup()
 {
-    hid_device *handle = mainWindow->instrumentHandle();
+    // The window's link closes its handle when the window goes.
     mainWindow.reset();
-    // The window leaves its handle open at exit; the next test starts without it.
-    InstrumentLink::close(handle);
 }
 
 void TestLanguage::startSampling(int liveRows)
@@ -527,8 +525,9 @@ void TestLanguage::switchShowsStartStateInNewLanguage()
     const QStringList mismatches = startStateMismatches(window(), to);
     QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
     QVERIFY(!window().isSampling());
-    QCOMPARE(sim.openHandleCount(), 0);
-    QVERIFY(!InstrumentLink::isOpen(window().instrumentHandle()));
+    // Closed at once, or as soon as a sample in flight has finished its exchange.
+    QTRY_COMPARE(sim.openHandleCount(), 0);
+    QVERIFY(!sim.isOpen(window().instrumentHandle()));
 
     // Nothing talks to the instrument any more.
     const std::size_t writes = sim.writes().size();
@@ -579,35 +578,37 @@ void TestLanguage::readingKeepsLanguageItWasDecodedIn()
     sim.setRangeCode(6);
 
     auto decodeOneSample = [] {
-        ParseRealTimeData parser;
+        InstrumentLink link;
+        ParseRealTimeData parser(link);
         QSignalSpy finished(&parser, &ParseRealTimeData::finish);
-        hid_device *handle = InstrumentLink::open();
+        hid_device *handle = link.connect().handle;
         if (!handle)
             return QList<QVariant>();
-        InstrumentLink::issueLiveRequest(handle);
+        link.issueLiveRequest(handle);
         parser.doRealTimeWork(handle);
-        InstrumentLink::close(handle);
+        link.close(handle);
         return finished.count() == 1 ? finished.takeFirst() : QList<QVariant>();
     };
 
     switchLanguage(window(), "ChineseAct");
     QCOMPARE(window().windowTitle(), utf8("微欧计"));
     const QList<QVariant> decodedInChinese = decodeOneSample();
-    QCOMPARE(decodedInChinese.size(), 3);
-    QCOMPARE(decodedInChinese.at(0).toStringList(), QStringList{utf8("手动")});
-    QCOMPARE(decodedInChinese.at(1).toStringList(), QStringList{utf8("1" OHM)});
-    QCOMPARE(decodedInChinese.at(2).toStringList(), QStringList{utf8("12.345" OHM)});
+    // finish(session, modeTexts, rangeTexts, valueTexts, reading)
+    QCOMPARE(decodedInChinese.size(), 5);
+    QCOMPARE(decodedInChinese.at(1).toStringList(), QStringList{utf8("手动")});
+    QCOMPARE(decodedInChinese.at(2).toStringList(), QStringList{utf8("1" OHM)});
+    QCOMPARE(decodedInChinese.at(3).toStringList(), QStringList{utf8("12.345" OHM)});
 
     switchLanguage(window(), "EnglishAct");
     QCOMPARE(window().windowTitle(), QStringLiteral("Micro Ohm Meter"));
     const QList<QVariant> decodedInEnglish = decodeOneSample();
-    QCOMPARE(decodedInEnglish.size(), 3);
-    QCOMPARE(decodedInEnglish.at(0).toStringList(), QStringList{QStringLiteral("Manual")});
+    QCOMPARE(decodedInEnglish.size(), 5);
+    QCOMPARE(decodedInEnglish.at(1).toStringList(), QStringList{QStringLiteral("Manual")});
 
     // Delivered in the order decoded, both after the switch.
     for (const QList<QVariant> &result : {decodedInChinese, decodedInEnglish})
-        window().handleRealTimeFinish(result.at(0).toStringList(), result.at(1).toStringList(),
-                                      result.at(2).toStringList());
+        window().appendRealTimeRow(result.at(1).toStringList(), result.at(2).toStringList(),
+                                   result.at(3).toStringList(), result.at(4).value<LiveReading>());
     QStandardItemModel *live = testsupport::tableModel(window(), "tableView");
     QCOMPARE(live->rowCount(), 2);
     QCOMPARE(live->index(0, 2).data().toString(), utf8("手动"));

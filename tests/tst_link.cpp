@@ -876,10 +876,17 @@ private slots:
         QCOMPARE(stopButton()->styleSheet(), StopIdle);
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
 
-        // Sampling goes on, and no second box follows (nothing else was handed over).
+        // No second box follows (nothing else was handed over). Sampling goes on, unless
+        // the cable was pulled: then the first sample's failed reads end it as a lost link.
+        QCOMPARE(boxes->seen.size(), 1);
+        if (fault == UploadFault::UnplugDuringUpload) {
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
+            QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
+            QCOMPARE(realTable()->rowCount(), 0);
+            return;
+        }
         QVERIFY(window->isSampling());
-        if (fault != UploadFault::UnplugDuringUpload)
-            QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
         QTest::qWait(300);
         QVERIFY(window->isSampling());
         QCOMPARE(boxes->seen.size(), 1);
