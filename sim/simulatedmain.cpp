@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "app/singleinstance.h"
 #include "sim/siminstrument.h"
 
 #include <QApplication>
@@ -55,6 +56,10 @@ int main(int argc, char *argv[])
     prepareApplication();
     QApplication app(argc, argv);
     configureApplication(app);
+    // Its own lock: a simulated copy takes no replies from the real program's instrument.
+    const SingleInstance instance(QStringLiteral("micro-ohm-meter-simulated"));
+    if (!startOnlyOnce(instance))
+        return 1;
     seedInstrument();
 
     MainWindow window;
