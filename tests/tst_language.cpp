@@ -78,6 +78,11 @@ const Message Catalogue[] = {
     {"MainWindow", "无法保存文件" FW_COLON "%1", "Could not save the file: %1"},
     {"MainWindow", "时间", "Time"},
     {"MainWindow", "是", "Yes"},
+    {"MainWindow", "未找到仪器" FW_COLON "没有插入 USB 设备 1a86:e429",
+     "No instrument found: no USB device 1a86:e429 is plugged in"},
+    {"MainWindow", "无权打开 %1" FW_COLON "请按 README 的说明安装 udev 规则",
+     "Permission denied on %1: install the udev rule as the README explains"},
+    {"MainWindow", "无法打开 %1" FW_COLON "%2", "Cannot open %1: %2"},
     {"MainWindow", "未打开设备", "Not open"},
     {"MainWindow", "未连接", "Disconnected"},
     {"MainWindow", "模式", "Mode"},
@@ -98,27 +103,32 @@ const Message Catalogue[] = {
     {"MainWindow", "量程", "Range"},
     {"MainWindow", "错误", "Error"},
     {"ParseReadBackData", "OL", "OL"},
-    {"ParseReadBackData", "k" OHM, "k" OHM},
-    {"ParseReadBackData", "m" OHM, "m" OHM},
-    {"ParseReadBackData", OHM, OHM},
-    {"ParseReadBackData", MU OHM, MU OHM},
-    {"ParseRealTimeData", "100k" OHM, "100k" OHM},
-    {"ParseRealTimeData", "100m" OHM, "100m" OHM},
-    {"ParseRealTimeData", "100" OHM, "100" OHM},
-    {"ParseRealTimeData", "100" MU OHM, "100" MU OHM},
-    {"ParseRealTimeData", "10k" OHM, "10k" OHM},
-    {"ParseRealTimeData", "10m" OHM, "10m" OHM},
-    {"ParseRealTimeData", "10" OHM, "10" OHM},
-    {"ParseRealTimeData", "1k" OHM, "1k" OHM},
-    {"ParseRealTimeData", "1m" OHM, "1m" OHM},
-    {"ParseRealTimeData", "1" OHM, "1" OHM},
+    // Unit and range texts: translated where decoded, from the protocol's one table of
+    // each; they read the same in English, so the catalogue carries no entry for them.
+    {"ParseReadBackData", "k" OHM, nullptr},
+    {"ParseReadBackData", "m" OHM, nullptr},
+    {"ParseReadBackData", OHM, nullptr},
+    {"ParseReadBackData", MU OHM, nullptr},
+    {"ParseRealTimeData", "100k" OHM, nullptr},
+    {"ParseRealTimeData", "100m" OHM, nullptr},
+    {"ParseRealTimeData", "100" OHM, nullptr},
+    {"ParseRealTimeData", "100" MU OHM, nullptr},
+    {"ParseRealTimeData", "10k" OHM, nullptr},
+    {"ParseRealTimeData", "10m" OHM, nullptr},
+    {"ParseRealTimeData", "10" OHM, nullptr},
+    {"ParseRealTimeData", "1k" OHM, nullptr},
+    {"ParseRealTimeData", "1m" OHM, nullptr},
+    {"ParseRealTimeData", "1" OHM, nullptr},
     {"ParseRealTimeData", "OL", "OL"},
-    {"ParseRealTimeData", "k" OHM, "k" OHM},
-    {"ParseRealTimeData", "m" OHM, "m" OHM},
-    {"ParseRealTimeData", OHM, OHM},
-    {"ParseRealTimeData", MU OHM, MU OHM},
+    {"ParseRealTimeData", "k" OHM, nullptr},
+    {"ParseRealTimeData", "m" OHM, nullptr},
+    {"ParseRealTimeData", OHM, nullptr},
+    {"ParseRealTimeData", MU OHM, nullptr},
     {"ParseRealTimeData", "手动", "Manual"},
     {"ParseRealTimeData", "自动", "Auto"},
+    {"SingleInstance", "微欧计", "Micro Ohm Meter"},
+    {"SingleInstance", "微欧计已经在运行" IDEOGRAPHIC_STOP "同一时间只能有一个程序与仪器通信" IDEOGRAPHIC_STOP,
+     "Micro Ohm Meter is already running. Only one program at a time can talk to the instrument."},
 };
 
 QString utf8(const char *text)
@@ -453,7 +463,7 @@ void TestLanguage::catalogueHoldsNothingElse()
         if (m.english)
             expected.insert(utf8(m.context) + QLatin1Char('|') + utf8(m.source), utf8(m.english));
     }
-    QCOMPARE(expected.size(), 66);
+    QCOMPARE(expected.size(), 53);
     QCOMPARE(compiled, expected);
 }
 
