@@ -545,6 +545,44 @@ private slots:
         QCOMPARE(edit("numEdit")->text(), QString::number(realTable()->rowCount()));
     }
 
+    void liveRowForTheAdditions_data()
+    {
+        QTest::addColumn<int>("modeFlag");
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("automatic ranging, English") << 1 << false;
+        QTest::newRow("manual ranging, Chinese") << 0 << true;
+    }
+
+    // What the window tells the additions about each live row comes from the decoded
+    // reading, not from the shown (translated) texts.
+    void liveRowForTheAdditions()
+    {
+        QFETCH(int, modeFlag);
+        QFETCH(bool, chinese);
+        instrument().setModeFlag(static_cast<unsigned char>(modeFlag));
+        if (chinese) {
+            action("ChineseAct")->trigger();
+            // The switch itself is handled from the event loop.
+            QTRY_COMPARE(connectEdit()->text(), QStringLiteral("\u7b49\u5f85\u8fde\u63a5\u00b7\u00b7\u00b7"));
+        }
+        QSignalSpy rows(window, &MainWindow::liveRowAppended);
+        QVERIFY(rows.isValid());
+        spinBox()->setValue(100);
+        startButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(rows.count() >= 1, Patience);
+
+        const LiveRow row = rows.first().first().value<LiveRow>();
+        QCOMPARE(row.number, 1);
+        QCOMPARE(row.automatic, modeFlag != 0);
+        QCOMPARE(row.rangeText, QStringLiteral("100\u03a9"));
+        QCOMPARE(row.valueText, QStringLiteral("12.50\u03a9"));
+        QVERIFY(row.value.valid);
+        QCOMPARE(protocol::ohmsText(row.value), QStringLiteral("12.5"));
+        QCOMPARE(realTable()->index(0, 2).data().toString(),
+                 modeFlag ? (chinese ? QStringLiteral("\u81ea\u52a8") : QStringLiteral("Auto"))
+                          : (chinese ? QStringLiteral("\u624b\u52a8") : QStringLiteral("Manual")));
+    }
+
     // --- Interval change -----------------------------------------------------------
 
     void intervalChange_data()
