@@ -17,6 +17,9 @@ MainWindow::MainWindow(QWidget *parent)
     // connected, lastIoResult, storedCount and hidDevice have their starting values
     // already: the reset below runs on_spinBox_valueChanged, which reads connected.
     qRegisterMetaType<LiveRow>();
+    qRegisterMetaType<LiveReading>();
+    qRegisterMetaType<HidNode>();
+    link = std::make_unique<InstrumentLink>();
     ui->setupForm(this);
     setUpSessionLog();
     resetWindowState();
@@ -27,7 +30,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     realTimeThread = new QThread;
     readBackThread = new QThread;
-    realTimeParser = new ParseRealTimeData(nullptr);
+    realTimeParser = new ParseRealTimeData(*link, nullptr);
     readBackParser = new ParseReadBackData(nullptr);
     realTimeParser->moveToThread(realTimeThread);
     readBackParser->moveToThread(readBackThread);
@@ -55,8 +58,8 @@ MainWindow::~MainWindow()
     // would need an event loop that has already ended, so they are deleted here too.
     delete realTimeParser;
     delete readBackParser;
-    // Requests still queued for the real-time worker died with it.
-    InstrumentLink::discardLiveRequests();
+    // The link goes with the window (after this body), its queue of live requests
+    // with it; nothing uses it any more.
     delete realTimeThread;
     delete readBackThread;
     delete ui;

@@ -7,14 +7,17 @@
 #include <QTranslator>
 
 #include "app/tablerows.h"
+#include "device/hidhotplugwatcher.h"
 #include "device/hidmetatype.h"
+#include "device/instrumentlink.h"
+#include "realtime/parserealtimedata.h"
 
+#include <memory>
 #include <vector>
 
 class QStandardItemModel;
 class QThread;
 class QTimer;
-class HidHotplugWatcher;
 class ParseReadBackData;
 class ParseRealTimeData;
 class SessionLog;
@@ -28,9 +31,20 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Device hot-plug, delivered on the window thread by the hidraw watcher.
+    // Device hot-plug, delivered on the window thread by the hidraw watcher for every
+    // hidraw node. Only the instrument counts: an arrival of a node whose USB device
+    // has the instrument's ids runs handleDeviceArrival(), a removal of the node the
+    // link opened runs handleDeviceRemoval(); anything else is ignored.
+    void hidNodeAdded(const HidNode &node);
+    void hidNodeRemoved(const HidNode &node);
     void handleDeviceArrival();
     void handleDeviceRemoval();
+
+    // Appends one row to the real-time table from the three texts of a live result
+    // (nothing when one of them is empty); `reading` is what the row tells the
+    // additions beside the window.
+    void appendRealTimeRow(const QStringList &modeTexts, const QStringList &rangeTexts,
+                           const QStringList &valueTexts, const LiveReading &reading);
 
     // Read-only views of the link state, for whoever drives the window from outside.
     bool isConnected() const { return connected; }
@@ -53,7 +67,10 @@ signals:
     void storedTableEmptied();
 
 public slots:
-    void handleRealTimeFinish(QStringList modeTexts, QStringList rangeTexts, QStringList valueTexts);
+    // A live result of the real-time worker; dropped when its link session has been
+    // closed since the request was issued.
+    void handleRealTimeFinish(quint64 session, QStringList modeTexts, QStringList rangeTexts,
+                              QStringList valueTexts, LiveReading reading);
     void handleReadBackFinish(QStringList resistanceValues, bool readSuccess);
 
 private slots:
@@ -68,7 +85,7 @@ private slots:
     void on_saveRealBtn_clicked();
     void on_spinBox_valueChanged(int arg1);
     void on_pushButton_clicked();
-    void usbChecker(int measurementResult, int modeRangeResult);
+    void usbChecker(quint64 session, int measurementResult, int modeRangeResult, bool nodeGone);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -79,6 +96,8 @@ private:
     void transferStoredRecords();
     void exportTableToXlsx(QStandardItemModel *model);
     void showLinkDown(const QString &text);
+    bool isLiveSession(quint64 session) const;
+    void showOpenFailure(const InstrumentLink::Connection &connection);
     void setButtonLooks(bool startActive, bool stopActive);
     void setUpSessionLog();
 
@@ -95,6 +114,8 @@ private:
     ParseRealTimeData *realTimeParser = nullptr;
     ParseReadBackData *readBackParser = nullptr;
     int storedCount = 0;
+    // The link to the instrument: device lock, open handle, sessions, live requests.
+    std::unique_ptr<InstrumentLink> link;
     // Linux has no device-interface class GUIDs: hot-plug comes from libudev's hidraw
     // subsystem instead (see HidHotplugWatcher).
     HidHotplugWatcher *hidWatcher = nullptr;

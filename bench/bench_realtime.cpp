@@ -34,9 +34,13 @@ QStandardItemModel *realTimeTable(MainWindow &window)
 
 void appendRows(MainWindow &window, int count)
 {
+    LiveReading reading;
+    reading.automatic = true;
+    reading.rangeCode = 8;
+    reading.value = protocol::parseShownValue(QStringLiteral("12.345mΩ"));
     for (int i = 0; i < count; ++i)
-        window.handleRealTimeFinish({QStringLiteral("Auto")}, {QStringLiteral("10mΩ")},
-                                    {QStringLiteral("12.345mΩ")});
+        window.appendRealTimeRow({QStringLiteral("Auto")}, {QStringLiteral("10mΩ")},
+                                 {QStringLiteral("12.345mΩ")}, reading);
 }
 
 // Mean cost of `samples` appends once the table holds `rows` rows, in microseconds.

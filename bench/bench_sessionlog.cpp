@@ -5,7 +5,7 @@
 // Runs itself twice as a child process, once with the log on and once with it off
 // (Tools > Keep a session log), so that neither run inherits the other's heap. Each
 // child appends ROWS results to the real-time table the way the real-time worker's
-// results arrive (MainWindow::handleRealTimeFinish, back to back: the 500 ms pauses
+// results arrive (MainWindow::appendRealTimeRow, back to back: the 500 ms pauses
 // change nothing the log keeps) and prints:
 //   - the resident memory grown from the 1,000th row to the last (the table's rows,
 //     plus whatever the log would keep);
@@ -61,8 +61,12 @@ int child(bool logOn, int rows)
     const QStringList mode{QStringLiteral("Auto")};
     const QStringList range{QStringLiteral("10m\u03a9")};
     auto append = [&](int r) {
-        window.handleRealTimeFinish(mode, range,
-                                    {QString::number(12.0 + double(r % 1000) / 1000.0, 'f', 3) + QStringLiteral("m\u03a9")});
+        const QString value = QString::number(12.0 + double(r % 1000) / 1000.0, 'f', 3) + QStringLiteral("m\u03a9");
+        LiveReading reading;
+        reading.automatic = true;
+        reading.rangeCode = 8;
+        reading.value = protocol::parseShownValue(value);
+        window.appendRealTimeRow(mode, range, {value}, reading);
     };
     const int warmUp = 1000;
     for (int r = 0; r < warmUp; ++r)

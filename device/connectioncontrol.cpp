@@ -43,6 +43,30 @@ void MainWindow::showLinkDown(const QString &text)
     setButtonLooks(false, false);
 }
 
+bool MainWindow::isLiveSession(quint64 session) const
+{
+    return session != 0 && session == link->currentSession();
+}
+
+void MainWindow::showOpenFailure(const InstrumentLink::Connection &connection)
+{
+    const QString node = QString::fromStdString(connection.failedPath);
+    switch (connection.failure) {
+    case InstrumentLink::OpenFailure::None:
+        break;
+    case InstrumentLink::OpenFailure::NoDevice:
+        ui->statusbar->showMessage(tr("未找到仪器：没有插入 USB 设备 1a86:e429"));
+        break;
+    case InstrumentLink::OpenFailure::PermissionDenied:
+        ui->statusbar->showMessage(tr("无权打开 %1：请按 README 的说明安装 udev 规则").arg(node));
+        break;
+    case InstrumentLink::OpenFailure::OpenFailed:
+        ui->statusbar->showMessage(
+            tr("无法打开 %1：%2").arg(node, QString::fromStdString(connection.error)));
+        break;
+    }
+}
+
 void MainWindow::on_readbackBtn_clicked()
 {
     if (connected) {
@@ -56,26 +80,29 @@ void MainWindow::on_readbackBtn_clicked()
     ui->progressBar->setValue(0);
     ui->numSavedEdit->setText(tr("0"));
 
-    hidDevice = InstrumentLink::open();
+    // Opens the instrument (the first 1a86:e429 node that answers, when there are
+    // several) and asks its status.
+    const InstrumentLink::Connection connection = link->connect();
+    hidDevice = connection.handle;
     if (!hidDevice) {
         showLinkDown(tr("未打开设备"));
+        showOpenFailure(connection);
         return;
     }
 
-    unsigned char reply[protocol::StatusReplyLength];
-    const InstrumentLink::ExchangeResult status = InstrumentLink::exchange(
-        hidDevice, protocol::CommandCode::CmdReadStatus, reply, sizeof reply);
-    lastIoResult = status.readResult;
-    if (status.readResult <= 0) {
+    lastIoResult = connection.readResult;
+    if (connection.readResult <= 0) {
         showLinkDown(tr("未连接"));
+        showOpenFailure(connection);
         return;
     }
     // A reply with the wrong header is ignored: the start button stays green.
-    if (!protocol::isStatusReply(reply, sizeof reply))
+    const unsigned char *reply = connection.reply.data();
+    if (!protocol::isStatusReply(reply, connection.reply.size()))
         return;
 
     connected = true;
-    storedCount = protocol::statusRecordCount(reply, sizeof reply);
+    storedCount = protocol::statusRecordCount(reply, connection.reply.size());
     ui->connectEdit->setText(tr("已连接"));
     ui->connectEdit->setStyleSheet(QStringLiteral("color:green;"));
 
@@ -92,7 +119,7 @@ void MainWindow::on_pushButton_clicked()
         return;
     setButtonLooks(false, true);
     sampleTimer->stop();
-    InstrumentLink::close(hidDevice);
+    link->close(hidDevice);
     ui->statusbar->showMessage(tr("停止"));
 }
 
@@ -103,7 +130,7 @@ void MainWindow::on_closeAct_triggered()
     if (sampleTimer && sampleTimer->isActive()) {
         sampleTimer->stop();
         if (connected) {
-            InstrumentLink::close(hidDevice);
+            link->close(hidDevice);
             hidDevice = nullptr;
             connected = false;
         }
@@ -118,26 +145,31 @@ void MainWindow::on_spinBox_valueChanged(int arg1)
         return;
     if (sampleTimer->isActive()) {
         sampleTimer->stop();
-        InstrumentLink::close(hidDevice);
+        link->close(hidDevice);
     }
     QThread::msleep(IntervalChangePauseMs);
 
-    hidDevice = InstrumentLink::open();
+    hidDevice = link->reopen();
     if (!hidDevice)
         return;
     sampleTimer->start(arg1);
     setButtonLooks(true, false);
 }
 
-void MainWindow::usbChecker(int measurementResult, int modeRangeResult)
+void MainWindow::usbChecker(quint64 session, int measurementResult, int modeRangeResult, bool nodeGone)
 {
-    // Only a read that delivered nothing within its timeout counts as a lost link;
-    // read errors (negative results) do not.
-    if (measurementResult != 0 && modeRangeResult != 0)
+    // A result of a session closed since (stop, restart, disconnect, an earlier loss)
+    // says nothing about the link now.
+    if (!isLiveSession(session))
+        return;
+    // A read that delivered nothing within its timeout means a lost link, and so does
+    // a read error on a node that is gone (the cable was pulled). A read error on a
+    // node that is still there does not.
+    if (measurementResult != 0 && modeRangeResult != 0 && !nodeGone)
         return;
     if (sampleTimer->isActive()) {
         sampleTimer->stop();
-        InstrumentLink::close(hidDevice);
+        link->close(hidDevice);
     }
     showLinkDown(tr("未打开设备"));
     ui->statusbar->clearMessage();
@@ -151,16 +183,28 @@ void MainWindow::handleDeviceRemoval()
     ui->statusbar->clearMessage();
 }
 
+void MainWindow::hidNodeAdded(const HidNode &node)
+{
+    if (InstrumentLink::hasInstrumentIds(node.vendorId, node.productId))
+        handleDeviceArrival();
+}
+
+void MainWindow::hidNodeRemoved(const HidNode &node)
+{
+    // udev may no longer know a removed node's USB ids: it is recognised by its path.
+    const std::string ours = link->instrumentNode();
+    if (!ours.empty() && node.path.toStdString() == ours)
+        handleDeviceRemoval();
+}
+
 void MainWindow::handleDeviceArrival()
 {
     on_clearAct_triggered();
-    hidDevice = InstrumentLink::open();
+    // The status reply is read but not examined: the start sequence below asks again.
+    const InstrumentLink::Connection connection = link->connect();
+    hidDevice = connection.handle;
     if (hidDevice) {
-        // The reply is read but not examined: the start sequence below asks again.
-        unsigned char reply[protocol::StatusReplyLength];
-        lastIoResult = InstrumentLink::exchange(hidDevice, protocol::CommandCode::CmdReadStatus,
-                                                reply, sizeof reply)
-                           .readResult;
+        lastIoResult = connection.readResult;
         connected = true;
     }
     emit signalArrival();
@@ -169,7 +213,7 @@ void MainWindow::handleDeviceArrival()
 bool MainWindow::registerHidNotification()
 {
     hidWatcher = new HidHotplugWatcher(this);
-    connect(hidWatcher, &HidHotplugWatcher::deviceArrived, this, &MainWindow::handleDeviceArrival);
-    connect(hidWatcher, &HidHotplugWatcher::deviceRemoved, this, &MainWindow::handleDeviceRemoval);
+    connect(hidWatcher, &HidHotplugWatcher::nodeAdded, this, &MainWindow::hidNodeAdded);
+    connect(hidWatcher, &HidHotplugWatcher::nodeRemoved, this, &MainWindow::hidNodeRemoved);
     return hidWatcher->start();
 }

@@ -4,7 +4,20 @@
 
 #include <libudev.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// A USB id attribute ("1a86") of the node's USB device; 0 when it has none.
+unsigned short usbId(udev_device *usbDevice, const char *attribute)
+{
+    const char *text = usbDevice ? udev_device_get_sysattr_value(usbDevice, attribute) : nullptr;
+    return text ? static_cast<unsigned short>(std::strtoul(text, nullptr, 16)) : 0;
+}
+
+} // namespace
 
 HidHotplugWatcher::HidHotplugWatcher(QObject *parent)
     : QObject(parent)
@@ -24,13 +37,21 @@ bool HidHotplugWatcher::start()
 {
     if (notifier)
         return true;
+    errno = 0;
     context = udev_new();
-    if (!context)
+    if (!context) {
+        qWarning("hot-plug: cannot watch for the instrument being plugged in or pulled out: udev_new failed (%s)",
+                 std::strerror(errno));
         return false;
+    }
     monitor = udev_monitor_new_from_netlink(context, "udev");
+    const int monitorErrno = errno;
     if (!monitor
         || udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) < 0
-        || udev_monitor_enable_receiving(monitor) < 0) {
+        || udev_monitor_enable_receiving(monitor) < 0 || udev_monitor_get_fd(monitor) < 0) {
+        qWarning("hot-plug: cannot watch for the instrument being plugged in or pulled out: "
+                 "udev's monitor cannot be set up (%s)",
+                 std::strerror(monitor ? errno : monitorErrno));
         if (monitor)
             udev_monitor_unref(monitor);
         monitor = nullptr;
@@ -38,10 +59,7 @@ bool HidHotplugWatcher::start()
         context = nullptr;
         return false;
     }
-    const int fd = udev_monitor_get_fd(monitor);
-    if (fd < 0)
-        return false;
-    notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    notifier = new QSocketNotifier(udev_monitor_get_fd(monitor), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &HidHotplugWatcher::readEvents);
     return true;
 }
@@ -53,10 +71,17 @@ void HidHotplugWatcher::readEvents()
         const char *action = udev_device_get_action(device);
         const bool added = action && std::strcmp(action, "add") == 0;
         const bool removed = action && std::strcmp(action, "remove") == 0;
+        HidNode node;
+        if (const char *devnode = udev_device_get_devnode(device))
+            node.path = QString::fromLocal8Bit(devnode);
+        // The parent is owned by the child: no unref of its own.
+        udev_device *usbDevice = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
+        node.vendorId = usbId(usbDevice, "idVendor");
+        node.productId = usbId(usbDevice, "idProduct");
         udev_device_unref(device);
         if (added)
-            emit deviceArrived();
+            emit nodeAdded(node);
         else if (removed)
-            emit deviceRemoved();
+            emit nodeRemoved(node);
     }
 }

@@ -1,170 +1,472 @@
 #include "device/instrumentlink.h"
 
+#include "device/reportdescriptor.h"
+
+#include <QString>
+#include <QtGlobal>
+
 #include <algorithm>
-#include <cstdint>
-#include <deque>
+#include <cerrno>
 #include <mutex>
 
-namespace InstrumentLink {
 namespace {
 
-// Held around every hidapi call; an exchange holds it from its write to its last read.
-std::mutex ioMutex;
-
-// Session bookkeeping. Guarded by stateMutex, a short lock that is never held across a
-// hidapi call, so the window can issue tickets while an exchange runs. Written only
-// while ioMutex is held too (lock order: ioMutex, then stateMutex).
-std::mutex stateMutex;
-hid_device *openHandle = nullptr;
-std::uint64_t session = 0; // numbers the sessions; 0 while nothing is open
-std::uint64_t lastSession = 0;
-
-struct Ticket {
-    hid_device *handle;
-    std::uint64_t session;
-};
-std::deque<Ticket> tickets;
-
-bool isCurrent(hid_device *handle, std::uint64_t ticketSession)
+// hidapi's error text of `handle` (null: of the last open or enumeration), as UTF-8.
+std::string errorText(hid_device *handle)
 {
-    std::lock_guard<std::mutex> state(stateMutex);
-    return handle != nullptr && handle == openHandle && ticketSession != 0
-        && ticketSession == session;
+    const wchar_t *text = hid_error(handle);
+    return text ? QString::fromWCharArray(text).toStdString() : std::string();
 }
 
-bool isOpenLocked(hid_device *handle)
+bool saysPermissionDenied(const std::string &error)
+{
+    return QString::fromStdString(error).contains(QLatin1String("Permission denied"), Qt::CaseInsensitive);
+}
+
+// hidapi's hidraw backend reports a read on a node whose device has gone as
+// "... unexpected poll error (device disconnected)" or, from read(2), with ENODEV's
+// text.
+bool saysDeviceGone(const std::string &error)
+{
+    const QString text = QString::fromStdString(error);
+    return text.contains(QLatin1String("disconnected"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("No such device"), Qt::CaseInsensitive);
+}
+
+// The length hid_write is given for a frame on the node at `path`: the node's output
+// report (report-ID byte included) when its descriptor declares one at least as long
+// as the frame, else the frame itself.
+std::size_t writeLengthOf(const std::string &path)
+{
+    const std::string descriptor = reportdescriptor::readNodeDescriptor(path);
+    const std::size_t report = reportdescriptor::outputWriteLength(
+        reinterpret_cast<const unsigned char *>(descriptor.data()), descriptor.size());
+    return std::max(report, std::tuple_size<protocol::CommandFrame>::value);
+}
+
+} // namespace
+
+InstrumentLink::InstrumentLink() = default;
+
+InstrumentLink::~InstrumentLink()
+{
+    lockIo();
+    retireOpenSession();
+    unlockIo();
+}
+
+int InstrumentLink::initLibrary()
+{
+    // hidapi initialises once; later calls only return 0. It is not device access and
+    // needs no device lock.
+    return hid_init();
+}
+
+// --- Device lock -------------------------------------------------------------------------
+
+void InstrumentLink::lockIo()
+{
+    ioMutex.lock();
+    closeRetiredLocked();
+}
+
+void InstrumentLink::unlockIo()
+{
+    // A close that found the lock taken left its handle here for us. One may arrive
+    // between the last look and the unlock: then its try_lock below fails while ours
+    // succeeds, and the loop closes it.
+    for (;;) {
+        closeRetiredLocked();
+        ioMutex.unlock();
+        {
+            std::lock_guard<std::mutex> state(stateMutex);
+            if (retired.empty())
+                return;
+        }
+        if (!ioMutex.try_lock())
+            return; // whoever holds it closes them
+    }
+}
+
+void InstrumentLink::closeRetiredLocked()
+{
+    std::vector<hid_device *> closing;
+    {
+        std::lock_guard<std::mutex> state(stateMutex);
+        closing.swap(retired);
+    }
+    for (hid_device *handle : closing)
+        hid_close(handle);
+}
+
+void InstrumentLink::retireOpenSession()
+{
+    std::lock_guard<std::mutex> state(stateMutex);
+    if (openHandle)
+        retired.push_back(openHandle);
+    openHandle = nullptr;
+    openPath.clear();
+    openWriteLength = 0;
+    session = 0;
+}
+
+bool InstrumentLink::isCurrent(hid_device *handle, Session ticketSession) const
+{
+    std::lock_guard<std::mutex> state(stateMutex);
+    return handle != nullptr && handle == openHandle && ticketSession != 0 && ticketSession == session;
+}
+
+std::size_t InstrumentLink::frameLength(hid_device *handle) const
+{
+    std::lock_guard<std::mutex> state(stateMutex);
+    return handle == openHandle && openWriteLength ? openWriteLength
+                                                   : std::tuple_size<protocol::CommandFrame>::value;
+}
+
+void InstrumentLink::startSession(hid_device *handle, const std::string &path, std::size_t writeLength)
+{
+    std::lock_guard<std::mutex> state(stateMutex);
+    openHandle = handle;
+    openPath = path;
+    openWriteLength = writeLength;
+    lastNode = path;
+    session = ++lastSession;
+}
+
+// --- Nodes -----------------------------------------------------------------------------------
+
+bool InstrumentLink::hasInstrumentIds(unsigned short vendorId, unsigned short productId)
+{
+    return vendorId == protocol::InstrumentVendorId && productId == protocol::InstrumentProductId;
+}
+
+std::vector<std::string> InstrumentLink::enumerateLocked()
+{
+    std::vector<std::string> paths;
+    hid_device_info *devices = hid_enumerate(protocol::InstrumentVendorId, protocol::InstrumentProductId);
+    for (const hid_device_info *d = devices; d; d = d->next) {
+        if (d->path && hasInstrumentIds(d->vendor_id, d->product_id))
+            paths.emplace_back(d->path);
+    }
+    hid_free_enumeration(devices);
+    return paths;
+}
+
+hid_device *InstrumentLink::openPathLocked(const std::string &path, NodeProbe &probe)
+{
+    probe.path = path;
+    errno = 0;
+    hid_device *handle = hid_open_path(path.c_str());
+    const int openErrno = errno;
+    if (!handle) {
+        probe.state = NodeState::CannotOpen;
+        probe.error = errorText(nullptr);
+        probe.permissionDenied = openErrno == EACCES || openErrno == EPERM || saysPermissionDenied(probe.error);
+        qWarning("instrument: cannot open %s: %s", path.c_str(),
+                 probe.error.empty() ? "(hidapi gives no reason)" : probe.error.c_str());
+        return nullptr;
+    }
+    hid_set_nonblocking(handle, 1);
+    return handle;
+}
+
+bool InstrumentLink::nodeGoneLocked(const std::string &path, const std::string &readError)
+{
+    if (saysDeviceGone(readError))
+        return true;
+    if (path.empty())
+        return false;
+    const std::vector<std::string> present = enumerateLocked();
+    return std::find(present.begin(), present.end(), path) == present.end();
+}
+
+std::vector<std::string> InstrumentLink::instrumentNodes()
+{
+    lockIo();
+    std::vector<std::string> paths = enumerateLocked();
+    unlockIo();
+    return paths;
+}
+
+std::vector<InstrumentLink::NodeProbe> InstrumentLink::probeNodes()
+{
+    std::vector<NodeProbe> probes;
+    lockIo();
+    std::string inUse;
+    {
+        std::lock_guard<std::mutex> state(stateMutex);
+        inUse = openPath;
+    }
+    for (const std::string &path : enumerateLocked()) {
+        NodeProbe probe;
+        probe.path = path;
+        if (!inUse.empty() && path == inUse) {
+            probe.state = NodeState::InUse;
+            probes.push_back(probe);
+            continue;
+        }
+        hid_device *handle = openPathLocked(path, probe);
+        if (handle) {
+            std::array<unsigned char, protocol::StatusReplyLength> reply{};
+            const ExchangeResult status = exchangeLocked(handle, writeLengthOf(path),
+                                                         protocol::CommandCode::CmdReadStatus,
+                                                         reply.data(), reply.size());
+            if (status.readResult > 0 && protocol::isStatusReply(reply.data(), reply.size())) {
+                probe.state = NodeState::Answers;
+                probe.storedCount = protocol::statusRecordCount(reply.data(), reply.size());
+            } else {
+                probe.state = NodeState::NoAnswer;
+            }
+            hid_close(handle);
+        }
+        probes.push_back(probe);
+    }
+    unlockIo();
+    return probes;
+}
+
+InstrumentLink::Connection InstrumentLink::connect()
+{
+    retireOpenSession();
+    Connection result;
+    lockIo();
+    const std::vector<std::string> paths = enumerateLocked();
+    if (paths.empty()) {
+        result.failure = OpenFailure::NoDevice;
+        qWarning("instrument: no USB HID device %04x:%04x is plugged in (%s)",
+                 protocol::InstrumentVendorId, protocol::InstrumentProductId,
+                 errorText(nullptr).c_str());
+        unlockIo();
+        return result;
+    }
+
+    NodeProbe refused;    // the first node that refused us
+    NodeProbe openFailed; // the first node that could not be opened otherwise
+    std::size_t keptWriteLength = 0;
+    for (const std::string &path : paths) {
+        NodeProbe probe;
+        hid_device *handle = openPathLocked(path, probe);
+        if (!handle) {
+            NodeProbe &first = probe.permissionDenied ? refused : openFailed;
+            if (first.path.empty())
+                first = probe;
+            continue;
+        }
+        const std::size_t writeLength = writeLengthOf(path);
+        std::array<unsigned char, protocol::StatusReplyLength> reply{};
+        const ExchangeResult status = exchangeLocked(handle, writeLength, protocol::CommandCode::CmdReadStatus,
+                                                     reply.data(), reply.size());
+        const bool answered = status.readResult > 0 && protocol::isStatusReply(reply.data(), reply.size());
+        if (answered || !result.handle) {
+            if (result.handle)
+                hid_close(result.handle); // the silent node kept so far
+            result.handle = handle;
+            result.path = path;
+            result.writeResult = status.writeResult;
+            result.readResult = status.readResult;
+            result.reply = reply;
+            result.answered = answered;
+            keptWriteLength = writeLength;
+        } else {
+            hid_close(handle);
+        }
+        if (answered)
+            break;
+    }
+
+    if (result.handle)
+        startSession(result.handle, result.path, keptWriteLength);
+    result.session = currentSession();
+    if (!result.answered && !refused.path.empty()) {
+        result.failure = OpenFailure::PermissionDenied;
+        result.failedPath = refused.path;
+        result.error = refused.error;
+    } else if (!result.handle) {
+        result.failure = OpenFailure::OpenFailed;
+        result.failedPath = openFailed.path;
+        result.error = openFailed.error;
+    }
+    unlockIo();
+    return result;
+}
+
+hid_device *InstrumentLink::reopen()
+{
+    retireOpenSession();
+    std::string node;
+    {
+        std::lock_guard<std::mutex> state(stateMutex);
+        node = lastNode;
+    }
+    lockIo();
+    hid_device *handle = nullptr;
+    NodeProbe probe;
+    if (!node.empty()) {
+        handle = openPathLocked(node, probe);
+    } else {
+        for (const std::string &path : enumerateLocked()) {
+            handle = openPathLocked(path, probe);
+            if (handle) {
+                node = path;
+                break;
+            }
+        }
+    }
+    if (handle)
+        startSession(handle, node, writeLengthOf(node));
+    unlockIo();
+    return handle;
+}
+
+void InstrumentLink::close(hid_device *handle)
+{
+    {
+        std::lock_guard<std::mutex> state(stateMutex);
+        if (!handle || handle != openHandle)
+            return;
+    }
+    retireOpenSession();
+    if (ioMutex.try_lock())
+        unlockIo(); // idle: closes it now
+}
+
+InstrumentLink::Session InstrumentLink::currentSession() const
+{
+    std::lock_guard<std::mutex> state(stateMutex);
+    return session;
+}
+
+bool InstrumentLink::isOpen(hid_device *handle) const
 {
     std::lock_guard<std::mutex> state(stateMutex);
     return handle != nullptr && handle == openHandle;
 }
 
-// Caller holds ioMutex.
-void closeLocked()
+std::string InstrumentLink::instrumentNode() const
 {
-    hid_device *handle = nullptr;
-    {
-        std::lock_guard<std::mutex> state(stateMutex);
-        handle = openHandle;
-        openHandle = nullptr;
-        session = 0;
-    }
-    if (handle)
-        hid_close(handle);
+    std::lock_guard<std::mutex> state(stateMutex);
+    return lastNode;
 }
 
-// Caller holds ioMutex and has checked the handle.
-ExchangeResult exchangeLocked(hid_device *handle, protocol::CommandCode code,
-                              unsigned char *reply, std::size_t length)
+// --- Exchanges ---------------------------------------------------------------------------------
+
+InstrumentLink::ExchangeResult InstrumentLink::exchangeLocked(hid_device *handle, std::size_t writeLength,
+                                                              protocol::CommandCode code,
+                                                              unsigned char *reply, std::size_t length)
 {
     const protocol::CommandFrame frame = protocol::commandFrame(code);
+    // The frame, then zeros up to the node's output report length.
+    std::vector<unsigned char> padded(std::max(writeLength, frame.size()), 0);
+    std::copy(frame.begin(), frame.end(), padded.begin());
     std::fill(reply, reply + length, 0);
     ExchangeResult result;
-    result.writeResult = hid_write(handle, frame.data(), frame.size());
+    result.writeResult = hid_write(handle, padded.data(), padded.size());
+    if (result.writeResult < 0)
+        qWarning("instrument: write of command 0x%02x failed: %s", unsigned(code), errorText(handle).c_str());
     result.readResult = hid_read_timeout(handle, reply, length, protocol::ReplyTimeoutMs);
+    if (result.readResult < 0)
+        qWarning("instrument: read after command 0x%02x failed: %s", unsigned(code), errorText(handle).c_str());
     return result;
 }
 
-} // namespace
-
-int initLibrary()
+InstrumentLink::ExchangeResult InstrumentLink::exchange(hid_device *handle, protocol::CommandCode code,
+                                                        unsigned char *reply, std::size_t length)
 {
-    std::lock_guard<std::mutex> io(ioMutex);
-    return hid_init();
+    std::fill(reply, reply + length, 0);
+    lockIo();
+    ExchangeResult result{-1, -1};
+    if (isOpen(handle))
+        result = exchangeLocked(handle, frameLength(handle), code, reply, length);
+    unlockIo();
+    return result;
 }
 
-hid_device *open()
-{
-    std::lock_guard<std::mutex> io(ioMutex);
-    closeLocked();
-    hid_device *handle =
-        hid_open(protocol::InstrumentVendorId, protocol::InstrumentProductId, nullptr);
-    if (!handle)
-        return nullptr;
-    hid_set_nonblocking(handle, 1);
-    std::lock_guard<std::mutex> state(stateMutex);
-    openHandle = handle;
-    session = ++lastSession;
-    return handle;
-}
-
-void close(hid_device *handle)
-{
-    std::lock_guard<std::mutex> io(ioMutex);
-    if (isOpenLocked(handle))
-        closeLocked();
-}
-
-bool isOpen(hid_device *handle)
-{
-    return isOpenLocked(handle);
-}
-
-ExchangeResult exchange(hid_device *handle, protocol::CommandCode code, unsigned char *reply,
-                        std::size_t length)
-{
-    std::lock_guard<std::mutex> io(ioMutex);
-    if (!isOpenLocked(handle)) {
-        std::fill(reply, reply + length, 0);
-        return {-1, -1};
-    }
-    return exchangeLocked(handle, code, reply, length);
-}
-
-ExchangeResult readStoredBlock(hid_device *handle, int reports, std::vector<unsigned char> &block)
+InstrumentLink::ExchangeResult InstrumentLink::readStoredBlock(hid_device *handle, int reports,
+                                                               std::vector<unsigned char> &block)
 {
     const std::size_t count = static_cast<std::size_t>(std::max(reports, 1));
     block.assign(count * protocol::ReportSize, 0);
-    std::lock_guard<std::mutex> io(ioMutex);
-    if (!isOpenLocked(handle))
+    lockIo();
+    if (!isOpen(handle)) {
+        unlockIo();
         return {-1, -1};
+    }
     const protocol::CommandFrame frame = protocol::commandFrame(protocol::CommandCode::CmdReadStoredRecords);
+    std::vector<unsigned char> padded(std::max(frameLength(handle), frame.size()), 0);
+    std::copy(frame.begin(), frame.end(), padded.begin());
     ExchangeResult result;
-    result.writeResult = hid_write(handle, frame.data(), frame.size());
+    result.writeResult = hid_write(handle, padded.data(), padded.size());
+    if (result.writeResult < 0)
+        qWarning("instrument: write of the stored-record request failed: %s", errorText(handle).c_str());
+    std::size_t failed = 0;
+    std::string firstError;
     for (std::size_t r = 0; r < count; ++r) {
         result.readResult = hid_read_timeout(handle, block.data() + r * protocol::ReportSize,
                                              protocol::ReportSize, protocol::ReplyTimeoutMs);
+        if (result.readResult < 0 && failed++ == 0)
+            firstError = errorText(handle);
     }
+    if (failed > 0)
+        qWarning("instrument: %zu of %zu stored-record report reads failed, the first with: %s", failed, count,
+                 firstError.c_str());
+    unlockIo();
     return result;
 }
 
-void issueLiveRequest(hid_device *handle)
+// --- Live samples -------------------------------------------------------------------------------
+
+InstrumentLink::Session InstrumentLink::issueLiveRequest(hid_device *handle)
 {
     std::lock_guard<std::mutex> state(stateMutex);
-    tickets.push_back({handle, handle != nullptr && handle == openHandle ? session : 0});
+    const Session ticketSession = handle != nullptr && handle == openHandle ? session : 0;
+    tickets.push_back({handle, ticketSession});
+    return ticketSession;
 }
 
-void discardLiveRequests()
-{
-    std::lock_guard<std::mutex> state(stateMutex);
-    tickets.clear();
-}
-
-LiveSample takeLiveSample(hid_device *handle)
+InstrumentLink::LiveSample InstrumentLink::takeLiveSample(hid_device *handle)
 {
     LiveSample sample;
-    std::lock_guard<std::mutex> io(ioMutex);
+    lockIo();
     Ticket ticket{nullptr, 0};
+    std::string path;
     {
         std::lock_guard<std::mutex> state(stateMutex);
         if (!tickets.empty()) {
             ticket = tickets.front();
             tickets.pop_front();
         }
+        path = openPath;
     }
-    if (ticket.handle != handle || !isCurrent(handle, ticket.session))
+    if (ticket.handle != handle || !isCurrent(handle, ticket.session)) {
+        unlockIo();
         return sample;
+    }
 
     hid_init();
     sample.performed = true;
+    sample.session = ticket.session;
+    const std::size_t writeLength = frameLength(handle);
+    std::string readError;
     const ExchangeResult measurement =
-        exchangeLocked(handle, protocol::CommandCode::CmdReadMeasurement, sample.measurement.data(),
+        exchangeLocked(handle, writeLength, protocol::CommandCode::CmdReadMeasurement, sample.measurement.data(),
                        protocol::MeasurementReplyLength);
+    if (measurement.readResult < 0)
+        readError = errorText(handle);
+    // The window may have closed the session while the first reply was awaited.
+    if (!isCurrent(handle, ticket.session)) {
+        sample.interrupted = true;
+        unlockIo();
+        return sample;
+    }
     const ExchangeResult modeRange =
-        exchangeLocked(handle, protocol::CommandCode::CmdReadModeRange, sample.modeRange.data(),
+        exchangeLocked(handle, writeLength, protocol::CommandCode::CmdReadModeRange, sample.modeRange.data(),
                        protocol::ModeRangeReplyLength);
+    if (modeRange.readResult < 0 && readError.empty())
+        readError = errorText(handle);
     sample.measurementResult = measurement.readResult;
     sample.modeRangeResult = modeRange.readResult;
+    if (sample.measurementResult < 0 || sample.modeRangeResult < 0)
+        sample.nodeGone = nodeGoneLocked(path, readError);
+    unlockIo();
     return sample;
 }
-
-} // namespace InstrumentLink

@@ -1,16 +1,34 @@
 #pragma once
-// The one place that talks to hidapi. Every hidapi call of the program, from the
-// window thread or the real-time worker, goes through these functions and happens
-// under one process-wide lock: hidapi's initialisation and error state are not
-// thread-safe, and the instrument answers strictly request by request, so an exchange
-// holds the lock from its write to its last read. A handle is closed or replaced only
-// under the lock, so never while an exchange runs on it.
+// The link to the instrument: the one place that calls hidapi. The window owns one
+// link (the command-line logger owns its own); the real-time worker is handed it.
 //
-// Live-sample requests travel from the window to the worker through a queue. Each one
-// carries a ticket taken when it was issued; the worker performs it only while the
-// instrument session it was issued for is still open. Sessions are numbered, so a
-// request for a closed handle is dropped even when a new handle happens to get the
-// old handle's address.
+// Device lock. Every hidapi call of a link, from the window thread or the worker,
+// happens under the link's device lock, and an exchange holds it from its write to its
+// last read: the instrument answers strictly request by request, and hidapi's error
+// state is not thread-safe.
+//
+// Sessions. Every successful open starts a numbered session; closing ends it. Closing
+// never waits for the device lock: the session is marked closed at once and the handle
+// is handed to hid_close by whoever holds the lock next (right away when nobody does,
+// else the worker when its exchange in flight ends). A live sample checks its session
+// before each of its two exchanges, so a closed session costs at most the one read
+// already under way, and that read is never followed by another.
+//
+// Live requests travel from the window to the worker through a queue. Each one takes
+// a ticket holding its session when it is issued; the worker performs it only while
+// that session is still open, so a request for a closed handle is dropped even when a
+// new handle happens to get the old one's address.
+//
+// Nodes. The instrument is a USB HID device 1a86:e429, but so is a common HID bridge
+// chip that other meters' cables use: a link may find several such nodes (hidraw paths
+// such as "/dev/hidraw3"). It takes the first one that answers the status request with
+// a valid status reply.
+//
+// Frames are written padded with zeros to the node's output report length, read from
+// its report descriptor (see reportdescriptor.h); 7 bytes when the descriptor gives none.
+//
+// Failed opens, writes and reads are logged with qWarning and hidapi's hid_error text.
+// Nothing here shows anything to the user.
 
 #include "device/protocol.h"
 
@@ -18,64 +36,194 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
 #include <vector>
 
-namespace InstrumentLink {
+class InstrumentLink
+{
+public:
+    // Numbers the sessions of one link, from 1; 0 means "no session".
+    using Session = std::uint64_t;
 
-// hid_init(). Its result is returned; callers may ignore it (repeating it is harmless).
-int initLibrary();
+    InstrumentLink();
+    // Closes the open handle and every handle still waiting to be closed. The worker
+    // that was handed this link must be gone (its thread joined) first.
+    ~InstrumentLink();
+    InstrumentLink(const InstrumentLink &) = delete;
+    InstrumentLink &operator=(const InstrumentLink &) = delete;
 
-// Opens the instrument (hid_open(0x1A86, 0xE429, no serial)) and puts the handle in
-// non-blocking mode; every read passes its own timeout anyway. A handle of ours that
-// is still open is closed first: there is one instrument and one session at a time.
-// Returns nullptr when the instrument cannot be opened.
-hid_device *open();
+    // hid_init(). Its result is returned; callers may ignore it (repeating it is
+    // harmless: hidapi initialises once).
+    static int initLibrary();
 
-// Closes `handle` if it is the handle currently open. Anything else (null, a handle
-// closed before) is ignored, so a stale pointer is never handed to hid_close.
-void close(hid_device *handle);
+    // --- Discovery ---------------------------------------------------------------------
 
-// True while `handle` is the open handle of the current session.
-bool isOpen(hid_device *handle);
+    enum class NodeState {
+        Answers,    // opened, and its status reply was valid: storedCount holds its count
+        NoAnswer,   // opened, but the status read got nothing, failed, or a wrong reply
+        CannotOpen, // hid_open_path failed: see permissionDenied and error
+        InUse,      // the node of this link's open session; not touched
+    };
+    struct NodeProbe {
+        std::string path;              // hidapi's path of the node, e.g. "/dev/hidraw3"
+        NodeState state = NodeState::NoAnswer;
+        int storedCount = 0;           // Answers only: recordCount of its status reply
+        bool permissionDenied = false; // CannotOpen only: the node refused us (no udev rule)
+        std::string error;             // CannotOpen only: hid_error text (UTF-8), may be empty
+    };
 
-// Result of one request/reply exchange.
-struct ExchangeResult {
-    int writeResult = 0; // hid_write: bytes written, -1 on error (never acted upon)
-    int readResult = 0;  // hid_read_timeout: bytes read, 0 on timeout, -1 on error
+    // Paths of every 1a86:e429 node hidapi enumerates, in its order. Empty when there
+    // is none. Opens nothing.
+    std::vector<std::string> instrumentNodes();
+
+    // Every 1a86:e429 node, each opened, asked for its status once (one write, one read
+    // of up to 1000 ms) and closed again, in enumeration order. Never touches the node
+    // of this link's open session (reported InUse), never starts or ends a session.
+    // Takes up to a second per node that does not answer.
+    std::vector<NodeProbe> probeNodes();
+
+    // Why no node could be used.
+    enum class OpenFailure {
+        None,             // a node was opened
+        NoDevice,         // no 1a86:e429 node is plugged in
+        PermissionDenied, // a node refused us (failedPath); see the udev rule in the README
+        OpenFailed,       // a node could not be opened for another reason (failedPath, error)
+    };
+
+    // The outcome of connect(). `handle` is null when no node could be opened.
+    struct Connection {
+        hid_device *handle = nullptr;
+        Session session = 0;     // the session started for handle; 0 when null
+        std::string path;        // the node of handle
+        int writeResult = 0;     // of the status exchange on handle (0 when none was made)
+        int readResult = 0;      // ditto: bytes read, 0 on timeout, -1 on error
+        std::array<unsigned char, protocol::StatusReplyLength> reply{}; // zero-filled first
+        bool answered = false;   // reply passed the status reply's checks
+        // Set when handle is null, and also when handle did not answer while another node
+        // refused us (that node may be the instrument).
+        OpenFailure failure = OpenFailure::None;
+        std::string failedPath;
+        std::string error;       // hid_error text of the failed open (UTF-8)
+    };
+
+    // Ends the open session (see close()), then opens the instrument and asks its
+    // status: each 1a86:e429 node in turn is opened (non-blocking), sent the status
+    // request and read once (1000 ms); the first node with a valid status reply is kept
+    // and every other node opened here is closed again. When none answers validly, the
+    // first node that could be opened is kept, with its status exchange's results, so
+    // that with a single node this is exactly "open, then ask the status". Waits for a
+    // worker exchange in flight to end (it cannot start another: its session is closed).
+    Connection connect();
+
+    // Ends the open session, then opens the instrument's node again without asking
+    // anything: the node that connect() or reopen() kept last, or, when there was none
+    // yet, the first node that opens. Returns the handle (non-blocking mode set), or
+    // null when it cannot be opened. Waits for a worker exchange in flight to end.
+    hid_device *reopen();
+
+    // Ends the session of `handle` if it is the open one: from now on nothing is done
+    // on it, and requests issued for it are dropped. Never waits: hid_close happens now
+    // when the device is idle, else as soon as the exchange in flight ends. Anything
+    // else (null, a handle closed before) is ignored, so a stale pointer is never handed
+    // to hid_close.
+    void close(hid_device *handle);
+
+    // The session open now; 0 when none.
+    Session currentSession() const;
+    // True while `handle` is the open handle of the current session.
+    bool isOpen(hid_device *handle) const;
+    // The node of the open session, or else the one opened last (kept after a close so
+    // that a later removal of it is still recognised); "" before any open.
+    std::string instrumentNode() const;
+    // True for a USB HID device with the instrument's ids (also the bridge chip's).
+    static bool hasInstrumentIds(unsigned short vendorId, unsigned short productId);
+
+    // --- Exchanges on the open handle (window thread) -------------------------------
+
+    struct ExchangeResult {
+        int writeResult = 0; // hid_write: bytes written, -1 on error (never acted upon)
+        int readResult = 0;  // hid_read_timeout: bytes read, 0 on timeout, -1 on error
+    };
+
+    // One exchange: writes the frame for `code`, then reads `length` bytes into
+    // `reply`, zero-filled first. A handle that is not the open one is not touched: the
+    // result is then {-1, -1} and the reply stays zero. Waits for a worker exchange in
+    // flight to end.
+    ExchangeResult exchange(hid_device *handle, protocol::CommandCode code, unsigned char *reply,
+                            std::size_t length);
+
+    // The stored-record upload: writes CmdReadStoredRecords, then reads `reports` input
+    // reports of 64 bytes into `block` (resized to 64 * reports, zero-filled), report r
+    // at offset 64 * r. readResult is the result of the last read; earlier ones are not
+    // kept. A handle that is not the open one is not touched ({-1, -1}).
+    ExchangeResult readStoredBlock(hid_device *handle, int reports, std::vector<unsigned char> &block);
+
+    // --- Live samples ------------------------------------------------------------------
+
+    // Window thread, right before it emits a request for `handle`: records the ticket
+    // that the worker's matching run will take. Returns the ticket's session (0 when
+    // `handle` is not open: the run will be dropped). Never waits for the device lock.
+    Session issueLiveRequest(hid_device *handle);
+
+    struct LiveSample {
+        bool performed = false;    // false: the request was stale and dropped untouched
+        bool interrupted = false;  // its session closed after the first exchange: the
+                                   // second was not made and there is nothing to report
+        Session session = 0;       // the session it ran for
+        int measurementResult = 0; // read result of the measurement exchange
+        int modeRangeResult = 0;   // read result of the mode/range exchange
+        // A read failed (-1) and the node is gone: hidapi says the device was
+        // disconnected, or the node is no longer enumerated.
+        bool nodeGone = false;
+        std::array<unsigned char, 64> measurement{}; // zero-filled before its read
+        std::array<unsigned char, 64> modeRange{};   // zero-filled before its read
+    };
+
+    // Worker thread: takes the oldest ticket and, when its session is still open for
+    // `handle`, makes the measurement exchange and then, if the session is still open,
+    // the mode/range exchange, under one hold of the device lock (hid_init first, as
+    // every run does).
+    LiveSample takeLiveSample(hid_device *handle);
+
+private:
+    struct Ticket {
+        hid_device *handle;
+        Session session;
+    };
+
+    // Device-lock helpers. unlockIo() closes retired handles before it lets go, and
+    // takes the lock again when a close came in meanwhile.
+    void lockIo();
+    void unlockIo();
+    void closeRetiredLocked();
+    // Ends the open session (state only); its handle joins the retired ones.
+    void retireOpenSession();
+    bool isCurrent(hid_device *handle, Session session) const;
+    std::size_t frameLength(hid_device *handle) const;
+
+    // Caller holds the device lock.
+    std::vector<std::string> enumerateLocked();
+    hid_device *openPathLocked(const std::string &path, NodeProbe &probe);
+    ExchangeResult exchangeLocked(hid_device *handle, std::size_t writeLength,
+                                  protocol::CommandCode code, unsigned char *reply,
+                                  std::size_t length);
+    void startSession(hid_device *handle, const std::string &path, std::size_t writeLength);
+    bool nodeGoneLocked(const std::string &path, const std::string &readError);
+
+    std::mutex ioMutex;
+
+    // Guarded by stateMutex, a short lock never held across a hidapi call, so that the
+    // window can close sessions and issue tickets while an exchange runs.
+    mutable std::mutex stateMutex;
+    hid_device *openHandle = nullptr;
+    std::string openPath;
+    std::size_t openWriteLength = 0;
+    std::string lastNode;
+    Session session = 0;
+    Session lastSession = 0;
+    std::deque<Ticket> tickets;
+    std::vector<hid_device *> retired; // sessions closed, hid_close not yet made
 };
-
-// One exchange: writes the frame for `code`, then reads `length` bytes (at most the
-// buffer size) into `reply`, zero-filled first. A handle that is not open is not
-// touched: the result is then {-1, -1} and the reply stays zero.
-ExchangeResult exchange(hid_device *handle, protocol::CommandCode code, unsigned char *reply,
-                        std::size_t length);
-
-// The stored-record upload: writes CmdReadStoredRecords, then reads `reports` input
-// reports of 64 bytes into `block` (resized to 64 * reports, zero-filled), report r at
-// offset 64 * r. readResult is the result of the last read; earlier ones are not kept.
-ExchangeResult readStoredBlock(hid_device *handle, int reports,
-                               std::vector<unsigned char> &block);
-
-// --- Live samples -------------------------------------------------------------------
-// Window thread, right before it emits a request for `handle`: records the ticket
-// that the worker's matching run will take. Never blocks on a running exchange.
-void issueLiveRequest(hid_device *handle);
-
-struct LiveSample {
-    bool performed = false;       // false: the request was stale and dropped untouched
-    int measurementResult = 0;    // read result of the measurement exchange
-    int modeRangeResult = 0;      // read result of the mode/range exchange
-    std::array<unsigned char, 64> measurement{}; // zero-filled before its read
-    std::array<unsigned char, 64> modeRange{};   // zero-filled before its read
-};
-
-// Forgets the tickets of requests that will never run: called once the worker that
-// would have taken them is gone (its thread joined, its queued requests discarded).
-void discardLiveRequests();
-
-// Worker thread: takes the oldest ticket and, when its session is still open for
-// `handle`, makes the measurement exchange and then the mode/range exchange under one
-// hold of the lock (hid_init first, as every run does).
-LiveSample takeLiveSample(hid_device *handle);
-
-} // namespace InstrumentLink

@@ -180,6 +180,14 @@ Reading decodeReading(const unsigned char code[4])
     return reading;
 }
 
+bool measurementReading(const unsigned char *reply, std::size_t length, Reading &reading)
+{
+    if (!isMeasurementReply(reply, length))
+        return false;
+    reading = decodeReading(reply + ReadingOffset);
+    return true;
+}
+
 const char *unitText(int unitCode)
 {
     switch (unitCode) {
@@ -212,9 +220,8 @@ LiveDecoding decodeLiveSample(const unsigned char *measurement, std::size_t meas
                               const unsigned char *modeRangeReply, std::size_t modeRangeLength)
 {
     LiveDecoding result;
-    if (isMeasurementReply(measurement, measurementLength)) {
+    if (measurementReading(measurement, measurementLength, result.reading)) {
         result.hasReading = true;
-        result.reading = decodeReading(measurement + ReadingOffset);
         result.readingValid = result.reading.overload || unitText(result.reading.unitCode) != nullptr;
     }
     if (isModeRangeReply(modeRangeReply, modeRangeLength)) {

@@ -81,6 +81,10 @@ struct Reading {
     int unitCode = 0;      // low nibble of displayByte
 };
 Reading decodeReading(const unsigned char code[4]);
+// The live reading of a MeasurementReply: true, with `reading` decoded from bytes 6-9,
+// when the buffer of `length` bytes passes isMeasurementReply (which needs those bytes);
+// false otherwise, and `reading` is left as it was.
+bool measurementReading(const unsigned char *reply, std::size_t length, Reading &reading);
 
 // Unit text of a unit code as UTF-8 source text: "μΩ", "mΩ", "Ω", "kΩ" for
 // 0, 1, 2, 4; nullptr for the codes without a unit (3, 5-15), which make a reading invalid.

@@ -3,74 +3,55 @@
 #include "device/instrumentlink.h"
 #include "device/protocol.h"
 
-namespace {
-
-// Unit texts by unit code, translated in this worker's context.
-const char *const liveUnitTexts[] = {
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "μΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "mΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "Ω"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "kΩ"),
-};
-
-// Range texts by RangeCode 1..10, highest range first.
-const char *const liveRangeTexts[] = {
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "100kΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "10kΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "1kΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "100Ω"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "10Ω"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "1Ω"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "100mΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "10mΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "1mΩ"),
-    QT_TRANSLATE_NOOP("ParseRealTimeData", "100μΩ"),
-};
-
-} // namespace
-
-ParseRealTimeData::ParseRealTimeData(QObject *parent)
+ParseRealTimeData::ParseRealTimeData(InstrumentLink &link, QObject *parent)
     : QObject(parent)
+    , link(link)
 {
 }
 
 void ParseRealTimeData::doRealTimeWork(hid_device *device)
 {
-    const InstrumentLink::LiveSample sample = InstrumentLink::takeLiveSample(device);
-    if (!sample.performed)
+    const InstrumentLink::LiveSample sample = link.takeLiveSample(device);
+    if (!sample.performed || sample.interrupted)
         return;
+    const quint64 session = sample.session;
 
-    emit signalUsb(sample.measurementResult, sample.modeRangeResult);
+    emit signalUsb(session, sample.measurementResult, sample.modeRangeResult, sample.nodeGone);
     if (sample.measurementResult < 0 || sample.modeRangeResult < 0)
         return;
 
     QStringList modeTexts;
     QStringList rangeTexts;
     QStringList valueTexts;
+    LiveReading live;
 
+    // One decoding shared with the command-line logger; the unit and range texts are the
+    // protocol's, translated here in this worker's context at decode time.
     const protocol::LiveDecoding decoded =
-        protocol::decodeLiveSample(sample.measurement.data(), protocol::MeasurementReplyLength,
-                                   sample.modeRange.data(), protocol::ModeRangeReplyLength);
+        protocol::decodeLiveSample(sample.measurement.data(), sample.measurement.size(),
+                                   sample.modeRange.data(), sample.modeRange.size());
     if (decoded.hasReading) {
         const protocol::Reading &reading = decoded.reading;
         if (!decoded.readingValid)
             return; // no valid unit: the sample is dropped
         if (reading.overload) {
             valueTexts << tr("OL");
+            live.value = protocol::overloadValue();
         } else {
-            const int unitIndex = reading.unitCode == 4 ? 3 : reading.unitCode;
-            valueTexts << protocol::formatLiveNumber(reading.value, reading.decimals)
-                    + tr(liveUnitTexts[unitIndex]);
+            const QString number = protocol::formatLiveNumber(reading.value, reading.decimals);
+            valueTexts << number + tr(protocol::unitText(reading.unitCode));
+            live.value = protocol::shownValue(number, reading.unitCode);
         }
     }
 
     if (decoded.hasModeRange) {
         const protocol::ModeRange &mr = decoded.modeRange;
         modeTexts << (mr.automatic ? tr("自动") : tr("手动"));
-        rangeTexts << (mr.rangeCode >= 1 && mr.rangeCode <= 10
-                           ? tr(liveRangeTexts[mr.rangeCode - 1])
-                           : QString(""));
+        const char *range = protocol::rangeText(mr.rangeCode);
+        rangeTexts << (*range ? tr(range) : QString(""));
+        live.automatic = mr.automatic;
+        live.rangeCode = mr.rangeCode;
     }
 
-    emit finish(modeTexts, rangeTexts, valueTexts);
+    emit finish(session, modeTexts, rangeTexts, valueTexts, live);
 }

@@ -7,7 +7,6 @@
 #include "app/tablecell.h"
 #include "device/instrumentlink.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QList>
@@ -22,14 +21,24 @@ void MainWindow::readRealTimeData()
     if (!connected)
         return;
     ui->statusbar->showMessage(tr("接收实时数据"));
-    InstrumentLink::issueLiveRequest(hidDevice);
+    link->issueLiveRequest(hidDevice);
     emit startRealTimeWork(hidDevice);
     if (!realTimeThread->isRunning())
         realTimeThread->start(QThread::InheritPriority);
 }
 
-void MainWindow::handleRealTimeFinish(QStringList modeTexts, QStringList rangeTexts,
-                                      QStringList valueTexts)
+void MainWindow::handleRealTimeFinish(quint64 session, QStringList modeTexts, QStringList rangeTexts,
+                                      QStringList valueTexts, LiveReading reading)
+{
+    // A sample of a session closed since (stop, restart, disconnect, link loss) belongs
+    // to no table any more.
+    if (!isLiveSession(session))
+        return;
+    appendRealTimeRow(modeTexts, rangeTexts, valueTexts, reading);
+}
+
+void MainWindow::appendRealTimeRow(const QStringList &modeTexts, const QStringList &rangeTexts,
+                                   const QStringList &valueTexts, const LiveReading &reading)
 {
     if (modeTexts.isEmpty() || rangeTexts.isEmpty() || valueTexts.isEmpty())
         return;
@@ -43,10 +52,10 @@ void MainWindow::handleRealTimeFinish(QStringList modeTexts, QStringList rangeTe
     LiveRow appended;
     appended.number = row + 1;
     appended.time = now;
-    appended.automatic = modeTexts.first() == QCoreApplication::translate("ParseRealTimeData", "自动");
+    appended.automatic = reading.automatic;
     appended.rangeText = rangeTexts.first();
     appended.valueText = valueTexts.first();
-    appended.value = protocol::parseShownValue(appended.valueText);
+    appended.value = reading.value;
     emit liveRowAppended(appended);
 
     realTimeModel->appendRow(QList<QStandardItem *>{

@@ -395,6 +395,18 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
         <source>原因：%1</source>
         <translation>Reason: %1</translation>
     </message>
+    <message>
+        <source>未找到仪器：没有插入 USB 设备 1a86:e429</source>
+        <translation>No instrument found: no USB device 1a86:e429 is plugged in</translation>
+    </message>
+    <message>
+        <source>无权打开 %1：请按 README 的说明安装 udev 规则</source>
+        <translation>Permission denied on %1: install the udev rule as the README explains</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>ParseReadBackData</name>
@@ -402,84 +414,12 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
         <source>OL</source>
         <translation>OL</translation>
     </message>
-    <message>
-        <source>kΩ</source>
-        <translation>kΩ</translation>
-    </message>
-    <message>
-        <source>mΩ</source>
-        <translation>mΩ</translation>
-    </message>
-    <message>
-        <source>Ω</source>
-        <translation>Ω</translation>
-    </message>
-    <message>
-        <source>μΩ</source>
-        <translation>μΩ</translation>
-    </message>
 </context>
 <context>
     <name>ParseRealTimeData</name>
     <message>
-        <source>100kΩ</source>
-        <translation>100kΩ</translation>
-    </message>
-    <message>
-        <source>100mΩ</source>
-        <translation>100mΩ</translation>
-    </message>
-    <message>
-        <source>100Ω</source>
-        <translation>100Ω</translation>
-    </message>
-    <message>
-        <source>100μΩ</source>
-        <translation>100μΩ</translation>
-    </message>
-    <message>
-        <source>10kΩ</source>
-        <translation>10kΩ</translation>
-    </message>
-    <message>
-        <source>10mΩ</source>
-        <translation>10mΩ</translation>
-    </message>
-    <message>
-        <source>10Ω</source>
-        <translation>10Ω</translation>
-    </message>
-    <message>
-        <source>1kΩ</source>
-        <translation>1kΩ</translation>
-    </message>
-    <message>
-        <source>1mΩ</source>
-        <translation>1mΩ</translation>
-    </message>
-    <message>
-        <source>1Ω</source>
-        <translation>1Ω</translation>
-    </message>
-    <message>
         <source>OL</source>
         <translation>OL</translation>
-    </message>
-    <message>
-        <source>kΩ</source>
-        <translation>kΩ</translation>
-    </message>
-    <message>
-        <source>mΩ</source>
-        <translation>mΩ</translation>
-    </message>
-    <message>
-        <source>Ω</source>
-        <translation>Ω</translation>
-    </message>
-    <message>
-        <source>μΩ</source>
-        <translation>μΩ</translation>
     </message>
     <message>
         <source>手动</source>
@@ -488,6 +428,17 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
     <message>
         <source>自动</source>
         <translation>Auto</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>微欧计</source>
+        <translation>Micro Ohm Meter</translation>
+    </message>
+    <message>
+        <source>微欧计已经在运行。同一时间只能有一个程序与仪器通信。</source>
+        <translation>Micro Ohm Meter is already running. Only one program at a time can talk to the instrument.</translation>
     </message>
 </context>
 </TS>

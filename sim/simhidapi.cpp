@@ -6,6 +6,8 @@
 
 #include <hidapi.h>
 
+#include <cstdlib>
+
 namespace sim {
 
 // The one friend of SimInstrument: forwards each C call and marks it as running, so
@@ -76,6 +78,7 @@ struct HidApi {
         Call call("hid_free_enumeration");
         while (devs) {
             hid_device_info *next = devs->next;
+            std::free(devs->path);
             delete devs;
             devs = next;
         }

@@ -1,6 +1,8 @@
 #include "sim/siminstrument.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -29,12 +31,19 @@ constexpr std::size_t OffSubCode = 6;
 // Stream bytes carried by one report of the stored block (byte 0 is not part of it).
 constexpr std::size_t StreamBytesPerReport = ReportSize - 1;
 
-char DevicePath[] = "sim:1a86:e429";
 wchar_t Manufacturer[] = L"Simulated instruments";
 wchar_t Product[] = L"USB micro-ohmmeter (simulated)";
 wchar_t Serial[] = L"SIM-0001";
 
 const wchar_t *const ClosedHandleText = L"the handle is not open";
+// What hidapi's hidraw backend says when the device of an open node has gone.
+const wchar_t *const DisconnectedReadText = L"hid_read_timeout: unexpected poll error (device disconnected)";
+const wchar_t *const DisconnectedWriteText = L"hid_write: No such device (device disconnected)";
+
+std::wstring widen(const std::string &text)
+{
+    return std::wstring(text.begin(), text.end());
+}
 
 bool isCommand(unsigned char code)
 {
@@ -48,13 +57,16 @@ bool isCommand(unsigned char code)
     return false;
 }
 
-// A request is exactly 00 05 AB CD 05 00 <code> with a code the instrument knows.
+// A request is 00 05 AB CD 05 00 <code> with a code the instrument knows, padded with
+// zeros to any length (a whole output report).
 std::optional<Command> parseRequest(const unsigned char *data, std::size_t length)
 {
-    if (!data || length != 7)
+    if (!data || length < 7)
         return std::nullopt;
     const unsigned char head[6] = {0x00, 0x05, SyncAB, SyncCD, 0x05, 0x00};
     if (std::memcmp(data, head, sizeof head) != 0 || !isCommand(data[6]))
+        return std::nullopt;
+    if (std::any_of(data + 7, data + length, [](unsigned char b) { return b != 0; }))
         return std::nullopt;
     return static_cast<Command>(data[6]);
 }
@@ -67,10 +79,11 @@ std::vector<Report> splitIntoReports(const std::vector<unsigned char> &bytes)
     return reports;
 }
 
+// info.path is left null: the caller points it at storage of its own.
 hid_device_info makeInfo()
 {
     hid_device_info info{};
-    info.path = DevicePath;
+    info.path = nullptr;
     info.vendor_id = VendorId;
     info.product_id = ProductId;
     info.serial_number = Serial;
@@ -89,6 +102,8 @@ hid_device_info makeInfo()
 
 struct SimInstrument::Slot {
     hid_device_ handle;
+    std::string path; // the node it is open on
+    SimNode::Kind kind = SimNode::Kind::Instrument;
     bool open = false;
     bool dead = false; // the device went away while this handle was open
     bool nonblocking = false;
@@ -126,6 +141,7 @@ std::array<unsigned char, 7> SimInstrument::requestFrame(Command command)
 void SimInstrument::reset()
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    nodes_ = {SimNode{DefaultInstrumentPath, SimNode::Kind::Instrument}};
     plugged_ = true;
     openFails_ = false;
     timeScale_ = 1.0;
@@ -143,6 +159,18 @@ void SimInstrument::reset()
         if (slot->open)
             slot->dead = true;
     }
+    clearLogLocked();
+    wake();
+}
+
+void SimInstrument::clearLog()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    clearLogLocked();
+}
+
+void SimInstrument::clearLogLocked()
+{
     // Calls in progress (active_) belong to running threads and leave by themselves.
     writes_.clear();
     reads_.clear();
@@ -153,7 +181,6 @@ void SimInstrument::reset()
     exitCalls_ = 0;
     openCalls_ = 0;
     closeCalls_ = 0;
-    wake();
 }
 
 void SimInstrument::setReading(const ReadingCode &code)
@@ -230,10 +257,29 @@ void SimInstrument::unplug()
     plugged_ = false;
     pending_.clear();
     for (auto &slot : slots_) {
-        if (slot->open)
+        if (slot->open && slot->kind == SimNode::Kind::Instrument)
             slot->dead = true;
     }
     wake();
+}
+
+void SimInstrument::setNodes(std::vector<SimNode> nodes)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    nodes_ = std::move(nodes);
+    for (auto &slot : slots_) {
+        const bool listed = std::any_of(nodes_.begin(), nodes_.end(),
+                                        [&](const SimNode &n) { return n.path == slot->path; });
+        if (slot->open && !listed)
+            slot->dead = true;
+    }
+    wake();
+}
+
+std::vector<SimNode> SimInstrument::nodes() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return nodes_;
 }
 
 void SimInstrument::replug()
@@ -536,23 +582,41 @@ hid_device *SimInstrument::hidOpen(unsigned short vendorId, unsigned short produ
 {
     std::lock_guard<std::mutex> lock(mutex_);
     ++openCalls_;
+    int error = ENOENT;
+    const auto fail = [&](std::wstring text) -> hid_device * {
+        globalError_ = std::move(text);
+        errno = error;
+        return nullptr;
+    };
+    // The nodes hid_enumerate would list now: the instrument's only while plugged in.
+    const auto present = [&](const SimNode &n) { return n.kind != SimNode::Kind::Instrument || plugged_; };
+    const SimNode *node = nullptr;
     if (path) {
-        if (std::strcmp(path, DevicePath) != 0) {
-            globalError_ = L"no such device path";
-            return nullptr;
+        for (const SimNode &n : nodes_) {
+            if (n.path == path && present(n))
+                node = &n;
         }
-    } else if (vendorId != VendorId || productId != ProductId
-               || (serial && std::wcscmp(serial, Serial) != 0)) {
-        globalError_ = L"no device with this vendor id, product id and serial number";
-        return nullptr;
+        if (!node)
+            return fail(L"Failed to open a device with path '" + widen(path) + L"': No such file or directory");
+    } else {
+        // hidapi opens the first enumerated node with these ids (and serial number).
+        if (vendorId != VendorId || productId != ProductId || (serial && std::wcscmp(serial, Serial) != 0))
+            return fail(L"no device with this vendor id, product id and serial number");
+        for (const SimNode &n : nodes_) {
+            if (!node && present(n))
+                node = &n;
+        }
+        if (!node)
+            return fail(plugged_ ? L"No HID devices with requested VID/PID found in the system."
+                                 : L"the instrument is not plugged in");
     }
-    if (!plugged_) {
-        globalError_ = L"the instrument is not plugged in";
-        return nullptr;
+    if (node->kind == SimNode::Kind::Refuses) {
+        error = EACCES;
+        return fail(L"Failed to open a device with path '" + widen(node->path) + L"': Permission denied");
     }
     if (openFails_) {
-        globalError_ = L"the instrument cannot be opened (scripted failure)";
-        return nullptr;
+        error = EIO;
+        return fail(L"the instrument cannot be opened (scripted failure)");
     }
 
     Slot *slot = nullptr;
@@ -564,6 +628,9 @@ hid_device *SimInstrument::hidOpen(unsigned short vendorId, unsigned short produ
         slot = slots_.back().get();
         slotByHandle_[&slot->handle] = slot;
     }
+    slot->path = node->path;
+    slot->kind = node->kind;
+    slot->info.path = const_cast<char *>(slot->path.c_str());
     slot->open = true;
     slot->dead = false;
     slot->nonblocking = false;
@@ -586,9 +653,11 @@ void SimInstrument::hidClose(hid_device *dev)
     slot->dead = false;
     ++slot->generation;
     freeSlots_.push_back(slot);
-    // Input reports go only to open handles: with none left, pending replies are lost.
-    const bool anyOpen = std::any_of(slots_.begin(), slots_.end(),
-                                     [](const std::unique_ptr<Slot> &s) { return s->open; });
+    // Input reports go only to open handles of the instrument's node: with none left,
+    // pending replies are lost.
+    const bool anyOpen = std::any_of(slots_.begin(), slots_.end(), [](const std::unique_ptr<Slot> &s) {
+        return s->open && s->kind == SimNode::Kind::Instrument;
+    });
     if (!anyOpen)
         pending_.clear();
     wake();
@@ -612,20 +681,22 @@ int SimInstrument::hidWrite(hid_device *dev, const unsigned char *data, std::siz
     std::unique_lock<std::mutex> lock(mutex_);
     const auto self = std::this_thread::get_id();
     Slot *slot = openSlot(dev);
-    writes_.push_back({data ? std::vector<unsigned char>(data, data + length) : std::vector<unsigned char>{}, self,
-                       dev, slot != nullptr, Clock::now()});
+    writes_.push_back({data ? std::vector<unsigned char>(data, data + length) : std::vector<unsigned char>{},
+                       slot ? slot->path : std::string(), self, dev, slot != nullptr, Clock::now()});
     if (!slot) {
         noteClosedUse("hid_write", dev);
         return -1;
     }
-    if (!plugged_ || slot->dead) {
-        slot->lastError = L"the instrument has been unplugged";
+    if (slot->dead || (slot->kind == SimNode::Kind::Instrument && !plugged_)) {
+        slot->lastError = DisconnectedWriteText;
         return -1;
     }
     if (!data) {
         slot->lastError = L"no data to write";
         return -1;
     }
+    if (slot->kind != SimNode::Kind::Instrument)
+        return static_cast<int>(length); // another meter's cable: takes it and stays quiet
     const bool interleaved = std::any_of(pending_.begin(), pending_.end(),
                                          [&](const Pending &p) { return p.writer != self; });
     if (interleaved)
@@ -646,7 +717,7 @@ int SimInstrument::hidWrite(hid_device *dev, const unsigned char *data, std::siz
         if (!slot->open || slot->generation != generation)
             return -1; // closed (perhaps reopened) by another thread meanwhile
         if (!plugged_ || slot->dead) {
-            slot->lastError = L"the instrument has been unplugged";
+            slot->lastError = DisconnectedWriteText;
             return -1;
         }
     }
@@ -686,6 +757,8 @@ int SimInstrument::hidRead(const char *function, hid_device *dev, unsigned char 
     Slot *slot = openSlot(dev);
     ReadRecord record;
     record.handle = dev;
+    if (slot)
+        record.path = slot->path;
     record.thread = self;
     record.requested = length;
     auto finish = [&](int result) {
@@ -714,12 +787,13 @@ int SimInstrument::hidRead(const char *function, hid_device *dev, unsigned char 
     for (;;) {
         if (!slot->open || slot->generation != generation)
             return finish(-1); // closed (perhaps reopened) by another thread meanwhile
-        if (!plugged_ || slot->dead) {
-            slot->lastError = L"the instrument has been unplugged";
+        const bool instrument = slot->kind == SimNode::Kind::Instrument;
+        if (slot->dead || (instrument && !plugged_)) {
+            slot->lastError = DisconnectedReadText;
             return finish(-1);
         }
         const Clock::time_point now = Clock::now();
-        if (!pending_.empty() && pending_.front().readyAt <= now) {
+        if (instrument && !pending_.empty() && pending_.front().readyAt <= now) {
             const Pending next = pending_.front();
             pending_.pop_front();
             if (next.error) {
@@ -742,7 +816,7 @@ int SimInstrument::hidRead(const char *function, hid_device *dev, unsigned char 
         std::optional<Clock::time_point> wakeAt;
         if (!forever)
             wakeAt = deadline;
-        if (!pending_.empty())
+        if (instrument && !pending_.empty())
             wakeAt = wakeAt ? std::min(*wakeAt, pending_.front().readyAt) : pending_.front().readyAt;
         if (wakeAt)
             changed_.wait_until(lock, *wakeAt, changed);
@@ -772,7 +846,7 @@ int SimInstrument::hidString(const char *function, hid_device *dev, wchar_t *hid
         noteClosedUse(function, dev);
         return -1;
     }
-    if (!plugged_ || slot->dead) {
+    if (slot->dead || (slot->kind == SimNode::Kind::Instrument && !plugged_)) {
         slot->lastError = L"the instrument has been unplugged";
         return -1;
     }
@@ -803,12 +877,24 @@ hid_device_info *SimInstrument::hidDeviceInfo(hid_device *dev)
 hid_device_info *SimInstrument::hidEnumerate(unsigned short vendorId, unsigned short productId)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!plugged_ || (vendorId != 0 && vendorId != VendorId) || (productId != 0 && productId != ProductId)) {
-        globalError_ = L"no matching device";
+    if ((vendorId != 0 && vendorId != VendorId) || (productId != 0 && productId != ProductId)) {
+        globalError_ = L"No HID devices with requested VID/PID found in the system.";
         return nullptr;
     }
-    // The strings point at static storage; hid_free_enumeration frees the nodes only.
-    return new hid_device_info(makeInfo());
+    // The strings point at static storage, except the path: hid_free_enumeration frees
+    // each node and its path.
+    hid_device_info *first = nullptr;
+    hid_device_info **next = &first;
+    for (const SimNode &n : nodes_) {
+        if (n.kind == SimNode::Kind::Instrument && !plugged_)
+            continue;
+        auto *info = new hid_device_info(makeInfo());
+        info->path = strdup(n.path.c_str());
+        *next = info;
+        next = &info->next;
+    }
+    globalError_ = first ? L"" : L"No HID devices with requested VID/PID found in the system.";
+    return first;
 }
 
 const wchar_t *SimInstrument::hidError(hid_device *dev)

@@ -14,7 +14,13 @@
 // - The FIFO is shared by all open handles; it is flushed when the last handle is
 //   closed and when the device is unplugged (nobody is left to receive reports).
 // - Unplugging kills the handles that are open: they answer -1 until closed, even
-//   after a replug, and a new handle has to be opened.
+//   after a replug, and a new handle has to be opened. Their reads fail the way
+//   hidapi's hidraw backend fails them, with hid_error saying the device was
+//   disconnected, and the node is no longer enumerated.
+// - The instrument may share its ids with other HID nodes (other meters' cables use
+//   the same bridge chip): setNodes() presents several 1a86:e429 nodes, each with a
+//   hidraw path; hid_enumerate lists them in order, hid_open opens the first one,
+//   hid_open_path the one named. Only the instrument's node answers.
 
 #include <hidapi.h>
 
@@ -101,10 +107,25 @@ private:
     }
 };
 
+// One 1a86:e429 node the simulated machine presents.
+struct SimNode {
+    enum class Kind {
+        Instrument, // the micro-ohmmeter: answers the four requests
+        Silent,     // opens and takes writes, never sends a report (reads time out)
+        Refuses,    // hid_open_path fails with EACCES, "Permission denied" (no udev rule)
+    };
+    std::string path; // e.g. "/dev/hidraw60"
+    Kind kind = Kind::Instrument;
+};
+
+// The path of the instrument's node when setNodes() was not called.
+constexpr const char *DefaultInstrumentPath = "/dev/hidraw60";
+
 // --- The log -------------------------------------------------------------------
 
 struct WriteRecord {
-    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> bytes; // as passed: its size is the write's length
+    std::string path;                 // node of the handle ("" for a handle not open)
     std::thread::id thread;
     const hid_device *handle = nullptr;
     bool handleOpen = false; // the handle was open when the write was made
@@ -113,6 +134,7 @@ struct WriteRecord {
 
 struct ReadRecord {
     const hid_device *handle = nullptr;
+    std::string path; // node of the handle ("" for a handle not open)
     std::thread::id thread;
     std::size_t requested = 0; // length asked for
     int timeoutMs = 0;         // as passed (-1: blocking), before time scaling
@@ -152,7 +174,7 @@ public:
     // The 7-byte request for a command: 00 05 AB CD 05 00 <code>.
     static std::array<unsigned char, 7> requestFrame(Command command);
 
-    // Plugged in, opens succeed, no faults, time scale 1.0, reading 00 00 00 00,
+    // One instrument node at DefaultInstrumentPath, plugged in, opens succeed, no faults, time scale 1.0, reading 00 00 00 00,
     // manual mode, range 0, no records, empty log. Handles still open from an earlier
     // scenario are dead afterwards (as after an unplug) until they are closed.
     void reset();
@@ -178,13 +200,20 @@ public:
     void clearFaults(); // queued and persistent, all commands
 
     // --- The device ---
-    void setOpenFails(bool fails); // hid_open returns null while set
+    void setOpenFails(bool fails); // hid_open and hid_open_path return null while set
+    // The 1a86:e429 nodes, in enumeration order (at most one Instrument). Handles open
+    // on nodes that are no longer listed die.
+    void setNodes(std::vector<SimNode> nodes);
+    std::vector<SimNode> nodes() const;
     void unplug();
     void replug();
     bool isPlugged() const;
     // Multiplies every wait: read timeouts and scripted delays.
     void setTimeScale(double scale);
     double timeScale() const;
+
+    // Empties the log and its counters; the instrument and its handles stay as they are.
+    void clearLog();
 
     // --- The log (copies, safe to take from any thread) ---
     std::vector<WriteRecord> writes() const;
@@ -243,6 +272,7 @@ private:
     const wchar_t *hidError(hid_device *dev);
 
     // Helpers; all expect mutex_ to be held.
+    void clearLogLocked();
     Slot *openSlot(const hid_device *dev) const; // null unless dev is an open handle
     void noteClosedUse(const char *function, const hid_device *dev);
     bool takeFault(Command command, Fault &fault);
@@ -255,6 +285,7 @@ private:
     std::uint64_t wakeVersion_ = 0;
 
     // Instrument state
+    std::vector<SimNode> nodes_;
     bool plugged_ = true;
     bool openFails_ = false;
     double timeScale_ = 1.0;

@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "app/singleinstance.h"
 #include "sim/demoseed.h"
 
 #include <QApplication>
@@ -17,6 +18,10 @@ int main(int argc, char *argv[])
     prepareApplication();
     QApplication app(argc, argv);
     configureApplication(app);
+    // Its own lock: a simulated copy takes no replies from the real program's instrument.
+    const SingleInstance instance(QStringLiteral("micro-ohm-meter-simulated"));
+    if (!startOnlyOnce(instance))
+        return 1;
     sim::seedDemoInstrument();
 
     MainWindow window;

@@ -2,17 +2,6 @@
 
 #include "device/protocol.h"
 
-namespace {
-
-const char *const storedUnitTexts[] = {
-    QT_TRANSLATE_NOOP("ParseReadBackData", "μΩ"),
-    QT_TRANSLATE_NOOP("ParseReadBackData", "mΩ"),
-    QT_TRANSLATE_NOOP("ParseReadBackData", "Ω"),
-    QT_TRANSLATE_NOOP("ParseReadBackData", "kΩ"),
-};
-
-} // namespace
-
 ParseReadBackData::ParseReadBackData(QObject *parent)
     : QObject(parent)
 {
@@ -27,9 +16,9 @@ void ParseReadBackData::doReadBackWork(const std::vector<unsigned char> &read_bu
             resistanceValues << tr("OL");
             continue;
         }
-        const int unitIndex = reading.unitCode == 4 ? 3 : reading.unitCode;
+        // The protocol's unit text, translated here in this worker's context.
         resistanceValues << protocol::formatStoredNumber(reading.value, reading.decimals)
-                + tr(storedUnitTexts[unitIndex]);
+                + tr(protocol::unitText(reading.unitCode));
     }
     // A failed block check yields no records; a record without a unit keeps those before it.
     readOk = decoded.complete;

@@ -23,7 +23,7 @@ void MainWindow::transferStoredRecords()
     // The block is read on this thread, report after report; the sampling timer that
     // was just started cannot fire meanwhile.
     std::vector<unsigned char> read_buf;
-    const InstrumentLink::ExchangeResult result = InstrumentLink::readStoredBlock(
+    const InstrumentLink::ExchangeResult result = link->readStoredBlock(
         hidDevice, protocol::storedReportCount(storedCount), read_buf);
     lastIoResult = result.readResult;
     if (result.readResult < 0) {

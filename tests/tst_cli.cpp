@@ -155,25 +155,25 @@ WindowRow windowLiveRow(const sim::ReadingCode &code, unsigned char modeFlag, un
     instrument.setReading(code);
     instrument.setModeFlag(modeFlag);
     instrument.setRangeCode(rangeCode);
+    InstrumentLink link;
     InstrumentLink::initLibrary();
-    hid_device *handle = InstrumentLink::open();
+    hid_device *handle = link.connect().handle;
     WindowRow row;
-    ParseRealTimeData worker;
+    ParseRealTimeData worker(link);
     QObject::connect(&worker, &ParseRealTimeData::finish,
-                     [&](const QStringList &modes, const QStringList &ranges, const QStringList &values) {
+                     [&](quint64, const QStringList &modes, const QStringList &ranges,
+                         const QStringList &values, const LiveReading &reading) {
                          if (modes.isEmpty() || ranges.isEmpty() || values.isEmpty())
                              return;
                          row.isRow = true;
-                         row.mode = modes.first() == QCoreApplication::translate("ParseRealTimeData", "自动")
-                                 ? QStringLiteral("auto")
-                                 : QStringLiteral("manual");
+                         row.mode = reading.automatic ? QStringLiteral("auto") : QStringLiteral("manual");
                          row.range = ranges.first();
                          row.reading = values.first();
-                         row.ohms = protocol::ohmsText(protocol::parseShownValue(row.reading));
+                         row.ohms = protocol::ohmsText(reading.value);
                      });
-    InstrumentLink::issueLiveRequest(handle);
+    link.issueLiveRequest(handle);
     worker.doRealTimeWork(handle);
-    InstrumentLink::close(handle);
+    link.close(handle);
     return row;
 }
 
@@ -181,14 +181,13 @@ WindowRow windowLiveRow(const sim::ReadingCode &code, unsigned char modeFlag, un
 // empty list when the upload fails.
 QStringList windowStoredTexts()
 {
+    InstrumentLink link;
     InstrumentLink::initLibrary();
-    hid_device *handle = InstrumentLink::open();
-    unsigned char status[protocol::StatusReplyLength];
-    InstrumentLink::exchange(handle, protocol::CommandCode::CmdReadStatus, status, sizeof status);
-    const int count = protocol::statusRecordCount(status, sizeof status);
+    const InstrumentLink::Connection connection = link.connect();
+    const int count = protocol::statusRecordCount(connection.reply.data(), connection.reply.size());
     std::vector<unsigned char> block;
-    InstrumentLink::readStoredBlock(handle, protocol::storedReportCount(count), block);
-    InstrumentLink::close(handle);
+    link.readStoredBlock(connection.handle, protocol::storedReportCount(count), block);
+    link.close(connection.handle);
     QStringList texts;
     ParseReadBackData worker;
     QObject::connect(&worker, &ParseReadBackData::finish, [&](const QStringList &values, bool ok) {

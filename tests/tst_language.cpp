@@ -83,6 +83,11 @@ const Message Catalogue[] = {
     {"MainWindow", "会话记录已停止" FW_COLON "无法写入记录文件", "Session log stopped: the log file could not be written"},
     {"MainWindow", "时间", "Time"},
     {"MainWindow", "是", "Yes"},
+    {"MainWindow", "未找到仪器" FW_COLON "没有插入 USB 设备 1a86:e429",
+     "No instrument found: no USB device 1a86:e429 is plugged in"},
+    {"MainWindow", "无权打开 %1" FW_COLON "请按 README 的说明安装 udev 规则",
+     "Permission denied on %1: install the udev rule as the README explains"},
+    {"MainWindow", "无法打开 %1" FW_COLON "%2", "Cannot open %1: %2"},
     {"MainWindow", "未打开设备", "Not open"},
     {"MainWindow", "未连接", "Disconnected"},
     {"MainWindow", "模式", "Mode"},
@@ -103,25 +108,27 @@ const Message Catalogue[] = {
     {"MainWindow", "量程", "Range"},
     {"MainWindow", "错误", "Error"},
     {"ParseReadBackData", "OL", "OL"},
-    {"ParseReadBackData", "k" OHM, "k" OHM},
-    {"ParseReadBackData", "m" OHM, "m" OHM},
-    {"ParseReadBackData", OHM, OHM},
-    {"ParseReadBackData", MU OHM, MU OHM},
-    {"ParseRealTimeData", "100k" OHM, "100k" OHM},
-    {"ParseRealTimeData", "100m" OHM, "100m" OHM},
-    {"ParseRealTimeData", "100" OHM, "100" OHM},
-    {"ParseRealTimeData", "100" MU OHM, "100" MU OHM},
-    {"ParseRealTimeData", "10k" OHM, "10k" OHM},
-    {"ParseRealTimeData", "10m" OHM, "10m" OHM},
-    {"ParseRealTimeData", "10" OHM, "10" OHM},
-    {"ParseRealTimeData", "1k" OHM, "1k" OHM},
-    {"ParseRealTimeData", "1m" OHM, "1m" OHM},
-    {"ParseRealTimeData", "1" OHM, "1" OHM},
+    // Unit and range texts: translated where decoded, from the protocol's one table of
+    // each; they read the same in English, so the catalogue carries no entry for them.
+    {"ParseReadBackData", "k" OHM, nullptr},
+    {"ParseReadBackData", "m" OHM, nullptr},
+    {"ParseReadBackData", OHM, nullptr},
+    {"ParseReadBackData", MU OHM, nullptr},
+    {"ParseRealTimeData", "100k" OHM, nullptr},
+    {"ParseRealTimeData", "100m" OHM, nullptr},
+    {"ParseRealTimeData", "100" OHM, nullptr},
+    {"ParseRealTimeData", "100" MU OHM, nullptr},
+    {"ParseRealTimeData", "10k" OHM, nullptr},
+    {"ParseRealTimeData", "10m" OHM, nullptr},
+    {"ParseRealTimeData", "10" OHM, nullptr},
+    {"ParseRealTimeData", "1k" OHM, nullptr},
+    {"ParseRealTimeData", "1m" OHM, nullptr},
+    {"ParseRealTimeData", "1" OHM, nullptr},
     {"ParseRealTimeData", "OL", "OL"},
-    {"ParseRealTimeData", "k" OHM, "k" OHM},
-    {"ParseRealTimeData", "m" OHM, "m" OHM},
-    {"ParseRealTimeData", OHM, OHM},
-    {"ParseRealTimeData", MU OHM, MU OHM},
+    {"ParseRealTimeData", "k" OHM, nullptr},
+    {"ParseRealTimeData", "m" OHM, nullptr},
+    {"ParseRealTimeData", OHM, nullptr},
+    {"ParseRealTimeData", MU OHM, nullptr},
     {"ParseRealTimeData", "手动", "Manual"},
     {"ParseRealTimeData", "自动", "Auto"},
     // The command-line logger's texts.
@@ -209,6 +216,9 @@ const Message Catalogue[] = {
      "--output needs a file name"},
     {"CommandLineTool", "等待慢应答期间错过了 %1 个采样时刻",
      "%1 sample times passed while a slow reply was awaited and were skipped"},
+    {"SingleInstance", "微欧计", "Micro Ohm Meter"},
+    {"SingleInstance", "微欧计已经在运行" IDEOGRAPHIC_STOP "同一时间只能有一个程序与仪器通信" IDEOGRAPHIC_STOP,
+     "Micro Ohm Meter is already running. Only one program at a time can talk to the instrument."},
 };
 
 QString utf8(const char *text)
@@ -463,10 +473,8 @@ void TestLanguage::init()
 
 void TestLanguage::cleanup()
 {
-    hid_device *handle = mainWindow->instrumentHandle();
+    // The window's link closes its handle when the window goes.
     mainWindow.reset();
-    // The window leaves its handle open at exit; the next test starts without it.
-    InstrumentLink::close(handle);
 }
 
 void TestLanguage::startSampling(int liveRows)
@@ -545,7 +553,7 @@ void TestLanguage::catalogueHoldsNothingElse()
         if (m.english)
             expected.insert(utf8(m.context) + QLatin1Char('|') + utf8(m.source), utf8(m.english));
     }
-    QCOMPARE(expected.size(), 113);
+    QCOMPARE(expected.size(), 100);
     QCOMPARE(compiled, expected);
 }
 
@@ -617,8 +625,9 @@ void TestLanguage::switchShowsStartStateInNewLanguage()
     const QStringList mismatches = startStateMismatches(window(), to);
     QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
     QVERIFY(!window().isSampling());
-    QCOMPARE(sim.openHandleCount(), 0);
-    QVERIFY(!InstrumentLink::isOpen(window().instrumentHandle()));
+    // Closed at once, or as soon as a sample in flight has finished its exchange.
+    QTRY_COMPARE(sim.openHandleCount(), 0);
+    QVERIFY(!sim.isOpen(window().instrumentHandle()));
 
     // Nothing talks to the instrument any more.
     const std::size_t writes = sim.writes().size();
@@ -669,35 +678,37 @@ void TestLanguage::readingKeepsLanguageItWasDecodedIn()
     sim.setRangeCode(6);
 
     auto decodeOneSample = [] {
-        ParseRealTimeData parser;
+        InstrumentLink link;
+        ParseRealTimeData parser(link);
         QSignalSpy finished(&parser, &ParseRealTimeData::finish);
-        hid_device *handle = InstrumentLink::open();
+        hid_device *handle = link.connect().handle;
         if (!handle)
             return QList<QVariant>();
-        InstrumentLink::issueLiveRequest(handle);
+        link.issueLiveRequest(handle);
         parser.doRealTimeWork(handle);
-        InstrumentLink::close(handle);
+        link.close(handle);
         return finished.count() == 1 ? finished.takeFirst() : QList<QVariant>();
     };
 
     switchLanguage(window(), "ChineseAct");
     QCOMPARE(window().windowTitle(), utf8("微欧计"));
     const QList<QVariant> decodedInChinese = decodeOneSample();
-    QCOMPARE(decodedInChinese.size(), 3);
-    QCOMPARE(decodedInChinese.at(0).toStringList(), QStringList{utf8("手动")});
-    QCOMPARE(decodedInChinese.at(1).toStringList(), QStringList{utf8("1" OHM)});
-    QCOMPARE(decodedInChinese.at(2).toStringList(), QStringList{utf8("12.345" OHM)});
+    // finish(session, modeTexts, rangeTexts, valueTexts, reading)
+    QCOMPARE(decodedInChinese.size(), 5);
+    QCOMPARE(decodedInChinese.at(1).toStringList(), QStringList{utf8("手动")});
+    QCOMPARE(decodedInChinese.at(2).toStringList(), QStringList{utf8("1" OHM)});
+    QCOMPARE(decodedInChinese.at(3).toStringList(), QStringList{utf8("12.345" OHM)});
 
     switchLanguage(window(), "EnglishAct");
     QCOMPARE(window().windowTitle(), QStringLiteral("Micro Ohm Meter"));
     const QList<QVariant> decodedInEnglish = decodeOneSample();
-    QCOMPARE(decodedInEnglish.size(), 3);
-    QCOMPARE(decodedInEnglish.at(0).toStringList(), QStringList{QStringLiteral("Manual")});
+    QCOMPARE(decodedInEnglish.size(), 5);
+    QCOMPARE(decodedInEnglish.at(1).toStringList(), QStringList{QStringLiteral("Manual")});
 
     // Delivered in the order decoded, both after the switch.
     for (const QList<QVariant> &result : {decodedInChinese, decodedInEnglish})
-        window().handleRealTimeFinish(result.at(0).toStringList(), result.at(1).toStringList(),
-                                      result.at(2).toStringList());
+        window().appendRealTimeRow(result.at(1).toStringList(), result.at(2).toStringList(),
+                                   result.at(3).toStringList(), result.at(4).value<LiveReading>());
     QStandardItemModel *live = testsupport::tableModel(window(), "tableView");
     QCOMPARE(live->rowCount(), 2);
     QCOMPARE(live->index(0, 2).data().toString(), utf8("手动"));

@@ -9,6 +9,8 @@
 
 #include "testsupport.h"
 
+#include "device/instrumentlink.h"
+
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -83,6 +86,25 @@ int measurementFrames()
 {
     return countFrames(instrument().writes(), Command::ReadMeasurement);
 }
+
+// Waits until a request of `command` has gone out and its read is waiting for the
+// reply; the read then still has most of its (scaled) timeout or delay ahead.
+bool readInFlight(Command command)
+{
+    const int before = countFrames(instrument().writes(), command);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < Patience) {
+        if (countFrames(instrument().writes(), command) > before && instrument().callsInProgress() > 0)
+            return true;
+        QTest::qWait(1);
+    }
+    return false;
+}
+
+// Nodes of the simulated machine, for the discovery cases.
+using Kind = sim::SimNode::Kind;
+using Nodes = std::vector<sim::SimNode>;
 
 // Reads of whole 64-byte reports: only the stored-record upload asks for those (the
 // single-report replies are read with 11 and 12 bytes).
@@ -163,6 +185,7 @@ Q_DECLARE_METATYPE(NoAnswer)
 Q_DECLARE_METATYPE(UploadFault)
 Q_DECLARE_METATYPE(sim::Command)
 Q_DECLARE_METATYPE(sim::Fault)
+Q_DECLARE_METATYPE(Nodes)
 
 class TestLink : public QObject
 {
@@ -503,7 +526,7 @@ private slots:
         QCOMPARE(stopButton()->styleSheet(), StopActive);
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
         QVERIFY(window->isConnected());
-        QCOMPARE(instrument().openHandleCount(), 0);
+        QTRY_COMPARE(instrument().openHandleCount(), 0); // once a sample in flight has ended
         QTest::qWait(200);
         const int rowsAfterStop = realTable()->rowCount();
 
@@ -520,6 +543,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 2, Patience);
         QVERIFY2(badNumbering(realTable()).isEmpty(), qPrintable(badNumbering(realTable())));
         QCOMPARE(edit("numEdit")->text(), QString::number(realTable()->rowCount()));
+    }
+
+    void liveRowForTheAdditions_data()
+    {
+        QTest::addColumn<int>("modeFlag");
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("automatic ranging, English") << 1 << false;
+        QTest::newRow("manual ranging, Chinese") << 0 << true;
+    }
+
+    // What the window tells the additions about each live row comes from the decoded
+    // reading, not from the shown (translated) texts.
+    void liveRowForTheAdditions()
+    {
+        QFETCH(int, modeFlag);
+        QFETCH(bool, chinese);
+        instrument().setModeFlag(static_cast<unsigned char>(modeFlag));
+        if (chinese) {
+            action("ChineseAct")->trigger();
+            // The switch itself is handled from the event loop.
+            QTRY_COMPARE(connectEdit()->text(), QStringLiteral("\u7b49\u5f85\u8fde\u63a5\u00b7\u00b7\u00b7"));
+        }
+        QSignalSpy rows(window, &MainWindow::liveRowAppended);
+        QVERIFY(rows.isValid());
+        spinBox()->setValue(100);
+        startButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(rows.count() >= 1, Patience);
+
+        const LiveRow row = rows.first().first().value<LiveRow>();
+        QCOMPARE(row.number, 1);
+        QCOMPARE(row.automatic, modeFlag != 0);
+        QCOMPARE(row.rangeText, QStringLiteral("100\u03a9"));
+        QCOMPARE(row.valueText, QStringLiteral("12.50\u03a9"));
+        QVERIFY(row.value.valid);
+        QCOMPARE(protocol::ohmsText(row.value), QStringLiteral("12.5"));
+        QCOMPARE(realTable()->index(0, 2).data().toString(),
+                 modeFlag ? (chinese ? QStringLiteral("\u81ea\u52a8") : QStringLiteral("Auto"))
+                          : (chinese ? QStringLiteral("\u624b\u52a8") : QStringLiteral("Manual")));
     }
 
     // --- Interval change -----------------------------------------------------------
@@ -625,7 +686,7 @@ private slots:
             QCOMPARE(statusMessage(), QString());
             QVERIFY(window->isConnected());
             QCOMPARE(window->instrumentHandle(), handle);
-            QCOMPARE(sim.openHandleCount(), 0); // closed
+            QTRY_COMPARE(sim.openHandleCount(), 0); // closed, once a sample in flight has ended
             return;
         }
 
@@ -749,12 +810,12 @@ private slots:
         action("closeAct")->trigger();
 
         QCOMPARE(sim.openCalls(), opens + extraOpens);
-        QCOMPARE(sim.closeCalls(), closes + 1 + extraOpens);
+        QTRY_COMPARE(sim.closeCalls(), closes + 1 + extraOpens); // the last once a sample in flight has ended
         QCOMPARE(sampleTimer()->interval(), 500);
         QVERIFY(!window->isSampling());
         QVERIFY(!window->isConnected());
         QCOMPARE(window->instrumentHandle(), nullptr);
-        QCOMPARE(sim.openHandleCount(), 0);
+        QTRY_COMPARE(sim.openHandleCount(), 0);
 
         QCOMPARE(connectEdit()->text(), QStringLiteral("Waiting to connect..."));
         QCOMPARE(connectEdit()->styleSheet(), Black);
@@ -876,14 +937,419 @@ private slots:
         QCOMPARE(stopButton()->styleSheet(), StopIdle);
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
 
-        // Sampling goes on, and no second box follows (nothing else was handed over).
+        // No second box follows (nothing else was handed over). Sampling goes on, unless
+        // the cable was pulled: then the first sample's failed reads end it as a lost link.
+        QCOMPARE(boxes->seen.size(), 1);
+        if (fault == UploadFault::UnplugDuringUpload) {
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
+            QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
+            QCOMPARE(realTable()->rowCount(), 0);
+            return;
+        }
         QVERIFY(window->isSampling());
-        if (fault != UploadFault::UnplugDuringUpload)
-            QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
         QTest::qWait(300);
         QVERIFY(window->isSampling());
         QCOMPARE(boxes->seen.size(), 1);
         QCOMPARE(storedTable()->rowCount(), 0);
+    }
+
+    // --- Results of a closed session -------------------------------------------------
+
+    void restartDuringSlowRead_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<double>("timeScale");
+        QTest::newRow("measurement read times out (500 ms)") << Fault::silent() << 0.5;
+        QTest::newRow("measurement reply on its way (300 ms)") << Fault::delay(300) << 1.0;
+    }
+
+    // A start click while a sample waits for its reply: the restart succeeds, and the
+    // old run's result, whenever it comes, neither stops the new sampling nor closes
+    // the new handle nor turns the status line red. The click does not wait for the
+    // old run's read.
+    void restartDuringSlowRead()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(double, timeScale);
+        SimInstrument &sim = instrument();
+        sim.setTimeScale(timeScale);
+        spinBox()->setValue(100);
+        startButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+
+        sim.queueFault(Command::ReadMeasurement, fault);
+        QVERIFY(readInFlight(Command::ReadMeasurement));
+        startButton()->click();
+
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
+        QVERIFY(window->isSampling());
+        hid_device *handle = window->instrumentHandle();
+        const int rows = realTable()->rowCount();
+        QTest::qWait(int(1500 * timeScale) + 300); // the old run has long ended
+        QVERIFY(window->isSampling());
+        QCOMPARE(window->instrumentHandle(), handle);
+        QVERIFY(sim.isOpen(handle));
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
+        QCOMPARE(connectEdit()->styleSheet(), Green);
+        QCOMPARE(startButton()->styleSheet(), StartActive);
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() > rows, Patience);
+        QVERIFY2(badNumbering(realTable()).isEmpty(), qPrintable(badNumbering(realTable())));
+    }
+
+    void disconnectDuringSlowRead_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<double>("timeScale");
+        QTest::newRow("measurement read times out (500 ms)") << Fault::silent() << 0.5;
+        QTest::newRow("measurement reply on its way (300 ms)") << Fault::delay(300) << 1.0;
+    }
+
+    // Disconnect while a sample waits for its reply: the window stays in its starting
+    // state. The late result adds no row to the fresh table and does not turn
+    // "Waiting to connect..." into a red "Not open".
+    void disconnectDuringSlowRead()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(double, timeScale);
+        SimInstrument &sim = instrument();
+        sim.setTimeScale(timeScale);
+        startButton()->click(); // at 500 ms, so the disconnect needs no nested restart
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+
+        sim.queueFault(Command::ReadMeasurement, fault);
+        QVERIFY(readInFlight(Command::ReadMeasurement));
+        action("closeAct")->trigger();
+        QVERIFY2(sim.callsInProgress() > 0, "the disconnect waited for the sample's read");
+
+        QTest::qWait(int(1500 * timeScale) + 300);
+        QVERIFY(!window->isSampling());
+        QVERIFY(!window->isConnected());
+        QCOMPARE(realTable()->rowCount(), 0);
+        QCOMPARE(edit("numEdit")->text(), QStringLiteral("Data total"));
+        QCOMPARE(edit("modeEdit")->text(), QStringLiteral("Measurement mode"));
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Waiting to connect..."));
+        QCOMPARE(connectEdit()->styleSheet(), Black);
+        QCOMPARE(startButton()->styleSheet(), StartIdle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(sim.openHandleCount(), 0);
+    }
+
+    // --- The window does not wait for the worker ---------------------------------------
+
+    void closingDoesNotWaitForTheWorker_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("stop button") << "stop";
+        QTest::newRow("interval change") << "interval";
+    }
+
+    // The stop button and an interval change while a measurement read waits out its
+    // full 1000 ms: the click returns with the read still running (the interval
+    // change after its own 600 ms pause), and the read is followed by no mode/range
+    // request.
+    void closingDoesNotWaitForTheWorker()
+    {
+        QFETCH(QString, how);
+        SimInstrument &sim = instrument();
+        sim.setTimeScale(1.0);
+        startButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        sim.queueFault(Command::ReadMeasurement, Fault::silent());
+        QVERIFY(readInFlight(Command::ReadMeasurement));
+        const int modeRangeBefore = countFrames(sim.writes(), Command::ReadModeRange);
+
+        if (how == QLatin1String("stop")) {
+            stopButton()->click();
+            QVERIFY2(sim.callsInProgress() > 0, "the stop button waited for the sample's read");
+        } else {
+            QTest::qWait(200);
+            spinBox()->setValue(5000); // the next tick comes long after this test
+            // 200 + 600 ms of the 1000 ms read had passed: the reopen waited for the
+            // rest of it, and no longer.
+            QVERIFY(window->isSampling());
+        }
+        QTest::qWait(1200);
+        QCOMPARE(countFrames(sim.writes(), Command::ReadModeRange), modeRangeBefore);
+    }
+
+    // A silent instrument at 100 ms: the first timed-out sample ends the link. Samples
+    // queued behind it are dropped, and the one in flight when the loss is handled
+    // makes no second exchange: after the first timed-out read only that sample's own
+    // mode/range request goes out.
+    void linkLossEndsSamplingAtOnce()
+    {
+        SimInstrument &sim = instrument();
+        sim.setTimeScale(0.2);
+        spinBox()->setValue(100);
+        startButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        sim.setPersistentFault(Command::ReadMeasurement, Fault::silent());
+        sim.setPersistentFault(Command::ReadModeRange, Fault::silent());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
+        QTest::qWait(1000);
+
+        const std::vector<sim::ReadRecord> reads = sim.reads();
+        const auto firstTimeout = std::find_if(reads.begin(), reads.end(),
+                                               [](const sim::ReadRecord &r) { return r.result == 0; });
+        QVERIFY(firstTimeout != reads.end());
+        int modeRangeAfter = 0;
+        int measurementAfter = 0;
+        for (const sim::WriteRecord &w : sim.writes()) {
+            if (w.time < firstTimeout->time)
+                continue;
+            modeRangeAfter += isFrame(w, Command::ReadModeRange) ? 1 : 0;
+            measurementAfter += isFrame(w, Command::ReadMeasurement) ? 1 : 0;
+        }
+        QCOMPARE(modeRangeAfter, 1);
+        QVERIFY2(measurementAfter <= 1, qPrintable(QString::number(measurementAfter)));
+        QCOMPARE(sim.openHandleCount(), 0);
+    }
+
+    // --- Pulled cable, diagnostics -----------------------------------------------------
+
+    // Without any hot-plug event (no udev here) a pulled cable is noticed by the next
+    // sample: its reads fail on a node that has gone, which ends the link exactly as a
+    // timed-out read does. The failed write and read are logged with hidapi's text.
+    void pulledCableIsLinkLoss()
+    {
+        SimInstrument &sim = instrument();
+        sim.setStoredRecords(storedRecords(2));
+        spinBox()->setValue(100);
+        startButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 2, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        hid_device *handle = window->instrumentHandle();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+            "^instrument: write of command 0x05 failed: .*device disconnected")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+            "^instrument: read after command 0x05 failed: .*device disconnected")));
+        sim.unplug();
+
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
+        QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
+        QCOMPARE(connectEdit()->styleSheet(), Red);
+        QCOMPARE(startButton()->styleSheet(), StartIdle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(statusMessage(), QString());
+        QVERIFY(window->isConnected());
+        QCOMPARE(window->instrumentHandle(), handle);
+        QTRY_COMPARE(sim.openHandleCount(), 0);
+        QCOMPARE(storedTable()->rowCount(), 2);
+        QVERIFY(realTable()->rowCount() >= 1);
+    }
+
+    void failuresAreLogged_data()
+    {
+        QTest::addColumn<NoAnswer>("condition");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("open fails") << NoAnswer::OpenFails
+                                    << "^instrument: cannot open /dev/hidraw60: .*scripted failure";
+        QTest::newRow("nothing plugged in") << NoAnswer::Unplugged
+                                            << "^instrument: no USB HID device 1a86:e429 is plugged in";
+        QTest::newRow("status read fails") << NoAnswer::StatusError
+                                           << "^instrument: read after command 0x08 failed: read error";
+    }
+
+    // A start that fails leaves a trace for whoever debugs it, with hidapi's error text.
+    void failuresAreLogged()
+    {
+        QFETCH(NoAnswer, condition);
+        QFETCH(QString, warning);
+        SimInstrument &sim = instrument();
+        switch (condition) {
+        case NoAnswer::OpenFails: sim.setOpenFails(true); break;
+        case NoAnswer::Unplugged: sim.unplug(); break;
+        case NoAnswer::StatusError: sim.queueFault(Command::ReadStatus, Fault::error()); break;
+        case NoAnswer::StatusSilent: break;
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        startButton()->click();
+        QCOMPARE(connectEdit()->styleSheet(), Red);
+    }
+
+    // --- Only the instrument's hot-plug events count -----------------------------------
+
+    void hotplugOfOtherDevices_data()
+    {
+        QTest::addColumn<bool>("arrival");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("vendorId");
+        QTest::addColumn<int>("productId");
+        QTest::addColumn<bool>("acted");
+
+        QTest::newRow("a keyboard plugged in: ignored") << true << "/dev/hidraw5" << 0x046d << 0xc52b << false;
+        QTest::newRow("a Bluetooth headset reconnects (no USB parent): ignored")
+            << true << "/dev/hidraw6" << 0 << 0 << false;
+        QTest::newRow("a keyboard removed: ignored") << false << "/dev/hidraw5" << 0x046d << 0xc52b << false;
+        QTest::newRow("another 1a86:e429 node removed: ignored")
+            << false << "/dev/hidraw61" << 0x1a86 << 0xe429 << false;
+        QTest::newRow("a 1a86:e429 node plugged in: arrival") << true << "/dev/hidraw61" << 0x1a86 << 0xe429 << true;
+        QTest::newRow("the open node removed, ids unknown: removal")
+            << false << QString::fromLatin1(sim::DefaultInstrumentPath) << 0 << 0 << true;
+    }
+
+    // Plugging in or removing some other HID device while sampling changes nothing;
+    // only an arrival with the instrument's ids and the removal of the open node act.
+    void hotplugOfOtherDevices()
+    {
+        QFETCH(bool, arrival);
+        QFETCH(QString, path);
+        QFETCH(int, vendorId);
+        QFETCH(int, productId);
+        QFETCH(bool, acted);
+        SimInstrument &sim = instrument();
+        sim.setStoredRecords(storedRecords(2));
+        spinBox()->setValue(100);
+        startButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 2, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 2, Patience);
+        const int statusFrames = countFrames(sim.writes(), Command::ReadStatus);
+        const int rows = realTable()->rowCount();
+
+        HidNode node;
+        node.path = path;
+        node.vendorId = static_cast<unsigned short>(vendorId);
+        node.productId = static_cast<unsigned short>(productId);
+        if (arrival)
+            window->hidNodeAdded(node);
+        else
+            window->hidNodeRemoved(node);
+
+        if (!acted) {
+            QVERIFY(window->isSampling());
+            QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
+            QCOMPARE(countFrames(sim.writes(), Command::ReadStatus), statusFrames);
+            QCOMPARE(storedTable()->rowCount(), 2);
+            QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() > rows, Patience);
+            return;
+        }
+        if (arrival) { // cleared, and the whole start sequence ran again
+            QVERIFY(window->isSampling());
+            QCOMPARE(countFrames(sim.writes(), Command::ReadStatus), statusFrames + 2);
+            QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 2, Patience);
+            QVERIFY(realTable()->rowCount() < rows);
+        } else {
+            QVERIFY(!window->isSampling());
+            QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
+            QCOMPARE(connectEdit()->styleSheet(), Red);
+        }
+    }
+
+    // --- Several nodes with the instrument's ids ---------------------------------------
+
+    void discovery_data()
+    {
+        QTest::addColumn<Nodes>("nodes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");         // node the samples go to ("" none)
+        QTest::addColumn<QStringList>("probed");   // nodes sent a status request, in order
+        QTest::addColumn<QString>("message");      // status bar after the click
+
+        const QString refused = QStringLiteral(
+            "Permission denied on %1: install the udev rule as the README explains");
+        QTest::newRow("a silent bridge first, then the instrument")
+            << Nodes{{"/dev/hidraw61", Kind::Silent}, {"/dev/hidraw62", Kind::Instrument}} << "Connected"
+            << "/dev/hidraw62" << QStringList{"/dev/hidraw61", "/dev/hidraw62"} << "";
+        QTest::newRow("the instrument first: the silent one is not asked")
+            << Nodes{{"/dev/hidraw61", Kind::Instrument}, {"/dev/hidraw62", Kind::Silent}} << "Connected"
+            << "/dev/hidraw61" << QStringList{"/dev/hidraw61"} << "";
+        QTest::newRow("a node that refuses us, then the instrument")
+            << Nodes{{"/dev/hidraw61", Kind::Refuses}, {"/dev/hidraw62", Kind::Instrument}} << "Connected"
+            << "/dev/hidraw62" << QStringList{"/dev/hidraw62"} << "";
+        QTest::newRow("two silent nodes: the first stays open, as with one")
+            << Nodes{{"/dev/hidraw61", Kind::Silent}, {"/dev/hidraw62", Kind::Silent}} << "Disconnected" << ""
+            << QStringList{"/dev/hidraw61", "/dev/hidraw62"} << "";
+        QTest::newRow("a silent node, and one that refuses us: why, beside Disconnected")
+            << Nodes{{"/dev/hidraw61", Kind::Silent}, {"/dev/hidraw62", Kind::Refuses}} << "Disconnected" << ""
+            << QStringList{"/dev/hidraw61"} << refused.arg("/dev/hidraw62");
+        QTest::newRow("only a node that refuses us: why, beside Not open")
+            << Nodes{{"/dev/hidraw63", Kind::Refuses}} << "Not open" << "" << QStringList{}
+            << refused.arg("/dev/hidraw63");
+        QTest::newRow("nothing plugged in: why, beside Not open")
+            << Nodes{} << "Not open" << "" << QStringList{}
+            << "No instrument found: no USB device 1a86:e429 is plugged in";
+    }
+
+    // The start button opens the first 1a86:e429 node that answers the status request
+    // and closes the others; when none can be opened the status bar says why.
+    void discovery()
+    {
+        QFETCH(Nodes, nodes);
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, probed);
+        QFETCH(QString, message);
+        SimInstrument &sim = instrument();
+        sim.setNodes(nodes);
+        if (message.contains(QLatin1String("Permission")))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Permission denied")));
+        if (message.startsWith(QLatin1String("No instrument")))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is plugged in")));
+
+        startButton()->click();
+
+        QCOMPARE(connectEdit()->text(), text);
+        QStringList asked;
+        for (const sim::WriteRecord &w : sim.writes()) {
+            if (isFrame(w, Command::ReadStatus))
+                asked << QString::fromStdString(w.path);
+        }
+        QCOMPARE(asked, probed);
+        QCOMPARE(sim.openHandleCount(), text == QLatin1String("Not open") ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(statusMessage(), message);
+        if (kept.isEmpty())
+            return;
+        QVERIFY(window->isSampling());
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        for (const sim::WriteRecord &w : sim.writes()) {
+            if (isFrame(w, Command::ReadMeasurement))
+                QCOMPARE(QString::fromStdString(w.path), kept);
+        }
+        QCOMPARE(sim.openHandleCount(), 1);
+    }
+
+    // The discovery API as the command-line logger uses it: every node, what it is,
+    // nothing left open, the window's own session untouched.
+    void probingTheNodes()
+    {
+        SimInstrument &sim = instrument();
+        sim.setStoredRecords(storedRecords(7));
+        sim.setNodes({{"/dev/hidraw61", Kind::Silent}, {"/dev/hidraw62", Kind::Refuses},
+                      {"/dev/hidraw63", Kind::Instrument}});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("hidraw62: .*Permission denied")));
+        InstrumentLink link;
+        const std::vector<InstrumentLink::NodeProbe> probes = link.probeNodes();
+        QCOMPARE(int(probes.size()), 3);
+        QCOMPARE(probes[0].path, std::string("/dev/hidraw61"));
+        QVERIFY(probes[0].state == InstrumentLink::NodeState::NoAnswer);
+        QVERIFY(probes[1].state == InstrumentLink::NodeState::CannotOpen);
+        QVERIFY(probes[1].permissionDenied);
+        QVERIFY(QString::fromStdString(probes[1].error).contains(QLatin1String("Permission denied")));
+        QVERIFY(probes[2].state == InstrumentLink::NodeState::Answers);
+        QCOMPARE(probes[2].storedCount, 7);
+        QCOMPARE(sim.openHandleCount(), 0);
+        QCOMPARE(link.currentSession(), InstrumentLink::Session(0));
+        QCOMPARE(link.instrumentNodes(),
+                 (std::vector<std::string>{"/dev/hidraw61", "/dev/hidraw62", "/dev/hidraw63"}));
+
+        // With a session open its node is reported in use and not touched.
+        const InstrumentLink::Connection connection = link.connect();
+        QVERIFY(connection.answered);
+        QCOMPARE(connection.path, std::string("/dev/hidraw63"));
+        const std::size_t writes = sim.writes().size();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("hidraw62: .*Permission denied")));
+        const std::vector<InstrumentLink::NodeProbe> again = link.probeNodes();
+        QVERIFY(again[2].state == InstrumentLink::NodeState::InUse);
+        for (std::size_t i = writes; i < sim.writes().size(); ++i)
+            QVERIFY(sim.writes()[i].path != "/dev/hidraw63");
+        QVERIFY(link.isOpen(connection.handle));
+        link.close(connection.handle);
+        QCOMPARE(sim.openHandleCount(), 0);
     }
 
     // --- Requests left over from a closed session ------------------------------------

@@ -927,8 +927,8 @@ void TestMainWindow::clearWhileIdleTouchesOnlyTablesAndCounters()
     QStandardItemModel *realTime = testsupport::tableModel(*window, "tableView");
     QStandardItemModel *stored = testsupport::tableModel(*window, "backTableView");
     for (int i = 0; i < 3; ++i)
-        window->handleRealTimeFinish({QStringLiteral("自动")}, {QStringLiteral("1Ω")},
-                                     {QStringLiteral("1.000Ω")});
+        window->appendRealTimeRow({QStringLiteral("自动")}, {QStringLiteral("1Ω")},
+                                  {QStringLiteral("1.000Ω")}, LiveReading());
     QCOMPARE(realTime->rowCount(), 3);
     QCOMPARE(named<QLineEdit>("numEdit")->text(), QStringLiteral("3"));
     QCOMPARE(named<QLineEdit>("modeEdit")->text(), QStringLiteral("自动"));
@@ -950,8 +950,8 @@ void TestMainWindow::clearWhileIdleTouchesOnlyTablesAndCounters()
     QVERIFY(!window->isSampling());
 
     // Numbering starts again at 1.
-    window->handleRealTimeFinish({QStringLiteral("手动")}, {QStringLiteral("10Ω")},
-                                 {QStringLiteral("2.000Ω")});
+    window->appendRealTimeRow({QStringLiteral("手动")}, {QStringLiteral("10Ω")},
+                              {QStringLiteral("2.000Ω")}, LiveReading());
     QCOMPARE(testsupport::columnTexts(realTime, 0), QStringList{"1"});
     QCOMPARE(named<QLineEdit>("numEdit")->text(), QStringLiteral("1"));
 }

@@ -172,6 +172,8 @@ void TestProtocol::replyChecks_data()
                                    << false << false << false;
     QTest::newRow("sync at byte 0 instead of 1 (report ID assumed)")
         << QByteArray::fromHex("AB CD 00 00 52 39 30 12 02 00 00 00") << false << false << false;
+    QTest::newRow("measurement cut inside its reading, 9 bytes")
+        << QByteArray::fromHex("00 AB CD 00 00 52 39 30 12") << false << false << false;
     QTest::newRow("timed out: buffer left zero") << QByteArray(12, '\0') << false << false << false;
     QTest::newRow("empty buffer") << QByteArray() << false << false << false;
     QTest::newRow("header only, 6 bytes") << QByteArray::fromHex("00 AB CD 00 00 54")
@@ -188,6 +190,21 @@ void TestProtocol::replyChecks()
     QCOMPARE(isStatusReply(buffer.data(), buffer.size()), status);
     QCOMPARE(isMeasurementReply(buffer.data(), buffer.size()), measurement);
     QCOMPARE(isModeRangeReply(buffer.data(), buffer.size()), modeRange);
+
+    // The one decoding entry for a measurement: it decodes exactly the replies that pass,
+    // from bytes 6-9, and leaves the reading alone otherwise.
+    Reading reading;
+    reading.unitCode = -1;
+    QCOMPARE(measurementReading(buffer.data(), buffer.size(), reading), measurement);
+    if (measurement) {
+        const Reading direct = protocol::decodeReading(buffer.data() + 6);
+        QCOMPARE(reading.value, direct.value);
+        QCOMPARE(reading.decimals, direct.decimals);
+        QCOMPARE(reading.unitCode, direct.unitCode);
+        QCOMPARE(reading.overload, direct.overload);
+    } else {
+        QCOMPARE(reading.unitCode, -1);
+    }
 }
 
 void TestProtocol::statusRecordCount_data()

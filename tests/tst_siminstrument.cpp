@@ -10,6 +10,8 @@
 #include <QVector>
 #include <QtTest>
 
+#include <cerrno>
+
 #include <atomic>
 #include <initializer_list>
 #include <thread>
@@ -128,6 +130,7 @@ private slots:
     void delayedReplyIsReadByTheNextExchange();
 
     void openFailureAndUnplug();
+    void severalNodes();
     void unplugWakesABlockedRead();
     void closedHandleUseIsCountedAndStorageReused();
     void concurrentCallsAreCounted_data();
@@ -332,7 +335,7 @@ void TestSimInstrument::invalidFramesQueueNothing_data()
     QTest::newRow("unknown command 0x06") << bytes({0x00, 0x05, 0xAB, 0xCD, 0x05, 0x00, 0x06});
     QTest::newRow("wrong sync byte") << bytes({0x00, 0x05, 0xAB, 0xCC, 0x05, 0x00, 0x05});
     QTest::newRow("no report ID byte") << bytes({0x05, 0xAB, 0xCD, 0x05, 0x00, 0x05});
-    QTest::newRow("eight bytes long") << bytes({0x00, 0x05, 0xAB, 0xCD, 0x05, 0x00, 0x05, 0x00});
+    QTest::newRow("padding that is not zero") << bytes({0x00, 0x05, 0xAB, 0xCD, 0x05, 0x00, 0x05, 0x00, 0x01});
 }
 
 void TestSimInstrument::invalidFramesQueueNothing()
@@ -517,6 +520,68 @@ void TestSimInstrument::delayedReplyIsReadByTheNextExchange()
     QCOMPARE(own.data.mid(5, 4), bytes({0x54, 0x0A, 0x01, 0x05}));
     QCOMPARE(sim.interleavingCount(), 0); // all on one thread
     hid_close(dev);
+}
+
+// Nodes that share the instrument's ids: enumerated in order with their paths; only
+// the instrument's node answers (also to a frame padded to a whole output report); a
+// silent one takes writes and lets reads time out; a refusing one fails to open with
+// EACCES and hidapi's "Permission denied" text. hid_open takes the first node.
+void TestSimInstrument::severalNodes()
+{
+    sim.setTimeScale(0.02);
+    sim.setNodes({{"/dev/hidraw61", sim::SimNode::Kind::Refuses},
+                  {"/dev/hidraw62", sim::SimNode::Kind::Silent},
+                  {"/dev/hidraw63", sim::SimNode::Kind::Instrument}});
+
+    QStringList paths;
+    hid_device_info *found = hid_enumerate(sim::VendorId, sim::ProductId);
+    for (hid_device_info *d = found; d; d = d->next) {
+        QCOMPARE(d->vendor_id, sim::VendorId);
+        paths << QString::fromLatin1(d->path);
+    }
+    hid_free_enumeration(found);
+    QCOMPARE(paths, (QStringList{"/dev/hidraw61", "/dev/hidraw62", "/dev/hidraw63"}));
+
+    errno = 0;
+    QVERIFY(!hid_open_path("/dev/hidraw61"));
+    QCOMPARE(errno, EACCES);
+    QCOMPARE(QString::fromWCharArray(hid_error(nullptr)),
+             QStringLiteral("Failed to open a device with path '/dev/hidraw61': Permission denied"));
+    QVERIFY(!openInstrument()); // hid_open tries the first node only, as hidapi does
+    QVERIFY(!hid_open_path("/dev/hidraw99"));
+
+    hid_device *silent = hid_open_path("/dev/hidraw62");
+    hid_device *meter = hid_open_path("/dev/hidraw63");
+    QVERIFY(silent && meter);
+    QCOMPARE(exchange(silent, Command::ReadStatus, 11).result, 0);
+
+    std::vector<unsigned char> padded(65, 0);
+    const auto frame = SimInstrument::requestFrame(Command::ReadStatus);
+    std::copy(frame.begin(), frame.end(), padded.begin());
+    QCOMPARE(hid_write(meter, padded.data(), padded.size()), 65);
+    const Reply reply = readReply(meter, 11);
+    QCOMPARE(reply.result, 11);
+    QCOMPARE(int(reply.data[5]), 0x54);
+    const std::vector<sim::WriteRecord> writes = sim.writes();
+    QCOMPARE(int(writes.size()), 2);
+    QCOMPARE(writes[0].path, std::string("/dev/hidraw62"));
+    QCOMPARE(int(writes[1].bytes.size()), 65);
+    QCOMPARE(writes[1].path, std::string("/dev/hidraw63"));
+
+    // Pulling the instrument leaves the other nodes; its handle fails as hidraw does.
+    sim.unplug();
+    QCOMPARE(readReply(meter, 11).result, -1);
+    QVERIFY(QString::fromWCharArray(hid_error(meter)).contains(QLatin1String("device disconnected")));
+    found = hid_enumerate(sim::VendorId, sim::ProductId);
+    paths.clear();
+    for (hid_device_info *d = found; d; d = d->next)
+        paths << QString::fromLatin1(d->path);
+    hid_free_enumeration(found);
+    QCOMPARE(paths, (QStringList{"/dev/hidraw61", "/dev/hidraw62"}));
+    QCOMPARE(exchange(silent, Command::ReadStatus, 11).result, 0);
+    hid_close(silent);
+    hid_close(meter);
+    QCOMPARE(sim.closedHandleUseCount(), 0);
 }
 
 void TestSimInstrument::openFailureAndUnplug()

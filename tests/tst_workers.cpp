@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -67,13 +68,13 @@ const QString Manual = QStringLiteral("手动");
 
 // The live fixture 39 30 21 04: valueWord 12345, divided by 1000 (divisor code 4),
 // two decimals, unit mΩ. 12.345 rounds up to 12.35mΩ in the live table.
-const QByteArray LiveReading = QByteArray::fromHex("39302104");
+const QByteArray LiveFixture = QByteArray::fromHex("39302104");
 const QString LiveValue = QStringLiteral("12.35m\u03A9");
 const QString LiveRange = QStringLiteral("10m\u03A9"); // RangeCode 8
 
 void scriptValidLiveReplies()
 {
-    instrument().setReading(readingCode(LiveReading));
+    instrument().setReading(readingCode(LiveFixture));
     instrument().setModeFlag(1);
     instrument().setRangeCode(8);
 }
@@ -115,9 +116,12 @@ std::vector<sim::ReadingCode> toRecords(const QByteArray &bytes)
     return records;
 }
 
-QString usbEvent(int measurementResult, int modeRangeResult)
+QString usbEvent(int measurementResult, int modeRangeResult, bool nodeGone = false)
 {
-    return QStringLiteral("signalUsb(%1, %2)").arg(measurementResult).arg(modeRangeResult);
+    return QStringLiteral("signalUsb(%1, %2%3)")
+            .arg(measurementResult)
+            .arg(modeRangeResult)
+            .arg(nodeGone ? QStringLiteral(", gone") : QString());
 }
 
 QString finishEvent(const QStringList &modes, const QStringList &ranges, const QStringList &values)
@@ -156,11 +160,10 @@ private:
 void logLiveSignals(ParseRealTimeData *worker, EventLog &log)
 {
     QObject::connect(worker, &ParseRealTimeData::signalUsb,
-                     [&log](int r1, int r2) { log.add(usbEvent(r1, r2)); });
+                     [&log](quint64, int r1, int r2, bool gone) { log.add(usbEvent(r1, r2, gone)); });
     QObject::connect(worker, &ParseRealTimeData::finish,
-                     [&log](const QStringList &m, const QStringList &r, const QStringList &v) {
-                         log.add(finishEvent(m, r, v));
-                     });
+                     [&log](quint64, const QStringList &m, const QStringList &r, const QStringList &v,
+                            const LiveReading &) { log.add(finishEvent(m, r, v)); });
 }
 
 // Handed back by the worker thread through atomics: Qt's blocking queued calls would
@@ -176,10 +179,14 @@ std::atomic<int> drainedRounds{0};
 template <typename Worker>
 struct WorkerOnThread {
     QThread thread;
-    Worker *worker = new Worker(nullptr);
+    Worker *worker;
     std::thread::id threadId;
 
-    WorkerOnThread() { worker->moveToThread(&thread); }
+    explicit WorkerOnThread(Worker *made)
+        : worker(made)
+    {
+        worker->moveToThread(&thread);
+    }
     void start()
     {
         workerThreadId = std::thread::id();
@@ -235,6 +242,8 @@ private slots:
     void staleRequestIsDropped_data();
     void staleRequestIsDropped();
     void queuedRequestsForAClosedSessionAreDropped();
+    void readErrorOnAGoneNode_data();
+    void readErrorOnAGoneNode();
     void liveSamplingIsSerializedWithWindowExchanges();
 
     void storedBlock_data();
@@ -244,6 +253,8 @@ private slots:
 private:
     void verifyLiveFrames(std::thread::id thread);
 
+    // A fresh link per test, as each window has its own.
+    std::unique_ptr<InstrumentLink> link;
     hid_device *handle = nullptr;
 };
 
@@ -258,26 +269,17 @@ void TestWorkers::init()
     sim::SimInstrument &sim = instrument();
     sim.reset();
     sim.setTimeScale(0.02); // a 1000 ms read timeout waits 20 ms
-    // Live-request tickets are process-wide: if an earlier test stopped half-way, some
-    // may be left. A ticket for a fresh session is the only one that runs; taking
-    // tickets until it has run leaves none behind.
-    handle = InstrumentLink::open();
+    link = std::make_unique<InstrumentLink>();
+    const InstrumentLink::Connection connection = link->connect();
+    handle = connection.handle;
     QVERIFY(handle);
-    InstrumentLink::issueLiveRequest(handle);
-    bool synced = false;
-    for (int i = 0; i < 10000 && !synced; ++i)
-        synced = InstrumentLink::takeLiveSample(handle).performed;
-    QVERIFY(synced);
-
-    sim.reset(); // empty log; the handle is dead until reopened
-    sim.setTimeScale(0.02);
-    handle = InstrumentLink::open(); // closes the dead one first
-    QVERIFY(handle);
+    QVERIFY(connection.answered);
+    sim.clearLog(); // the status exchange of the open
 }
 
 void TestWorkers::cleanup()
 {
-    InstrumentLink::close(handle);
+    link.reset(); // closes the handle
     handle = nullptr;
     const sim::SimInstrument &sim = instrument();
     QCOMPARE(sim.closedHandleUseCount(), 0);
@@ -328,7 +330,7 @@ void TestWorkers::liveSample_data()
     const QStringList empty;
 
     QTest::newRow("valid: auto, 10mΩ, 39 30 21 04 reads 12.35mΩ")
-            << LiveReading << 1 << 8 << none << none << 12 << 11 << true
+            << LiveFixture << 1 << 8 << none << none << 12 << 11 << true
             << QStringList{Auto} << QStringList{LiveRange} << QStringList{LiveValue};
     QTest::newRow("manual ranging, kΩ reading with three decimals")
             << codeBytes(sim::SimInstrument::encodeReading(1500, 4, 3, 4)) << 0 << 3 << none << none
@@ -344,39 +346,39 @@ void TestWorkers::liveSample_data()
             << QByteArray::fromHex("39301202") << 1 << 8 << none << none << 12 << 11 << true
             << QStringList{Auto} << QStringList{LiveRange} << QStringList{QStringLiteral("123.5\u03A9")};
     QTest::newRow("range code 0 gives one empty range text")
-            << LiveReading << 1 << 0 << none << none << 12 << 11 << true << QStringList{Auto}
+            << LiveFixture << 1 << 0 << none << none << 12 << 11 << true << QStringList{Auto}
             << QStringList{QString()} << QStringList{LiveValue};
 
     QTest::newRow("silent device: two timeouts, three empty lists")
-            << LiveReading << 1 << 8 << QList<Fault>{Fault::silent()} << QList<Fault>{Fault::silent()}
+            << LiveFixture << 1 << 8 << QList<Fault>{Fault::silent()} << QList<Fault>{Fault::silent()}
             << 0 << 0 << true << empty << empty << empty;
     QTest::newRow("measurement times out, mode/range answered")
-            << LiveReading << 1 << 8 << QList<Fault>{Fault::silent()} << none << 0 << 11 << true
+            << LiveFixture << 1 << 8 << QList<Fault>{Fault::silent()} << none << 0 << 11 << true
             << QStringList{Auto} << QStringList{LiveRange} << empty;
     QTest::newRow("read error on the measurement: no finish")
-            << LiveReading << 1 << 8 << QList<Fault>{Fault::error()} << none << -1 << 11 << false
+            << LiveFixture << 1 << 8 << QList<Fault>{Fault::error()} << none << -1 << 11 << false
             << empty << empty << empty;
     QTest::newRow("read error on mode/range: no finish")
-            << LiveReading << 1 << 8 << none << QList<Fault>{Fault::error()} << 12 << -1 << false
+            << LiveFixture << 1 << 8 << none << QList<Fault>{Fault::error()} << 12 << -1 << false
             << empty << empty << empty;
 
     QTest::newRow("measurement with wrong sync byte: no value")
-            << LiveReading << 1 << 8 << QList<Fault>{Fault::wrongSync()} << none << 12 << 11 << true
+            << LiveFixture << 1 << 8 << QList<Fault>{Fault::wrongSync()} << none << 12 << 11 << true
             << QStringList{Auto} << QStringList{LiveRange} << empty;
     QTest::newRow("measurement tagged T: no value")
-            << LiveReading << 1 << 8 << QList<Fault>{Fault::wrongTag()} << none << 12 << 11 << true
+            << LiveFixture << 1 << 8 << QList<Fault>{Fault::wrongTag()} << none << 12 << 11 << true
             << QStringList{Auto} << QStringList{LiveRange} << empty;
     QTest::newRow("measurement byte 2 not CD is still accepted")
-            << LiveReading << 1 << 8 << QList<Fault>{Fault::wrongCd()} << none << 12 << 11 << true
+            << LiveFixture << 1 << 8 << QList<Fault>{Fault::wrongCd()} << none << 12 << 11 << true
             << QStringList{Auto} << QStringList{LiveRange} << QStringList{LiveValue};
     QTest::newRow("mode/range tagged R: no mode, no range")
-            << LiveReading << 1 << 8 << none << QList<Fault>{Fault::wrongTag()} << 12 << 11 << true
+            << LiveFixture << 1 << 8 << none << QList<Fault>{Fault::wrongTag()} << 12 << 11 << true
             << empty << empty << QStringList{LiveValue};
     QTest::newRow("mode/range with sub-code 08: no mode, no range")
-            << LiveReading << 1 << 8 << none << QList<Fault>{Fault::wrongSubCode()} << 12 << 11 << true
+            << LiveFixture << 1 << 8 << none << QList<Fault>{Fault::wrongSubCode()} << 12 << 11 << true
             << empty << empty << QStringList{LiveValue};
     QTest::newRow("mode/range with wrong sync byte: no mode, no range")
-            << LiveReading << 1 << 8 << none << QList<Fault>{Fault::wrongSync()} << 12 << 11 << true
+            << LiveFixture << 1 << 8 << none << QList<Fault>{Fault::wrongSync()} << 12 << 11 << true
             << empty << empty << QStringList{LiveValue};
 
     QTest::newRow("unit code 3 drops the sample: signalUsb only")
@@ -411,14 +413,14 @@ void TestWorkers::liveSample()
     for (const Fault &f : modeRangeFaults)
         sim.queueFault(Command::ReadModeRange, f);
 
-    ParseRealTimeData worker;
+    ParseRealTimeData worker(*link);
     QSignalSpy usbSpy(&worker, &ParseRealTimeData::signalUsb);
     QSignalSpy finishSpy(&worker, &ParseRealTimeData::finish);
     QStringList order;
     connect(&worker, &ParseRealTimeData::signalUsb, [&order] { order << QStringLiteral("signalUsb"); });
     connect(&worker, &ParseRealTimeData::finish, [&order] { order << QStringLiteral("finish"); });
 
-    InstrumentLink::issueLiveRequest(handle);
+    link->issueLiveRequest(handle);
     worker.doRealTimeWork(handle);
 
     const QStringList expectedOrder = finished
@@ -426,13 +428,27 @@ void TestWorkers::liveSample()
             : QStringList{QStringLiteral("signalUsb")};
     QCOMPARE(order, expectedOrder);
     QCOMPARE(usbSpy.count(), 1);
-    QCOMPARE(usbSpy.at(0).at(0).toInt(), measurementResult);
-    QCOMPARE(usbSpy.at(0).at(1).toInt(), modeRangeResult);
+    const quint64 session = link->currentSession();
+    QCOMPARE(usbSpy.at(0).at(0).value<quint64>(), session);
+    QCOMPARE(usbSpy.at(0).at(1).toInt(), measurementResult);
+    QCOMPARE(usbSpy.at(0).at(2).toInt(), modeRangeResult);
+    QCOMPARE(usbSpy.at(0).at(3).toBool(), false); // the node is still there
     QCOMPARE(finishSpy.count(), finished ? 1 : 0);
     if (finished) {
-        QCOMPARE(finishSpy.at(0).at(0).toStringList(), modes);
-        QCOMPARE(finishSpy.at(0).at(1).toStringList(), ranges);
-        QCOMPARE(finishSpy.at(0).at(2).toStringList(), values);
+        QCOMPARE(finishSpy.at(0).at(0).value<quint64>(), session);
+        QCOMPARE(finishSpy.at(0).at(1).toStringList(), modes);
+        QCOMPARE(finishSpy.at(0).at(2).toStringList(), ranges);
+        QCOMPARE(finishSpy.at(0).at(3).toStringList(), values);
+        // The structured reading says what the texts say, in no language.
+        const LiveReading reading = finishSpy.at(0).at(4).value<LiveReading>();
+        if (!modes.isEmpty()) {
+            QCOMPARE(reading.automatic, modeFlag != 0);
+            QCOMPARE(reading.rangeCode, rangeCode);
+        }
+        if (!values.isEmpty())
+            QCOMPARE(reading.value.valid, protocol::parseShownValue(values.first()).valid);
+        if (!values.isEmpty())
+            QCOMPARE(protocol::ohmsText(reading.value), protocol::ohmsText(protocol::parseShownValue(values.first())));
     }
     // Both exchanges are made whatever the first reply was, after a hid_init of its own.
     verifyLiveFrames(std::this_thread::get_id());
@@ -452,14 +468,14 @@ void TestWorkers::liveRangeTexts()
         QString(),
     };
     scriptValidLiveReplies();
-    ParseRealTimeData worker;
+    ParseRealTimeData worker(*link);
     QSignalSpy finishSpy(&worker, &ParseRealTimeData::finish);
     for (int code = 0; code < expected.size(); ++code) {
         instrument().setRangeCode(static_cast<unsigned char>(code));
-        InstrumentLink::issueLiveRequest(handle);
+        link->issueLiveRequest(handle);
         worker.doRealTimeWork(handle);
         QCOMPARE(finishSpy.count(), code + 1);
-        QCOMPARE(finishSpy.at(code).at(1).toStringList(), QStringList{expected.at(code)});
+        QCOMPARE(finishSpy.at(code).at(2).toStringList(), QStringList{expected.at(code)});
     }
 }
 
@@ -477,25 +493,24 @@ void TestWorkers::staleRequestIsDropped()
     scriptValidLiveReplies();
 
     hid_device *const old = handle;
-    InstrumentLink::issueLiveRequest(old);
-    InstrumentLink::close(old);
+    link->issueLiveRequest(old);
+    link->close(old);
     handle = nullptr;
     if (reopen) {
-        handle = InstrumentLink::open();
+        handle = link->reopen();
         QVERIFY(handle);
         // The simulated instrument hands back the slot freed last, so the new session
         // has the old handle's address: only the session number tells them apart.
         QVERIFY(handle == old);
     }
 
-    ParseRealTimeData worker;
+    ParseRealTimeData worker(*link);
     QStringList events;
     connect(&worker, &ParseRealTimeData::signalUsb,
-            [&events](int r1, int r2) { events << usbEvent(r1, r2); });
+            [&events](quint64, int r1, int r2, bool gone) { events << usbEvent(r1, r2, gone); });
     connect(&worker, &ParseRealTimeData::finish,
-            [&events](const QStringList &m, const QStringList &r, const QStringList &v) {
-                events << finishEvent(m, r, v);
-            });
+            [&events](quint64, const QStringList &m, const QStringList &r, const QStringList &v,
+                      const LiveReading &) { events << finishEvent(m, r, v); });
 
     worker.doRealTimeWork(old);
     QCOMPARE(events, QStringList());
@@ -506,18 +521,20 @@ void TestWorkers::staleRequestIsDropped()
     // The dropped request used up its own ticket: the next one, issued for a new
     // session, is carried out.
     if (!reopen) {
-        handle = InstrumentLink::open();
+        handle = link->reopen();
         QVERIFY(handle);
     }
-    InstrumentLink::issueLiveRequest(handle);
+    link->issueLiveRequest(handle);
     worker.doRealTimeWork(handle);
     QCOMPARE(events, (QStringList{usbEvent(12, 11), finishEvent({Auto}, {LiveRange}, {LiveValue})}));
     verifyLiveFrames(std::this_thread::get_id());
 }
 
 // Requests queue up behind a slow sample while the window closes and reopens the
-// instrument: those issued for the closed session are dropped without touching the
-// device, the slow one finishes undisturbed, and the one issued for the new session runs.
+// instrument. The close does not wait for the slow reply; the slow sample then sees its
+// session closed and makes no second exchange and reports nothing; those issued for
+// the closed session are dropped without touching the device; the one issued for the
+// new session runs.
 void TestWorkers::queuedRequestsForAClosedSessionAreDropped()
 {
     sim::SimInstrument &sim = instrument();
@@ -527,7 +544,7 @@ void TestWorkers::queuedRequestsForAClosedSessionAreDropped()
 
     EventLog log;
     RequestEmitter window;
-    WorkerOnThread<ParseRealTimeData> live;
+    WorkerOnThread<ParseRealTimeData> live(new ParseRealTimeData(*link));
     logLiveSignals(live.worker, log);
     connect(&window, &RequestEmitter::startRealTimeWork, live.worker,
             &ParseRealTimeData::doRealTimeWork);
@@ -538,37 +555,79 @@ void TestWorkers::queuedRequestsForAClosedSessionAreDropped()
     auto openGate = qScopeGuard([&gate] { gate.release(); });
 
     hid_device *const first = handle;
-    InstrumentLink::issueLiveRequest(first);
+    link->issueLiveRequest(first);
     emit window.startRealTimeWork(first);
     QTRY_VERIFY(sim.writes().size() == 1 && sim.callsInProgress() > 0); // waiting for its reply
 
     QMetaObject::invokeMethod(live.worker, [&gate] { gate.acquire(); }, Qt::QueuedConnection);
-    InstrumentLink::issueLiveRequest(first);
+    link->issueLiveRequest(first);
     emit window.startRealTimeWork(first);
-    InstrumentLink::issueLiveRequest(first);
+    link->issueLiveRequest(first);
     emit window.startRealTimeWork(first);
-    // Issuing does not wait for the exchange in flight.
-    QVERIFY2(sim.callsInProgress() > 0, "the slow sample should still be waiting for its reply");
 
-    InstrumentLink::close(first); // waits for the slow sample's exchanges to end
-    handle = InstrumentLink::open();
+    // Closing does not wait for the exchange in flight: the slow reply is still awaited
+    // when it returns, and the handle is left for the worker to close.
+    link->close(first);
+    QVERIFY2(sim.callsInProgress() > 0, "the close waited for the slow sample's reply");
+    QVERIFY(!link->isOpen(first));
+    QCOMPARE(link->currentSession(), InstrumentLink::Session(0));
+    QVERIFY(sim.isOpen(first));
+
+    handle = link->reopen(); // this one waits for the device: the first read ends first
     QVERIFY(handle == first);
-    InstrumentLink::issueLiveRequest(handle);
+    link->issueLiveRequest(handle);
     emit window.startRealTimeWork(handle);
     gate.release();
     live.drain();
 
-    const QString sample = finishEvent({Auto}, {LiveRange}, {LiveValue});
-    QCOMPARE(log.snapshot(), (QStringList{usbEvent(12, 11), sample, usbEvent(12, 11), sample}));
+    QCOMPARE(log.snapshot(), (QStringList{usbEvent(12, 11), finishEvent({Auto}, {LiveRange}, {LiveValue})}));
 
+    // The slow sample's measurement, then the new session's two requests; no mode/range
+    // request after the slow reply.
     const std::vector<sim::WriteRecord> writes = sim.writes();
-    QCOMPARE(int(writes.size()), 4);
-    for (int i = 0; i < 4; ++i) {
-        QCOMPARE(bytesOf(writes[std::size_t(i)].bytes), i % 2 ? ModeRangeFrame : MeasurementFrame);
-        QVERIFY(writes[std::size_t(i)].thread == live.threadId);
-        QVERIFY(writes[std::size_t(i)].handleOpen);
+    QCOMPARE(int(writes.size()), 3);
+    QCOMPARE(bytesOf(writes[0].bytes), MeasurementFrame);
+    QCOMPARE(bytesOf(writes[1].bytes), MeasurementFrame);
+    QCOMPARE(bytesOf(writes[2].bytes), ModeRangeFrame);
+    for (const sim::WriteRecord &w : writes) {
+        QVERIFY(w.thread == live.threadId);
+        QVERIFY(w.handleOpen);
     }
+    QCOMPARE(sim.closeCalls(), 1);
     QCOMPARE(sim.closedHandleUseCount(), 0);
+}
+
+void TestWorkers::readErrorOnAGoneNode_data()
+{
+    QTest::addColumn<bool>("unplug");
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("cable pulled: the node is gone") << true << true;
+    QTest::newRow("read error, node still there") << false << false;
+}
+
+// A read error is reported with whether the instrument's node has gone: only then is
+// it a lost link for the window.
+void TestWorkers::readErrorOnAGoneNode()
+{
+    QFETCH(bool, unplug);
+    QFETCH(bool, gone);
+    sim::SimInstrument &sim = instrument();
+    scriptValidLiveReplies();
+    if (unplug)
+        sim.unplug();
+    else
+        sim.queueFault(Command::ReadMeasurement, Fault::error());
+
+    ParseRealTimeData worker(*link);
+    QSignalSpy usbSpy(&worker, &ParseRealTimeData::signalUsb);
+    QSignalSpy finishSpy(&worker, &ParseRealTimeData::finish);
+    link->issueLiveRequest(handle);
+    worker.doRealTimeWork(handle);
+
+    QCOMPARE(usbSpy.count(), 1);
+    QCOMPARE(usbSpy.at(0).at(1).toInt(), -1);
+    QCOMPARE(usbSpy.at(0).at(3).toBool(), gone);
+    QCOMPARE(finishSpy.count(), 0);
 }
 
 // The worker samples on its own thread while the test thread, in the window's place,
@@ -588,7 +647,7 @@ void TestWorkers::liveSamplingIsSerializedWithWindowExchanges()
     EventLog log;
     std::atomic<int> samplesDone{0};
     RequestEmitter window;
-    WorkerOnThread<ParseRealTimeData> live;
+    WorkerOnThread<ParseRealTimeData> live(new ParseRealTimeData(*link));
     logLiveSignals(live.worker, log);
     connect(live.worker, &ParseRealTimeData::signalUsb, [&samplesDone] { ++samplesDone; });
     connect(&window, &RequestEmitter::startRealTimeWork, live.worker,
@@ -596,7 +655,7 @@ void TestWorkers::liveSamplingIsSerializedWithWindowExchanges()
     live.start();
 
     for (int i = 0; i < samples; ++i) {
-        InstrumentLink::issueLiveRequest(handle);
+        link->issueLiveRequest(handle);
         emit window.startRealTimeWork(handle);
     }
 
@@ -606,7 +665,7 @@ void TestWorkers::liveSamplingIsSerializedWithWindowExchanges()
     int uploads = 0;
     for (int i = 0; i < 2000 && (samplesDone.load() < samples || i < 6); ++i) {
         unsigned char reply[protocol::StatusReplyLength];
-        const InstrumentLink::ExchangeResult status = InstrumentLink::exchange(
+        const InstrumentLink::ExchangeResult status = link->exchange(
                 handle, protocol::CommandCode::CmdReadStatus, reply, sizeof reply);
         ++statusExchanges;
         QCOMPARE(status.readResult, 11);
@@ -617,7 +676,7 @@ void TestWorkers::liveSamplingIsSerializedWithWindowExchanges()
 
         if (i % 3 == 0) {
             std::vector<unsigned char> block;
-            const InstrumentLink::ExchangeResult upload = InstrumentLink::readStoredBlock(
+            const InstrumentLink::ExchangeResult upload = link->readStoredBlock(
                     handle, protocol::storedReportCount(records), block);
             ++uploads;
             QCOMPARE(upload.readResult, 64);
@@ -734,7 +793,7 @@ void TestWorkers::storedBlock()
     const int reportCount = reports > 0 ? reports : protocol::storedReportCount(n);
     std::vector<unsigned char> block;
     const InstrumentLink::ExchangeResult upload =
-            InstrumentLink::readStoredBlock(handle, reportCount, block);
+            link->readStoredBlock(handle, reportCount, block);
     QVERIFY(upload.readResult >= 0);
     QCOMPARE(int(block.size()), 64 * reportCount);
     const std::vector<sim::WriteRecord> writes = sim.writes();
@@ -764,7 +823,7 @@ void TestWorkers::storedBlockThroughQueuedConnection()
     const int records = 14;
     instrument().setStoredRecords(toRecords(patternRecords(records)));
     std::vector<unsigned char> block;
-    QCOMPARE(InstrumentLink::readStoredBlock(handle, protocol::storedReportCount(records), block)
+    QCOMPARE(link->readStoredBlock(handle, protocol::storedReportCount(records), block)
                      .readResult,
              64);
 
@@ -772,7 +831,7 @@ void TestWorkers::storedBlockThroughQueuedConnection()
     std::mutex threadsMutex;
     QList<QThread *> finishThreads;
     RequestEmitter window;
-    WorkerOnThread<ParseReadBackData> stored;
+    WorkerOnThread<ParseReadBackData> stored(new ParseReadBackData);
     connect(&window, &RequestEmitter::startReadBackWork, stored.worker,
             &ParseReadBackData::doReadBackWork);
     connect(stored.worker, &ParseReadBackData::finish,

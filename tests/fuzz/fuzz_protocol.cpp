@@ -53,7 +53,10 @@ void checkReplies(const std::vector<unsigned char> &buffer)
     const std::uint16_t count = statusRecordCount(data, size);
     if (size < 9)
         require(count == 0);
-    if (isMeasurementReply(data, size)) {
+    Reading reading;
+    const bool measurement = measurementReading(data, size, reading);
+    require(measurement == isMeasurementReply(data, size));
+    if (measurement) {
         require(size >= 10);
         checkReading(data + 6);
     }
