@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qtbase5-dev qttools5-dev qttools5-dev-tools
   libhidapi-dev libudev-dev libxlsxwriter-dev
+  libqcustomplot-dev
   xvfb xauth imagemagick x11-utils
   python3 python3-openpyxl python3-xlsxwriter
   fonts-wqy-microhei

@@ -27,6 +27,8 @@ check_layer(protocol "device/protocol.*;device/shownvalue.*" "\"(device/instrume
 check_layer(device "device/*.cpp;device/*.h" "\"(realtime|storedrecords|export|app|trend|cli)/;${widgets}")
 check_layer(workers "realtime/parserealtimedata.*;storedrecords/parsereadbackdata.*" "\"(export|app|trend|cli)/;${widgets}")
 check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli)/;${widgets}")
+check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog)/;${widgets};<QtGui;<QGui;<qcustomplot")
+check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog)/")
 
 if(failures)
   message(FATAL_ERROR "Includes that cross the layers upwards:${failures}")
