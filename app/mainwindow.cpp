@@ -18,6 +18,7 @@ MainWindow::MainWindow(QWidget *parent)
     // already: the reset below runs on_spinBox_valueChanged, which reads connected.
     qRegisterMetaType<LiveRow>();
     ui->setupForm(this);
+    attachTrendWindow();
     resetWindowState();
     registerHidNotification();
     // Posts the language change that the event loop handles first, so the window

@@ -17,6 +17,7 @@ class QTimer;
 class HidHotplugWatcher;
 class ParseReadBackData;
 class ParseRealTimeData;
+class TrendWindow;
 struct MainWindowForm;
 
 class MainWindow : public QMainWindow
@@ -67,6 +68,7 @@ private slots:
     void on_spinBox_valueChanged(int arg1);
     void on_pushButton_clicked();
     void usbChecker(int measurementResult, int modeRangeResult);
+    void on_trendAct_triggered();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -78,6 +80,7 @@ private:
     void exportTableToXlsx(QStandardItemModel *model);
     void showLinkDown(const QString &text);
     void setButtonLooks(bool startActive, bool stopActive);
+    void attachTrendWindow();
 
     MainWindowForm *ui = nullptr;
     QStandardItemModel *realTimeModel = nullptr;
@@ -95,4 +98,6 @@ private:
     // Linux has no device-interface class GUIDs: hot-plug comes from libudev's hidraw
     // subsystem instead (see HidHotplugWatcher).
     HidHotplugWatcher *hidWatcher = nullptr;
+    // Trend, statistics and limits of both tables, in a window of its own (Tools menu).
+    TrendWindow *trendWindow = nullptr;
 };

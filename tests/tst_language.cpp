@@ -97,6 +97,9 @@ const Message Catalogue[] = {
     {"MainWindow", "采样间隔" FW_COLON, "Sample interval:"},
     {"MainWindow", "量程", "Range"},
     {"MainWindow", "错误", "Error"},
+    // The Tools menu and its entries (windows beside the main window).
+    {"MainWindow", "工具", "Tools"},
+    {"MainWindow", "趋势与统计", "Trend and statistics"},
     {"ParseReadBackData", "OL", "OL"},
     {"ParseReadBackData", "k" OHM, "k" OHM},
     {"ParseReadBackData", "m" OHM, "m" OHM},
@@ -455,8 +458,16 @@ void TestLanguage::catalogueHoldsNothingElse()
         if (m.english)
             expected.insert(utf8(m.context) + QLatin1Char('|') + utf8(m.source), utf8(m.english));
     }
-    QCOMPARE(expected.size(), 66);
-    QCOMPARE(compiled, expected);
+    QCOMPARE(expected.size(), 68);
+    // The windows beside the main window have contexts of their own (their texts are
+    // checked against the sources by check_catalogue); the main window's are these.
+    QMap<QString, QString> mainWindowContexts;
+    for (auto it = compiled.cbegin(); it != compiled.cend(); ++it) {
+        const QString context = it.key().section(QLatin1Char('|'), 0, 0);
+        if (context == QLatin1String("MainWindow") || context.startsWith(QLatin1String("Parse")))
+            mainWindowContexts.insert(it.key(), it.value());
+    }
+    QCOMPARE(mainWindowContexts, expected);
 }
 
 // --- The window -----------------------------------------------------------------------

@@ -467,7 +467,9 @@ void TestMainWindow::barsAndActions()
     };
     QCOMPARE(names(toolBar->actions()), (QStringList{"clearAct", "closeAct", "exitAct"}));
     QCOMPARE(names(menu->actions()), (QStringList{"ChineseAct", "EnglishAct"}));
-    QCOMPARE(menubar->actions(), QList<QAction *>{menu->menuAction()});
+    // The Tools menu of the windows beside this one follows the language menu.
+    auto *toolsMenu = named<QMenu>("toolsMenu");
+    QCOMPARE(menubar->actions(), (QList<QAction *>{menu->menuAction(), toolsMenu->menuAction()}));
 }
 
 void TestMainWindow::actionIcons_data()

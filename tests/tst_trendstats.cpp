@@ -116,6 +116,8 @@ private slots:
     void statisticsMatchTwoPassReference();
     void figureTexts_data();
     void figureTexts();
+    void typedValues_data();
+    void typedValues();
     void limitsAtTheirEdges_data();
     void limitsAtTheirEdges();
     void temperatureCorrection_data();
@@ -242,6 +244,38 @@ void TestTrendStats::figureTexts()
     QFETCH(int, lastDigit);
     QFETCH(QString, text);
     QCOMPARE(trend::formatOhms(ohms, lastDigit), text);
+}
+
+void TestTrendStats::typedValues_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reading"); // the table text of the same value ("" for not a value)
+
+    QTest::newRow("with prefix and unit") << "12.3 mΩ" << "12.3mΩ";
+    QTest::newRow("prefix only") << "9.9m" << "9.9mΩ";
+    QTest::newRow("u for micro") << "250u" << "250μΩ";
+    QTest::newRow("micro sign") << QString::fromUtf8("250\u00b5") << "250μΩ";
+    QTest::newRow("kilo") << "1.5k" << "1.5kΩ";
+    QTest::newRow("plain ohms") << "100" << "100Ω";
+    QTest::newRow("leading point") << ".5" << "0.5Ω";
+    QTest::newRow("OL is no value") << "OL" << "";
+    QTest::newRow("letters") << "abc" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("two points") << "1.2.3m" << "";
+}
+
+void TestTrendStats::typedValues()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, reading);
+    const double ohms = trend::ohmsFromText(typed);
+    if (reading.isEmpty()) {
+        QVERIFY(std::isnan(ohms));
+        return;
+    }
+    // Exactly the double of the table's reading, so that an edge typed as a reading meets it.
+    QCOMPARE(ohms, protocol::ohmsValue(protocol::parseShownValue(reading)));
+    QCOMPARE(trend::ohmsFromText(QLatin1Char('-') + typed), -ohms);
 }
 
 void TestTrendStats::limitsAtTheirEdges_data()

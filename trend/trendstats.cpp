@@ -157,7 +157,14 @@ QString formatOhms(double ohms, int lastDigitExponent)
 {
     if (!std::isfinite(ohms))
         return QString();
-    const int prefix = prefixExponent(ohms == 0 ? std::pow(10.0, lastDigitExponent + 1) : ohms);
+    return formatOhmsWithPrefix(ohms, prefixExponent(ohms == 0 ? std::pow(10.0, lastDigitExponent + 1) : ohms),
+                                lastDigitExponent);
+}
+
+QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent)
+{
+    if (!std::isfinite(ohms))
+        return QString();
     const int decimals = std::clamp(prefix - lastDigitExponent, 0, 12);
     // Scaling by 1e6, 1e3 (exact) rather than dividing by 1e-6, 1e-3 (inexact).
     double scaled = ohms;
@@ -171,6 +178,40 @@ QString formatOhms(double ohms, int lastDigitExponent)
         && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
         text.remove(0, 1);
     return text + prefixedUnit(prefix);
+}
+
+double ohmsFromText(const QString &text)
+{
+    QString t = text.simplified();
+    t.remove(QLatin1Char(' '));
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        t.remove(0, 1);
+    }
+    if (t.endsWith(QChar(0x03A9)))
+        t.chop(1);
+    int exponent = 0;
+    if (!t.isEmpty()) {
+        const QChar last = t.back();
+        if (last == QChar(0x03BC) || last == QChar(0x00B5) || last == QLatin1Char('u'))
+            exponent = -6;
+        else if (last == QLatin1Char('m'))
+            exponent = -3;
+        else if (last == QLatin1Char('k') || last == QLatin1Char('K'))
+            exponent = 3;
+        if (exponent != 0)
+            t.chop(1);
+    }
+    if (t.startsWith(QLatin1Char('.')))
+        t.prepend(QLatin1Char('0'));
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    const protocol::ShownValue value = protocol::parseShownValue(t + prefixedUnit(exponent));
+    if (!value.valid || value.overload)
+        return NoValue;
+    const double ohms = protocol::ohmsValue(value);
+    return negative ? -ohms : ohms;
 }
 
 } // namespace trend

@@ -113,5 +113,12 @@ QString prefixedUnit(int exponent); // "μΩ", "mΩ", "Ω", "kΩ"
 // unit joined without a space as the tables show readings: formatOhms(0.0123456, -7) is
 // "12.3456mΩ". Empty for NaN. A zero takes the prefix that shows one decimal.
 QString formatOhms(double ohms, int lastDigitExponent);
+// The same under a given prefix (-6, -3, 0, 3), as the labels of one axis share one.
+QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent);
+
+// A value typed by the user: an optional '-', decimal digits, an optional prefix
+// (μ, u, m, k) and an optional "Ω", blanks allowed between ("12.3m", "12.3 mΩ",
+// "0.5", "-5u"). Converted exactly like the table's readings; NaN when not a value.
+double ohmsFromText(const QString &text);
 
 } // namespace trend

@@ -231,6 +231,13 @@ void MainWindowForm::setupForm(QMainWindow *window)
     menu = new QMenu(menubar);
     menu->setObjectName(QString::fromUtf8("menu"));
     menu->setFont(formFont(QString::fromUtf8("Microsoft JhengHei UI Light"), 11));
+    // The Tools menu: windows beside the main window.
+    toolsMenu = new QMenu(menubar);
+    toolsMenu->setObjectName(QString::fromUtf8("toolsMenu"));
+    toolsMenu->setFont(menu->font());
+    trendAct = new QAction(window);
+    trendAct->setObjectName(QString::fromUtf8("trendAct"));
+    trendAct->setFont(formFont(FormFamily, 11));
     window->setMenuBar(menubar);
     statusbar = new QStatusBar(window);
     statusbar->setObjectName(QString::fromUtf8("statusbar"));
@@ -250,6 +257,8 @@ void MainWindowForm::setupForm(QMainWindow *window)
     menubar->addAction(menu->menuAction());
     menu->addAction(ChineseAct);
     menu->addAction(EnglishAct);
+    menubar->addAction(toolsMenu->menuAction());
+    toolsMenu->addAction(trendAct);
     toolBar->addAction(clearAct);
     toolBar->addAction(closeAct);
     toolBar->addAction(exitAct);
@@ -279,4 +288,6 @@ void MainWindowForm::retranslateForm(QMainWindow *window)
     saveBackBtn->setText(QString());
     menu->setTitle(QCoreApplication::translate("MainWindow", "语言"));
     toolBar->setWindowTitle(QCoreApplication::translate("MainWindow", "toolBar"));
+    toolsMenu->setTitle(QCoreApplication::translate("MainWindow", "工具"));
+    trendAct->setText(QCoreApplication::translate("MainWindow", "趋势与统计"));
 }

@@ -53,6 +53,8 @@ struct MainWindowForm {
     QSpacerItem *rightSpacer = nullptr;
     QMenuBar *menubar = nullptr;
     QMenu *menu = nullptr;
+    QMenu *toolsMenu = nullptr;
+    QAction *trendAct = nullptr;
     QStatusBar *statusbar = nullptr;
     QToolBar *toolBar = nullptr;
 
