@@ -29,6 +29,18 @@ const QColor BandColour(40, 160, 60);
 
 const QString Absent = QStringLiteral("—");
 
+// Width 0: cosmetic one-pixel pens, which the raster engine draws directly instead of
+// stroking an outline, many times faster for a line of thousands of vertices.
+QPen thinPen(const QColor &colour)
+{
+    return QPen(colour, 0);
+}
+
+QCPScatterStyle valueDots()
+{
+    return QCPScatterStyle(QCPScatterStyle::ssDisc, thinPen(ValueColour), QBrush(ValueColour), 3);
+}
+
 // Tick labels of the ohms axis: one SI prefix for the whole axis, as many decimals as
 // the tick step needs ("12.30mΩ", "12.35mΩ", ...).
 class OhmsTicker : public QCPAxisTicker
@@ -107,18 +119,18 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     limitsBand->setVisible(false);
 
     valueGraph = customPlot->addGraph();
-    valueGraph->setPen(QPen(ValueColour, 1));
-    valueGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, ValueColour, 3));
+    valueGraph->setPen(thinPen(ValueColour));
+    valueGraph->setScatterStyle(valueDots());
     failGraph = customPlot->addGraph();
     failGraph->setLineStyle(QCPGraph::lsNone);
-    failGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, FailColour, 6));
-    failGraph->setPen(QPen(FailColour));
+    failGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, thinPen(FailColour), QBrush(FailColour), 6));
+    failGraph->setPen(thinPen(FailColour));
     customPlot->yAxis2->setRange(0, 1);
     overloadGraph = customPlot->addGraph(customPlot->xAxis, customPlot->yAxis2);
     overloadGraph->setLineStyle(QCPGraph::lsNone);
     overloadGraph->setScatterStyle(
-        QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, QPen(OverloadColour), QBrush(OverloadColour), 9));
-    overloadGraph->setPen(QPen(OverloadColour));
+        QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, QPen(Qt::NoPen), QBrush(OverloadColour), 9));
+    overloadGraph->setPen(thinPen(OverloadColour));
 
     customPlot->legend->setVisible(true);
     customPlot->legend->setBrush(QColor(255, 255, 255, 200));
@@ -405,6 +417,21 @@ void TrendPane::refresh()
     const double yield = counts.yieldPercent();
     yieldRow.whole->setText(judged && !std::isnan(yield) ? QString::number(yield, 'f', 1) + QStringLiteral("%")
                                                          : Absent);
+    // Dots on the line, and antialiasing, only while the readings can be told apart: a
+    // dense line is a band of vertical strokes, and thousands of antialiased discs,
+    // marks and joins cost far more to draw than the line itself.
+    const QCPRange view = customPlot->xAxis->range();
+    const int sparse = std::max(1, customPlot->axisRect()->width() / 4);
+    auto inView = [&view](QCPGraph *graph) {
+        return int(graph->data()->findEnd(view.upper) - graph->data()->findBegin(view.lower));
+    };
+    const bool dots = inView(valueGraph) <= sparse;
+    if (dots != (valueGraph->scatterStyle().shape() != QCPScatterStyle::ssNone)) {
+        valueGraph->setScatterStyle(dots ? valueDots() : QCPScatterStyle(QCPScatterStyle::ssNone));
+        valueGraph->setAntialiased(dots);
+    }
+    failGraph->setAntialiasedScatters(inView(failGraph) <= sparse);
+    overloadGraph->setAntialiasedScatters(inView(overloadGraph) <= sparse);
     customPlot->replot();
 }
 
