@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qttools5-dev qttools5-dev-tools
   libhidapi-dev libudev-dev libxlsxwriter-dev
   libqcustomplot-dev
-  xvfb xauth imagemagick x11-utils
+  xvfb xauth imagemagick x11-utils xdotool
   python3 python3-openpyxl python3-xlsxwriter
   fonts-wqy-microhei
   clang libclang-rt-14-dev

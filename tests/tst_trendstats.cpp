@@ -116,6 +116,8 @@ private slots:
     void statisticsMatchTwoPassReference();
     void figureTexts_data();
     void figureTexts();
+    void figureDigits_data();
+    void figureDigits();
     void typedValues_data();
     void typedValues();
     void limitsAtTheirEdges_data();
@@ -244,6 +246,28 @@ void TestTrendStats::figureTexts()
     QFETCH(int, lastDigit);
     QFETCH(QString, text);
     QCOMPARE(trend::formatOhms(ohms, lastDigit), text);
+}
+
+void TestTrendStats::figureDigits_data()
+{
+    QTest::addColumn<double>("ohms");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("mΩ readings in μΩ steps") << 0.0120596123 << -6 << QStringLiteral("12.0596mΩ");
+    QTest::newRow("μΩ readings in 0.01 μΩ steps") << 0.0000123456 << -8 << QStringLiteral("12.346μΩ");
+    QTest::newRow("Ω figure among mΩ readings") << 1.61231799 << -6 << QStringLiteral("1.61232Ω");
+    QTest::newRow("kΩ figure among mΩ readings") << 1234.56789 << -6 << QStringLiteral("1.23457kΩ");
+    QTest::newRow("spread far below the step") << 1e-9 << -6 << QStringLiteral("0.0μΩ");
+    QTest::newRow("zero") << 0.0 << -6 << QStringLiteral("0.0μΩ");
+}
+
+void TestTrendStats::figureDigits()
+{
+    QFETCH(double, ohms);
+    QFETCH(int, resolution);
+    QFETCH(QString, text);
+    QCOMPARE(trend::formatOhms(ohms, trend::figureLastDigit(ohms, resolution)), text);
 }
 
 void TestTrendStats::typedValues_data()

@@ -191,8 +191,11 @@ void TestTrendWindow::sameReadingsAsTheTablesAndRestartsWithThem()
     QCOMPARE(storedExpected.count(), 3);
     QTRY_COMPARE(text(trend, "storedStatCount"), QStringLiteral("3"));
     QCOMPARE(text(trend, "storedStatOverload"), QStringLiteral("1"));
-    QCOMPARE(text(trend, "storedStatMin"), trend::formatOhms(storedExpected.minimum(), storedResolution - 1));
-    QCOMPARE(text(trend, "storedStatMax"), trend::formatOhms(storedExpected.maximum(), storedResolution - 1));
+    const auto figure = [storedResolution](double ohms) {
+        return trend::formatOhms(ohms, trend::figureLastDigit(ohms, storedResolution));
+    };
+    QCOMPARE(text(trend, "storedStatMin"), figure(storedExpected.minimum()));
+    QCOMPARE(text(trend, "storedStatMax"), figure(storedExpected.maximum()));
     QCOMPARE(trendWindow()->storedPane()->plot()->graph(0)->dataCount(), 3);
 
     // Clear empties both tables: both tabs restart.

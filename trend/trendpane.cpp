@@ -132,12 +132,19 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
         QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, QPen(Qt::NoPen), QBrush(OverloadColour), 9));
     overloadGraph->setPen(thinPen(OverloadColour));
 
-    customPlot->legend->setVisible(true);
-    customPlot->legend->setBrush(QColor(255, 255, 255, 200));
+    // The legend in a row of its own above the plot, where it hides no reading.
+    QCPLegend *legend = customPlot->legend;
+    legend->setVisible(true);
     QFont legendFont = font();
     legendFont.setPointSize(9);
-    customPlot->legend->setFont(legendFont);
-    customPlot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignLeft);
+    legend->setFont(legendFont);
+    legend->setBorderPen(Qt::NoPen);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    customPlot->axisRect()->insetLayout()->take(legend);
+    customPlot->plotLayout()->insertRow(0);
+    customPlot->plotLayout()->addElement(0, 0, legend);
+    customPlot->plotLayout()->setRowStretchFactor(0, 0.001);
+    legend->setMargins(QMargins(0, 0, 0, 0));
 
     auto rangeMoved = [this] {
         if (!settingRange)
@@ -236,6 +243,13 @@ void TrendPane::retranslate()
     failGraph->setName(tr("超出限值"));
     overloadGraph->setName(tr("OL"));
     customPlot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TrendPane::showEvent(QShowEvent *event)
+{
+    // Laid out now: the density of the view is known.
+    QWidget::showEvent(event);
+    refresh();
 }
 
 void TrendPane::changeEvent(QEvent *event)
@@ -378,20 +392,23 @@ void TrendPane::fitRanges()
 
 void TrendPane::showFigures(const trend::RunningStats &stats, bool whole)
 {
-    const int lastDigit = data.resolution() - 1;
+    const int resolution = data.resolution();
     auto put = [whole](const FigureRow &row, const QString &text) {
         QLabel *label = whole ? row.whole : row.visible;
         if (label)
             label->setText(text.isEmpty() ? Absent : text);
     };
+    auto ohms = [resolution](double value) {
+        return trend::formatOhms(value, trend::figureLastDigit(value, resolution));
+    };
     put(countRow, QString::number(stats.count()));
     put(overloadRow, QString::number(stats.overloadCount()));
-    put(minRow, trend::formatOhms(stats.minimum(), lastDigit));
-    put(maxRow, trend::formatOhms(stats.maximum(), lastDigit));
-    put(meanRow, trend::formatOhms(stats.mean(), lastDigit));
-    put(stdRow, trend::formatOhms(stats.standardDeviation(), lastDigit));
-    put(spanRow, trend::formatOhms(stats.span(), lastDigit));
-    const QString slope = trend::formatOhms(stats.slope() * 3600.0, lastDigit);
+    put(minRow, ohms(stats.minimum()));
+    put(maxRow, ohms(stats.maximum()));
+    put(meanRow, ohms(stats.mean()));
+    put(stdRow, ohms(stats.standardDeviation()));
+    put(spanRow, ohms(stats.span()));
+    const QString slope = ohms(stats.slope() * 3600.0);
     put(slopeRow, slope.isEmpty() ? slope : slope + QStringLiteral("/h"));
 }
 
@@ -421,7 +438,8 @@ void TrendPane::refresh()
     // dense line is a band of vertical strokes, and thousands of antialiased discs,
     // marks and joins cost far more to draw than the line itself.
     const QCPRange view = customPlot->xAxis->range();
-    const int sparse = std::max(1, customPlot->axisRect()->width() / 4);
+    // (A hidden tab has not been laid out: count on a plot of ordinary width then.)
+    const int sparse = std::max(customPlot->axisRect()->width(), 600) / 4;
     auto inView = [&view](QCPGraph *graph) {
         return int(graph->data()->findEnd(view.upper) - graph->data()->findBegin(view.lower));
     };

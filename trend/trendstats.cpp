@@ -161,6 +161,15 @@ QString formatOhms(double ohms, int lastDigitExponent)
                                 lastDigitExponent);
 }
 
+int figureLastDigit(double ohms, int resolution)
+{
+    const double a = std::fabs(ohms);
+    if (!std::isfinite(a) || a == 0)
+        return resolution - 1;
+    const int leading = int(std::floor(std::log10(a)));
+    return std::max(resolution - 1, leading - 5);
+}
+
 QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent)
 {
     if (!std::isfinite(ohms))

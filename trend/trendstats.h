@@ -113,6 +113,11 @@ QString prefixedUnit(int exponent); // "μΩ", "mΩ", "Ω", "kΩ"
 // unit joined without a space as the tables show readings: formatOhms(0.0123456, -7) is
 // "12.3456mΩ". Empty for NaN. A zero takes the prefix that shows one decimal.
 QString formatOhms(double ohms, int lastDigitExponent);
+// Where the last digit of a figure goes: one digit below the readings' finest step
+// (`resolution`, see resolutionExponent), but no more than six significant digits, so
+// that a figure of ohm readings among milliohm ones does not carry microohm digits.
+int figureLastDigit(double ohms, int resolution);
+
 // The same under a given prefix (-6, -3, 0, 3), as the labels of one axis share one.
 QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent);
 

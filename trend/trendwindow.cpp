@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -232,6 +233,7 @@ void TrendWindow::showBeside(QWidget *other)
     if (!placed && other) {
         // On first showing: to the right of the other window, or as far right as fits.
         const QRect frame = other->frameGeometry();
+        resize(width(), std::max(minimumSizeHint().height(), other->height()));
         QPoint where(frame.right() + 8, frame.top());
         if (QScreen *screen = other->screen()) {
             const QRect area = screen->availableGeometry();
