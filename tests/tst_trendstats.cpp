@@ -256,8 +256,9 @@ void TestTrendStats::figureDigits_data()
 
     QTest::newRow("mΩ readings in μΩ steps") << 0.0120596123 << -6 << QStringLiteral("12.0596mΩ");
     QTest::newRow("μΩ readings in 0.01 μΩ steps") << 0.0000123456 << -8 << QStringLiteral("12.346μΩ");
-    QTest::newRow("Ω figure among mΩ readings") << 1.61231799 << -6 << QStringLiteral("1.61232Ω");
-    QTest::newRow("kΩ figure among mΩ readings") << 1234.56789 << -6 << QStringLiteral("1.23457kΩ");
+    QTest::newRow("Ω figure among mΩ readings") << 1.61231799 << -6 << QStringLiteral("1.612318Ω");
+    QTest::newRow("kΩ figure among mΩ readings") << 1234.56789 << -6 << QStringLiteral("1.234568kΩ");
+    QTest::newRow("six-digit Ω readings") << 100.0 << -3 << QStringLiteral("100.0000Ω");
     QTest::newRow("spread far below the step") << 1e-9 << -6 << QStringLiteral("0.0μΩ");
     QTest::newRow("zero") << 0.0 << -6 << QStringLiteral("0.0μΩ");
 }

@@ -167,7 +167,7 @@ int figureLastDigit(double ohms, int resolution)
     if (!std::isfinite(a) || a == 0)
         return resolution - 1;
     const int leading = int(std::floor(std::log10(a)));
-    return std::max(resolution - 1, leading - 5);
+    return std::max(resolution - 1, leading - 6);
 }
 
 QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent)

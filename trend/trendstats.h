@@ -114,8 +114,9 @@ QString prefixedUnit(int exponent); // "μΩ", "mΩ", "Ω", "kΩ"
 // "12.3456mΩ". Empty for NaN. A zero takes the prefix that shows one decimal.
 QString formatOhms(double ohms, int lastDigitExponent);
 // Where the last digit of a figure goes: one digit below the readings' finest step
-// (`resolution`, see resolutionExponent), but no more than six significant digits, so
-// that a figure of ohm readings among milliohm ones does not carry microohm digits.
+// (`resolution`, see resolutionExponent), but no more than seven significant digits (one
+// beyond the instrument's six), so that a figure of ohm readings among milliohm ones does
+// not carry tenths of microohms.
 int figureLastDigit(double ohms, int resolution);
 
 // The same under a given prefix (-6, -3, 0, 3), as the labels of one axis share one.
