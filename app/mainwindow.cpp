@@ -22,6 +22,7 @@ MainWindow::MainWindow(QWidget *parent)
     link = std::make_unique<InstrumentLink>();
     ui->setupForm(this);
     setUpSessionLog();
+    attachTrendWindow();
     resetWindowState();
     registerHidNotification();
     // Posts the language change that the event loop handles first, so the window

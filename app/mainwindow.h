@@ -21,6 +21,7 @@ class QTimer;
 class ParseReadBackData;
 class ParseRealTimeData;
 class SessionLog;
+class TrendWindow;
 struct MainWindowForm;
 
 class MainWindow : public QMainWindow
@@ -86,6 +87,7 @@ private slots:
     void on_spinBox_valueChanged(int arg1);
     void on_pushButton_clicked();
     void usbChecker(quint64 session, int measurementResult, int modeRangeResult, bool nodeGone);
+    void on_trendAct_triggered();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -100,6 +102,7 @@ private:
     void showOpenFailure(const InstrumentLink::Connection &connection);
     void setButtonLooks(bool startActive, bool stopActive);
     void setUpSessionLog();
+    void attachTrendWindow();
 
     MainWindowForm *ui = nullptr;
     QStandardItemModel *realTimeModel = nullptr;
@@ -121,4 +124,6 @@ private:
     HidHotplugWatcher *hidWatcher = nullptr;
     // Every shown row and upload on disk as well (the Tools menu turns it off).
     SessionLog *sessionLog = nullptr;
+    // Trend, statistics and limits of both tables, in a window of its own (Tools menu).
+    TrendWindow *trendWindow = nullptr;
 };

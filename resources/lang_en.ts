@@ -407,6 +407,10 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
         <source>无法打开 %1：%2</source>
         <translation>Cannot open %1: %2</translation>
     </message>
+    <message>
+        <source>趋势与统计</source>
+        <translation>Trend and statistics</translation>
+    </message>
 </context>
 <context>
     <name>ParseReadBackData</name>
@@ -439,6 +443,220 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
     <message>
         <source>微欧计已经在运行。同一时间只能有一个程序与仪器通信。</source>
         <translation>Micro Ohm Meter is already running. Only one program at a time can talk to the instrument.</translation>
+    </message>
+</context>
+<context>
+    <name>TrendPane</name>
+    <message>
+        <source>全部</source>
+        <translation>Whole tab</translation>
+    </message>
+    <message>
+        <source>可见范围</source>
+        <translation>Visible range</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>OL 次数</source>
+        <translation>OL count</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>标准差</source>
+        <translation>Std. deviation</translation>
+    </message>
+    <message>
+        <source>跨度</source>
+        <translation>Span</translation>
+    </message>
+    <message>
+        <source>斜率</source>
+        <translation>Slope</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <source>偏低</source>
+        <translation>FAIL-LO</translation>
+    </message>
+    <message>
+        <source>偏高</source>
+        <translation>FAIL-HI</translation>
+    </message>
+    <message>
+        <source>合格率</source>
+        <translation>Yield</translation>
+    </message>
+    <message>
+        <source>电阻</source>
+        <translation>Resistance</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>记录号</source>
+        <translation>Record number</translation>
+    </message>
+    <message>
+        <source>超出限值</source>
+        <translation>Outside limits</translation>
+    </message>
+    <message>
+        <source>OL</source>
+        <translation>OL</translation>
+    </message>
+</context>
+<context>
+    <name>TrendWindow</name>
+    <message>
+        <source>趋势与统计</source>
+        <translation>Trend and statistics</translation>
+    </message>
+    <message>
+        <source>实时数据</source>
+        <translation>Live readings</translation>
+    </message>
+    <message>
+        <source>本地数据</source>
+        <translation>Stored records</translation>
+    </message>
+    <message>
+        <source>限值</source>
+        <translation>Limits</translation>
+    </message>
+    <message>
+        <source>不判定</source>
+        <translation>No verdict</translation>
+    </message>
+    <message>
+        <source>下限和上限</source>
+        <translation>Low and high</translation>
+    </message>
+    <message>
+        <source>标称值 ± 百分比</source>
+        <translation>Nominal ± percent</translation>
+    </message>
+    <message>
+        <source>下限</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>上限</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>标称值</source>
+        <translation>Nominal</translation>
+    </message>
+    <message>
+        <source>± %</source>
+        <translation>± %</translation>
+    </message>
+    <message>
+        <source>引线归零</source>
+        <translation>Lead zero</translation>
+    </message>
+    <message>
+        <source>归零</source>
+        <translation>Zero</translation>
+    </message>
+    <message>
+        <source>取最近 10 个读数的平均值作为零点</source>
+        <translation>Takes the mean of the last 10 readings as the zero</translation>
+    </message>
+    <message>
+        <source>取消归零</source>
+        <translation>No zero</translation>
+    </message>
+    <message>
+        <source>温度修正</source>
+        <translation>Temperature correction</translation>
+    </message>
+    <message>
+        <source>材料</source>
+        <translation>Material</translation>
+    </message>
+    <message>
+        <source>铜</source>
+        <translation>Copper</translation>
+    </message>
+    <message>
+        <source>铝</source>
+        <translation>Aluminium</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>α</source>
+        <translation>α</translation>
+    </message>
+    <message>
+        <source> /°C</source>
+        <translation> /°C</translation>
+    </message>
+    <message>
+        <source>导体温度</source>
+        <translation>Conductor</translation>
+    </message>
+    <message>
+        <source>参考温度</source>
+        <translation>Reference</translation>
+    </message>
+    <message>
+        <source> °C</source>
+        <translation> °C</translation>
+    </message>
+    <message>
+        <source>保存图表…</source>
+        <translation>Save chart...</translation>
+    </message>
+    <message>
+        <source>复制统计</source>
+        <translation>Copy statistics</translation>
+    </message>
+    <message>
+        <source>归零和温度修正只作用于本窗口；表格、导出和记录保留原始读数。</source>
+        <translation>Zero and temperature correction apply in this window only; the tables, exports and logs keep the raw readings.</translation>
+    </message>
+    <message>
+        <source>PNG 图像 (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>PDF 文档 (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>保存图表</source>
+        <translation>Save chart</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>图表未能保存。</source>
+        <translation>The chart could not be saved.</translation>
     </message>
 </context>
 </TS>

@@ -7,7 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qtbase5-dev qttools5-dev qttools5-dev-tools
   libhidapi-dev libudev-dev libxlsxwriter-dev
-  xvfb xauth imagemagick x11-utils
+  libqcustomplot-dev
+  xvfb xauth imagemagick x11-utils xdotool
   python3 python3-openpyxl python3-xlsxwriter
   fonts-wqy-microhei
   clang libclang-rt-14-dev

@@ -24,5 +24,9 @@ for action in "$@"; do
   DISPLAY=$display xdotool $action
   sleep 1.5
 done
-DISPLAY=$display import -window root -crop 1000x760+0+0 "$out"
+# Cropped to the main window (its title in either language), not to a fixed size.
+geometry=$(DISPLAY=$display xwininfo -name "Micro Ohm Meter" 2>/dev/null || DISPLAY=$display xwininfo -name "微欧计")
+crop=$(awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^ *Width/{w=$NF}
+  /^ *Height/{h=$NF} END{print w "x" h "+" x "+" y}' <<<"$geometry")
+DISPLAY=$display import -window root -crop "$crop" +repage "$out"
 echo "$out"

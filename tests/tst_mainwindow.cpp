@@ -471,10 +471,11 @@ void TestMainWindow::barsAndActions()
     };
     QCOMPARE(names(toolBar->actions()), (QStringList{"clearAct", "closeAct", "exitAct"}));
     QCOMPARE(names(menu->actions()), (QStringList{"ChineseAct", "EnglishAct"}));
-    // The Tools menu follows the Language menu; the session log is on at every start.
+    // The Tools menu follows the Language menu: the session log (on at every start), then
+    // the windows beside this one.
     auto *toolsMenu = named<QMenu>("toolsMenu");
     QCOMPARE(menubar->actions(), (QList<QAction *>{menu->menuAction(), toolsMenu->menuAction()}));
-    QCOMPARE(names(toolsMenu->actions()), (QStringList{"sessionLogAct", "logFolderAct"}));
+    QCOMPARE(names(toolsMenu->actions()), (QStringList{"sessionLogAct", "logFolderAct", "", "trendAct"}));
     QVERIFY(named<QAction>("sessionLogAct")->isCheckable());
     QVERIFY(named<QAction>("sessionLogAct")->isChecked());
     QVERIFY(!named<QAction>("logFolderAct")->isCheckable());
@@ -1032,14 +1033,18 @@ void TestMainWindow::resetsFreeTheReplacedModels()
 
     for (const QPointer<QStandardItemModel> &model : replaced)
         QVERIFY(model.isNull());
-    const QList<QStandardItemModel *> alive = window->findChildren<QStandardItemModel *>();
+    // The table models are the window's own children (the trend window's combo boxes
+    // have models of their own further down).
+    const QList<QStandardItemModel *> alive =
+        window->findChildren<QStandardItemModel *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(alive.size(), 2);
     QVERIFY(alive.contains(testsupport::tableModel(*window, "tableView")));
     QVERIFY(alive.contains(testsupport::tableModel(*window, "backTableView")));
     // No selection model of a replaced model is left behind either (each view and each
     // of its two headers has one of the current model).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const QList<QItemSelectionModel *> selections = window->findChildren<QItemSelectionModel *>();
+    const QList<QItemSelectionModel *> selections =
+        window->centralWidget()->findChildren<QItemSelectionModel *>();
     QCOMPARE(selections.size(), 6);
     for (QItemSelectionModel *selection : selections)
         QVERIFY(alive.contains(qobject_cast<QStandardItemModel *>(selection->model())));

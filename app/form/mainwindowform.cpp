@@ -241,6 +241,9 @@ void MainWindowForm::setupForm(QMainWindow *window)
     toolsMenu = new QMenu(menubar);
     toolsMenu->setObjectName(QString::fromUtf8("toolsMenu"));
     toolsMenu->setFont(formFont(QString::fromUtf8("Microsoft JhengHei UI Light"), 11));
+    trendAct = new QAction(window);
+    trendAct->setObjectName(QString::fromUtf8("trendAct"));
+    trendAct->setFont(formFont(FormFamily, 11));
     window->setMenuBar(menubar);
     statusbar = new QStatusBar(window);
     statusbar->setObjectName(QString::fromUtf8("statusbar"));
@@ -263,6 +266,8 @@ void MainWindowForm::setupForm(QMainWindow *window)
     menubar->addAction(toolsMenu->menuAction());
     toolsMenu->addAction(sessionLogAct);
     toolsMenu->addAction(logFolderAct);
+    toolsMenu->addSeparator();
+    toolsMenu->addAction(trendAct);
     toolBar->addAction(clearAct);
     toolBar->addAction(closeAct);
     toolBar->addAction(exitAct);
@@ -295,4 +300,5 @@ void MainWindowForm::retranslateForm(QMainWindow *window)
     sessionLogAct->setText(QCoreApplication::translate("MainWindow", "保存会话记录"));
     logFolderAct->setText(QCoreApplication::translate("MainWindow", "打开记录文件夹"));
     toolBar->setWindowTitle(QCoreApplication::translate("MainWindow", "toolBar"));
+    trendAct->setText(QCoreApplication::translate("MainWindow", "趋势与统计"));
 }

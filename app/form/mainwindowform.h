@@ -56,6 +56,7 @@ struct MainWindowForm {
     QMenuBar *menubar = nullptr;
     QMenu *menu = nullptr;
     QMenu *toolsMenu = nullptr; // the additions beside the window: session log, ...
+    QAction *trendAct = nullptr;
     QStatusBar *statusbar = nullptr;
     QToolBar *toolBar = nullptr;
 

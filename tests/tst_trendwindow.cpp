@@ -1,0 +1,460 @@
+// The trend window beside the main window, driven through the real main window and the
+// simulated instrument: opened from the Tools menu, the same readings as the tables,
+// restarted by clear, disconnect and the language switch; the plot's marks for OL and
+// failing readings, following the newest reading, the zero and the temperature
+// correction that leave the tables raw, saving the chart and copying the figures.
+
+#include "testsupport.h"
+#include "trend/trendpane.h"
+#include "trend/trendwindow.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+QString text(QWidget *root, const char *labelName)
+{
+    auto *label = root->findChild<QLabel *>(QString::fromLatin1(labelName));
+    if (!label)
+        qFatal("no label %s", labelName);
+    return label->text();
+}
+
+// Feeds the live tab directly: readings one second apart from a fixed start.
+void feed(TrendWindow &trend, const QStringList &values, int firstSecond = 0)
+{
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1750000000);
+    for (int i = 0; i < values.size(); ++i)
+        trend.addLiveReading(start.addSecs(firstSecond + i), protocol::parseShownValue(values.at(i)));
+    trend.livePane()->refresh();
+}
+
+} // namespace
+
+class TestTrendWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensFromToolsMenuAndHidesOnClose();
+    void sameReadingsAsTheTablesAndRestartsWithThem();
+    void followsTheLanguageSwitch();
+    void plotMarksOverloadAndFailuresWithLimits();
+    void followsNewestUntilTheUserMovesTheView();
+    void zeroAndTemperatureActHereOnly();
+    void savesChartAndCopiesFigures();
+
+private:
+    TrendWindow *trendWindow() { return testsupport::widget<TrendWindow>(*window, "trendWindow"); }
+    template <typename T>
+    T *trendChild(const char *name)
+    {
+        T *w = trendWindow()->findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no %s in the trend window", name);
+        return w;
+    }
+    // Starts sampling every 100 ms and waits for `rows` rows.
+    void sampleRows(int rows)
+    {
+        testsupport::widget<QSpinBox>(*window, "spinBox")->setValue(100);
+        QTest::mouseClick(testsupport::widget<QPushButton>(*window, "readbackBtn"), Qt::LeftButton);
+        QStandardItemModel *table = testsupport::tableModel(*window, "tableView");
+        QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() >= rows, 20000);
+    }
+
+    MainWindow *window = nullptr;
+};
+
+void TestTrendWindow::initTestCase()
+{
+    testsupport::configureOnce();
+}
+
+void TestTrendWindow::init()
+{
+    sim::SimInstrument::instance().reset();
+    sim::SimInstrument::instance().setTimeScale(0.02);
+    window = new MainWindow;
+    QCoreApplication::processEvents(); // the start-up switch to English
+}
+
+void TestTrendWindow::cleanup()
+{
+    delete window;
+    window = nullptr;
+}
+
+void TestTrendWindow::opensFromToolsMenuAndHidesOnClose()
+{
+    auto *menubar = testsupport::widget<QMenuBar>(*window, "menubar");
+    auto *languageMenu = testsupport::widget<QMenu>(*window, "menu");
+    auto *toolsMenu = testsupport::widget<QMenu>(*window, "toolsMenu");
+    QCOMPARE(menubar->actions().indexOf(toolsMenu->menuAction()),
+             menubar->actions().indexOf(languageMenu->menuAction()) + 1);
+    QCOMPARE(toolsMenu->title(), QStringLiteral("Tools"));
+    auto *trendAct = testsupport::widget<QAction>(*window, "trendAct");
+    QVERIFY(toolsMenu->actions().contains(trendAct));
+    QCOMPARE(trendAct->text(), QStringLiteral("Trend and statistics"));
+
+    TrendWindow *trend = trendWindow();
+    QVERIFY(trend->isWindow());
+    QVERIFY(trend->isHidden());
+    window->show();
+    trendAct->trigger();
+    QVERIFY(trend->isVisible());
+    QCOMPARE(trend->windowModality(), Qt::NonModal);
+    QCOMPARE(trend->windowTitle(), QStringLiteral("Trend and statistics"));
+
+    QVERIFY(trend->close());
+    QVERIFY(trend->isHidden());
+    QCOMPARE(trendWindow(), trend); // hidden, not destroyed
+    trendAct->trigger();
+    QVERIFY(trend->isVisible());
+    // The main window keeps working while it is open.
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestTrendWindow::sameReadingsAsTheTablesAndRestartsWithThem()
+{
+    using sim::SimInstrument;
+    SimInstrument &instrument = SimInstrument::instance();
+    std::atomic<int> k{0};
+    // 12.3xx mΩ with an OL every fifth reading.
+    instrument.setReadingGenerator([&k] {
+        const int i = k++;
+        return i % 5 == 4 ? SimInstrument::encodeReading(11000, 1, 1, 1)
+                          : SimInstrument::encodeReading(std::uint32_t(12300 + (i * 7) % 40), 4, 3, 1);
+    });
+    instrument.setStoredRecords({SimInstrument::encodeReading(12345, 4, 3, 1), SimInstrument::encodeReading(11000, 1, 1, 1),
+                                 SimInstrument::encodeReading(1500, 4, 3, 2), SimInstrument::encodeReading(7, 8, 1, 0)});
+    testsupport::ModalAnswerer answerer;
+    QWidget *trend = trendWindow();
+
+    sampleRows(12);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(testsupport::widget<QPushButton>(*window, "pushButton"), Qt::LeftButton);
+    QTest::qWait(300); // the last requests come back
+    QStandardItemModel *table = testsupport::tableModel(*window, "tableView");
+    const QStringList shown = testsupport::columnTexts(table, 4);
+    trend::RunningStats expected;
+    for (const QString &value : shown)
+        expected.add(0, protocol::ohmsValue(protocol::parseShownValue(value)));
+    QVERIFY(expected.overloadCount() > 0);
+    QTRY_COMPARE(text(trend, "statCount"), QString::number(expected.count()));
+    QCOMPARE(text(trend, "statOverload"), QString::number(expected.overloadCount()));
+    // Readings of 1 μΩ steps: figures to 0.1 μΩ.
+    QCOMPARE(text(trend, "statMin"), trend::formatOhms(expected.minimum(), -7));
+    QCOMPARE(text(trend, "statMax"), trend::formatOhms(expected.maximum(), -7));
+    QCOMPARE(text(trend, "statMean"), trend::formatOhms(expected.mean(), -7));
+    QCOMPARE(text(trend, "statStd"), trend::formatOhms(expected.standardDeviation(), -7));
+    QCOMPARE(text(trend, "statSpan"), trend::formatOhms(expected.span(), -7));
+    QVERIFY(text(trend, "statSlope").endsWith(QStringLiteral("Ω/h")));
+    QVERIFY(text(trend, "statMean").endsWith(QStringLiteral("mΩ")));
+
+    // The stored tab has the uploaded records, by record number.
+    QStandardItemModel *storedTable = testsupport::tableModel(*window, "backTableView");
+    QCOMPARE(storedTable->rowCount(), 4);
+    trend::RunningStats storedExpected;
+    int storedResolution = 0;
+    for (const QString &value : testsupport::columnTexts(storedTable, 1)) {
+        const protocol::ShownValue v = protocol::parseShownValue(value);
+        storedExpected.add(0, protocol::ohmsValue(v));
+        if (!v.overload)
+            storedResolution = std::min(storedResolution, trend::resolutionExponent(v));
+    }
+    QCOMPARE(storedExpected.count(), 3);
+    QTRY_COMPARE(text(trend, "storedStatCount"), QStringLiteral("3"));
+    QCOMPARE(text(trend, "storedStatOverload"), QStringLiteral("1"));
+    const auto figure = [storedResolution](double ohms) {
+        return trend::formatOhms(ohms, trend::figureLastDigit(ohms, storedResolution));
+    };
+    QCOMPARE(text(trend, "storedStatMin"), figure(storedExpected.minimum()));
+    QCOMPARE(text(trend, "storedStatMax"), figure(storedExpected.maximum()));
+    QCOMPARE(trendWindow()->storedPane()->plot()->graph(0)->dataCount(), 3);
+
+    // Clear empties both tables: both tabs restart.
+    testsupport::widget<QAction>(*window, "clearAct")->trigger();
+    QTRY_COMPARE(text(trend, "statCount"), QStringLiteral("0"));
+    QCOMPARE(text(trend, "statOverload"), QStringLiteral("0"));
+    QCOMPARE(text(trend, "statMean"), QStringLiteral("—"));
+    QCOMPARE(text(trend, "storedStatCount"), QStringLiteral("0"));
+    QCOMPARE(trendWindow()->livePane()->plot()->graph(0)->dataCount(), 0);
+
+    // New readings, then the disconnect action: the live tab restarts again.
+    sampleRows(3);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(text(trend, "statCount") != QStringLiteral("0"));
+    testsupport::widget<QAction>(*window, "closeAct")->trigger();
+    QTRY_COMPARE(text(trend, "statCount"), QStringLiteral("0"));
+    QCOMPARE(testsupport::tableModel(*window, "tableView")->rowCount(), 0);
+    QVERIFY(answerer.seen.isEmpty());
+}
+
+void TestTrendWindow::followsTheLanguageSwitch()
+{
+    TrendWindow *trend = trendWindow();
+    feed(*trend, {QStringLiteral("1.000Ω"), QStringLiteral("1.002Ω")});
+    QCOMPARE(text(trend, "statCount"), QStringLiteral("2"));
+    auto *tabs = trendChild<QTabWidget>("trendTabs");
+
+    struct Texts {
+        QString title, liveTab, storedTab, save, material;
+    };
+    auto current = [&] {
+        return Texts{trend->windowTitle(), tabs->tabText(0), tabs->tabText(1),
+                     trendChild<QPushButton>("saveChartBtn")->text(),
+                     trendChild<QComboBox>("materialCombo")->itemText(0)};
+    };
+    const Texts english = current();
+    QCOMPARE(english.title, QStringLiteral("Trend and statistics"));
+    QCOMPARE(english.liveTab, QStringLiteral("Live readings"));
+    QCOMPARE(english.storedTab, QStringLiteral("Stored records"));
+    QCOMPARE(english.save, QStringLiteral("Save chart..."));
+    QCOMPARE(english.material, QStringLiteral("Copper"));
+
+    testsupport::widget<QAction>(*window, "ChineseAct")->trigger();
+    QCoreApplication::processEvents();
+    const Texts chinese = current();
+    QCOMPARE(chinese.title, QStringLiteral("趋势与统计"));
+    QCOMPARE(chinese.liveTab, QStringLiteral("实时数据"));
+    QCOMPARE(chinese.storedTab, QStringLiteral("本地数据"));
+    QCOMPARE(chinese.save, QStringLiteral("保存图表…"));
+    QCOMPARE(chinese.material, QStringLiteral("铜"));
+    QCOMPARE(testsupport::widget<QAction>(*window, "trendAct")->text(), QStringLiteral("趋势与统计"));
+    QCOMPARE(testsupport::widget<QMenu>(*window, "toolsMenu")->title(), QStringLiteral("工具"));
+    QCOMPARE(trend->livePane()->plot()->yAxis->label(), QStringLiteral("电阻"));
+    // The switch empties the tables, and the tabs with them.
+    QTRY_COMPARE(text(trend, "statCount"), QStringLiteral("0"));
+
+    testsupport::widget<QAction>(*window, "EnglishAct")->trigger();
+    QCoreApplication::processEvents();
+    const Texts back = current();
+    QCOMPARE(back.title, english.title);
+    QCOMPARE(back.liveTab, english.liveTab);
+    QCOMPARE(trend->livePane()->plot()->yAxis->label(), QStringLiteral("Resistance"));
+}
+
+void TestTrendWindow::plotMarksOverloadAndFailuresWithLimits()
+{
+    TrendWindow *trend = trendWindow();
+    feed(*trend, {"10.000mΩ", "9.899mΩ", "9.900mΩ", "OL", "10.100mΩ", "10.101mΩ", "OL", "10.050mΩ"});
+    QCustomPlot *plot = trend->livePane()->plot();
+    QCOMPARE(plot->objectName(), QStringLiteral("trendPlot"));
+    QCPGraph *values = plot->graph(0);
+    QCPGraph *fails = plot->graph(1);
+    QCPGraph *overloads = plot->graph(2);
+    QCOMPARE(values->dataCount(), 6);
+    QCOMPARE(fails->dataCount(), 0);
+    // OL readings are never values: marks on their own axis, fixed at the top edge.
+    QCOMPARE(overloads->dataCount(), 2);
+    QCOMPARE(overloads->valueAxis(), plot->yAxis2);
+    QCOMPARE(plot->yAxis2->range().lower, 0.0);
+    QCOMPARE(plot->yAxis2->range().upper, 1.0);
+    for (auto it = overloads->data()->constBegin(); it != overloads->data()->constEnd(); ++it)
+        QVERIFY(it->value > 0.9 && it->value <= 1.0);
+    for (auto it = values->data()->constBegin(); it != values->data()->constEnd(); ++it)
+        QVERIFY(it->value < 0.011);
+    QCOMPARE(text(trend, "statPass"), QStringLiteral("—"));
+
+    // Low and high: the readings on the edges pass; the one below and above fail, red.
+    auto *mode = trendChild<QComboBox>("limitsMode");
+    mode->setCurrentIndex(1);
+    auto *low = trendChild<QLineEdit>("lowEdit");
+    auto *high = trendChild<QLineEdit>("highEdit");
+    QTest::keyClicks(low, QStringLiteral("9.9 m"));
+    QTest::keyClick(low, Qt::Key_Return);
+    high->setText(QStringLiteral("10.1mΩ"));
+    QTest::keyClick(high, Qt::Key_Return);
+    QTRY_COMPARE(text(trend, "statPass"), QStringLiteral("4"));
+    QCOMPARE(text(trend, "statFailLow"), QStringLiteral("1"));
+    QCOMPARE(text(trend, "statFailHigh"), QStringLiteral("3")); // 10.101 and the two OL
+    QCOMPARE(text(trend, "statYield"), QStringLiteral("50.0%"));
+    QCOMPARE(fails->dataCount(), 2);
+    QCOMPARE(fails->data()->at(0)->value, 0.009899);
+    QCOMPARE(fails->data()->at(1)->value, 0.010101);
+    QCOMPARE(fails->scatterStyle().pen().color(), QColor(220, 20, 20));
+    // The band is drawn; a new failing reading is added red at once.
+    bool bandShown = false;
+    for (int i = 0; i < plot->itemCount(); ++i)
+        if (auto *rect = qobject_cast<QCPItemRect *>(plot->item(i)))
+            bandShown = rect->visible() && rect->topLeft->coords().y() == 0.0101
+                        && rect->bottomRight->coords().y() == 0.0099;
+    QVERIFY(bandShown);
+    feed(*trend, {"12.000mΩ"}, 100);
+    QCOMPARE(fails->dataCount(), 3);
+    QCOMPARE(text(trend, "statFailHigh"), QStringLiteral("4"));
+
+    // Nominal ± percent: the same edges.
+    mode->setCurrentIndex(2);
+    QTest::keyClicks(trendChild<QLineEdit>("nominalEdit"), QStringLiteral("10m"));
+    QTest::keyClicks(trendChild<QLineEdit>("percentEdit"), QStringLiteral("1"));
+    QTest::keyClick(trendChild<QLineEdit>("percentEdit"), Qt::Key_Return);
+    QTRY_COMPARE(text(trend, "statPass"), QStringLiteral("4"));
+    QCOMPARE(text(trend, "statFailLow"), QStringLiteral("1"));
+    QCOMPARE(text(trend, "statFailHigh"), QStringLiteral("4"));
+
+    mode->setCurrentIndex(0);
+    QTRY_COMPARE(text(trend, "statPass"), QStringLiteral("—"));
+    QCOMPARE(fails->dataCount(), 0);
+}
+
+void TestTrendWindow::followsNewestUntilTheUserMovesTheView()
+{
+    TrendWindow *trend = trendWindow();
+    window->show();
+    trend->showBeside(window);
+    QVERIFY(QTest::qWaitForWindowExposed(trend));
+    QStringList values;
+    for (int i = 0; i < 100; ++i)
+        values << QStringLiteral("1.%1Ω").arg(500 + i, 3, 10, QLatin1Char('0'));
+    feed(*trend, values);
+    TrendPane *pane = trend->livePane();
+    QCustomPlot *plot = pane->plot();
+    const double first = 1750000000.0;
+    QVERIFY(pane->isFollowing());
+    QVERIFY(plot->xAxis->range().contains(first));
+    QVERIFY(plot->xAxis->range().contains(first + 99));
+    QCOMPARE(text(trend, "visibleCount"), QStringLiteral("100"));
+
+    // A wheel turn zooms: the view stays where the user put it.
+    const QPoint centre = plot->axisRect()->rect().center();
+    QWheelEvent wheel(centre, plot->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &wheel);
+    QVERIFY(!pane->isFollowing());
+    const QCPRange zoomed = plot->xAxis->range();
+    QVERIFY(zoomed.size() < 99);
+    feed(*trend, {"1.700Ω"}, 200);
+    QCOMPARE(plot->xAxis->range().lower, zoomed.lower);
+    QCOMPARE(plot->xAxis->range().upper, zoomed.upper);
+    QCOMPARE(text(trend, "statCount"), QStringLiteral("101"));
+
+    // The visible figures are those of the readings in view.
+    plot->xAxis->setRange(first + 10, first + 19);
+    pane->refresh();
+    QCOMPARE(text(trend, "visibleCount"), QStringLiteral("10"));
+    QCOMPARE(text(trend, "visibleMin"), QStringLiteral("1.5100Ω"));
+    QCOMPARE(text(trend, "visibleMax"), QStringLiteral("1.5190Ω"));
+    QCOMPARE(text(trend, "statMax"), QStringLiteral("1.7000Ω"));
+
+    // A double-click returns to following the newest reading.
+    QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, centre);
+    QTRY_VERIFY(pane->isFollowing());
+    QVERIFY(plot->xAxis->range().contains(first + 200));
+    QCOMPARE(text(trend, "visibleCount"), QStringLiteral("101"));
+}
+
+void TestTrendWindow::zeroAndTemperatureActHereOnly()
+{
+    using sim::SimInstrument;
+    SimInstrument::instance().setReading(SimInstrument::encodeReading(100000, 4, 3, 2)); // 100.000Ω
+    sampleRows(10);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(testsupport::widget<QPushButton>(*window, "pushButton"), Qt::LeftButton);
+    QTest::qWait(300);
+    QWidget *trend = trendWindow();
+    QStandardItemModel *table = testsupport::tableModel(*window, "tableView");
+    QTRY_COMPARE(text(trend, "statCount"), QString::number(table->rowCount()));
+    QCOMPARE(text(trend, "statMean"), QStringLiteral("100.0000Ω"));
+
+    // Copper conductor at 30 °C referred to 20 °C.
+    trendChild<QGroupBox>("temperatureBox")->setChecked(true);
+    trendChild<QComboBox>("materialCombo")->setCurrentIndex(0);
+    QCOMPARE(trendChild<QDoubleSpinBox>("alphaSpin")->value(), 0.00393);
+    trendChild<QDoubleSpinBox>("temperatureSpin")->setValue(30.0);
+    QCOMPARE(trendChild<QDoubleSpinBox>("referenceSpin")->value(), 20.0);
+    QTRY_COMPARE(text(trend, "statMean"), QStringLiteral("96.2186Ω"));
+    QCOMPARE(text(trend, "statMin"), QStringLiteral("96.2186Ω"));
+
+    // Zero: the mean of the last ten readings, subtracted before the correction.
+    QTest::mouseClick(trendChild<QPushButton>("zeroBtn"), Qt::LeftButton);
+    QCOMPARE(trendChild<QLineEdit>("zeroEdit")->text(), QStringLiteral("100.0000Ω"));
+    QTRY_COMPARE(text(trend, "statMean"), QStringLiteral("0.0mΩ"));
+
+    // A typed zero.
+    auto *zero = trendChild<QLineEdit>("zeroEdit");
+    zero->clear();
+    QTest::keyClicks(zero, QStringLiteral("2.5"));
+    QTest::keyClick(zero, Qt::Key_Return);
+    trendChild<QGroupBox>("temperatureBox")->setChecked(false);
+    QTRY_COMPARE(text(trend, "statMean"), QStringLiteral("97.5000Ω"));
+
+    // The tables keep the raw readings.
+    for (const QString &value : testsupport::columnTexts(table, 4))
+        QCOMPARE(value, QStringLiteral("100.000Ω"));
+
+    QTest::mouseClick(trendChild<QPushButton>("zeroClearBtn"), Qt::LeftButton);
+    QTRY_COMPARE(text(trend, "statMean"), QStringLiteral("100.0000Ω"));
+}
+
+void TestTrendWindow::savesChartAndCopiesFigures()
+{
+    TrendWindow *trend = trendWindow();
+    window->show();
+    trend->showBeside(window);
+    feed(*trend, {"12.345mΩ", "12.347mΩ", "OL", "12.346mΩ"});
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    QVERIFY(trend->saveChart(dir.filePath("chart.png")));
+    const QImage image(dir.filePath("chart.png"));
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() > 300);
+
+    // Through the dialog: the PDF filter adds its suffix to a bare name.
+    testsupport::ModalAnswerer answerer;
+    answerer.answer = [&dir](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->selectNameFilter(dialog->nameFilters().value(1));
+        // Typed as the user would: the whole path, no suffix.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(dir.filePath("chart"));
+        static_cast<QDialog *>(dialog)->accept();
+    };
+    QTest::mouseClick(trendChild<QPushButton>("saveChartBtn"), Qt::LeftButton);
+    QCOMPARE(answerer.seen.size(), 1);
+    QFile pdf(dir.filePath("chart.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+
+    QTest::mouseClick(trendChild<QPushButton>("copyStatsBtn"), Qt::LeftButton);
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), QStringLiteral("Live readings"));
+    QVERIFY(lines.contains(QStringLiteral("Readings\t3\t3")));
+    QVERIFY(lines.contains(QStringLiteral("OL count\t1\t1")));
+    QVERIFY(lines.contains(QStringLiteral("Mean\t12.3460mΩ\t12.3460mΩ")));
+    QVERIFY(lines.contains(QStringLiteral("Limits\tNo verdict")));
+}
+
+QTEST_MAIN(TestTrendWindow)
+#include "tst_trendwindow.moc"

@@ -1,0 +1,470 @@
+#include "trend/trendpane.h"
+
+#include "device/shownvalue.h"
+
+#include <qcustomplot.h>
+
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Where the OL marks sit on the plot's second value axis, whose range is fixed at 0..1:
+// at the top edge whatever the ohms axis shows.
+constexpr double OverloadMarkHeight = 0.97;
+// Figures and plot are brought up to date at most this often while readings pour in.
+constexpr int RefreshIntervalMs = 40;
+
+const QColor ValueColour(30, 90, 170);
+const QColor FailColour(220, 20, 20);
+const QColor OverloadColour(230, 110, 0);
+const QColor BandColour(40, 160, 60);
+
+const QString Absent = QStringLiteral("—");
+
+// Width 0: cosmetic one-pixel pens, which the raster engine draws directly instead of
+// stroking an outline, many times faster for a line of thousands of vertices.
+QPen thinPen(const QColor &colour)
+{
+    return QPen(colour, 0);
+}
+
+QCPScatterStyle valueDots()
+{
+    return QCPScatterStyle(QCPScatterStyle::ssDisc, thinPen(ValueColour), QBrush(ValueColour), 3);
+}
+
+// Tick labels of the ohms axis: one SI prefix for the whole axis, as many decimals as
+// the tick step needs ("12.30mΩ", "12.35mΩ", ...).
+class OhmsTicker : public QCPAxisTicker
+{
+protected:
+    QVector<QString> createLabelVector(const QVector<double> &ticks, const QLocale &, QChar, int) override
+    {
+        QVector<QString> labels;
+        if (ticks.isEmpty())
+            return labels;
+        const double step = ticks.size() > 1 ? std::fabs(ticks[1] - ticks[0]) : 0.0;
+        double largest = 0;
+        for (double t : ticks)
+            largest = std::max(largest, std::fabs(t));
+        const int prefix = trend::prefixExponent(largest > 0 ? largest : step);
+        int lastDigit = prefix;
+        if (step > 0) {
+            lastDigit = int(std::floor(std::log10(step) + 1e-9));
+            const double digits = step / std::pow(10.0, lastDigit);
+            if (std::fabs(digits - std::round(digits)) > 1e-6) // 2.5 × 10^k needs one more
+                --lastDigit;
+        }
+        for (double t : ticks)
+            labels << trend::formatOhmsWithPrefix(std::fabs(t) < step * 1e-9 ? 0.0 : t, prefix, lastDigit);
+        return labels;
+    }
+};
+
+QLabel *figureLabel(QWidget *parent, const QString &name)
+{
+    auto *label = new QLabel(Absent, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMinimumWidth(96);
+    return label;
+}
+
+} // namespace
+
+TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *parent)
+    : QWidget(parent)
+    , abscissa(abscissa)
+    , prefix(namePrefix)
+{
+    auto *layout = new QHBoxLayout(this);
+
+    customPlot = new QCustomPlot(this);
+    customPlot->setObjectName(figureName("trendPlot"));
+    customPlot->setMinimumSize(480, 300);
+    customPlot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    customPlot->setNoAntialiasingOnDrag(true);
+    customPlot->yAxis->setTicker(QSharedPointer<OhmsTicker>::create());
+    if (abscissa == Abscissa::Time) {
+        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
+        ticker->setDateTimeSpec(Qt::LocalTime);
+        customPlot->xAxis->setTicker(ticker);
+    } else {
+        auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+        ticker->setTickStep(1.0);
+        ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+        customPlot->xAxis->setTicker(ticker);
+    }
+
+    // The band first, so that the readings are drawn over it.
+    limitsBand = new QCPItemRect(customPlot);
+    for (QCPItemPosition *corner : {limitsBand->topLeft, limitsBand->bottomRight}) {
+        corner->setTypeX(QCPItemPosition::ptAxisRectRatio);
+        corner->setTypeY(QCPItemPosition::ptPlotCoords);
+    }
+    QColor fill = BandColour;
+    fill.setAlpha(40);
+    limitsBand->setBrush(fill);
+    limitsBand->setPen(QPen(BandColour, 1, Qt::DashLine));
+    limitsBand->setVisible(false);
+
+    valueGraph = customPlot->addGraph();
+    valueGraph->setPen(thinPen(ValueColour));
+    valueGraph->setScatterStyle(valueDots());
+    failGraph = customPlot->addGraph();
+    failGraph->setLineStyle(QCPGraph::lsNone);
+    failGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, thinPen(FailColour), QBrush(FailColour), 6));
+    failGraph->setPen(thinPen(FailColour));
+    customPlot->yAxis2->setRange(0, 1);
+    overloadGraph = customPlot->addGraph(customPlot->xAxis, customPlot->yAxis2);
+    overloadGraph->setLineStyle(QCPGraph::lsNone);
+    overloadGraph->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, QPen(Qt::NoPen), QBrush(OverloadColour), 9));
+    overloadGraph->setPen(thinPen(OverloadColour));
+
+    // The legend in a row of its own above the plot, where it hides no reading.
+    QCPLegend *legend = customPlot->legend;
+    legend->setVisible(true);
+    QFont legendFont = font();
+    legendFont.setPointSize(9);
+    legend->setFont(legendFont);
+    legend->setBorderPen(Qt::NoPen);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    customPlot->axisRect()->insetLayout()->take(legend);
+    customPlot->plotLayout()->insertRow(0);
+    customPlot->plotLayout()->addElement(0, 0, legend);
+    customPlot->plotLayout()->setRowStretchFactor(0, 0.001);
+    legend->setMargins(QMargins(0, 0, 0, 0));
+
+    auto rangeMoved = [this] {
+        if (!settingRange)
+            userMovedView();
+    };
+    connect(customPlot->xAxis, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged), this, rangeMoved);
+    connect(customPlot->yAxis, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged), this, rangeMoved);
+    connect(customPlot, &QCustomPlot::mouseDoubleClick, this, [this] { follow(); });
+    layout->addWidget(customPlot, 1);
+
+    // The figures: whole tab and visible range side by side.
+    auto *panel = new QFrame(this);
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(panel);
+    wholeHeader = new QLabel(panel);
+    visibleHeader = new QLabel(panel);
+    wholeHeader->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    visibleHeader->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(wholeHeader, 0, 1);
+    grid->addWidget(visibleHeader, 0, 2);
+    countRow = addFigureRow(grid, 1, "statCount", "visibleCount");
+    overloadRow = addFigureRow(grid, 2, "statOverload", "visibleOverload");
+    minRow = addFigureRow(grid, 3, "statMin", "visibleMin");
+    maxRow = addFigureRow(grid, 4, "statMax", "visibleMax");
+    meanRow = addFigureRow(grid, 5, "statMean", "visibleMean");
+    stdRow = addFigureRow(grid, 6, "statStd", "visibleStd");
+    spanRow = addFigureRow(grid, 7, "statSpan", "visibleSpan");
+    slopeRow = addFigureRow(grid, 8, "statSlope", "visibleSlope");
+    auto *rule = new QFrame(panel);
+    rule->setFrameShape(QFrame::HLine);
+    grid->addWidget(rule, 9, 0, 1, 3);
+    passRow = addFigureRow(grid, 10, "statPass", nullptr);
+    failLowRow = addFigureRow(grid, 11, "statFailLow", nullptr);
+    failHighRow = addFigureRow(grid, 12, "statFailHigh", nullptr);
+    yieldRow = addFigureRow(grid, 13, "statYield", nullptr);
+    grid->setRowStretch(14, 1);
+    if (abscissa != Abscissa::Time) {
+        // Record numbers carry no time: no slope for the stored records.
+        slopeRow.caption->hide();
+        slopeRow.whole->hide();
+        slopeRow.visible->hide();
+    }
+    layout->addWidget(panel);
+
+    refreshTimer.setSingleShot(true);
+    refreshTimer.setInterval(RefreshIntervalMs);
+    connect(&refreshTimer, &QTimer::timeout, this, &TrendPane::refresh);
+
+    retranslate();
+    refresh();
+}
+
+QString TrendPane::figureName(const char *base) const
+{
+    const QString name = QString::fromLatin1(base);
+    if (prefix.isEmpty())
+        return name;
+    return prefix + name.left(1).toUpper() + name.mid(1);
+}
+
+TrendPane::FigureRow TrendPane::addFigureRow(QGridLayout *grid, int row, const char *wholeName,
+                                             const char *visibleName)
+{
+    QWidget *panel = grid->parentWidget();
+    FigureRow figures;
+    figures.caption = new QLabel(panel);
+    figures.whole = figureLabel(panel, figureName(wholeName));
+    grid->addWidget(figures.caption, row, 0);
+    grid->addWidget(figures.whole, row, 1);
+    if (visibleName) {
+        figures.visible = figureLabel(panel, figureName(visibleName));
+        grid->addWidget(figures.visible, row, 2);
+    }
+    return figures;
+}
+
+void TrendPane::retranslate()
+{
+    wholeHeader->setText(tr("全部"));
+    visibleHeader->setText(tr("可见范围"));
+    countRow.caption->setText(tr("读数"));
+    overloadRow.caption->setText(tr("OL 次数"));
+    minRow.caption->setText(tr("最小值"));
+    maxRow.caption->setText(tr("最大值"));
+    meanRow.caption->setText(tr("平均值"));
+    stdRow.caption->setText(tr("标准差"));
+    spanRow.caption->setText(tr("跨度"));
+    slopeRow.caption->setText(tr("斜率"));
+    passRow.caption->setText(tr("合格"));
+    failLowRow.caption->setText(tr("偏低"));
+    failHighRow.caption->setText(tr("偏高"));
+    yieldRow.caption->setText(tr("合格率"));
+    customPlot->yAxis->setLabel(tr("电阻"));
+    customPlot->xAxis->setLabel(abscissa == Abscissa::Time ? tr("时间") : tr("记录号"));
+    valueGraph->setName(tr("读数"));
+    failGraph->setName(tr("超出限值"));
+    overloadGraph->setName(tr("OL"));
+    customPlot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TrendPane::showEvent(QShowEvent *event)
+{
+    // Laid out now: the density of the view is known.
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void TrendPane::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TrendPane::addReading(double x, const protocol::ShownValue &value)
+{
+    if (!data.append(x, value))
+        return;
+    addPoint(data.size() - 1);
+    if (!following) {
+        const QCPRange shown = customPlot->xAxis->range();
+        if (x >= shown.lower && x <= shown.upper)
+            visibleDirty = true;
+    }
+    scheduleRefresh();
+}
+
+void TrendPane::addPoint(int index)
+{
+    const double x = data.x(index);
+    const double value = data.corrected(index);
+    if (std::isnan(value)) {
+        overloadGraph->addData(x, OverloadMarkHeight);
+        return;
+    }
+    valueGraph->addData(x, value);
+    if (data.verdict(index) != trend::Verdict::Pass)
+        failGraph->addData(x, value);
+}
+
+void TrendPane::rebuildGraphs()
+{
+    QVector<QCPGraphData> values, fails, overloads;
+    values.reserve(data.size());
+    for (int i = 0; i < data.size(); ++i) {
+        const double x = data.x(i);
+        const double value = data.corrected(i);
+        if (std::isnan(value)) {
+            overloads.append(QCPGraphData(x, OverloadMarkHeight));
+            continue;
+        }
+        values.append(QCPGraphData(x, value));
+        if (data.verdict(i) != trend::Verdict::Pass)
+            fails.append(QCPGraphData(x, value));
+    }
+    valueGraph->data()->set(values, true);
+    failGraph->data()->set(fails, true);
+    overloadGraph->data()->set(overloads, true);
+}
+
+void TrendPane::clear()
+{
+    data.clear();
+    rebuildGraphs();
+    following = true;
+    visibleDirty = true;
+    refresh();
+}
+
+void TrendPane::setCorrection(const trend::Correction &correction)
+{
+    data.setCorrection(correction);
+    rebuildGraphs();
+    visibleDirty = true;
+    refresh();
+}
+
+void TrendPane::setLimits(const trend::Limits &limits)
+{
+    data.setLimits(limits);
+    rebuildGraphs();
+    limitsBand->setVisible(limits.enabled);
+    limitsBand->topLeft->setCoords(0, limits.high);
+    limitsBand->bottomRight->setCoords(1, limits.low);
+    refresh();
+}
+
+void TrendPane::follow()
+{
+    following = true;
+    visibleDirty = true;
+    refresh();
+}
+
+void TrendPane::userMovedView()
+{
+    following = false;
+    visibleDirty = true;
+    scheduleRefresh();
+}
+
+void TrendPane::scheduleRefresh()
+{
+    if (!refreshTimer.isActive())
+        refreshTimer.start();
+}
+
+void TrendPane::fitRanges()
+{
+    settingRange = true;
+    const trend::RunningStats &stats = data.stats();
+    if (data.isEmpty()) {
+        if (abscissa == Abscissa::Time) {
+            const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+            customPlot->xAxis->setRange(now - 60, now);
+        } else {
+            customPlot->xAxis->setRange(0, 10);
+        }
+    } else {
+        const double first = data.x(0);
+        const double last = data.x(data.size() - 1);
+        const double least = abscissa == Abscissa::Time ? 10.0 : 2.0;
+        const double span = std::max(last - first, least);
+        customPlot->xAxis->setRange(first - span * 0.02, first + span * 1.02);
+    }
+
+    double low = stats.minimum();
+    double high = stats.maximum();
+    const trend::Limits &limits = data.limits();
+    if (limits.enabled) {
+        low = std::isnan(low) ? limits.low : std::min(low, limits.low);
+        high = std::isnan(high) ? limits.high : std::max(high, limits.high);
+    }
+    if (std::isnan(low)) {
+        customPlot->yAxis->setRange(0, 1);
+    } else {
+        double span = high - low;
+        if (span <= 0)
+            span = std::max(std::fabs(low) * 1e-3, std::pow(10.0, data.resolution()) * 4);
+        // Room above for the OL marks.
+        customPlot->yAxis->setRange(low - span * 0.08, high + span * 0.14);
+    }
+    settingRange = false;
+}
+
+void TrendPane::showFigures(const trend::RunningStats &stats, bool whole)
+{
+    const int resolution = data.resolution();
+    auto put = [whole](const FigureRow &row, const QString &text) {
+        QLabel *label = whole ? row.whole : row.visible;
+        if (label)
+            label->setText(text.isEmpty() ? Absent : text);
+    };
+    auto ohms = [resolution](double value) {
+        return trend::formatOhms(value, trend::figureLastDigit(value, resolution));
+    };
+    put(countRow, QString::number(stats.count()));
+    put(overloadRow, QString::number(stats.overloadCount()));
+    put(minRow, ohms(stats.minimum()));
+    put(maxRow, ohms(stats.maximum()));
+    put(meanRow, ohms(stats.mean()));
+    put(stdRow, ohms(stats.standardDeviation()));
+    put(spanRow, ohms(stats.span()));
+    const QString slope = ohms(stats.slope() * 3600.0);
+    put(slopeRow, slope.isEmpty() ? slope : slope + QStringLiteral("/h"));
+}
+
+void TrendPane::refresh()
+{
+    refreshTimer.stop();
+    showFigures(data.stats(), true);
+    if (following) {
+        fitRanges();
+        showFigures(data.stats(), false); // the view shows every reading
+        visibleDirty = false;
+    } else if (visibleDirty) {
+        const QCPRange shown = customPlot->xAxis->range();
+        showFigures(data.statsBetween(shown.lower, shown.upper), false);
+        visibleDirty = false;
+    }
+
+    const trend::VerdictCounts &counts = data.counts();
+    const bool judged = data.limits().enabled;
+    passRow.whole->setText(judged ? QString::number(counts.pass) : Absent);
+    failLowRow.whole->setText(judged ? QString::number(counts.failLow) : Absent);
+    failHighRow.whole->setText(judged ? QString::number(counts.failHigh) : Absent);
+    const double yield = counts.yieldPercent();
+    yieldRow.whole->setText(judged && !std::isnan(yield) ? QString::number(yield, 'f', 1) + QStringLiteral("%")
+                                                         : Absent);
+    // Dots on the line, and antialiasing, only while the readings can be told apart: a
+    // dense line is a band of vertical strokes, and thousands of antialiased discs,
+    // marks and joins cost far more to draw than the line itself.
+    const QCPRange view = customPlot->xAxis->range();
+    // (A hidden tab has not been laid out: count on a plot of ordinary width then.)
+    const int sparse = std::max(customPlot->axisRect()->width(), 600) / 4;
+    auto inView = [&view](QCPGraph *graph) {
+        return int(graph->data()->findEnd(view.upper) - graph->data()->findBegin(view.lower));
+    };
+    const bool dots = inView(valueGraph) <= sparse;
+    if (dots != (valueGraph->scatterStyle().shape() != QCPScatterStyle::ssNone)) {
+        valueGraph->setScatterStyle(dots ? valueDots() : QCPScatterStyle(QCPScatterStyle::ssNone));
+        valueGraph->setAntialiased(dots);
+    }
+    failGraph->setAntialiasedScatters(inView(failGraph) <= sparse);
+    overloadGraph->setAntialiasedScatters(inView(overloadGraph) <= sparse);
+    customPlot->replot();
+}
+
+QString TrendPane::statisticsText() const
+{
+    QStringList lines;
+    lines << QStringLiteral("\t%1\t%2").arg(wholeHeader->text(), visibleHeader->text());
+    for (const FigureRow *row : {&countRow, &overloadRow, &minRow, &maxRow, &meanRow, &stdRow, &spanRow,
+                                 &slopeRow, &passRow, &failLowRow, &failHighRow, &yieldRow}) {
+        if (row->caption->isHidden())
+            continue;
+        QString line = row->caption->text() + QLatin1Char('\t') + row->whole->text();
+        if (row->visible)
+            line += QLatin1Char('\t') + row->visible->text();
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}

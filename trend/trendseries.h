@@ -1,0 +1,60 @@
+#pragma once
+// The readings of one tab of the trend window: the raw values as the table shows them,
+// in ohms, with their x (time in seconds since the epoch, or record number), and what
+// the window derives from them under the current correction and limits: the running
+// statistics of the whole series and the verdict counts, kept up to date in O(1) per
+// reading. Changing the correction or the limits recomputes them from the raw values.
+
+#include "trend/trendstats.h"
+
+#include <vector>
+
+namespace protocol {
+struct ShownValue;
+}
+
+namespace trend {
+
+class TrendSeries
+{
+public:
+    // Appends one reading; invalid values are ignored (false). OL enters as NaN.
+    bool append(double x, const protocol::ShownValue &value);
+    void clear();
+
+    int size() const { return int(xs.size()); }
+    bool isEmpty() const { return xs.empty(); }
+    double x(int i) const { return xs[std::size_t(i)]; }
+    double raw(int i) const { return raws[std::size_t(i)]; } // ohms as shown; NaN for OL
+    double corrected(int i) const { return correction_.apply(raw(i)); }
+    Verdict verdict(int i) const { return limits_.verdict(corrected(i)); }
+
+    const RunningStats &stats() const { return whole; }
+    const VerdictCounts &counts() const { return verdicts; }
+    // The finest resolution among the readings (see resolutionExponent); 0 when empty.
+    int resolution() const { return finest; }
+
+    // Statistics of the readings with x in [from, to], computed on demand.
+    RunningStats statsBetween(double from, double to) const;
+    // Mean of the raw values of the last `count` readings other than OL; NaN if none.
+    double meanOfLastRaw(int count) const;
+
+    const Correction &correction() const { return correction_; }
+    void setCorrection(const Correction &correction);
+    const Limits &limits() const { return limits_; }
+    void setLimits(const Limits &limits);
+
+private:
+    void recompute();
+
+    std::vector<double> xs;
+    std::vector<double> raws;
+    bool haveResolution = false;
+    int finest = 0;
+    Correction correction_;
+    Limits limits_;
+    RunningStats whole;
+    VerdictCounts verdicts;
+};
+
+} // namespace trend

@@ -1,0 +1,226 @@
+#include "trend/trendstats.h"
+
+#include "device/shownvalue.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trend {
+
+void RunningStats::add(double x, double ohms)
+{
+    if (std::isnan(ohms)) {
+        ++ol;
+        return;
+    }
+    if (n == 0) {
+        x0 = x;
+        lo = hi = ohms;
+    } else {
+        lo = std::min(lo, ohms);
+        hi = std::max(hi, ohms);
+    }
+    ++n;
+    const double dn = double(n);
+    const double dx = (x - x0) - meanX;
+    const double dy = ohms - meanY;
+    meanX += dx / dn;
+    meanY += dy / dn;
+    // The deviation from the old mean times the one from the new mean: no cancellation.
+    m2X += dx * ((x - x0) - meanX);
+    m2Y += dy * (ohms - meanY);
+    cXY += dx * (ohms - meanY);
+}
+
+double RunningStats::standardDeviation() const
+{
+    if (n < 2)
+        return NoValue;
+    return std::sqrt(std::max(0.0, m2Y) / double(n - 1));
+}
+
+double RunningStats::slope() const
+{
+    if (n < 2 || m2X <= 0)
+        return NoValue;
+    return cXY / m2X;
+}
+
+Limits Limits::between(double low, double high)
+{
+    Limits limits;
+    limits.enabled = true;
+    limits.low = std::min(low, high);
+    limits.high = std::max(low, high);
+    return limits;
+}
+
+Limits Limits::nominal(double nominalOhms, double percent)
+{
+    // nominal * percent / 100 keeps whole percentages of round nominals exact (10 ± 1 %
+    // gives 9.9 and 10.1 through 0.1, not through 0.99 and 1.01).
+    const double delta = std::fabs(nominalOhms * percent / 100.0);
+    return between(nominalOhms - delta, nominalOhms + delta);
+}
+
+namespace {
+
+// Relative to the edge, plus one picohm for edges near zero (after a lead zero).
+constexpr double EdgeTolerance = 1e-12;
+constexpr double EdgeToleranceOhms = 1e-12;
+
+} // namespace
+
+Verdict Limits::verdict(double ohms) const
+{
+    if (std::isnan(ohms))
+        return Verdict::FailHigh;
+    if (!enabled)
+        return Verdict::Pass;
+    if (ohms < low - EdgeTolerance * std::fabs(low) - EdgeToleranceOhms)
+        return Verdict::FailLow;
+    if (ohms > high + EdgeTolerance * std::fabs(high) + EdgeToleranceOhms)
+        return Verdict::FailHigh;
+    return Verdict::Pass;
+}
+
+void VerdictCounts::add(Verdict v)
+{
+    switch (v) {
+    case Verdict::Pass:
+        ++pass;
+        break;
+    case Verdict::FailLow:
+        ++failLow;
+        break;
+    case Verdict::FailHigh:
+        ++failHigh;
+        break;
+    }
+}
+
+double VerdictCounts::yieldPercent() const
+{
+    const std::int64_t all = total();
+    return all ? 100.0 * double(pass) / double(all) : NoValue;
+}
+
+double Correction::apply(double ohms) const
+{
+    double r = ohms - zeroOhms;
+    if (temperatureEnabled)
+        r /= 1.0 + alpha * (temperature - referenceTemperature);
+    return r;
+}
+
+bool Correction::isIdentity() const
+{
+    return zeroOhms == 0 && (!temperatureEnabled || temperature == referenceTemperature);
+}
+
+int resolutionExponent(const protocol::ShownValue &value)
+{
+    if (!value.valid || value.overload)
+        return 0;
+    const int point = value.number.indexOf(QLatin1Char('.'));
+    const int decimals = point < 0 ? 0 : value.number.size() - point - 1;
+    return value.exponent - decimals;
+}
+
+int prefixExponent(double ohms)
+{
+    const double a = std::fabs(ohms);
+    if (a < 1e-3)
+        return -6;
+    if (a < 1)
+        return -3;
+    if (a < 1e3)
+        return 0;
+    return 3;
+}
+
+QString prefixedUnit(int exponent)
+{
+    switch (exponent) {
+    case -6:
+        return QStringLiteral("μΩ");
+    case -3:
+        return QStringLiteral("mΩ");
+    case 3:
+        return QStringLiteral("kΩ");
+    default:
+        return QStringLiteral("Ω");
+    }
+}
+
+QString formatOhms(double ohms, int lastDigitExponent)
+{
+    if (!std::isfinite(ohms))
+        return QString();
+    return formatOhmsWithPrefix(ohms, prefixExponent(ohms == 0 ? std::pow(10.0, lastDigitExponent + 1) : ohms),
+                                lastDigitExponent);
+}
+
+int figureLastDigit(double ohms, int resolution)
+{
+    const double a = std::fabs(ohms);
+    if (!std::isfinite(a) || a == 0)
+        return resolution - 1;
+    const int leading = int(std::floor(std::log10(a)));
+    return std::max(resolution - 1, leading - 6);
+}
+
+QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent)
+{
+    if (!std::isfinite(ohms))
+        return QString();
+    const int decimals = std::clamp(prefix - lastDigitExponent, 0, 12);
+    // Scaling by 1e6, 1e3 (exact) rather than dividing by 1e-6, 1e-3 (inexact).
+    double scaled = ohms;
+    if (prefix < 0)
+        scaled = ohms * std::pow(10.0, -prefix);
+    else if (prefix > 0)
+        scaled = ohms / std::pow(10.0, prefix);
+    QString text = QString::number(scaled, 'f', decimals);
+    // No "-0.000": a value that rounds to zero is shown as zero.
+    if (text.startsWith(QLatin1Char('-'))
+        && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
+        text.remove(0, 1);
+    return text + prefixedUnit(prefix);
+}
+
+double ohmsFromText(const QString &text)
+{
+    QString t = text.simplified();
+    t.remove(QLatin1Char(' '));
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        t.remove(0, 1);
+    }
+    if (t.endsWith(QChar(0x03A9)))
+        t.chop(1);
+    int exponent = 0;
+    if (!t.isEmpty()) {
+        const QChar last = t.back();
+        if (last == QChar(0x03BC) || last == QChar(0x00B5) || last == QLatin1Char('u'))
+            exponent = -6;
+        else if (last == QLatin1Char('m'))
+            exponent = -3;
+        else if (last == QLatin1Char('k') || last == QLatin1Char('K'))
+            exponent = 3;
+        if (exponent != 0)
+            t.chop(1);
+    }
+    if (t.startsWith(QLatin1Char('.')))
+        t.prepend(QLatin1Char('0'));
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    const protocol::ShownValue value = protocol::parseShownValue(t + prefixedUnit(exponent));
+    if (!value.valid || value.overload)
+        return NoValue;
+    const double ohms = protocol::ohmsValue(value);
+    return negative ? -ohms : ohms;
+}
+
+} // namespace trend

@@ -1,0 +1,130 @@
+#pragma once
+// What a series of resistance readings means: running statistics, the limits verdict,
+// the lead zero and the temperature correction, and the texts of the figures. Pure
+// arithmetic on ohms, QtCore only; the trend window draws and shows what this computes.
+
+#include <QString>
+
+#include <cstdint>
+#include <limits>
+
+namespace protocol {
+struct ShownValue;
+}
+
+namespace trend {
+
+constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
+
+// Count, extremes, mean, standard deviation and least-squares slope of a series, updated
+// in O(1) per reading. Mean and spread use Welford's update (no sum of squares that
+// cancels); the slope uses the same form for the co-moment of time and value, with time
+// taken relative to the first reading so that epoch seconds lose no digits.
+// An overload (NaN) counts as OL and enters nothing else.
+class RunningStats
+{
+public:
+    void add(double x, double ohms);
+
+    std::int64_t count() const { return n; }             // readings with a value
+    std::int64_t overloadCount() const { return ol; }
+    double minimum() const { return n ? lo : NoValue; }
+    double maximum() const { return n ? hi : NoValue; }
+    double span() const { return n ? hi - lo : NoValue; }
+    double mean() const { return n ? meanY : NoValue; }
+    // Sample standard deviation (n - 1); NaN below two readings.
+    double standardDeviation() const;
+    // Least-squares slope of the value against x, in ohms per unit of x; NaN below two
+    // readings or when every reading has the same x.
+    double slope() const;
+
+private:
+    std::int64_t n = 0;
+    std::int64_t ol = 0;
+    double lo = 0;
+    double hi = 0;
+    double x0 = 0;     // x of the first reading with a value
+    double meanX = 0;  // of x - x0
+    double meanY = 0;
+    double m2Y = 0;    // sum of squared deviations of the value
+    double m2X = 0;    // of x
+    double cXY = 0;    // co-moment of x and the value
+};
+
+// The verdict of one reading against the limits.
+enum class Verdict { Pass, FailLow, FailHigh };
+
+// Low and high limit in ohms, both inclusive. Off: every reading with a value passes.
+struct Limits {
+    bool enabled = false;
+    double low = 0;
+    double high = 0;
+
+    static Limits between(double low, double high);
+    static Limits nominal(double nominalOhms, double percent);
+
+    // OL is FAIL-HI. A reading equal to an edge passes: the comparison allows a relative
+    // 1e-12 plus one picohm, far below the readings' five or six significant digits and
+    // their finest step (0.01 μΩ), so that an edge or a value that went through binary
+    // arithmetic (nominal ± percent, a zero subtracted) still meets the reading that the
+    // user reads as equal to it.
+    Verdict verdict(double ohms) const;
+};
+
+struct VerdictCounts {
+    std::int64_t pass = 0;
+    std::int64_t failLow = 0;
+    std::int64_t failHigh = 0;
+
+    void add(Verdict v);
+    std::int64_t total() const { return pass + failLow + failHigh; }
+    // Passing readings as a percentage of all readings (OL included); NaN when empty.
+    double yieldPercent() const;
+};
+
+// Temperature coefficients of resistance near 20 °C, per °C.
+constexpr double CopperAlpha = 0.00393;
+constexpr double AluminiumAlpha = 0.00403;
+
+// What this window does to a raw reading: subtract the lead zero, then refer the
+// conductor's resistance at temperature T to the reference temperature:
+//   R_ref = (R - zero) / (1 + alpha (T - T_ref)).
+struct Correction {
+    double zeroOhms = 0;
+    bool temperatureEnabled = false;
+    double alpha = CopperAlpha;
+    double temperature = 20;
+    double referenceTemperature = 20;
+
+    double apply(double ohms) const;
+    bool isIdentity() const;
+};
+
+// The power of ten of the last shown digit of a reading: "12.345mΩ" is -6, "100Ω" is 0;
+// 0 for OL or an invalid value.
+int resolutionExponent(const protocol::ShownValue &value);
+
+// The power of ten of the SI prefix that shows `ohms` with one to three digits before
+// the point: -6 (μΩ), -3 (mΩ), 0 (Ω) or 3 (kΩ).
+int prefixExponent(double ohms);
+QString prefixedUnit(int exponent); // "μΩ", "mΩ", "Ω", "kΩ"
+
+// `ohms` with an SI prefix and its last digit at 10^lastDigitExponent, the number and the
+// unit joined without a space as the tables show readings: formatOhms(0.0123456, -7) is
+// "12.3456mΩ". Empty for NaN. A zero takes the prefix that shows one decimal.
+QString formatOhms(double ohms, int lastDigitExponent);
+// Where the last digit of a figure goes: one digit below the readings' finest step
+// (`resolution`, see resolutionExponent), but no more than seven significant digits (one
+// beyond the instrument's six), so that a figure of ohm readings among milliohm ones does
+// not carry tenths of microohms.
+int figureLastDigit(double ohms, int resolution);
+
+// The same under a given prefix (-6, -3, 0, 3), as the labels of one axis share one.
+QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent);
+
+// A value typed by the user: an optional '-', decimal digits, an optional prefix
+// (μ, u, m, k) and an optional "Ω", blanks allowed between ("12.3m", "12.3 mΩ",
+// "0.5", "-5u"). Converted exactly like the table's readings; NaN when not a value.
+double ohmsFromText(const QString &text);
+
+} // namespace trend

@@ -1,0 +1,406 @@
+#include "trend/trendwindow.h"
+
+#include "device/shownvalue.h"
+#include "trend/trendpane.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+enum LimitsModeIndex { LimitsOff = 0, LimitsLowHigh = 1, LimitsNominal = 2 };
+enum MaterialIndex { Copper = 0, Aluminium = 1, Custom = 2 };
+
+QLineEdit *valueEdit(QWidget *parent, const char *name, const QString &placeholder)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setPlaceholderText(placeholder);
+    edit->setMinimumWidth(90);
+    return edit;
+}
+
+QDoubleSpinBox *temperatureBoxSpin(QWidget *parent, const char *name)
+{
+    auto *spin = new QDoubleSpinBox(parent);
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setRange(-60.0, 300.0);
+    spin->setDecimals(1);
+    spin->setSingleStep(0.5);
+    spin->setValue(20.0);
+    return spin;
+}
+
+} // namespace
+
+TrendWindow::TrendWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("trendWindow"));
+    resize(1040, 680);
+    auto *layout = new QVBoxLayout(this);
+
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("trendTabs"));
+    live = new TrendPane(TrendPane::Abscissa::Time, QString(), tabs);
+    live->setObjectName(QStringLiteral("livePane"));
+    stored = new TrendPane(TrendPane::Abscissa::RecordNumber, QStringLiteral("stored"), tabs);
+    stored->setObjectName(QStringLiteral("storedPane"));
+    tabs->addTab(live, QString());
+    tabs->addTab(stored, QString());
+    layout->addWidget(tabs, 1);
+
+    auto *controls = new QHBoxLayout;
+    // Limits: low and high, or nominal ± percent.
+    limitsBox = new QGroupBox(this);
+    auto *limitsGrid = new QGridLayout(limitsBox);
+    limitsMode = new QComboBox(limitsBox);
+    limitsMode->setObjectName(QStringLiteral("limitsMode"));
+    limitsMode->addItems({QString(), QString(), QString()});
+    limitsGrid->addWidget(limitsMode, 0, 0, 1, 4);
+    lowLabel = new QLabel(limitsBox);
+    lowEdit = valueEdit(limitsBox, "lowEdit", QStringLiteral("9.9mΩ"));
+    highLabel = new QLabel(limitsBox);
+    highEdit = valueEdit(limitsBox, "highEdit", QStringLiteral("10.1mΩ"));
+    nominalLabel = new QLabel(limitsBox);
+    nominalEdit = valueEdit(limitsBox, "nominalEdit", QStringLiteral("10mΩ"));
+    percentLabel = new QLabel(limitsBox);
+    percentEdit = valueEdit(limitsBox, "percentEdit", QStringLiteral("1"));
+    limitsGrid->addWidget(lowLabel, 1, 0);
+    limitsGrid->addWidget(lowEdit, 1, 1);
+    limitsGrid->addWidget(highLabel, 1, 2);
+    limitsGrid->addWidget(highEdit, 1, 3);
+    limitsGrid->addWidget(nominalLabel, 2, 0);
+    limitsGrid->addWidget(nominalEdit, 2, 1);
+    limitsGrid->addWidget(percentLabel, 2, 2);
+    limitsGrid->addWidget(percentEdit, 2, 3);
+    controls->addWidget(limitsBox);
+
+    // Lead zero.
+    zeroBox = new QGroupBox(this);
+    auto *zeroGrid = new QGridLayout(zeroBox);
+    zeroButton = new QPushButton(zeroBox);
+    zeroButton->setObjectName(QStringLiteral("zeroBtn"));
+    zeroEdit = valueEdit(zeroBox, "zeroEdit", QStringLiteral("0"));
+    zeroClearButton = new QPushButton(zeroBox);
+    zeroClearButton->setObjectName(QStringLiteral("zeroClearBtn"));
+    zeroGrid->addWidget(zeroButton, 0, 0);
+    zeroGrid->addWidget(zeroEdit, 0, 1);
+    zeroGrid->addWidget(zeroClearButton, 1, 0, 1, 2);
+    controls->addWidget(zeroBox);
+
+    // Temperature correction.
+    temperatureBox = new QGroupBox(this);
+    temperatureBox->setObjectName(QStringLiteral("temperatureBox"));
+    temperatureBox->setCheckable(true);
+    temperatureBox->setChecked(false);
+    auto *temperatureGrid = new QGridLayout(temperatureBox);
+    materialLabel = new QLabel(temperatureBox);
+    materialCombo = new QComboBox(temperatureBox);
+    materialCombo->setObjectName(QStringLiteral("materialCombo"));
+    materialCombo->addItems({QString(), QString(), QString()});
+    alphaLabel = new QLabel(temperatureBox);
+    alphaSpin = new QDoubleSpinBox(temperatureBox);
+    alphaSpin->setObjectName(QStringLiteral("alphaSpin"));
+    alphaSpin->setDecimals(5);
+    alphaSpin->setRange(-0.01, 0.05);
+    alphaSpin->setSingleStep(0.0001);
+    alphaSpin->setValue(trend::CopperAlpha);
+    temperatureLabel = new QLabel(temperatureBox);
+    temperatureSpin = temperatureBoxSpin(temperatureBox, "temperatureSpin");
+    referenceLabel = new QLabel(temperatureBox);
+    referenceSpin = temperatureBoxSpin(temperatureBox, "referenceSpin");
+    temperatureGrid->addWidget(materialLabel, 0, 0);
+    temperatureGrid->addWidget(materialCombo, 0, 1);
+    temperatureGrid->addWidget(alphaLabel, 0, 2);
+    temperatureGrid->addWidget(alphaSpin, 0, 3);
+    temperatureGrid->addWidget(temperatureLabel, 1, 0);
+    temperatureGrid->addWidget(temperatureSpin, 1, 1);
+    temperatureGrid->addWidget(referenceLabel, 1, 2);
+    temperatureGrid->addWidget(referenceSpin, 1, 3);
+    controls->addWidget(temperatureBox, 1);
+    layout->addLayout(controls);
+
+    auto *actions = new QHBoxLayout;
+    noteLabel = new QLabel(this);
+    noteLabel->setWordWrap(true);
+    actions->addWidget(noteLabel, 1);
+    saveChartButton = new QPushButton(this);
+    saveChartButton->setObjectName(QStringLiteral("saveChartBtn"));
+    copyButton = new QPushButton(this);
+    copyButton->setObjectName(QStringLiteral("copyStatsBtn"));
+    actions->addWidget(saveChartButton);
+    actions->addWidget(copyButton);
+    layout->addLayout(actions);
+
+    connect(limitsMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TrendWindow::applyLimits);
+    for (QLineEdit *edit : {lowEdit, highEdit, nominalEdit, percentEdit})
+        connect(edit, &QLineEdit::editingFinished, this, &TrendWindow::applyLimits);
+    connect(zeroButton, &QPushButton::clicked, this, &TrendWindow::takeZeroFromLastReadings);
+    connect(zeroEdit, &QLineEdit::editingFinished, this, &TrendWindow::applyCorrection);
+    connect(zeroClearButton, &QPushButton::clicked, this, [this] {
+        zeroEdit->clear();
+        applyCorrection();
+    });
+    connect(temperatureBox, &QGroupBox::toggled, this, &TrendWindow::applyCorrection);
+    connect(materialCombo, QOverload<int>::of(&QComboBox::activated), this, &TrendWindow::materialChosen);
+    connect(alphaSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this](double alpha) {
+        if (materialCombo->currentIndex() == Copper && alpha != trend::CopperAlpha)
+            materialCombo->setCurrentIndex(Custom);
+        else if (materialCombo->currentIndex() == Aluminium && alpha != trend::AluminiumAlpha)
+            materialCombo->setCurrentIndex(Custom);
+        applyCorrection();
+    });
+    for (QDoubleSpinBox *spin : {temperatureSpin, referenceSpin})
+        connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &TrendWindow::applyCorrection);
+    connect(saveChartButton, &QPushButton::clicked, this, &TrendWindow::saveChartAs);
+    connect(copyButton, &QPushButton::clicked, this, &TrendWindow::copyStatistics);
+
+    retranslate();
+    applyLimits();
+}
+
+void TrendWindow::retranslate()
+{
+    setWindowTitle(tr("趋势与统计"));
+    tabs->setTabText(0, tr("实时数据"));
+    tabs->setTabText(1, tr("本地数据"));
+    limitsBox->setTitle(tr("限值"));
+    limitsMode->setItemText(LimitsOff, tr("不判定"));
+    limitsMode->setItemText(LimitsLowHigh, tr("下限和上限"));
+    limitsMode->setItemText(LimitsNominal, tr("标称值 ± 百分比"));
+    lowLabel->setText(tr("下限"));
+    highLabel->setText(tr("上限"));
+    nominalLabel->setText(tr("标称值"));
+    percentLabel->setText(tr("± %"));
+    zeroBox->setTitle(tr("引线归零"));
+    zeroButton->setText(tr("归零"));
+    zeroButton->setToolTip(tr("取最近 10 个读数的平均值作为零点"));
+    zeroClearButton->setText(tr("取消归零"));
+    temperatureBox->setTitle(tr("温度修正"));
+    materialLabel->setText(tr("材料"));
+    materialCombo->setItemText(Copper, tr("铜"));
+    materialCombo->setItemText(Aluminium, tr("铝"));
+    materialCombo->setItemText(Custom, tr("自定义"));
+    alphaLabel->setText(tr("α"));
+    alphaSpin->setSuffix(tr(" /°C"));
+    temperatureLabel->setText(tr("导体温度"));
+    referenceLabel->setText(tr("参考温度"));
+    temperatureSpin->setSuffix(tr(" °C"));
+    referenceSpin->setSuffix(tr(" °C"));
+    saveChartButton->setText(tr("保存图表…"));
+    copyButton->setText(tr("复制统计"));
+    noteLabel->setText(tr("归零和温度修正只作用于本窗口；表格、导出和记录保留原始读数。"));
+}
+
+void TrendWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+TrendPane *TrendWindow::currentPane() const
+{
+    return tabs->currentIndex() == 1 ? stored : live;
+}
+
+void TrendWindow::showBeside(QWidget *other)
+{
+    if (!placed && other) {
+        // On first showing: to the right of the other window, or as far right as fits.
+        const QRect frame = other->frameGeometry();
+        resize(width(), std::max(minimumSizeHint().height(), other->height()));
+        QPoint where(frame.right() + 8, frame.top());
+        if (QScreen *screen = other->screen()) {
+            const QRect area = screen->availableGeometry();
+            where.setX(std::max(area.left(), std::min(where.x(), area.right() - width())));
+            where.setY(std::max(area.top(), std::min(where.y(), area.bottom() - height())));
+        }
+        move(where);
+        placed = true;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TrendWindow::addLiveReading(const QDateTime &time, const protocol::ShownValue &value)
+{
+    live->addReading(double(time.toMSecsSinceEpoch()) / 1000.0, value);
+}
+
+void TrendWindow::clearLive()
+{
+    live->clear();
+}
+
+void TrendWindow::showStoredRecords(const QStringList &values)
+{
+    stored->clear();
+    for (int i = 0; i < values.size(); ++i)
+        stored->addReading(i + 1, protocol::parseShownValue(values.at(i)));
+}
+
+void TrendWindow::clearStored()
+{
+    stored->clear();
+}
+
+void TrendWindow::applyLimits()
+{
+    const int mode = limitsMode->currentIndex();
+    for (QWidget *w : {static_cast<QWidget *>(lowLabel), static_cast<QWidget *>(lowEdit),
+                       static_cast<QWidget *>(highLabel), static_cast<QWidget *>(highEdit)})
+        w->setEnabled(mode == LimitsLowHigh);
+    for (QWidget *w : {static_cast<QWidget *>(nominalLabel), static_cast<QWidget *>(nominalEdit),
+                       static_cast<QWidget *>(percentLabel), static_cast<QWidget *>(percentEdit)})
+        w->setEnabled(mode == LimitsNominal);
+
+    trend::Limits next;
+    if (mode == LimitsLowHigh) {
+        const double low = trend::ohmsFromText(lowEdit->text());
+        const double high = trend::ohmsFromText(highEdit->text());
+        if (!std::isnan(low) && !std::isnan(high))
+            next = trend::Limits::between(low, high);
+    } else if (mode == LimitsNominal) {
+        const double nominal = trend::ohmsFromText(nominalEdit->text());
+        bool ok = false;
+        const double percent = QLocale::c().toDouble(percentEdit->text().trimmed(), &ok);
+        if (!std::isnan(nominal) && ok)
+            next = trend::Limits::nominal(nominal, percent);
+    }
+    limits = next;
+    live->setLimits(limits);
+    stored->setLimits(limits);
+}
+
+void TrendWindow::takeZeroFromLastReadings()
+{
+    TrendPane *pane = currentPane();
+    const double zero = pane->series().meanOfLastRaw(10);
+    if (std::isnan(zero))
+        return;
+    // The mean of ten readings ends one digit below theirs: the text is exact.
+    zeroEdit->setText(trend::formatOhms(zero, pane->series().resolution() - 1));
+    applyCorrection();
+}
+
+void TrendWindow::materialChosen(int index)
+{
+    if (index == Copper)
+        alphaSpin->setValue(trend::CopperAlpha);
+    else if (index == Aluminium)
+        alphaSpin->setValue(trend::AluminiumAlpha);
+}
+
+void TrendWindow::applyCorrection()
+{
+    trend::Correction next;
+    const QString zeroText = zeroEdit->text().trimmed();
+    const double zero = zeroText.isEmpty() ? 0.0 : trend::ohmsFromText(zeroText);
+    next.zeroOhms = std::isnan(zero) ? 0.0 : zero;
+    next.temperatureEnabled = temperatureBox->isChecked();
+    next.alpha = alphaSpin->value();
+    next.temperature = temperatureSpin->value();
+    next.referenceTemperature = referenceSpin->value();
+    if (next.zeroOhms == correction.zeroOhms && next.temperatureEnabled == correction.temperatureEnabled
+        && next.alpha == correction.alpha && next.temperature == correction.temperature
+        && next.referenceTemperature == correction.referenceTemperature)
+        return;
+    correction = next;
+    live->setCorrection(correction);
+    stored->setCorrection(correction);
+}
+
+bool TrendWindow::saveChart(const QString &fileName)
+{
+    QCustomPlot *plot = currentPane()->plot();
+    if (fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        return plot->savePdf(fileName);
+    return plot->savePng(fileName);
+}
+
+void TrendWindow::saveChartAs()
+{
+    const QString pngFilter = tr("PNG 图像 (*.png)");
+    const QString pdfFilter = tr("PDF 文档 (*.pdf)");
+    QString chosenFilter = pngFilter;
+    const QString proposed = QDir::home().filePath(
+        QStringLiteral("trend_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")));
+    QString fileName = QFileDialog::getSaveFileName(this, tr("保存图表"), proposed,
+                                                    pngFilter + QStringLiteral(";;") + pdfFilter, &chosenFilter);
+    if (fileName.isEmpty())
+        return;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf"))
+        fileName += chosenFilter == pdfFilter ? QStringLiteral(".pdf") : QStringLiteral(".png");
+    if (!saveChart(fileName))
+        QMessageBox::warning(this, tr("错误"), tr("图表未能保存。"));
+}
+
+QString TrendWindow::limitsText() const
+{
+    switch (limitsMode->currentIndex()) {
+    case LimitsLowHigh:
+        return limits.enabled ? lowLabel->text() + QLatin1Char(' ') + lowEdit->text().trimmed() + QStringLiteral(", ")
+                                    + highLabel->text() + QLatin1Char(' ') + highEdit->text().trimmed()
+                              : limitsMode->itemText(LimitsOff);
+    case LimitsNominal:
+        return limits.enabled ? nominalEdit->text().trimmed() + QStringLiteral(" ± ") + percentEdit->text().trimmed()
+                                    + QStringLiteral("%")
+                              : limitsMode->itemText(LimitsOff);
+    default:
+        return limitsMode->itemText(LimitsOff);
+    }
+}
+
+QString TrendWindow::correctionText() const
+{
+    QString text = zeroBox->title() + QLatin1Char('\t')
+                   + (correction.zeroOhms == 0 ? QStringLiteral("0") : zeroEdit->text().trimmed());
+    text += QLatin1Char('\n') + temperatureBox->title() + QLatin1Char('\t');
+    if (!correction.temperatureEnabled)
+        return text + QStringLiteral("—");
+    return text + QStringLiteral("%1, α = %2%3, %4 %5 → %6 %7")
+                      .arg(materialCombo->currentText(), QString::number(correction.alpha, 'f', 5),
+                           alphaSpin->suffix(), temperatureLabel->text(),
+                           QString::number(correction.temperature, 'f', 1) + temperatureSpin->suffix(),
+                           referenceLabel->text(),
+                           QString::number(correction.referenceTemperature, 'f', 1) + referenceSpin->suffix());
+}
+
+QString TrendWindow::statisticsText() const
+{
+    return tabs->tabText(tabs->currentIndex()) + QLatin1Char('\n') + currentPane()->statisticsText()
+           + QLatin1Char('\n') + limitsBox->title() + QLatin1Char('\t') + limitsText() + QLatin1Char('\n')
+           + correctionText() + QLatin1Char('\n');
+}
+
+void TrendWindow::copyStatistics()
+{
+    QApplication::clipboard()->setText(statisticsText());
+}

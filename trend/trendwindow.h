@@ -1,0 +1,106 @@
+#pragma once
+// The trend window beside the main window: the live readings and the stored records
+// as trends with their statistics, the limits and their verdicts, the lead zero and the
+// temperature correction. Zero and correction act in this window only; the tables,
+// their exports and logs keep the raw readings.
+//
+// A separate top-level window, not modal; closing it hides it. It remembers nothing
+// between runs. The main window feeds it through the slots below.
+
+#include <QDateTime>
+#include <QStringList>
+#include <QWidget>
+
+#include "trend/trendstats.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TrendPane;
+
+namespace protocol {
+struct ShownValue;
+}
+
+class TrendWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TrendWindow(QWidget *parent = nullptr);
+
+    TrendPane *livePane() const { return live; }
+    TrendPane *storedPane() const { return stored; }
+    TrendPane *currentPane() const;
+    // Shows the window, the first time to the right of `other`.
+    void showBeside(QWidget *other);
+
+    // Writes the plot of the current tab as PNG, or as PDF when the name ends in .pdf.
+    bool saveChart(const QString &fileName);
+    // The figures of the current tab with the limits and corrections, as text.
+    QString statisticsText() const;
+
+public slots:
+    void addLiveReading(const QDateTime &time, const protocol::ShownValue &value);
+    void clearLive();
+    void showStoredRecords(const QStringList &values);
+    void clearStored();
+
+    void takeZeroFromLastReadings();
+    void saveChartAs();
+    void copyStatistics();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+    void applyLimits();
+    void applyCorrection();
+    void materialChosen(int index);
+    QString limitsText() const;
+    QString correctionText() const;
+
+    QTabWidget *tabs = nullptr;
+    TrendPane *live = nullptr;
+    TrendPane *stored = nullptr;
+
+    QGroupBox *limitsBox = nullptr;
+    QComboBox *limitsMode = nullptr;
+    QLabel *lowLabel = nullptr;
+    QLineEdit *lowEdit = nullptr;
+    QLabel *highLabel = nullptr;
+    QLineEdit *highEdit = nullptr;
+    QLabel *nominalLabel = nullptr;
+    QLineEdit *nominalEdit = nullptr;
+    QLabel *percentLabel = nullptr;
+    QLineEdit *percentEdit = nullptr;
+
+    QGroupBox *zeroBox = nullptr;
+    QPushButton *zeroButton = nullptr;
+    QLineEdit *zeroEdit = nullptr;
+    QPushButton *zeroClearButton = nullptr;
+
+    QGroupBox *temperatureBox = nullptr;
+    QLabel *materialLabel = nullptr;
+    QComboBox *materialCombo = nullptr;
+    QLabel *alphaLabel = nullptr;
+    QDoubleSpinBox *alphaSpin = nullptr;
+    QLabel *temperatureLabel = nullptr;
+    QDoubleSpinBox *temperatureSpin = nullptr;
+    QLabel *referenceLabel = nullptr;
+    QDoubleSpinBox *referenceSpin = nullptr;
+
+    QPushButton *saveChartButton = nullptr;
+    QPushButton *copyButton = nullptr;
+    QLabel *noteLabel = nullptr;
+
+    trend::Correction correction;
+    trend::Limits limits;
+    bool placed = false;
+};
