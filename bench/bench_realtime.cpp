@@ -7,6 +7,7 @@
 //
 // Run with QT_QPA_PLATFORM=offscreen (or under Xvfb) from a Release build.
 
+#include "bench/benchsupport.h"
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "sim/siminstrument.h"
@@ -57,21 +58,6 @@ double appendCostAt(MainWindow &window, int rows, int samples)
     return us;
 }
 
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return -1;
-}
-
 int benchAppend()
 {
     MainWindow window;
@@ -93,11 +79,11 @@ int benchMemory()
     QTest::qWait(50);
     appendRows(window, 1000); // warm up allocator and caches
     QCoreApplication::processEvents();
-    const long before = residentKiB();
+    const long before = benchsupport::residentKiB();
     const int rows = 100000;
     appendRows(window, rows);
     QCoreApplication::processEvents();
-    const long after = residentKiB();
+    const long after = benchsupport::residentKiB();
     std::printf("resident memory: %ld KiB before, %ld KiB after %d rows\n", before, after, rows);
     std::printf("memory per real-time row: %.0f bytes\n", double(after - before) * 1024.0 / rows);
     return 0;
@@ -105,50 +91,18 @@ int benchMemory()
 
 int benchRun(int seconds)
 {
+    benchsupport::seedSweepingInstrument();
     sim::SimInstrument &instrument = sim::SimInstrument::instance();
-    instrument.reset();
-    std::uint32_t raw = 12000;
-    instrument.setReadingGenerator([&raw] {
-        raw = raw >= 13000 ? 12000 : raw + 1;
-        return sim::SimInstrument::encodeReading(raw, 4, 3, 1);
-    });
-    instrument.setModeFlag(1);
-    instrument.setRangeCode(8);
 
     MainWindow window;
     window.show();
     QTest::qWait(50);
-    window.findChild<QSpinBox *>("spinBox")->setValue(100);
-
-    auto *timer = window.findChild<QTimer *>("sampleTimer");
-    int ticks = 0;
-    QObject::connect(timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    std::vector<qint64> arrivals;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(realTimeTable(window), &QAbstractItemModel::rowsInserted,
-                     [&arrivals, &clock] { arrivals.push_back(clock.nsecsElapsed()); });
-
-    window.findChild<QPushButton *>("readbackBtn")->click();
-    // realTimeModel is replaced only by a reset; the start button keeps it.
-    QTest::qWait(seconds * 1000);
-    window.findChild<QPushButton *>("pushButton")->click();
-    QTest::qWait(500); // let the last requests come back
-
-    int measurementRequests = 0;
-    for (const sim::WriteRecord &w : instrument.writes())
-        if (w.bytes.size() == 7 && w.bytes[6] == 0x05)
-            ++measurementRequests;
-    const int rows = realTimeTable(window)->rowCount();
-    double meanMs = 0;
-    double worstMs = 0;
-    for (std::size_t i = 1; i < arrivals.size(); ++i) {
-        const double gap = double(arrivals[i] - arrivals[i - 1]) / 1e6;
-        meanMs += gap;
-        worstMs = std::max(worstMs, gap);
-    }
-    if (arrivals.size() > 1)
-        meanMs /= double(arrivals.size() - 1);
+    const benchsupport::SamplingRun run = benchsupport::samplingRun(window, seconds);
+    const int ticks = run.ticks;
+    const int measurementRequests = run.measurementRequests;
+    const int rows = run.rows;
+    const double meanMs = run.meanMs;
+    const double worstMs = run.worstMs;
     std::printf("sampling at 100 ms for %d s\n", seconds);
     std::printf("timer ticks (samples requested): %d\n", ticks);
     std::printf("measurement requests performed:  %d\n", measurementRequests);

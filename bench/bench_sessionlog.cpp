@@ -14,6 +14,7 @@
 // Run with QT_QPA_PLATFORM=offscreen from a Release build. The log goes to a temporary
 // $XDG_DATA_HOME, never the home folder.
 
+#include "bench/benchsupport.h"
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "app/sessionlog.h"
@@ -34,21 +35,6 @@
 #include <string>
 
 namespace {
-
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return -1;
-}
 
 int child(bool logOn, int rows)
 {
@@ -73,7 +59,7 @@ int child(bool logOn, int rows)
         append(r);
     QCoreApplication::processEvents();
     const QString file = log->liveFilePath();
-    const long before = residentKiB();
+    const long before = benchsupport::residentKiB();
 
     QElapsedTimer clock;
     qint64 longest = 0;
@@ -88,7 +74,7 @@ int child(bool logOn, int rows)
             QCoreApplication::processEvents();
     }
     QCoreApplication::processEvents();
-    const long after = residentKiB();
+    const long after = benchsupport::residentKiB();
     DurableCsvWriter::waitForDisk();
 
     std::printf("log %s: memory +%ld KiB from row %d to row %d (%.0f bytes a row); append mean %.1f us, "

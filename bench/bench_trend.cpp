@@ -8,6 +8,7 @@
 //
 // Run with QT_QPA_PLATFORM=offscreen (or under Xvfb) from a Release build.
 
+#include "bench/benchsupport.h"
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "device/shownvalue.h"
@@ -17,6 +18,8 @@
 
 #include <qcustomplot.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,54 +116,21 @@ int benchAppend()
 
 int benchRun(int seconds)
 {
-    sim::SimInstrument &instrument = sim::SimInstrument::instance();
-    instrument.reset();
-    std::uint32_t raw = 12000;
-    instrument.setReadingGenerator([&raw] {
-        raw = raw >= 13000 ? 12000 : raw + 1;
-        return sim::SimInstrument::encodeReading(raw, 4, 3, 1);
-    });
-    instrument.setModeFlag(1);
-    instrument.setRangeCode(8);
+    benchsupport::seedSweepingInstrument();
 
     MainWindow window;
     window.show();
     QTest::qWait(50);
     window.findChild<QAction *>("trendAct")->trigger();
     auto *trend = window.findChild<TrendWindow *>("trendWindow");
-    window.findChild<QSpinBox *>("spinBox")->setValue(100);
-
-    auto *timer = window.findChild<QTimer *>("sampleTimer");
-    int ticks = 0;
-    QObject::connect(timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    auto *table = qobject_cast<QStandardItemModel *>(window.findChild<QTableView *>("tableView")->model());
-    std::vector<qint64> arrivals;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(table, &QAbstractItemModel::rowsInserted,
-                     [&arrivals, &clock] { arrivals.push_back(clock.nsecsElapsed()); });
-
-    window.findChild<QPushButton *>("readbackBtn")->click();
-    QTest::qWait(seconds * 1000);
-    window.findChild<QPushButton *>("pushButton")->click();
-    QTest::qWait(500);
-
-    int measurementRequests = 0;
-    for (const sim::WriteRecord &w : instrument.writes())
-        if (w.bytes.size() == 7 && w.bytes[6] == 0x05)
-            ++measurementRequests;
-    const int rows = table->rowCount();
+    const benchsupport::SamplingRun run = benchsupport::samplingRun(window, seconds);
+    const int ticks = run.ticks;
+    const int measurementRequests = run.measurementRequests;
+    const int rows = run.rows;
+    const double meanMs = run.meanMs;
+    const double worstMs = run.worstMs;
     const int inTrend = trend->livePane()->series().size();
     const QString shownCount = trend->findChild<QLabel *>("statCount")->text();
-    double meanMs = 0;
-    double worstMs = 0;
-    for (std::size_t i = 1; i < arrivals.size(); ++i) {
-        const double gap = double(arrivals[i] - arrivals[i - 1]) / 1e6;
-        meanMs += gap;
-        worstMs = std::max(worstMs, gap);
-    }
-    if (arrivals.size() > 1)
-        meanMs /= double(arrivals.size() - 1);
     std::printf("sampling at 100 ms for %d s with the trend window open\n", seconds);
     std::printf("timer ticks: %d, measurement requests performed: %d\n", ticks, measurementRequests);
     std::printf("rows appended: %d, readings in the trend window: %d (statCount shows %s)\n", rows, inTrend,
@@ -182,6 +152,9 @@ int main(int argc, char *argv[])
     prepareApplication();
     QApplication app(argc, argv);
     configureApplication(app);
+    // The window's session log goes to a temporary folder, not the home folder.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("append");
     if (mode == QLatin1String("append"))
         return benchAppend();

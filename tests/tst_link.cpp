@@ -956,13 +956,17 @@ private slots:
 
     // --- Results of a closed session -------------------------------------------------
 
-    void restartDuringSlowRead_data()
+    // The two ways a sample can still be waiting when the user acts: its read runs into
+    // the time-out, or its reply is late but coming.
+    static void slowReadRows()
     {
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<double>("timeScale");
         QTest::newRow("measurement read times out (500 ms)") << Fault::silent() << 0.5;
         QTest::newRow("measurement reply on its way (300 ms)") << Fault::delay(300) << 1.0;
     }
+
+    void restartDuringSlowRead_data() { slowReadRows(); }
 
     // A start click while a sample waits for its reply: the restart succeeds, and the
     // old run's result, whenever it comes, neither stops the new sampling nor closes
@@ -997,13 +1001,7 @@ private slots:
         QVERIFY2(badNumbering(realTable()).isEmpty(), qPrintable(badNumbering(realTable())));
     }
 
-    void disconnectDuringSlowRead_data()
-    {
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<double>("timeScale");
-        QTest::newRow("measurement read times out (500 ms)") << Fault::silent() << 0.5;
-        QTest::newRow("measurement reply on its way (300 ms)") << Fault::delay(300) << 1.0;
-    }
+    void disconnectDuringSlowRead_data() { slowReadRows(); }
 
     // Disconnect while a sample waits for its reply: the window stays in its starting
     // state. The late result adds no row to the fresh table and does not turn
