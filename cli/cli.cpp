@@ -1,9 +1,10 @@
 #include "cli/cli.h"
 
-#include "cli/clicsv.h"
 #include "cli/clidevice.h"
 #include "cli/clioutput.h"
 #include "device/protocol.h"
+#include "device/shownvalue.h"
+#include "export/csvformat.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -148,57 +149,81 @@ QString permissionText(const QString &node)
             .arg(node);
 }
 
+QString fromUtf8(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+// Opens the instrument (the first node that answers, or the node given with --device):
+// Success, or the exit status after saying why not.
 int openInstrument(Instrument &instrument, const QString &device)
 {
-    std::vector<NodeState> nodes;
-    switch (instrument.open(device, nodes)) {
-    case Instrument::OpenResult::Opened:
+    const InstrumentLink::Connection &connection = instrument.open(device.toStdString());
+    if (connection.answered)
         return Success;
-    case Instrument::OpenResult::PermissionDenied:
-        for (const NodeState &node : nodes) {
-            if (node.permissionDenied)
-                say(permissionText(node.path));
-        }
+    switch (connection.failure) {
+    case InstrumentLink::OpenFailure::PermissionDenied:
+        // No node answered, and this one refused us: it may well be the instrument.
+        say(permissionText(fromUtf8(connection.failedPath)));
         return PermissionDenied;
-    case Instrument::OpenResult::NoAnswer:
-        if (device.isEmpty())
-            say(CommandLineTool::tr("找到 %1 个 USB 1a86:e429 设备节点，但没有一个应答状态请求").arg(nodes.size()));
-        else
-            say(CommandLineTool::tr("%1 没有应答状态请求").arg(device));
+    case InstrumentLink::OpenFailure::NoDevice:
+        say(CommandLineTool::tr("没有找到微欧计（USB 1a86:e429）"));
         return NoInstrument;
-    case Instrument::OpenResult::NoDevice:
+    case InstrumentLink::OpenFailure::OpenFailed:
+        say(CommandLineTool::tr("无法打开 %1：%2").arg(fromUtf8(connection.failedPath), fromUtf8(connection.error)));
+        return NoInstrument;
+    case InstrumentLink::OpenFailure::None:
         break;
     }
-    if (device.isEmpty() || nodes.empty())
-        say(CommandLineTool::tr("没有找到微欧计（USB 1a86:e429）"));
+    // Opened, but nothing answered the status request.
+    if (device.isEmpty())
+        say(CommandLineTool::tr("找到 %1 个 USB 1a86:e429 设备节点，但没有一个应答状态请求")
+                    .arg(instrument.nodeCount()));
     else
-        say(CommandLineTool::tr("无法打开 %1：%2").arg(device, nodes.front().reason));
+        say(CommandLineTool::tr("%1 没有应答状态请求").arg(device));
     return NoInstrument;
 }
 
 // --- Rows ------------------------------------------------------------------------------------------
 
-LiveCsvRow liveRow(int number, const protocol::LiveDecoding &decoded)
+// The value a live reading shows, as the window's worker makes it.
+protocol::ShownValue liveValue(const protocol::Reading &reading)
 {
-    LiveCsvRow row;
-    row.number = number;
-    row.time = QDateTime::currentDateTime();
-    row.automatic = decoded.modeRange.automatic;
-    row.rangeText = QString::fromUtf8(protocol::rangeText(decoded.modeRange.rangeCode));
-    row.readingText = protocol::liveReadingText(decoded.reading);
-    return row;
+    if (reading.overload)
+        return protocol::overloadValue();
+    return protocol::shownValue(protocol::formatLiveNumber(reading.value, reading.decimals), reading.unitCode);
 }
 
-bool linkLost(const LiveExchange &sample)
+// One CSV line of a sample that is a row.
+QByteArray liveLine(int number, const protocol::LiveDecoding &decoded)
 {
-    // A read that delivered nothing in its second, or failed: the instrument is gone.
-    return sample.measurementResult <= 0 || sample.modeRangeResult <= 0;
+    return liveCsvLine(number, QDateTime::currentDateTime(), decoded.modeRange.automatic,
+                       QString::fromUtf8(protocol::rangeText(decoded.modeRange.rangeCode)),
+                       protocol::liveReadingText(decoded.reading), liveValue(decoded.reading));
 }
 
-protocol::LiveDecoding decode(const LiveExchange &sample)
+// What became of one live sample.
+enum class SampleOutcome {
+    Row,      // decoded into a row
+    Invalid,  // a reply that is not a row (wrong header, no unit) or a failed read on a
+              // node still there: the window drops such a sample and goes on
+    NoAnswer, // a read got nothing within its timeout: the instrument stopped answering
+    NodeGone, // a read failed and the node is gone: the cable was pulled
+};
+
+SampleOutcome outcome(const InstrumentLink::LiveSample &sample, protocol::LiveDecoding &decoded)
 {
-    return protocol::decodeLiveSample(sample.measurement.data(), protocol::MeasurementReplyLength,
-                                      sample.modeRange.data(), protocol::ModeRangeReplyLength);
+    // The same rules as the window: a read that delivered nothing within its timeout
+    // is a lost link, and so is a read error on a node that is gone.
+    if (sample.nodeGone)
+        return SampleOutcome::NodeGone;
+    if (!sample.performed || sample.interrupted || sample.measurementResult == 0 || sample.modeRangeResult == 0)
+        return SampleOutcome::NoAnswer;
+    if (sample.measurementResult < 0 || sample.modeRangeResult < 0)
+        return SampleOutcome::Invalid;
+    decoded = protocol::decodeLiveSample(sample.measurement.data(), sample.measurement.size(),
+                                         sample.modeRange.data(), sample.modeRange.size());
+    return decoded.isRow() ? SampleOutcome::Row : SampleOutcome::Invalid;
 }
 
 // Writes a line; on failure says why. A reader that went away is not a failure.
@@ -268,28 +293,26 @@ private:
 int listNodes(const Options &options)
 {
     Instrument instrument;
-    std::vector<NodeState> nodes;
-    if (options.device.isEmpty())
-        nodes = instrument.survey();
-    else
-        instrument.open(options.device, nodes);
-
+    const std::vector<InstrumentLink::NodeProbe> nodes = instrument.probe(options.device.toStdString());
     bool answers = false;
     bool refused = false;
     QByteArray lines;
-    for (const NodeState &node : nodes) {
+    for (const InstrumentLink::NodeProbe &node : nodes) {
+        const QString path = fromUtf8(node.path);
         QString state;
-        switch (node.kind) {
-        case NodeState::Kind::Answers:
-            state = CommandLineTool::tr("%1：应答，存储记录 %2 条").arg(node.path).arg(node.records);
+        switch (node.state) {
+        case InstrumentLink::NodeState::Answers:
+            state = CommandLineTool::tr("%1：应答，存储记录 %2 条").arg(path).arg(node.storedCount);
             answers = true;
             break;
-        case NodeState::Kind::Silent:
-            state = CommandLineTool::tr("%1：无应答").arg(node.path);
+        case InstrumentLink::NodeState::NoAnswer:
+        case InstrumentLink::NodeState::InUse: // only for a link with an open session; this one has none
+            state = CommandLineTool::tr("%1：无应答").arg(path);
             break;
-        case NodeState::Kind::CannotOpen:
-            state = node.permissionDenied ? CommandLineTool::tr("%1：无法打开：权限不足（见 README 中的 udev 规则 70-micro-ohm-meter.rules）").arg(node.path)
-                                          : CommandLineTool::tr("%1：无法打开：%2").arg(node.path, node.reason);
+        case InstrumentLink::NodeState::CannotOpen:
+            state = node.permissionDenied
+                    ? CommandLineTool::tr("%1：无法打开：权限不足（见 README 中的 udev 规则 70-micro-ohm-meter.rules）").arg(path)
+                    : CommandLineTool::tr("%1：无法打开：%2").arg(path, fromUtf8(node.error));
             refused = refused || node.permissionDenied;
             break;
         }
@@ -304,25 +327,37 @@ int listNodes(const Options &options)
     return refused ? PermissionDenied : NoInstrument;
 }
 
+// The message of a link lost during a live sample; `rows` < 0 when no row count is due.
+void sayLinkLost(SampleOutcome lost, const Instrument &instrument, qint64 rows)
+{
+    const QString node = fromUtf8(instrument.connection().path);
+    if (lost == SampleOutcome::NodeGone)
+        say(rows < 0 ? CommandLineTool::tr("仪器已断开：%1 已不存在（连接中断）").arg(node)
+                     : CommandLineTool::tr("仪器已断开：%1 已不存在（连接中断），已写入 %2 行").arg(node).arg(rows));
+    else
+        say(rows < 0 ? CommandLineTool::tr("仪器停止应答（连接中断）")
+                     : CommandLineTool::tr("仪器停止应答（连接中断），已写入 %1 行").arg(rows));
+}
+
 int readOnce(const Options &options)
 {
     Instrument instrument;
     if (const int status = openInstrument(instrument, options.device))
         return status;
-    const LiveExchange sample = instrument.takeSample();
-    if (linkLost(sample)) {
-        say(CommandLineTool::tr("仪器停止应答（连接中断）"));
+    protocol::LiveDecoding decoded;
+    const SampleOutcome result = outcome(instrument.takeSample(), decoded);
+    if (result == SampleOutcome::NoAnswer || result == SampleOutcome::NodeGone) {
+        sayLinkLost(result, instrument, -1);
         return LinkLost;
     }
-    const protocol::LiveDecoding decoded = decode(sample);
-    if (!decoded.isRow()) {
+    if (result == SampleOutcome::Invalid) {
         say(CommandLineTool::tr("仪器的应答无效，没有读数"));
         return Failure;
     }
     CsvOutput out;
     if (!openOutput(out, QString()))
         return Failure;
-    if (!writeLine(out, liveCsvHeader(), QString()) || !writeLine(out, liveCsvRow(liveRow(1, decoded)), QString()))
+    if (!writeLine(out, liveCsvHeader(), QString()) || !writeLine(out, liveLine(1, decoded), QString()))
         return finishOutput(out, QString(), out.readerGone() ? Success : Failure);
     return finishOutput(out, QString(), Success);
 }
@@ -356,26 +391,25 @@ int logSamples(const Options &options)
             break;
         if (waitUntil(tick))
             break;
-        const LiveExchange sample = instrument.takeSample();
+        protocol::LiveDecoding decoded;
+        const SampleOutcome result = outcome(instrument.takeSample(), decoded);
         ++samples;
-        if (linkLost(sample)) {
+        if (result == SampleOutcome::NoAnswer || result == SampleOutcome::NodeGone) {
             progress.end();
-            say(CommandLineTool::tr("仪器停止应答（连接中断），已写入 %1 行").arg(rows));
+            sayLinkLost(result, instrument, rows);
             status = LinkLost;
             break;
         }
-        const protocol::LiveDecoding decoded = decode(sample);
-        if (!decoded.isRow()) {
+        if (result == SampleOutcome::Invalid) {
             ++invalid; // a wrong header or an unknown unit: not a row, the log goes on
         } else {
-            const LiveCsvRow row = liveRow(int(rows + 1), decoded);
-            if (!writeLine(out, liveCsvRow(row), options.output)) {
+            if (!writeLine(out, liveLine(int(rows + 1), decoded), options.output)) {
                 progress.end();
                 status = out.readerGone() ? Success : Failure;
                 break;
             }
             ++rows;
-            progress.show(rows, Clock::now() - start, row.readingText);
+            progress.show(rows, Clock::now() - start, protocol::liveReadingText(decoded.reading));
         }
         // Samples are due on a fixed grid (start + k * interval), so the log does not
         // drift. A sample that is due while a slow reply is awaited is taken as soon as
@@ -410,8 +444,14 @@ int download(const Options &options)
     std::vector<QString> readings;
     if (count > 0) {
         std::vector<unsigned char> block;
-        if (instrument.readStoredBlock(count, block) < 0) {
-            say(CommandLineTool::tr("上传存储记录时仪器停止应答（连接中断）"));
+        // As in the window: a failed last read is a failed transfer, anything else is
+        // for the block's checks to judge.
+        if (instrument.readStoredBlock(count, block).readResult < 0) {
+            if (!instrument.nodePresent())
+                say(CommandLineTool::tr("上传存储记录时仪器已断开：%1 已不存在（连接中断）")
+                            .arg(fromUtf8(instrument.connection().path)));
+            else
+                say(CommandLineTool::tr("上传存储记录时仪器停止应答（连接中断）"));
             return LinkLost;
         }
         const protocol::StoredDecoding decoded = protocol::decodeStoredBlock(block, count);
@@ -427,7 +467,8 @@ int download(const Options &options)
         return Failure;
     bool written = writeLine(out, storedCsvHeader(), options.output);
     for (std::size_t k = 0; written && k < readings.size(); ++k)
-        written = writeLine(out, storedCsvRow(int(k + 1), readings[k]), options.output);
+        written = writeLine(out, storedCsvLine(int(k + 1), readings[k], protocol::parseShownValue(readings[k])),
+                            options.output);
     return finishOutput(out, options.output, written || out.readerGone() ? Success : Failure);
 }
 

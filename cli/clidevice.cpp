@@ -1,158 +1,79 @@
 #include "cli/clidevice.h"
 
-#include <hidapi.h>
+#include "device/protocol.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cwchar>
 
 namespace cli {
-namespace {
-
-QString errorText(hid_device *handle)
-{
-    const wchar_t *text = hid_error(handle);
-    return text ? QString::fromWCharArray(text) : QString();
-}
-
-} // namespace
 
 Instrument::Instrument()
 {
-    hid_init();
+    InstrumentLink::initLibrary();
 }
 
 Instrument::~Instrument()
 {
-    if (device)
-        hid_close(device);
-    hid_exit();
+    link.close(opened.handle);
 }
 
-int Instrument::exchange(protocol::CommandCode code, unsigned char *reply, std::size_t length)
+std::vector<InstrumentLink::NodeProbe> Instrument::probe(const std::string &path)
 {
-    const protocol::CommandFrame frame = protocol::commandFrame(code);
-    std::fill(reply, reply + length, 0);
-    hid_write(device, frame.data(), frame.size()); // the result is not examined, as in the window
-    return hid_read_timeout(device, reply, length, protocol::ReplyTimeoutMs);
-}
-
-// Opens the node and asks its status. On Answers the handle stays open in `handle`;
-// otherwise it is closed and null.
-NodeState Instrument::tryNode(const char *path, hid_device *&handle)
-{
-    NodeState state;
-    state.path = QString::fromLocal8Bit(path);
-    errno = 0;
-    handle = hid_open_path(path);
-    if (!handle) {
-        const int openErrno = errno;
-        state.kind = NodeState::Kind::CannotOpen;
-        state.reason = errorText(nullptr);
-        state.permissionDenied = openErrno == EACCES || openErrno == EPERM
-                || state.reason.contains(QLatin1String("ermission denied"));
-        return state;
-    }
-    hid_set_nonblocking(handle, 1);
-
-    hid_device *previous = device;
-    device = handle;
-    std::array<unsigned char, protocol::StatusReplyLength> reply{};
-    const int result = exchange(protocol::CommandCode::CmdReadStatus, reply.data(), reply.size());
-    device = previous;
-    if (result > 0 && protocol::isStatusReply(reply.data(), reply.size())) {
-        state.kind = NodeState::Kind::Answers;
-        state.records = protocol::statusRecordCount(reply.data(), reply.size());
-        return state;
-    }
-    state.kind = NodeState::Kind::Silent;
-    hid_close(handle);
-    handle = nullptr;
-    return state;
-}
-
-std::vector<NodeState> Instrument::survey()
-{
-    std::vector<NodeState> nodes;
-    hid_device_info *list = hid_enumerate(protocol::InstrumentVendorId, protocol::InstrumentProductId);
-    for (hid_device_info *info = list; info; info = info->next) {
-        if (!info->path)
-            continue;
-        hid_device *handle = nullptr;
-        nodes.push_back(tryNode(info->path, handle));
-        if (handle)
-            hid_close(handle);
-    }
-    hid_free_enumeration(list);
-    return nodes;
-}
-
-Instrument::OpenResult Instrument::open(const QString &path, std::vector<NodeState> &nodes)
-{
-    nodes.clear();
-    if (device) {
-        hid_close(device);
-        device = nullptr;
-    }
-    hid_device *handle = nullptr;
-    if (!path.isEmpty()) {
-        const QByteArray encoded = path.toLocal8Bit();
-        nodes.push_back(tryNode(encoded.constData(), handle));
+    if (path.empty())
+        return link.probeNodes();
+    // One named node: opened, asked its status and closed, like a probe.
+    const InstrumentLink::Connection connection = link.connectNode(path);
+    link.close(connection.handle);
+    InstrumentLink::NodeProbe node;
+    node.path = path;
+    if (!connection.handle) {
+        node.state = InstrumentLink::NodeState::CannotOpen;
+        node.permissionDenied = connection.failure == InstrumentLink::OpenFailure::PermissionDenied;
+        node.error = connection.error;
+    } else if (connection.answered) {
+        node.state = InstrumentLink::NodeState::Answers;
+        node.storedCount = protocol::statusRecordCount(connection.reply.data(), connection.reply.size());
     } else {
-        hid_device_info *list = hid_enumerate(protocol::InstrumentVendorId, protocol::InstrumentProductId);
-        for (hid_device_info *info = list; info && !handle; info = info->next) {
-            if (info->path)
-                nodes.push_back(tryNode(info->path, handle));
-        }
-        hid_free_enumeration(list);
+        node.state = InstrumentLink::NodeState::NoAnswer;
     }
-
-    if (handle) {
-        device = handle;
-        openPath = nodes.back().path;
-        records = nodes.back().records;
-        return OpenResult::Opened;
-    }
-    const auto refused = [](const NodeState &n) { return n.permissionDenied; };
-    const auto opened = [](const NodeState &n) { return n.kind == NodeState::Kind::Silent; };
-    if (std::any_of(nodes.begin(), nodes.end(), refused))
-        return OpenResult::PermissionDenied;
-    if (std::any_of(nodes.begin(), nodes.end(), opened))
-        return OpenResult::NoAnswer;
-    return OpenResult::NoDevice;
+    return {node};
 }
 
-LiveExchange Instrument::takeSample()
+const InstrumentLink::Connection &Instrument::open(const std::string &path)
 {
-    LiveExchange sample;
-    if (!device) {
-        sample.measurementResult = sample.modeRangeResult = -1;
-        return sample;
+    opened = path.empty() ? link.connect() : link.connectNode(path);
+    if (!opened.answered) {
+        // A node that does not answer is of no use here (the window keeps it to retry).
+        link.close(opened.handle);
+        opened.handle = nullptr;
     }
-    // The mode/range request goes out right after the measurement reply has been read,
-    // before that reply is looked at, as the window's worker does.
-    sample.measurementResult = exchange(protocol::CommandCode::CmdReadMeasurement,
-                                        sample.measurement.data(), protocol::MeasurementReplyLength);
-    sample.modeRangeResult = exchange(protocol::CommandCode::CmdReadModeRange, sample.modeRange.data(),
-                                      protocol::ModeRangeReplyLength);
-    return sample;
+    return opened;
 }
 
-int Instrument::readStoredBlock(int recordCount, std::vector<unsigned char> &block)
+int Instrument::recordCount() const
 {
-    const int reports = protocol::storedReportCount(recordCount);
-    block.assign(std::size_t(reports) * protocol::ReportSize, 0);
-    if (!device)
-        return -1;
-    const protocol::CommandFrame frame = protocol::commandFrame(protocol::CommandCode::CmdReadStoredRecords);
-    hid_write(device, frame.data(), frame.size());
-    // The window looks at the last read only; a failed read anywhere means the link is
-    // gone, and the reads after it would only wait out their timeouts.
-    int result = 0;
-    for (int r = 0; r < reports && result >= 0; ++r)
-        result = hid_read_timeout(device, block.data() + std::size_t(r) * protocol::ReportSize,
-                                  protocol::ReportSize, protocol::ReplyTimeoutMs);
-    return result;
+    return protocol::statusRecordCount(opened.reply.data(), opened.reply.size());
+}
+
+InstrumentLink::LiveSample Instrument::takeSample()
+{
+    link.issueLiveRequest(opened.handle);
+    return link.takeLiveSample(opened.handle);
+}
+
+InstrumentLink::ExchangeResult Instrument::readStoredBlock(int records, std::vector<unsigned char> &block)
+{
+    return link.readStoredBlock(opened.handle, protocol::storedReportCount(records), block);
+}
+
+bool Instrument::nodePresent()
+{
+    const std::vector<std::string> nodes = link.instrumentNodes();
+    return std::find(nodes.begin(), nodes.end(), opened.path) != nodes.end();
+}
+
+std::size_t Instrument::nodeCount()
+{
+    return link.instrumentNodes().size();
 }
 
 } // namespace cli

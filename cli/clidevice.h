@@ -1,80 +1,48 @@
 #pragma once
-// The logger's access to the instrument: finding the node that answers, opening a
-// node by path, and the exchanges the window makes (status, live sample, stored
-// block). A thin layer over hidapi's C functions, used from one thread only.
+// The logger's hold on the instrument: one InstrumentLink (the window's device layer)
+// and the session it opened. The link finds the node that answers, makes the exchanges
+// and knows a pulled cable; this only keeps the handle and closes it at the end. Used
+// from one thread: a live sample's request is issued and taken right away.
 
-#include "device/protocol.h"
+#include "device/instrumentlink.h"
 
-#include <QString>
-
-#include <array>
+#include <string>
 #include <vector>
 
-struct hid_device_;
-
 namespace cli {
-
-// One 1a86:e429 node and what it did when it was tried.
-struct NodeState {
-    enum class Kind {
-        Answers,    // opened, and gave a valid status reply
-        Silent,     // opened, but no valid status reply
-        CannotOpen, // hid_open_path failed
-    };
-    QString path;
-    Kind kind = Kind::CannotOpen;
-    int records = 0;               // Answers: the status reply's record count
-    bool permissionDenied = false; // CannotOpen: the node refused us
-    QString reason;                // CannotOpen: hidapi's error text
-};
-
-// The two replies of one live sample, as the window's worker gets them.
-struct LiveExchange {
-    int measurementResult = 0; // read result of the measurement exchange
-    int modeRangeResult = 0;   // read result of the mode/range exchange
-    std::array<unsigned char, 64> measurement{};
-    std::array<unsigned char, 64> modeRange{};
-};
 
 class Instrument
 {
 public:
-    enum class OpenResult {
-        Opened,
-        NoDevice,         // no node with the instrument's ids, or the given node cannot be opened
-        NoAnswer,         // nodes were found and opened, but none answered the status request
-        PermissionDenied, // no node answered, and one refused to be opened
-    };
-
     Instrument();  // hid_init
-    ~Instrument(); // closes the open node, hid_exit
+    ~Instrument(); // ends the session
     Instrument(const Instrument &) = delete;
     Instrument &operator=(const Instrument &) = delete;
 
-    // Every 1a86:e429 node in enumeration order, each opened, asked for its status and
-    // closed again.
-    std::vector<NodeState> survey();
+    // Every 1a86:e429 node, each opened, asked for its status and closed again; with
+    // `path`, that node only (whether or not it is enumerated).
+    std::vector<InstrumentLink::NodeProbe> probe(const std::string &path);
 
     // Opens the first node that answers the status request, or only `path` when it is
-    // not empty. `nodes` receives what each tried node did (for the messages).
-    OpenResult open(const QString &path, std::vector<NodeState> &nodes);
+    // not empty. The session stays open when a node answered (connection().answered).
+    const InstrumentLink::Connection &open(const std::string &path);
+    const InstrumentLink::Connection &connection() const { return opened; }
+    // The status reply's record count of the node opened.
+    int recordCount() const;
 
-    QString path() const { return openPath; }
-    int recordCount() const { return records; }
-
-    // The measurement exchange, then the mode/range exchange.
-    LiveExchange takeSample();
-    // The stored-record upload for `recordCount` records: the result of the last read,
-    // or -1 as soon as a read fails.
-    int readStoredBlock(int recordCount, std::vector<unsigned char> &block);
+    // One live sample: the measurement exchange, then the mode/range exchange, as the
+    // window's worker makes them.
+    InstrumentLink::LiveSample takeSample();
+    // The stored-record upload for `records` records.
+    InstrumentLink::ExchangeResult readStoredBlock(int records, std::vector<unsigned char> &block);
+    // The node opened last is still enumerated.
+    bool nodePresent();
+    // The 1a86:e429 nodes enumerated now.
+    std::size_t nodeCount();
 
 private:
-    NodeState tryNode(const char *path, hid_device_ *&handle);
-    int exchange(protocol::CommandCode code, unsigned char *reply, std::size_t length);
-
-    hid_device_ *device = nullptr;
-    QString openPath;
-    int records = 0;
+    InstrumentLink link;
+    InstrumentLink::Connection opened;
 };
 
 } // namespace cli

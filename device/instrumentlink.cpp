@@ -228,10 +228,10 @@ std::vector<InstrumentLink::NodeProbe> InstrumentLink::probeNodes()
 InstrumentLink::Connection InstrumentLink::connect()
 {
     retireOpenSession();
-    Connection result;
     lockIo();
     const std::vector<std::string> paths = enumerateLocked();
     if (paths.empty()) {
+        Connection result;
         result.failure = OpenFailure::NoDevice;
         qWarning("instrument: no USB HID device %04x:%04x is plugged in (%s)",
                  protocol::InstrumentVendorId, protocol::InstrumentProductId,
@@ -239,7 +239,23 @@ InstrumentLink::Connection InstrumentLink::connect()
         unlockIo();
         return result;
     }
+    Connection result = connectLocked(paths);
+    unlockIo();
+    return result;
+}
 
+InstrumentLink::Connection InstrumentLink::connectNode(const std::string &path)
+{
+    retireOpenSession();
+    lockIo();
+    Connection result = connectLocked({path});
+    unlockIo();
+    return result;
+}
+
+InstrumentLink::Connection InstrumentLink::connectLocked(const std::vector<std::string> &paths)
+{
+    Connection result;
     NodeProbe refused;    // the first node that refused us
     NodeProbe openFailed; // the first node that could not be opened otherwise
     std::size_t keptWriteLength = 0;
@@ -286,7 +302,6 @@ InstrumentLink::Connection InstrumentLink::connect()
         result.failedPath = openFailed.path;
         result.error = openFailed.error;
     }
-    unlockIo();
     return result;
 }
 

@@ -118,6 +118,11 @@ public:
     // worker exchange in flight to end (it cannot start another: its session is closed).
     Connection connect();
 
+    // As connect(), but only the node at `path` is tried (a node the user named),
+    // whether or not it is enumerated: failure is PermissionDenied or OpenFailed when
+    // it cannot be opened, never NoDevice.
+    Connection connectNode(const std::string &path);
+
     // Ends the open session, then opens the instrument's node again without asking
     // anything: the node that connect() or reopen() kept last, or, when there was none
     // yet, the first node that opens. Returns the handle (non-blocking mode set), or
@@ -207,6 +212,8 @@ private:
     // Caller holds the device lock.
     std::vector<std::string> enumerateLocked();
     hid_device *openPathLocked(const std::string &path, NodeProbe &probe);
+    // connect() over these nodes, in this order.
+    Connection connectLocked(const std::vector<std::string> &paths);
     ExchangeResult exchangeLocked(hid_device *handle, std::size_t writeLength,
                                   protocol::CommandCode code, unsigned char *reply,
                                   std::size_t length);

@@ -72,6 +72,18 @@
         <translation>the instrument stopped answering (link lost) after %1 rows</translation>
     </message>
     <message>
+        <source>仪器已断开：%1 已不存在（连接中断）</source>
+        <translation>the instrument was disconnected: %1 is gone (link lost)</translation>
+    </message>
+    <message>
+        <source>仪器已断开：%1 已不存在（连接中断），已写入 %2 行</source>
+        <translation>the instrument was disconnected: %1 is gone (link lost) after %2 rows</translation>
+    </message>
+    <message>
+        <source>上传存储记录时仪器已断开：%1 已不存在（连接中断）</source>
+        <translation>the instrument was disconnected during the upload: %1 is gone (link lost)</translation>
+    </message>
+    <message>
         <source>共写入 %1 行；%2 个样本应答无效，未写入</source>
         <translation>%1 rows written; %2 samples with an invalid reply skipped</translation>
     </message>

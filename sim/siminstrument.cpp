@@ -112,7 +112,12 @@ struct SimInstrument::Slot {
     hid_device_info info = makeInfo();
 };
 
-SimInstrument::SimInstrument() = default;
+// A fresh instrument is the one reset() leaves: one instrument node, plugged in.
+SimInstrument::SimInstrument()
+    : nodes_{SimNode{DefaultInstrumentPath, SimNode::Kind::Instrument}}
+{
+}
+
 SimInstrument::~SimInstrument() = default;
 
 SimInstrument &SimInstrument::instance()

@@ -3,10 +3,14 @@
 // starts as the simulated window's does; OHM_SIM_SCENARIO changes it, a list of items
 // separated by ';':
 //
-//   no-device            nothing is plugged in
+//   nodes=K,K,...        the 1a86:e429 nodes in enumeration order, at /dev/hidraw60,
+//                        /dev/hidraw61, ...; each K is instrument (the one that answers),
+//                        silent (opens, never answers) or refuses (permission denied)
+//   no-device            the instrument is not plugged in (other nodes stay)
 //   silent               the instrument never answers
 //   stop-after=N         it stops answering after N live samples (reads time out)
-//   unplug-after=N       it is unplugged after N live samples (reads fail)
+//   unplug-after=N       its cable is pulled after N live samples: reads fail with
+//                        "device disconnected" and its node leaves the enumeration
 //   bad-unit-every=K     every K-th live reading carries unit code 3 (no unit)
 //   bad-header-every=K   every K-th measurement reply carries the wrong tag
 //   readings=HHHHHHHH,…  the live readings, as ReadingCode hex, used in turn
@@ -26,10 +30,12 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,6 +56,29 @@ bool parseCode(const QByteArray &hex, sim::ReadingCode &code)
     for (int i = 0; i < 4; ++i)
         code[std::size_t(i)] = static_cast<unsigned char>(bytes[i]);
     return true;
+}
+
+bool parseNodes(const QByteArray &list, std::vector<sim::SimNode> &nodes)
+{
+    nodes.clear();
+    for (const QByteArray &item : list.split(',')) {
+        sim::SimNode node;
+        node.path = "/dev/hidraw" + std::to_string(60 + nodes.size());
+        const QByteArray kind = item.trimmed();
+        if (kind == "instrument")
+            node.kind = sim::SimNode::Kind::Instrument;
+        else if (kind == "silent")
+            node.kind = sim::SimNode::Kind::Silent;
+        else if (kind == "refuses")
+            node.kind = sim::SimNode::Kind::Refuses;
+        else
+            return false;
+        nodes.push_back(node);
+    }
+    const auto instruments = std::count_if(nodes.begin(), nodes.end(), [](const sim::SimNode &n) {
+        return n.kind == sim::SimNode::Kind::Instrument;
+    });
+    return instruments <= 1; // the simulator has one instrument
 }
 
 bool parseCodes(const QByteArray &list, std::vector<sim::ReadingCode> &codes)
@@ -85,7 +114,11 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
         const QByteArray key = eq < 0 ? item : item.left(eq);
         const QByteArray value = eq < 0 ? QByteArray() : item.mid(eq + 1);
         bool ok = true;
-        if (key == "no-device") {
+        if (key == "nodes") {
+            std::vector<sim::SimNode> nodes;
+            ok = parseNodes(value, nodes);
+            instrument.setNodes(nodes);
+        } else if (key == "no-device") {
             instrument.unplug();
         } else if (key == "silent") {
             silenceEverything(instrument);

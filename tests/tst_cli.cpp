@@ -229,6 +229,10 @@ private slots:
     void linkLostMidLog();
     void noInstrument_data();
     void noInstrument();
+    void permissionDenied_data();
+    void permissionDenied();
+    void severalNodes_data();
+    void severalNodes();
     void unwritableOutput_data();
     void unwritableOutput();
     void progressOnTerminal();
@@ -289,7 +293,7 @@ void TestCli::simulatedHandOver()
     const Run run = runCli({"list", "--simulated"}, QByteArray(), RealCli);
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.err.contains("simulated instrument"));
-    QCOMPARE(run.out, QByteArray("sim:1a86:e429: answers, 36 stored records\n"));
+    QCOMPARE(run.out, QByteArray("/dev/hidraw60: answers, 36 stored records\n"));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -310,14 +314,33 @@ void TestCli::list_data()
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("err");
 
+    const QByteArray refused = ": cannot be opened: permission denied (see the udev rule "
+                               "70-micro-ohm-meter.rules in the README)\n";
     QTest::newRow("answers") << QByteArray() << 0
-                             << QByteArray("sim:1a86:e429: answers, 36 stored records\n") << QByteArray();
+                             << QByteArray("/dev/hidraw60: answers, 36 stored records\n") << QByteArray();
     QTest::newRow("no records") << QByteArray("records=") << 0
-                                << QByteArray("sim:1a86:e429: answers, 0 stored records\n") << QByteArray();
+                                << QByteArray("/dev/hidraw60: answers, 0 stored records\n") << QByteArray();
     QTest::newRow("silent") << QByteArray("silent;time-scale=0.05") << 3
-                            << QByteArray("sim:1a86:e429: does not answer\n") << QByteArray();
+                            << QByteArray("/dev/hidraw60: does not answer\n") << QByteArray();
     QTest::newRow("nothing plugged in") << QByteArray("no-device") << 3 << QByteArray()
                                         << QByteArray("no micro-ohmmeter (USB 1a86:e429) found");
+    // Every node in enumeration order with its state; an answering one makes it a success.
+    QTest::newRow("several nodes, the last answers")
+        << QByteArray("nodes=silent,refuses,instrument;time-scale=0.05") << 0
+        << QByteArray("/dev/hidraw60: does not answer\n/dev/hidraw61" + refused
+                      + "/dev/hidraw62: answers, 36 stored records\n")
+        << QByteArray();
+    QTest::newRow("permission denied") << QByteArray("nodes=refuses") << 4 << QByteArray("/dev/hidraw60" + refused)
+                                       << QByteArray();
+    QTest::newRow("none answers, one refuses")
+        << QByteArray("nodes=silent,refuses;time-scale=0.05") << 4
+        << QByteArray("/dev/hidraw60: does not answer\n/dev/hidraw61" + refused) << QByteArray();
+    QTest::newRow("only other meters' nodes")
+        << QByteArray("nodes=silent,silent;time-scale=0.05") << 3
+        << QByteArray("/dev/hidraw60: does not answer\n/dev/hidraw61: does not answer\n") << QByteArray();
+    QTest::newRow("instrument unplugged, another node stays")
+        << QByteArray("nodes=instrument,silent;no-device;time-scale=0.05") << 3
+        << QByteArray("/dev/hidraw61: does not answer\n") << QByteArray();
 }
 
 void TestCli::list()
@@ -533,7 +556,8 @@ void TestCli::download_data()
     QTest::newRow("count does not match the block") << QByteArray("record-count=5") << 1
                                                     << QByteArray("did not pass its checks");
     QTest::newRow("more than 499") << QByteArray("record-count=500") << 1 << QByteArray("499");
-    QTest::newRow("upload read fails") << QByteArray("upload-fails") << 5 << QByteArray("link lost");
+    // One read of the block fails on a node that stays: the block is spoilt, as in the window.
+    QTest::newRow("a block read fails") << QByteArray("upload-fails") << 1 << QByteArray("did not pass its checks");
 }
 
 void TestCli::download()
@@ -637,19 +661,27 @@ void TestCli::stopSignal()
 void TestCli::linkLostMidLog_data()
 {
     QTest::addColumn<QByteArray>("scenario");
-    QTest::newRow("stops answering") << QByteArray("stop-after=5;time-scale=0.05");
-    QTest::newRow("unplugged") << QByteArray("unplug-after=5");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("stops answering") << QByteArray("stop-after=5;time-scale=0.05")
+                                     << QByteArray("stopped answering (link lost) after 5 rows");
+    // The cable pulled: hidraw's "device disconnected", and the node leaves the enumeration.
+    QTest::newRow("cable pulled") << QByteArray("unplug-after=5")
+                                  << QByteArray("/dev/hidraw60 is gone (link lost) after 5 rows");
+    QTest::newRow("cable pulled, found behind other nodes")
+        << QByteArray("nodes=silent,refuses,instrument;unplug-after=5;time-scale=0.05")
+        << QByteArray("/dev/hidraw62 is gone (link lost) after 5 rows");
 }
 
 void TestCli::linkLostMidLog()
 {
     QFETCH(QByteArray, scenario);
+    QFETCH(QByteArray, err);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("live.csv"));
     const Run run = runCli({"log", "--interval", "100", "--output", path}, scenario);
     QCOMPARE(run.exitCode, 5);
-    QVERIFY2(run.err.contains("link lost") && run.err.contains("after 5 rows"), run.err.constData());
+    QVERIFY2(run.err.contains(err), run.err.constData());
     const Csv csv = parseCsv(readFile(path));
     QVERIFY(csv.complete);
     QCOMPARE(csv.rows.size(), 1 + 5);
@@ -688,6 +720,83 @@ void TestCli::noInstrument()
     QVERIFY2(run.err.contains(err), run.err.constData());
     QCOMPARE(run.out, QByteArray());
     QVERIFY(!QFile::exists(path)); // nothing is created before the instrument answers
+}
+
+// A node that refuses us (no udev rule) while none answers: status 4, the message names
+// the node and the rule, and nothing is written.
+void TestCli::permissionDenied_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<QByteArray>("node");
+    for (const char *command : {"read", "log", "download"}) {
+        QTest::addRow("%s, the only node", command) << QStringList{command} << QByteArray("nodes=refuses")
+                                                    << QByteArray("/dev/hidraw60");
+        QTest::addRow("%s, behind a silent node", command)
+            << QStringList{command} << QByteArray("nodes=silent,refuses;time-scale=0.05") << QByteArray("/dev/hidraw61");
+    }
+    QTest::newRow("log, the node given") << QStringList{"log", "--device", "/dev/hidraw61"}
+                                         << QByteArray("nodes=instrument,refuses") << QByteArray("/dev/hidraw61");
+}
+
+void TestCli::permissionDenied()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, scenario);
+    QFETCH(QByteArray, node);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    if (arguments.first() != QLatin1String("read"))
+        arguments << "--output" << path;
+    const Run run = runCli(arguments, scenario);
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.contains("permission denied on " + node + ": install the udev rule 70-micro-ohm-meter.rules"),
+             run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(!QFile::exists(path));
+}
+
+// Among several 1a86:e429 nodes (other meters' cables use the same bridge chip) the first
+// that answers is used, whatever refuses or stays silent before it; --device takes the
+// node given and no other.
+void TestCli::severalNodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err");
+    const QStringList log{"log", "--interval", "100", "--count", "3"};
+    QTest::newRow("log, the instrument last") << log << 0 << QByteArray("3 rows written");
+    QTest::newRow("read, the instrument last") << QStringList{"read"} << 0 << QByteArray();
+    QTest::newRow("download, the instrument last") << QStringList{"download"} << 0 << QByteArray();
+    QTest::newRow("read, a silent node given") << QStringList{"read", "--device", "/dev/hidraw60"} << 3
+                                               << QByteArray("/dev/hidraw60 does not answer the status request");
+    QTest::newRow("read, the instrument given") << QStringList{"read", "--device", "/dev/hidraw62"} << 0
+                                                << QByteArray();
+}
+
+void TestCli::severalNodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+    const Run run = runCli(arguments, "nodes=silent,refuses,instrument;readings=39302104;mode=0;range=9;time-scale=0.05");
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(err), run.err.constData());
+    if (exitCode != 0) {
+        QCOMPARE(run.out, QByteArray());
+        return;
+    }
+    const Csv csv = parseCsv(run.out);
+    QVERIFY(csv.complete);
+    const bool stored = arguments.first() == QLatin1String("download");
+    QCOMPARE(csv.rows.size(), 1 + (stored ? 36 : arguments.first() == QLatin1String("log") ? 3 : 1));
+    for (int i = 1; i < csv.rows.size(); ++i) {
+        if (stored)
+            QCOMPARE(csv.rows.at(i).size(), 3);
+        else
+            QCOMPARE(csv.rows.at(i).mid(2), (QStringList{"manual", "1m\u03A9", "12.35m\u03A9", "0.01235"}));
+    }
 }
 
 // CI runs as root, so a file mode would not stop the write: a path under a regular file

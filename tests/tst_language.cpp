@@ -169,6 +169,12 @@ const Message Catalogue[] = {
      "the instrument's reply was not valid: no reading"},
     {"CommandLineTool", "仪器停止应答（连接中断），已写入 %1 行",
      "the instrument stopped answering (link lost) after %1 rows"},
+    {"CommandLineTool", "仪器已断开：%1 已不存在（连接中断）",
+     "the instrument was disconnected: %1 is gone (link lost)"},
+    {"CommandLineTool", "仪器已断开：%1 已不存在（连接中断），已写入 %2 行",
+     "the instrument was disconnected: %1 is gone (link lost) after %2 rows"},
+    {"CommandLineTool", "上传存储记录时仪器已断开：%1 已不存在（连接中断）",
+     "the instrument was disconnected during the upload: %1 is gone (link lost)"},
     {"CommandLineTool", "共写入 %1 行；%2 个样本应答无效，未写入",
      "%1 rows written; %2 samples with an invalid reply skipped"},
     {"CommandLineTool", "仪器报告 %1 条存储记录，超过可上传的 499 条",
@@ -556,7 +562,7 @@ void TestLanguage::catalogueHoldsNothingElse()
         if (m.english)
             expected.insert(utf8(m.context) + QLatin1Char('|') + utf8(m.source), utf8(m.english));
     }
-    QCOMPARE(expected.size(), 101);
+    QCOMPARE(expected.size(), 104);
     // The trend window's texts are checked against the sources by check_catalogue; the
     // rest of the catalogue is exactly the list above.
     QMap<QString, QString> withoutTrend;
