@@ -19,7 +19,9 @@ cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 targets=(micro-ohm-meter ohm_compressed_docs)
-if cmake --build build-release --target help | grep -q -w 'micro-ohm-meter-cli'; then
+# (The list is taken whole first: grep -q leaving early would fail the pipe under pipefail.)
+known_targets=$(cmake --build build-release --target help)
+if grep -q -w 'micro-ohm-meter-cli' <<<"$known_targets"; then
   targets+=(micro-ohm-meter-cli)
 fi
 cmake --build build-release -j"$(nproc)" --target "${targets[@]}"
