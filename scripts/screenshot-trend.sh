@@ -49,7 +49,7 @@ picture() {
 }
 
 click 100 11            # Tools
-click 170 40            # Trend and statistics
+click 170 97            # Trend and statistics (after the session log entries)
 read -r tx ty _ th < <(geometry "Trend and statistics")
 # x from the window's left edge; y from its top (tclick) or its bottom (bclick)
 tclick() { click $(( tx + $1 )) $(( ty + $2 )) "${3:-0.7}"; }
