@@ -5,16 +5,15 @@
 
 #include "export/csvformat.h"
 #include "export/durablecsvwriter.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <ctime>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -289,16 +288,11 @@ void TestCsvLog::fullDiskLeavesOnlyWholeLines()
     QVERIFY(writer.appendLine("1,first\n"));
     const QByteArray whole = "header\n1,first\n";
 
-    rlimit saved{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-    auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = rlim_t(whole.size() + 4); // room for "2,se" only
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    testsupport::FullDisk disk;
+    QVERIFY(disk.limitTo(rlim_t(whole.size() + 4))); // room for "2,se" only
     const bool appended = writer.appendLine("2,second\n");
     const bool stillOpen = writer.isOpen();
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
-    std::signal(SIGXFSZ, savedHandler);
+    QVERIFY(disk.restore());
 
     QVERIFY(!appended);
     QVERIFY(!stillOpen);

@@ -24,10 +24,8 @@
 
 #include <atomic>
 #include <cmath>
-#include <csignal>
 #include <memory>
 
-#include <sys/resource.h>
 
 using testsupport::ModalAnswerer;
 
@@ -878,13 +876,7 @@ void ExportTest::failedSaveLeavesOldFileAndNoPartialFile()
     if (QTest::currentTestFailed())
         return;
 
-    rlimit saved{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-    auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    auto restoreLimit = [&] {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, savedHandler);
-    };
+    testsupport::FullDisk disk;
     QString errorText;
     ModalAnswerer answerer;
     answerer.answer = [&](QWidget *modal) {
@@ -895,9 +887,7 @@ void ExportTest::failedSaveLeavesOldFileAndNoPartialFile()
             if (failure == QLatin1String("removed")) {
                 QVERIFY(QDir(targetFolder).removeRecursively());
             } else {
-                rlimit small = saved;
-                small.rlim_cur = 2000; // the workbook is several times larger
-                setrlimit(RLIMIT_FSIZE, &small);
+                disk.limitTo(2000); // the workbook is several times larger
             }
             acceptDialog(dialog);
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -905,13 +895,13 @@ void ExportTest::failedSaveLeavesOldFileAndNoPartialFile()
                 ModalAnswerer::pressButton(box, QMessageBox::Yes); // replace the old file
                 return;
             }
-            restoreLimit();
+            disk.restore();
             errorText = box->text();
             box->accept();
         }
     };
     testsupport::widget<QPushButton>(*window, "saveRealBtn")->click();
-    restoreLimit();
+    disk.restore();
 
     const QStringList lines = errorText.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);

@@ -219,6 +219,27 @@ private:
         QTest::qWait(200);
     }
 
+    // Starts sampling at 100 ms with two records stored in the instrument and waits until
+    // the upload has filled its table and `liveRows` live rows have come in.
+    void startWithTwoStoredRecords(int liveRows)
+    {
+        instrument().setStoredRecords(storedRecords(2));
+        spinBox()->setValue(100);
+        startButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 2, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= liveRows, Patience);
+    }
+
+    // The two ways a sample can still be waiting when the user acts: its read runs into
+    // the time-out, or its reply is late but coming.
+    static void slowReadRows()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<double>("timeScale");
+        QTest::newRow("measurement read times out (500 ms)") << Fault::silent() << 0.5;
+        QTest::newRow("measurement reply on its way (300 ms)") << Fault::delay(300) << 1.0;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -716,11 +737,9 @@ private slots:
     void deviceRemoval()
     {
         SimInstrument &sim = instrument();
-        sim.setStoredRecords(storedRecords(2));
-        spinBox()->setValue(100);
-        startButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 2, Patience);
-        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        startWithTwoStoredRecords(1);
+        if (QTest::currentTestFailed())
+            return;
         hid_device *handle = window->instrumentHandle();
         const int closes = sim.closeCalls();
 
@@ -956,16 +975,6 @@ private slots:
 
     // --- Results of a closed session -------------------------------------------------
 
-    // The two ways a sample can still be waiting when the user acts: its read runs into
-    // the time-out, or its reply is late but coming.
-    static void slowReadRows()
-    {
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<double>("timeScale");
-        QTest::newRow("measurement read times out (500 ms)") << Fault::silent() << 0.5;
-        QTest::newRow("measurement reply on its way (300 ms)") << Fault::delay(300) << 1.0;
-    }
-
     void restartDuringSlowRead_data() { slowReadRows(); }
 
     // A start click while a sample waits for its reply: the restart succeeds, and the
@@ -1114,11 +1123,9 @@ private slots:
     void pulledCableIsLinkLoss()
     {
         SimInstrument &sim = instrument();
-        sim.setStoredRecords(storedRecords(2));
-        spinBox()->setValue(100);
-        startButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 2, Patience);
-        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        startWithTwoStoredRecords(1);
+        if (QTest::currentTestFailed())
+            return;
         hid_device *handle = window->instrumentHandle();
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
@@ -1200,11 +1207,9 @@ private slots:
         QFETCH(int, productId);
         QFETCH(bool, acted);
         SimInstrument &sim = instrument();
-        sim.setStoredRecords(storedRecords(2));
-        spinBox()->setValue(100);
-        startButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 2, Patience);
-        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 2, Patience);
+        startWithTwoStoredRecords(2);
+        if (QTest::currentTestFailed())
+            return;
         const int statusFrames = countFrames(sim.writes(), Command::ReadStatus);
         const int rows = realTable()->rowCount();
 

@@ -22,11 +22,9 @@
 #include <QUrl>
 
 #include <atomic>
-#include <csignal>
 #include <map>
 #include <memory>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -496,19 +494,14 @@ void TestSessionLog::logThatCannotBeWrittenTurnsItselfOff()
     if (QTest::currentTestFailed())
         return;
 
-    rlimit saved{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-    auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    testsupport::FullDisk disk;
     if (failure == QLatin1String("full")) {
         waitForRows(*window, 3);
         // Room for the rows so far and a few bytes more: the next row does not fit.
-        rlimit small = saved;
-        small.rlim_cur = rlim_t(QFileInfo(sessionLog->liveFilePath()).size() + 10);
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QVERIFY(disk.limitTo(rlim_t(QFileInfo(sessionLog->liveFilePath()).size() + 10)));
     }
     const bool turnedOff = QTest::qWaitFor([&] { return !logAction->isChecked(); }, 20000);
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &saved) == 0);
-    std::signal(SIGXFSZ, savedHandler);
+    QVERIFY(disk.restore());
     QVERIFY(turnedOff);
 
     // Said once, in the status bar, and sampling goes on.
