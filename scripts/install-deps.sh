@@ -7,7 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qtbase5-dev qttools5-dev qttools5-dev-tools
   libhidapi-dev libudev-dev libxlsxwriter-dev
-  libqcustomplot-dev
+  libqcustomplot-dev libmosquitto-dev
+  mosquitto mosquitto-clients python3-paho-mqtt python3-pyvisa python3-pyvisa-py poppler-utils ccache
   xvfb xauth imagemagick x11-utils xdotool
   python3 python3-openpyxl python3-xlsxwriter
   fonts-wqy-microhei
