@@ -2,6 +2,7 @@
 
 #include "cli/clidevice.h"
 #include "cli/clioutput.h"
+#include "cli/cliserve.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
 #include "export/csvformat.h"
@@ -12,6 +13,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QTranslator>
 
 #include <chrono>
@@ -118,6 +120,14 @@ bool waitUntil(Clock::time_point until)
     return stop.changed.wait_until(lock, until, [&] { return stop.requested; });
 }
 
+// Waits until a signal asks the program to end (while graceful).
+void waitForStop()
+{
+    StopRequest &stop = stopRequest();
+    std::unique_lock<std::mutex> lock(stop.mutex);
+    stop.changed.wait(lock, [&] { return stop.requested; });
+}
+
 // --- Options ---------------------------------------------------------------------------------
 
 struct Options {
@@ -127,6 +137,8 @@ struct Options {
     qint64 count = 0;        // 0: no limit
     double durationS = 0.0;  // 0: no limit
     QString output;          // empty: standard output
+    QString listen = QStringLiteral("127.0.0.1"); // serve
+    quint16 port = 5025;                          // serve; 0: any free port
 };
 
 int usageError(const QString &message)
@@ -472,6 +484,21 @@ int download(const Options &options)
     return finishOutput(out, options.output, written || out.readerGone() ? Success : Failure);
 }
 
+int serveRemote(const Options &options)
+{
+    // From here a signal ends the server cleanly, also while the instrument is opened.
+    setGraceful(true);
+    Instrument instrument;
+    if (const int status = openInstrument(instrument, options.device))
+        return status;
+    // The event loop quits on a signal; a signal that came already quits it at once.
+    std::thread([] {
+        waitForStop();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    }).detach();
+    return serve(instrument, options.listen, options.port, say);
+}
+
 // --simulated in the real build: the simulated build beside this executable takes over
 // with the same arguments. Never looked up on PATH.
 int runSimulated(char *argv[])
@@ -519,10 +546,12 @@ int run(int argc, char *argv[], Build build)
         "  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，\n"
         "            或收到 SIGINT/SIGTERM 为止\n"
         "  download  上传仪器中的存储记录\n"
+        "  serve     在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），\n"
+        "            直到收到 SIGINT/SIGTERM 为止\n"
         "\n"
         "退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答，\n"
         "4 权限不足，5 运行中连接中断。"));
-    parser.addPositionalArgument(QStringLiteral("command"), CommandLineTool::tr("list、read、log 或 download"),
+    parser.addPositionalArgument(QStringLiteral("command"), CommandLineTool::tr("list、read、log、download 或 serve"),
                                  QStringLiteral("<command>"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -539,8 +568,14 @@ int run(int argc, char *argv[], Build build)
     const QCommandLineOption outputOption(QStringLiteral("output"),
                                           CommandLineTool::tr("log、download：把 CSV 写入 FILE，而不是标准输出。"),
                                           QStringLiteral("FILE"));
-    for (const QCommandLineOption &option :
-         {deviceOption, simulatedOption, intervalOption, countOption, durationOption, outputOption})
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        CommandLineTool::tr("serve：TCP 端口，0 到 65535（默认 5025；0 表示任一空闲端口）。"),
+                                        QStringLiteral("N"));
+    const QCommandLineOption listenOption(QStringLiteral("listen"),
+                                          CommandLineTool::tr("serve：监听的 IP 地址（默认 127.0.0.1，只有本机可以连接）。"),
+                                          QStringLiteral("ADDRESS"));
+    for (const QCommandLineOption &option : {deviceOption, simulatedOption, intervalOption, countOption,
+                                             durationOption, outputOption, portOption, listenOption})
         parser.addOption(option);
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -557,13 +592,13 @@ int run(int argc, char *argv[], Build build)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return usageError(CommandLineTool::tr("缺少命令（list、read、log 或 download）"));
+        return usageError(CommandLineTool::tr("缺少命令（list、read、log、download 或 serve）"));
     if (positional.size() > 1)
         return usageError(CommandLineTool::tr("只能给出一个命令，多余的参数：%1").arg(positional.mid(1).join(QLatin1Char(' '))));
     Options options;
     options.command = positional.first();
     const QStringList commands{QStringLiteral("list"), QStringLiteral("read"), QStringLiteral("log"),
-                               QStringLiteral("download")};
+                               QStringLiteral("download"), QStringLiteral("serve")};
     if (!commands.contains(options.command))
         return usageError(CommandLineTool::tr("未知命令：%1").arg(options.command));
 
@@ -575,7 +610,9 @@ int run(int argc, char *argv[], Build build)
          {std::pair<QCommandLineOption, QStringList>{intervalOption, {QStringLiteral("log")}},
           {countOption, {QStringLiteral("log")}},
           {durationOption, {QStringLiteral("log")}},
-          {outputOption, {QStringLiteral("log"), QStringLiteral("download")}}}) {
+          {outputOption, {QStringLiteral("log"), QStringLiteral("download")}},
+          {portOption, {QStringLiteral("serve")}},
+          {listenOption, {QStringLiteral("serve")}}}) {
         if (!applies(option, to))
             return usageError(CommandLineTool::tr("选项 --%1 不适用于 %2 命令").arg(option.names().first(), options.command));
     }
@@ -614,6 +651,22 @@ int run(int argc, char *argv[], Build build)
             options.output.clear();
     }
 
+    if (parser.isSet(portOption)) {
+        bool ok = false;
+        const uint port = parser.value(portOption).toUInt(&ok);
+        if (!ok || port > 65535)
+            return usageError(CommandLineTool::tr("--port 必须是 0 到 65535 之间的整数，而不是 “%1”")
+                                      .arg(parser.value(portOption)));
+        options.port = quint16(port);
+    }
+    if (parser.isSet(listenOption)) {
+        // An IP address only: a host name would be looked up on the network.
+        const QHostAddress address(parser.value(listenOption));
+        if (address.isNull())
+            return usageError(CommandLineTool::tr("--listen 需要一个 IP 地址，而不是 “%1”").arg(parser.value(listenOption)));
+        options.listen = address.toString();
+    }
+
     if (parser.isSet(simulatedOption) && build == Build::Real)
         return runSimulated(argv);
 
@@ -624,6 +677,8 @@ int run(int argc, char *argv[], Build build)
         return readOnce(options);
     if (options.command == QLatin1String("log"))
         return logSamples(options);
+    if (options.command == QLatin1String("serve"))
+        return serveRemote(options);
     return download(options);
 }
 

@@ -65,6 +65,16 @@ InstrumentLink::ExchangeResult Instrument::readStoredBlock(int records, std::vec
     return link.readStoredBlock(opened.handle, protocol::storedReportCount(records), block);
 }
 
+InstrumentLink::ExchangeResult Instrument::readStatus(std::array<unsigned char, protocol::StatusReplyLength> &reply)
+{
+    return link.exchange(opened.handle, protocol::CommandCode::CmdReadStatus, reply.data(), reply.size());
+}
+
+InstrumentLink::NodeStrings Instrument::nodeStrings()
+{
+    return link.nodeStrings(opened.handle);
+}
+
 bool Instrument::nodePresent()
 {
     const std::vector<std::string> nodes = link.instrumentNodes();

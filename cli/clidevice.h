@@ -6,6 +6,7 @@
 
 #include "device/instrumentlink.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ public:
     // One live sample: the measurement exchange, then the mode/range exchange, as the
     // window's worker makes them.
     InstrumentLink::LiveSample takeSample();
+    // One status exchange: the status reply as the instrument gives it now (its record
+    // count changes when readings are stored on the instrument meanwhile).
+    InstrumentLink::ExchangeResult readStatus(std::array<unsigned char, protocol::StatusReplyLength> &reply);
+    // The USB strings of the node opened.
+    InstrumentLink::NodeStrings nodeStrings();
     // The stored-record upload for `records` records.
     InstrumentLink::ExchangeResult readStoredBlock(int records, std::vector<unsigned char> &block);
     // The node opened last is still enumerated.

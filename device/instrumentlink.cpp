@@ -485,3 +485,25 @@ InstrumentLink::LiveSample InstrumentLink::takeLiveSample(hid_device *handle)
     unlockIo();
     return sample;
 }
+
+InstrumentLink::NodeStrings InstrumentLink::nodeStrings(hid_device *handle)
+{
+    // USB string descriptors hold at most 126 UTF-16 units.
+    constexpr std::size_t MaxLength = 128;
+    const auto read = [handle](int (*get)(hid_device *, wchar_t *, std::size_t)) {
+        wchar_t text[MaxLength] = {};
+        if (get(handle, text, MaxLength) != 0)
+            return std::string();
+        text[MaxLength - 1] = 0;
+        return QString::fromWCharArray(text).toStdString();
+    };
+    NodeStrings strings;
+    lockIo();
+    if (isOpen(handle)) {
+        strings.manufacturer = read(hid_get_manufacturer_string);
+        strings.product = read(hid_get_product_string);
+        strings.serialNumber = read(hid_get_serial_number_string);
+    }
+    unlockIo();
+    return strings;
+}

@@ -166,6 +166,16 @@ public:
     // kept. A handle that is not the open one is not touched ({-1, -1}).
     ExchangeResult readStoredBlock(hid_device *handle, int reports, std::vector<unsigned char> &block);
 
+    // The USB strings of the open node `handle` (UTF-8): manufacturer, product and serial
+    // number, each empty when the device has none or hidapi cannot read it. All three
+    // empty when `handle` is not the open one. Waits for a worker exchange in flight.
+    struct NodeStrings {
+        std::string manufacturer;
+        std::string product;
+        std::string serialNumber;
+    };
+    NodeStrings nodeStrings(hid_device *handle);
+
     // --- Live samples ------------------------------------------------------------------
 
     // Window thread, right before it emits a request for `handle`: records the ticket

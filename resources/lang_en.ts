@@ -116,6 +116,8 @@
   log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，
             或收到 SIGINT/SIGTERM 为止
   download  上传仪器中的存储记录
+  serve     在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），
+            直到收到 SIGINT/SIGTERM 为止
 
 退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答，
 4 权限不足，5 运行中连接中断。</source>
@@ -128,13 +130,15 @@ Commands:
   log       a live sample every --interval ms until --count samples or
             --duration seconds, or until SIGINT/SIGTERM
   download  the records stored in the instrument
+  serve     the instrument as a SCPI instrument on a TCP port (default
+            127.0.0.1:5025) until SIGINT/SIGTERM
 
 Exit status: 0 success, 1 other failure, 2 usage error, 3 no instrument found
 or none answers, 4 permission denied, 5 link lost during the run.</translation>
     </message>
     <message>
-        <source>list、read、log 或 download</source>
-        <translation>list, read, log or download</translation>
+        <source>list、read、log、download 或 serve</source>
+        <translation>list, read, log, download or serve</translation>
     </message>
     <message>
         <source>使用这个 hidraw 节点，不自动查找仪器。</source>
@@ -161,8 +165,8 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
         <translation>log, download: write the CSV to FILE instead of standard output.</translation>
     </message>
     <message>
-        <source>缺少命令（list、read、log 或 download）</source>
-        <translation>no command given (list, read, log or download)</translation>
+        <source>缺少命令（list、read、log、download 或 serve）</source>
+        <translation>no command given (list, read, log, download or serve)</translation>
     </message>
     <message>
         <source>只能给出一个命令，多余的参数：%1</source>
@@ -203,6 +207,34 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
     <message>
         <source>等待慢应答期间错过了 %1 个采样时刻</source>
         <translation>%1 sample times passed while a slow reply was awaited and were skipped</translation>
+    </message>
+    <message>
+        <source>serve：TCP 端口，0 到 65535（默认 5025；0 表示任一空闲端口）。</source>
+        <translation>serve: the TCP port, 0 to 65535 (default 5025; 0 picks a free port).</translation>
+    </message>
+    <message>
+        <source>serve：监听的 IP 地址（默认 127.0.0.1，只有本机可以连接）。</source>
+        <translation>serve: the IP address to listen on (default 127.0.0.1: only this computer can connect).</translation>
+    </message>
+    <message>
+        <source>--port 必须是 0 到 65535 之间的整数，而不是 “%1”</source>
+        <translation>--port must be a whole number from 0 to 65535, not “%1”</translation>
+    </message>
+    <message>
+        <source>--listen 需要一个 IP 地址，而不是 “%1”</source>
+        <translation>--listen needs an IP address, not “%1”</translation>
+    </message>
+    <message>
+        <source>警告：在 %1 上提供服务，能访问这个地址的任何人都能读取仪器</source>
+        <translation>warning: serving on %1: anyone who can reach this address can read the meter</translation>
+    </message>
+    <message>
+        <source>无法在 %1 端口 %2 上监听：%3</source>
+        <translation>cannot listen on %1 port %2: %3</translation>
+    </message>
+    <message>
+        <source>正在监听 %1</source>
+        <translation>listening on %1</translation>
     </message>
 </context>
 <context>

@@ -29,6 +29,8 @@ check_layer(workers "realtime/parserealtimedata.*;storedrecords/parsereadbackdat
 check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli)/;${widgets}")
 # The command-line logger sits on the device layer and the export: no window, no workers.
 check_layer(cli "cli/*.cpp;cli/*.h" "\"(app|trend|realtime|storedrecords)/;${widgets};<QtGui;<QGui")
+# Remote control knows only its Meter interface: no device layer, no logger, no window.
+check_layer(remote "remote/*.cpp;remote/*.h" "\"(device|realtime|storedrecords|export|app|trend|cli|sessionlog)/;${widgets};<QtGui;<QGui")
 check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog)/;${widgets};<QtGui;<QGui;<qcustomplot")
 check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog)/")
 

@@ -1,0 +1,203 @@
+#pragma once
+// Remote control in the language of bench instruments: SCPI commands (IEEE 488.2
+// style) as test software sends them over a raw socket. This is the interpreter only:
+// lines in, answer lines out, no I/O of its own. The instrument is reached through the
+// Meter interface, so the interpreter is the same whether the meter is real, simulated
+// or a test's fake.
+//
+// A line is one or more commands separated by ';'. Their answers are joined by ';' into
+// one answer line; a line without a query gets no answer. Keywords are matched in their
+// short form (the upper-case part of "MEASure") or their long form, in any case;
+// keywords in brackets may be left out. A command that does not start with ':' or '*'
+// is looked up first below the path of the command before it on the same line
+// ("CALC:LIM:LOW 1;UPP 2"), then from the root.
+//
+// Errors go to the connection's error queue (SYST:ERR?). A command error (a -1xx: bad
+// syntax, unknown header, wrong parameters) drops the rest of its line, as IEEE 488.2
+// lets a parser do; an execution error (-2xx) does not. A query whose header is wrong
+// gets no answer, as on any instrument; a query the meter could not answer still gets
+// one (9.91E37, 0), with the reason in the queue, so a client's answers never fall out
+// of step.
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+namespace scpi {
+
+// The answers instruments give in place of a value.
+constexpr double OverloadAnswer = 9.9e37; // over range ("OL" on the display)
+constexpr double InvalidAnswer = 9.91e37; // no value: see the error queue
+
+// The error numbers of the SCPI standard that this interpreter reports.
+enum ErrorCode : int {
+    NoError = 0,
+    SyntaxError = -102,
+    DataTypeError = -104,
+    ParameterNotAllowed = -108,
+    MissingParameter = -109,
+    MnemonicTooLong = -112, // also a line longer than MaxLineLength
+    UndefinedHeader = -113,
+    InvalidSuffix = -131,
+    DataOutOfRange = -222,
+    IllegalParameterValue = -224,
+    DataCorruptOrStale = -230, // a reply that was not a valid sample; FETC? before a sample
+    HardwareError = -240,      // an exchange with the instrument failed
+    QueueOverflow = -350,
+};
+// The standard's text of an error number ("Undefined header"); "" for numbers not above.
+const char *errorText(int code);
+
+// Longest line the server accepts, line end not counted. Longer lines are dropped whole
+// with MnemonicTooLong.
+constexpr int MaxLineLength = 4096;
+// Longest keyword (IEEE 488.2 program mnemonic).
+constexpr int MaxMnemonicLength = 12;
+
+// A value as an NR3 answer: sign, one digit, point, eight digits, exponent with sign and
+// at least two digits ("+1.23450000E-02", "+9.90000000E+37"). Never depends on the locale.
+QByteArray nr3(double value);
+
+// A decimal numeric parameter (NR1, NR2 or NR3 form: "12", "-0.5", "1.2E-3") with an
+// optional multiplier and unit after it: "11.9m", "11.9 MOHM", "2K", "5 OHM". As in SCPI,
+// M is milli and MA mega; the multipliers are EX PE T G MA K M U N P F A, the unit OHM.
+// The multiplier is applied to the decimal text before it is rounded to a double, so
+// "11.9m" is exactly the double nearest to 0.0119. NoError with `value`, else
+// DataTypeError (no number), InvalidSuffix (unknown suffix) or DataOutOfRange (does not
+// fit a double).
+int parseNumber(const QByteArray &text, double &value);
+
+// --- The instrument behind the interpreter ------------------------------------------
+
+// One live sample: the reading and the mode and range the instrument reported with it.
+struct Sample {
+    enum class Kind {
+        Value,    // a reading: `ohms`
+        Overload, // the display shows OL
+        Invalid,  // the instrument answered, but not with a valid sample
+        Failed,   // an exchange failed: no reply, a read error, the node gone
+    };
+    Kind kind = Kind::Failed;
+    double ohms = 0.0;        // Value only
+    bool hasRange = false;    // the mode/range reply was valid
+    bool automatic = false;   // hasRange: automatic ranging
+    double rangeOhms = 0.0;   // hasRange: the upper value of the range in ohms
+};
+
+// The stored records, or why there are none.
+struct StoredRecords {
+    enum class Outcome {
+        Ok,
+        Invalid, // a reply or the block failed its checks
+        Failed,  // an exchange failed
+    };
+    Outcome outcome = Outcome::Failed;
+    std::vector<Sample> records; // Ok: each Value or Overload, in stored order
+};
+
+// The number of stored records, or why it is not known.
+struct RecordCount {
+    StoredRecords::Outcome outcome = StoredRecords::Outcome::Failed;
+    int count = 0; // Ok only
+};
+
+// Who answers: the USB strings of the node and the program's version, UTF-8. Empty
+// strings are answered with a stand-in.
+struct Identity {
+    QByteArray maker;
+    QByteArray model;
+    QByteArray serial;
+    QByteArray version;
+};
+
+// The instrument as the interpreter uses it. Each call is one complete use of the
+// instrument (a sample is two exchanges); implementations serialise calls from several
+// interpreters.
+class Meter
+{
+public:
+    virtual ~Meter() = default;
+    virtual Identity identity() = 0;
+    virtual Sample sample() = 0;              // one fresh live sample
+    virtual RecordCount recordCount() = 0;    // one status exchange
+    virtual StoredRecords storedRecords() = 0; // status, then the upload
+};
+
+// --- One connection's interpreter -----------------------------------------------------
+
+// The error queue of one connection: oldest first, at most Capacity entries. When an
+// error arrives at a full queue, the newest entry becomes QueueOverflow (the standard's
+// rule), so a client always learns that errors were lost.
+class ErrorQueue
+{
+public:
+    static constexpr std::size_t Capacity = 20;
+    void push(int code);
+    int take(); // the oldest error, or NoError when empty
+    void clear() { codes.clear(); }
+    std::size_t size() const { return codes.size(); }
+
+private:
+    std::deque<int> codes;
+};
+
+class Session
+{
+public:
+    explicit Session(Meter &meter);
+
+    // Runs one line (without its line end; a CR before it is allowed). True when the line
+    // has an answer, then `answer` holds it without line end (it may be empty: a list
+    // without elements).
+    bool execute(const QByteArray &line, QByteArray &answer);
+    // A line that was dropped for being too long.
+    void lineTooLong() { errors.push(MnemonicTooLong); }
+
+    // The limit test of CALC:LIM.
+    struct Limits {
+        double lower = 0.0;
+        double upper = 0.0;
+        bool enabled = false;
+    };
+
+private:
+    struct Command;
+    using Handler = void (Session::*)(const Command &, QList<QByteArray> &);
+    struct Entry;
+    static const std::vector<Entry> &table();
+
+    int run(const QByteArray &text, QList<QByteArray> &path, QList<QByteArray> &answers);
+    QByteArray sampleAnswer(const Sample &sample);
+    void reset();
+
+    // The commands.
+    void identify(const Command &, QList<QByteArray> &answers);
+    void resetCommand(const Command &, QList<QByteArray> &answers);
+    void clearStatus(const Command &, QList<QByteArray> &answers);
+    void operationComplete(const Command &, QList<QByteArray> &answers);
+    void nothing(const Command &, QList<QByteArray> &answers);
+    void read(const Command &, QList<QByteArray> &answers);
+    void fetch(const Command &, QList<QByteArray> &answers);
+    void range(const Command &, QList<QByteArray> &answers);
+    void autoRange(const Command &, QList<QByteArray> &answers);
+    void points(const Command &, QList<QByteArray> &answers);
+    void data(const Command &, QList<QByteArray> &answers);
+    void lowerLimit(const Command &, QList<QByteArray> &answers);
+    void upperLimit(const Command &, QList<QByteArray> &answers);
+    void limitState(const Command &, QList<QByteArray> &answers);
+    void limitFail(const Command &, QList<QByteArray> &answers);
+    void nextError(const Command &, QList<QByteArray> &answers);
+    void version(const Command &, QList<QByteArray> &answers);
+    void setLimit(const Command &command, double &limit, QList<QByteArray> &answers);
+
+    Meter &meter;
+    ErrorQueue errors;
+    Limits limits;
+    bool hasLast = false; // a READ? or MEAS:RES? was made since the start or *RST
+    Sample last;
+};
+
+} // namespace scpi
