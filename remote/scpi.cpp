@@ -1,6 +1,7 @@
 #include "remote/scpi.h"
 
 #include <cmath>
+#include <utility>
 
 namespace scpi {
 
@@ -429,7 +430,7 @@ int Session::run(const QByteArray &text, QList<QByteArray> &path, QList<QByteArr
                 path.removeLast();
             }
             (this->*entry.handler)(command, answers);
-            return NoError;
+            return std::exchange(parameterError, int(NoError));
         }
     }
     return UndefinedHeader;
@@ -567,7 +568,10 @@ void Session::setLimit(const Command &command, double &limit, QList<QByteArray> 
     }
     double value = 0.0;
     if (const int error = parseNumber(command.parameters.at(0), value)) {
-        errors.push(error);
+        if (error == DataOutOfRange)
+            errors.push(error);
+        else
+            parameterError = error; // not a number at all: a command error
         return;
     }
     // A resistance: not below zero, and no higher than the overload answer.

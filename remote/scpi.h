@@ -196,6 +196,7 @@ private:
     Meter &meter;
     ErrorQueue errors;
     Limits limits;
+    int parameterError = NoError; // a command error found in a parameter by a handler
     bool hasLast = false; // a READ? or MEAS:RES? was made since the start or *RST
     Sample last;
 };

@@ -1,0 +1,397 @@
+// The SCPI interpreter on its own, over a scripted meter: lines in, answer lines and
+// error queue out. Keyword forms, joined answers, the error numbers of bad lines, the
+// answers for samples that have no value, the error queue's overflow rule, the limit
+// test, NR3 answers and numbers with multipliers.
+
+#include "remote/scpi.h"
+
+#include <QtTest>
+
+#include <deque>
+
+Q_DECLARE_METATYPE(scpi::Sample::Kind)
+Q_DECLARE_METATYPE(scpi::StoredRecords::Outcome)
+
+namespace {
+
+using Kind = scpi::Sample::Kind;
+using Outcome = scpi::StoredRecords::Outcome;
+
+scpi::Sample makeSample(Kind kind, double ohms = 0.0)
+{
+    scpi::Sample s;
+    s.kind = kind;
+    s.ohms = ohms;
+    return s;
+}
+
+// A meter that answers from a script and counts what it was asked.
+class ScriptedMeter : public scpi::Meter
+{
+public:
+    ScriptedMeter()
+    {
+        live = makeSample(Kind::Value, 0.012345);
+        live.hasRange = true;
+        live.automatic = true;
+        live.rangeOhms = 0.01;
+        stored.outcome = Outcome::Ok;
+        stored.records = {makeSample(Kind::Value, 0.012345), makeSample(Kind::Overload), makeSample(Kind::Value, 1.0)};
+        count.outcome = Outcome::Ok;
+        count.count = 3;
+    }
+    scpi::Identity identity() override
+    {
+        return {"Maker, Inc.", "Meter;1", "", "1.1.0"};
+    }
+    scpi::Sample sample() override
+    {
+        ++samples;
+        if (!queued.empty()) {
+            const scpi::Sample next = queued.front();
+            queued.pop_front();
+            return next;
+        }
+        return live;
+    }
+    scpi::RecordCount recordCount() override
+    {
+        ++counts;
+        return count;
+    }
+    scpi::StoredRecords storedRecords() override
+    {
+        ++uploads;
+        return stored;
+    }
+
+    scpi::Sample live;             // every sample, unless one is queued
+    std::deque<scpi::Sample> queued;
+    scpi::StoredRecords stored;
+    scpi::RecordCount count;
+    int samples = 0;
+    int counts = 0;
+    int uploads = 0;
+};
+
+// Runs a line: its answer, or "<none>" when it has none.
+QByteArray answerOf(scpi::Session &session, const QByteArray &line)
+{
+    QByteArray answer;
+    return session.execute(line, answer) ? answer : QByteArray("<none>");
+}
+
+// Empties the error queue through SYST:ERR?: the codes, oldest first.
+QList<int> drainErrors(scpi::Session &session)
+{
+    QList<int> codes;
+    for (int i = 0; i < 30; ++i) {
+        const QByteArray answer = answerOf(session, "SYST:ERR?");
+        const int code = answer.left(answer.indexOf(',')).toInt();
+        if (code == 0) {
+            if (answer != "0,\"No error\"")
+                codes.append(1); // a malformed empty answer shows as a code no row expects
+            return codes;
+        }
+        codes.append(code);
+    }
+    return codes;
+}
+
+} // namespace
+
+class TestScpi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lines_data();
+    void lines();
+    void samplesWithoutValue_data();
+    void samplesWithoutValue();
+    void fetchRepeatsWithoutExchange();
+    void storedRecords_data();
+    void storedRecords();
+    void errorQueueOverflow();
+    void limitTest_data();
+    void limitTest();
+    void nr3_data();
+    void nr3();
+    void numbers_data();
+    void numbers();
+};
+
+void TestScpi::lines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QList<int>>("errors");
+
+    const QByteArray reading = "+1.23450000E-02";
+    QTest::newRow("*IDN? fields cleaned, no serial") << QByteArray("*IDN?") << QByteArray("Maker  Inc.,Meter 1,0,1.1.0")
+                                                    << QList<int>{};
+    QTest::newRow("lower case") << QByteArray("*idn?") << QByteArray("Maker  Inc.,Meter 1,0,1.1.0") << QList<int>{};
+    QTest::newRow("READ?") << QByteArray("READ?") << reading << QList<int>{};
+    QTest::newRow("from the root") << QByteArray(":READ?") << reading << QList<int>{};
+    QTest::newRow("short form") << QByteArray("MEAS:RES?") << reading << QList<int>{};
+    QTest::newRow("long form, mixed case") << QByteArray("MEASure:RESistance?") << reading << QList<int>{};
+    QTest::newRow("optional node given") << QByteArray("meas:scalar:res?") << reading << QList<int>{};
+    QTest::newRow("answers joined") << QByteArray("READ?;*OPC?;SYST:VERS?") << reading + ";1;1999.0" << QList<int>{};
+    QTest::newRow("CR LF and blanks") << QByteArray("  *OPC? ;\tSYST:VERS?  \r") << QByteArray("1;1999.0")
+                                      << QList<int>{};
+    QTest::newRow("empty commands ignored") << QByteArray(";*OPC?;;") << QByteArray("1") << QList<int>{};
+    QTest::newRow("range") << QByteArray("SENS:RANG?") << QByteArray("+1.00000000E-02") << QList<int>{};
+    QTest::newRow("range, long form") << QByteArray("SENSe:RANGe?") << QByteArray("+1.00000000E-02") << QList<int>{};
+    QTest::newRow("range, optional SENSe left out") << QByteArray("RANG:UPP?") << QByteArray("+1.00000000E-02")
+                                                     << QList<int>{};
+    QTest::newRow("automatic ranging") << QByteArray("SENS:RANG:AUTO?") << QByteArray("1") << QList<int>{};
+    QTest::newRow("stored count") << QByteArray("DATA:POIN?") << QByteArray("3") << QList<int>{};
+    QTest::newRow("stored records, OL as 9.9E37")
+            << QByteArray("DATA:DATA?") << QByteArray("+1.23450000E-02,+9.90000000E+37,+1.00000000E+00") << QList<int>{};
+    QTest::newRow("limit with milli, relative path")
+            << QByteArray("CALC:LIM:LOW 11.9m;LOW?") << QByteArray("+1.19000000E-02") << QList<int>{};
+    QTest::newRow("limit with kilo-ohm") << QByteArray("CALCulate:LIMit:UPPer 2.5 KOHM;:CALC:LIM:UPP?")
+                                         << QByteArray("+2.50000000E+03") << QList<int>{};
+    QTest::newRow("limit state") << QByteArray("CALC:LIM:STAT ON;STAT?;STAT 0;STAT?") << QByteArray("1;0") << QList<int>{};
+    QTest::newRow("relative path falls back to the root") << QByteArray("MEAS:RES?;READ?") << reading + ';' + reading
+                                                          << QList<int>{};
+    QTest::newRow("no errors") << QByteArray("SYST:ERR?") << QByteArray("0,\"No error\"") << QList<int>{};
+    QTest::newRow("settings only: no answer") << QByteArray("*RST;*CLS;*WAI") << QByteArray("<none>") << QList<int>{};
+
+    QTest::newRow("unknown header") << QByteArray("FOO?") << QByteArray("<none>") << QList<int>{-113};
+    QTest::newRow("abbreviation that is neither form") << QByteArray("MEASU:RES?") << QByteArray("<none>")
+                                                        << QList<int>{-113};
+    QTest::newRow("query without its ?") << QByteArray("READ") << QByteArray("<none>") << QList<int>{-113};
+    QTest::newRow("error drops the rest of the line")
+            << QByteArray("READ?;FOO?;*OPC?") << reading << QList<int>{-113};
+    QTest::newRow("parameter not allowed") << QByteArray("*IDN? 1") << QByteArray("<none>") << QList<int>{-108};
+    QTest::newRow("missing parameter") << QByteArray("CALC:LIM:LOW") << QByteArray("<none>") << QList<int>{-109};
+    QTest::newRow("syntax: two ?") << QByteArray("READ??") << QByteArray("<none>") << QList<int>{-102};
+    QTest::newRow("syntax: empty node") << QByteArray("CALC::LIM:FAIL?") << QByteArray("<none>") << QList<int>{-102};
+    QTest::newRow("syntax: empty parameter") << QByteArray("CALC:LIM:LOW 1,") << QByteArray("<none>")
+                                             << QList<int>{-102};
+    QTest::newRow("syntax: string not closed") << QByteArray("CALC:LIM:LOW 'a;*OPC?") << QByteArray("<none>")
+                                               << QList<int>{-102};
+    QTest::newRow("keyword over 12 characters") << QByteArray("SYST:ERRORSANDMORE?") << QByteArray("<none>")
+                                                 << QList<int>{-112};
+    QTest::newRow("not a number") << QByteArray("CALC:LIM:LOW abc;*OPC?") << QByteArray("<none>") << QList<int>{-104};
+    QTest::newRow("';' inside a string") << QByteArray("*OPC?;CALC:LIM:LOW 'a;b';*OPC?") << QByteArray("1")
+                                         << QList<int>{-104};
+    QTest::newRow("unknown suffix") << QByteArray("CALC:LIM:LOW 5x") << QByteArray("<none>") << QList<int>{-131};
+    QTest::newRow("negative limit") << QByteArray("CALC:LIM:UPP -1;UPP?") << QByteArray("+0.00000000E+00")
+                                    << QList<int>{-222};
+    QTest::newRow("bad boolean") << QByteArray("CALC:LIM:STAT MAYBE;STAT?") << QByteArray("0") << QList<int>{-224};
+}
+
+void TestScpi::lines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, answer);
+    QFETCH(QList<int>, errors);
+    ScriptedMeter meter;
+    scpi::Session session(meter);
+    QCOMPARE(answerOf(session, line), answer);
+    QCOMPARE(drainErrors(session), errors);
+}
+
+void TestScpi::samplesWithoutValue_data()
+{
+    QTest::addColumn<scpi::Sample::Kind>("kind");
+    QTest::addColumn<bool>("hasRange");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QList<int>>("errors");
+
+    // READ?;FETC?;SENS:RANG?;SENS:RANG:AUTO? with every sample of that kind.
+    QTest::newRow("overload") << Kind::Overload << true << QByteArray("+9.90000000E+37;+9.90000000E+37;+1.00000000E-02;1")
+                              << QList<int>{};
+    QTest::newRow("invalid reply, range known")
+            << Kind::Invalid << true << QByteArray("+9.91000000E+37;+9.91000000E+37;+1.00000000E-02;1")
+            << QList<int>{-230, -230};
+    QTest::newRow("invalid replies")
+            << Kind::Invalid << false << QByteArray("+9.91000000E+37;+9.91000000E+37;+9.91000000E+37;0")
+            << QList<int>{-230, -230, -230, -230};
+    QTest::newRow("failed exchanges")
+            << Kind::Failed << false << QByteArray("+9.91000000E+37;+9.91000000E+37;+9.91000000E+37;0")
+            << QList<int>{-240, -240, -240, -240};
+}
+
+void TestScpi::samplesWithoutValue()
+{
+    QFETCH(scpi::Sample::Kind, kind);
+    QFETCH(bool, hasRange);
+    QFETCH(QByteArray, answer);
+    QFETCH(QList<int>, errors);
+    ScriptedMeter meter;
+    meter.live.kind = kind;
+    meter.live.hasRange = hasRange;
+    scpi::Session session(meter);
+    QCOMPARE(answerOf(session, "READ?;FETC?;SENS:RANG?;SENS:RANG:AUTO?"), answer);
+    QCOMPARE(drainErrors(session), errors);
+}
+
+void TestScpi::fetchRepeatsWithoutExchange()
+{
+    ScriptedMeter meter;
+    meter.queued = {makeSample(Kind::Value, 0.5), makeSample(Kind::Value, 0.25)};
+    scpi::Session session(meter);
+
+    // Nothing measured yet.
+    QCOMPARE(answerOf(session, "FETC?"), QByteArray("+9.91000000E+37"));
+    QCOMPARE(drainErrors(session), QList<int>{-230});
+    QCOMPARE(meter.samples, 0);
+
+    QCOMPARE(answerOf(session, "READ?;FETC?;FETC?"), QByteArray("+5.00000000E-01;+5.00000000E-01;+5.00000000E-01"));
+    QCOMPARE(meter.samples, 1);
+    QCOMPARE(answerOf(session, "MEAS:RES?;FETC?"), QByteArray("+2.50000000E-01;+2.50000000E-01"));
+    QCOMPARE(meter.samples, 2);
+
+    // *RST forgets the sample.
+    QCOMPARE(answerOf(session, "*RST;FETC?"), QByteArray("+9.91000000E+37"));
+    QCOMPARE(drainErrors(session), QList<int>{-230});
+    QCOMPARE(meter.samples, 2);
+}
+
+void TestScpi::storedRecords_data()
+{
+    QTest::addColumn<scpi::StoredRecords::Outcome>("outcome");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QList<int>>("errors");
+
+    QTest::newRow("block fails its checks") << Outcome::Invalid << QByteArray("0;+9.91000000E+37") << QList<int>{-230, -230};
+    QTest::newRow("exchange failed") << Outcome::Failed << QByteArray("0;+9.91000000E+37") << QList<int>{-240, -240};
+    QTest::newRow("no records") << Outcome::Ok << QByteArray("0;") << QList<int>{};
+}
+
+void TestScpi::storedRecords()
+{
+    QFETCH(scpi::StoredRecords::Outcome, outcome);
+    QFETCH(QByteArray, answer);
+    QFETCH(QList<int>, errors);
+    ScriptedMeter meter;
+    meter.count.outcome = outcome;
+    meter.count.count = 0;
+    meter.stored.outcome = outcome;
+    meter.stored.records.clear();
+    scpi::Session session(meter);
+    QCOMPARE(answerOf(session, "DATA:POIN?;DATA:DATA?"), answer);
+    QCOMPARE(drainErrors(session), errors);
+    // One upload per query.
+    QCOMPARE(meter.counts, 1);
+    QCOMPARE(meter.uploads, 1);
+}
+
+void TestScpi::errorQueueOverflow()
+{
+    ScriptedMeter meter;
+    scpi::Session session(meter);
+    // 18 errors, then 7 more than the 20 the queue holds.
+    for (int i = 0; i < 18; ++i)
+        answerOf(session, "FOO?");
+    session.lineTooLong();
+    answerOf(session, "CALC:LIM:LOW");
+    answerOf(session, "READ??");
+    for (int i = 0; i < 6; ++i)
+        answerOf(session, "CALC:LIM:LOW x");
+    QList<int> expected;
+    for (int i = 0; i < 18; ++i)
+        expected.append(-113);
+    expected << -112 << -350;
+    QCOMPARE(drainErrors(session), expected);
+
+    // *CLS empties it.
+    answerOf(session, "FOO?;");
+    QCOMPARE(answerOf(session, "*CLS;SYST:ERR?"), QByteArray("0,\"No error\""));
+}
+
+void TestScpi::limitTest_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<scpi::Sample::Kind>("kind");
+    QTest::addColumn<double>("ohms");
+    QTest::addColumn<QByteArray>("fail");
+
+    const QByteArray on = "CALC:LIM:LOW 11.9m;UPP 12.5m;STAT ON";
+    QTest::newRow("inside") << on << Kind::Value << 0.0123 << QByteArray("0");
+    QTest::newRow("on the lower limit") << on << Kind::Value << 0.0119 << QByteArray("0");
+    QTest::newRow("on the upper limit") << on << Kind::Value << 0.0125 << QByteArray("0");
+    QTest::newRow("below") << on << Kind::Value << 0.011899 << QByteArray("1");
+    QTest::newRow("above") << on << Kind::Value << 0.012501 << QByteArray("1");
+    QTest::newRow("overload fails") << on << Kind::Overload << 0.0 << QByteArray("1");
+    QTest::newRow("no value fails") << on << Kind::Invalid << 0.0 << QByteArray("1");
+    QTest::newRow("test off") << QByteArray("CALC:LIM:LOW 11.9m;UPP 12.5m") << Kind::Value << 0.5 << QByteArray("0");
+}
+
+void TestScpi::limitTest()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(scpi::Sample::Kind, kind);
+    QFETCH(double, ohms);
+    QFETCH(QByteArray, fail);
+    ScriptedMeter meter;
+    meter.live = makeSample(kind, ohms);
+    scpi::Session session(meter);
+    QCOMPARE(answerOf(session, settings + ";:CALC:LIM:FAIL?"), QByteArray("0")); // no sample yet
+    answerOf(session, "READ?");
+    QCOMPARE(answerOf(session, "CALC:LIM:FAIL?"), fail);
+    QCOMPARE(answerOf(session, "*RST;CALC:LIM:FAIL?"), QByteArray("0"));
+}
+
+void TestScpi::nr3_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("12.345 mOhm") << 0.012345 << QByteArray("+1.23450000E-02");
+    QTest::newRow("100 kOhm") << 100000.0 << QByteArray("+1.00000000E+05");
+    QTest::newRow("0.1 uOhm") << 1e-7 << QByteArray("+1.00000000E-07");
+    QTest::newRow("overload") << 9.9e37 << QByteArray("+9.90000000E+37");
+    QTest::newRow("invalid") << 9.91e37 << QByteArray("+9.91000000E+37");
+    QTest::newRow("zero") << 0.0 << QByteArray("+0.00000000E+00");
+    QTest::newRow("negative zero") << -0.0 << QByteArray("+0.00000000E+00");
+    QTest::newRow("negative") << -1.5 << QByteArray("-1.50000000E+00");
+    QTest::newRow("rounded to nine digits") << 1.234567895 << QByteArray("+1.23456790E+00");
+    QTest::newRow("not a number") << std::nan("") << QByteArray("+9.91000000E+37");
+}
+
+void TestScpi::nr3()
+{
+    QFETCH(double, value);
+    QFETCH(QByteArray, text);
+    QCOMPARE(scpi::nr3(value), text);
+}
+
+void TestScpi::numbers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<double>("value");
+    QTest::newRow("milli") << QByteArray("11.9m") << 0 << 0.0119;
+    QTest::newRow("milli-ohm with a blank") << QByteArray("11.9 MOHM") << 0 << 0.0119;
+    QTest::newRow("micro") << QByteArray("250u") << 0 << 0.00025;
+    QTest::newRow("kilo") << QByteArray("2K") << 0 << 2000.0;
+    QTest::newRow("mega is MA") << QByteArray("1.5MA") << 0 << 1500000.0;
+    QTest::newRow("exa, not an exponent") << QByteArray("2EX") << 0 << 2e18;
+    QTest::newRow("ohm") << QByteArray("5 ohm") << 0 << 5.0;
+    QTest::newRow("exponent") << QByteArray("1.2E-3") << 0 << 0.0012;
+    QTest::newRow("exponent and multiplier") << QByteArray("1e3m") << 0 << 1.0;
+    QTest::newRow("sign, no integer part") << QByteArray("+.5") << 0 << 0.5;
+    QTest::newRow("negative") << QByteArray("-7") << 0 << -7.0;
+    QTest::newRow("too large") << QByteArray("1e99999") << -222 << 0.0;
+    QTest::newRow("letters") << QByteArray("MAX") << -104 << 0.0;
+    QTest::newRow("point only") << QByteArray(".") << -104 << 0.0;
+    QTest::newRow("second point") << QByteArray("1.2.3") << -131 << 0.0;
+    QTest::newRow("unknown unit") << QByteArray("3 V") << -131 << 0.0;
+}
+
+void TestScpi::numbers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, error);
+    QFETCH(double, value);
+    double parsed = 0.0;
+    QCOMPARE(scpi::parseNumber(text, parsed), error);
+    if (error == 0)
+        QCOMPARE(parsed, value);
+}
+
+QTEST_GUILESS_MAIN(TestScpi)
+#include "tst_scpi.moc"
