@@ -1,0 +1,5 @@
+# The SCPI server as Debian's PyVISA (pyvisa-py backend) sees it, over loopback.
+add_test(NAME check_scpi_pyvisa
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/scpi_pyvisa.py
+          $<TARGET_FILE:micro-ohm-meter-cli-simulated> ${PROJECT_VERSION})
+set_tests_properties(check_scpi_pyvisa PROPERTIES TIMEOUT 120)
