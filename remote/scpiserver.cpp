@@ -140,6 +140,8 @@ void Server::accept()
         client->socket = socket;
         client->session = std::make_shared<Session>(meter);
         socket->setReadBufferSize(SocketReadBuffer);
+        // Answers are short and awaited: send each at once, not after the client's ACK.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { pump(id); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { pump(id); });
         connect(socket, &QTcpSocket::disconnected, this, [this, id] { drop(id); });

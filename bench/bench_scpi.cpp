@@ -1,0 +1,240 @@
+// The SCPI server under load, measured on its real (simulated-instrument) executable:
+//
+//   bench_scpi [seconds-per-phase]     default 3 s
+//
+// Starts `micro-ohm-meter-cli-simulated serve --port 0` and, for FETC? and READ?, with 1
+// and with 16 clients (each a thread with its own loopback connection, one query in
+// flight at a time), reports the queries per second over all clients, the median and
+// 99th-percentile latency, and each client's median (fairness: the largest client median
+// over the smallest; the goal is at most 2). Then compares the median latency of READ?
+// over the socket (1 client) with the same sample taken directly in this process through
+// the logger's hold on the (same simulated) instrument: the difference is what the
+// server adds (goal: under 1 ms). Build in Release.
+
+#include "cli/clidevice.h"
+#include "sim/demoseed.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double percentileOf(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
+}
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A blocking loopback connection that sends a line and reads the answer line.
+class Connection
+{
+public:
+    explicit Connection(int port)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(std::uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~Connection()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool ok() const { return fd >= 0; }
+    // The answer without its line end; empty on failure.
+    std::string query(const std::string &line)
+    {
+        const std::string out = line + '\n';
+        if (::send(fd, out.data(), out.size(), MSG_NOSIGNAL) != ssize_t(out.size()))
+            return std::string();
+        for (;;) {
+            const std::size_t end = buffer.find('\n');
+            if (end != std::string::npos) {
+                std::string answer = buffer.substr(0, end);
+                buffer.erase(0, end + 1);
+                return answer;
+            }
+            char chunk[4096];
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return std::string();
+            buffer.append(chunk, std::size_t(n));
+        }
+    }
+
+private:
+    int fd = -1;
+    std::string buffer;
+};
+
+struct Phase {
+    long queries = 0;
+    long failures = 0;
+    double qps = 0.0;
+    double median = 0.0;
+    double p99 = 0.0;
+    double fairness = 0.0; // largest client median / smallest
+    double smallestMedian = 0.0;
+    double largestMedian = 0.0;
+};
+
+Phase runPhase(int port, int clients, const std::string &query, double seconds)
+{
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    std::vector<long> failures(static_cast<std::size_t>(clients), 0);
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    const auto duration = std::chrono::duration<double>(seconds);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            Connection connection(port);
+            if (connection.ok())
+                connection.query("READ?"); // FETC? has a sample to repeat
+            ++ready;
+            while (!go)
+                std::this_thread::yield();
+            const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(duration);
+            while (connection.ok() && Clock::now() < end) {
+                const Clock::time_point start = Clock::now();
+                const std::string answer = connection.query(query);
+                latencies[std::size_t(c)].push_back(msSince(start));
+                if (answer.empty() || answer == "+9.91000000E+37")
+                    ++failures[std::size_t(c)];
+            }
+        });
+    }
+    while (ready < clients)
+        std::this_thread::yield();
+    const Clock::time_point start = Clock::now();
+    go = true;
+    for (std::thread &thread : threads)
+        thread.join();
+    const double wall = msSince(start) / 1000.0;
+
+    Phase phase;
+    std::vector<double> all;
+    std::vector<double> medians;
+    for (int c = 0; c < clients; ++c) {
+        all.insert(all.end(), latencies[std::size_t(c)].begin(), latencies[std::size_t(c)].end());
+        medians.push_back(medianOf(latencies[std::size_t(c)]));
+        phase.failures += failures[std::size_t(c)];
+    }
+    phase.queries = long(all.size());
+    phase.qps = double(phase.queries) / wall;
+    phase.median = medianOf(all);
+    phase.p99 = percentileOf(all, 0.99);
+    phase.smallestMedian = *std::min_element(medians.begin(), medians.end());
+    phase.largestMedian = *std::max_element(medians.begin(), medians.end());
+    phase.fairness = phase.smallestMedian > 0.0 ? phase.largestMedian / phase.smallestMedian : 0.0;
+    return phase;
+}
+
+// The same sample taken directly: the logger's hold on the simulated instrument, seeded
+// as the simulated server's is.
+double directMedianMs(double seconds)
+{
+    sim::seedDemoInstrument();
+    cli::Instrument instrument;
+    if (!instrument.open(std::string()).answered)
+        return -1.0;
+    std::vector<double> latencies;
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(seconds));
+    while (Clock::now() < end) {
+        const Clock::time_point start = Clock::now();
+        instrument.takeSample();
+        latencies.push_back(msSince(start));
+    }
+    return medianOf(latencies);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    if (!(seconds > 0.0)) {
+        std::fprintf(stderr, "usage: bench_scpi [seconds-per-phase > 0]\n");
+        return 2;
+    }
+    QProcess server;
+    server.setReadChannel(QProcess::StandardError);
+    server.start(QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli-simulated"),
+                 {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")});
+    QByteArray err;
+    int port = 0;
+    const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)\n"));
+    while (port == 0 && server.waitForReadyRead(10000)) {
+        err += server.readAllStandardError();
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(err));
+        if (match.hasMatch())
+            port = match.captured(1).toInt();
+    }
+    if (port == 0) {
+        std::fprintf(stderr, "the server did not start:\n%s\n", err.constData());
+        return 1;
+    }
+    std::printf("server on 127.0.0.1:%d, %.1f s per phase\n\n", port, seconds);
+    std::printf("%-6s %7s %10s %9s %10s %10s %22s %9s\n", "query", "clients", "queries/s", "failed", "median ms",
+                "p99 ms", "client medians ms", "max/min");
+    double socketReadMedian = 0.0;
+    for (const char *query : {"FETC?", "READ?"}) {
+        for (int clients : {1, 16}) {
+            const Phase phase = runPhase(port, clients, query, seconds);
+            std::printf("%-6s %7d %10.0f %9ld %10.3f %10.3f %10.3f .. %9.3f %9.2f\n", query, clients, phase.qps,
+                        phase.failures, phase.median, phase.p99, phase.smallestMedian, phase.largestMedian,
+                        phase.fairness);
+            if (std::string(query) == "READ?" && clients == 1)
+                socketReadMedian = phase.median;
+        }
+    }
+    server.terminate();
+    server.waitForFinished();
+
+    const double direct = directMedianMs(seconds);
+    std::printf("\nREAD? median over the socket  %.3f ms\n", socketReadMedian);
+    std::printf("same sample taken directly    %.3f ms\n", direct);
+    std::printf("added by the server           %.3f ms (goal < 1 ms)\n", socketReadMedian - direct);
+    return 0;
+}
