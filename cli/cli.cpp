@@ -494,7 +494,7 @@ int serveRemote(const Options &options)
     // The event loop quits on a signal; a signal that came already quits it at once.
     std::thread([] {
         waitForStop();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
     }).detach();
     return serve(instrument, options.listen, options.port, say);
 }

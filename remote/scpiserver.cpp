@@ -232,8 +232,9 @@ void Server::work()
         lock.lock();
         done.push_back(std::move(job));
         // One wake-up for everything done until the event loop takes it.
+        // By name: the call is queued by Qt alone, nothing of it is made on this thread.
         if (done.size() == 1)
-            QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
     }
 }
 

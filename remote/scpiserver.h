@@ -77,6 +77,10 @@ public:
     void close();
     int clientCount() const { return int(clients.size()); }
 
+private slots:
+    // Event-loop thread: hands the answers of finished lines to their clients.
+    void deliver();
+
 private:
     struct Client;
     struct Job {
@@ -92,7 +96,6 @@ private:
     void pump(std::uint64_t id);
     void submit(Job job);
     void work();
-    void deliver();
     void stopWorkers();
 
     SerialMeter meter;
