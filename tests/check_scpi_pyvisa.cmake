@@ -2,4 +2,5 @@
 add_test(NAME check_scpi_pyvisa
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/scpi_pyvisa.py
           $<TARGET_FILE:micro-ohm-meter-cli-simulated> ${PROJECT_VERSION})
-set_tests_properties(check_scpi_pyvisa PROPERTIES TIMEOUT 120)
+# The server runs threads of its own: ThreadSanitizer runs this one too.
+set_tests_properties(check_scpi_pyvisa PROPERTIES TIMEOUT 120 LABELS threads)
