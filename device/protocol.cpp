@@ -1,5 +1,6 @@
 #include "device/protocol.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -96,6 +97,13 @@ CommandFrame commandFrame(CommandCode code)
     // two constant bytes and the command.
     return CommandFrame{0x00, 0x05, SyncByte1, SyncByte2, 0x05, 0x00,
                         static_cast<unsigned char>(code)};
+}
+
+std::size_t deliveredBytes(int readResult, std::size_t bufferSize)
+{
+    if (readResult <= 0)
+        return 0;
+    return std::min(static_cast<std::size_t>(readResult), bufferSize);
 }
 
 bool isStatusReply(const unsigned char *reply, std::size_t length)
@@ -229,6 +237,19 @@ LiveDecoding decodeLiveSample(const unsigned char *measurement, std::size_t meas
         result.modeRange = modeRange(modeRangeReply, modeRangeLength);
     }
     return result;
+}
+
+LiveKind classifyLiveSample(int measurementResult, int modeRangeResult, const LiveDecoding &decoded)
+{
+    if (measurementResult < 0 || modeRangeResult < 0)
+        return LiveKind::FailedRead;
+    if (measurementResult == 0 || modeRangeResult == 0)
+        return LiveKind::NoAnswer;
+    if (decoded.hasReading && !decoded.readingValid)
+        return LiveKind::InvalidUnit;
+    if (!decoded.isRow())
+        return LiveKind::InvalidReply;
+    return decoded.reading.overload ? LiveKind::Overload : LiveKind::Reading;
 }
 
 namespace {

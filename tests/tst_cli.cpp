@@ -184,7 +184,7 @@ QStringList windowStoredTexts()
     InstrumentLink link;
     InstrumentLink::initLibrary();
     const InstrumentLink::Connection connection = link.connect();
-    const int count = protocol::statusRecordCount(connection.reply.data(), connection.reply.size());
+    const int count = connection.storedCount;
     std::vector<unsigned char> block;
     link.readStoredBlock(connection.handle, protocol::storedReportCount(count), block);
     link.close(connection.handle);
