@@ -451,15 +451,15 @@ InstrumentLink::StoredUpload InstrumentLink::readStoredBlock(hid_device *handle,
         qWarning("instrument: write of the stored-record request failed: %s", errorText(handle).c_str());
     std::size_t failed = 0;
     std::size_t whole = 0;     // leading reports delivered whole
-    bool gap = false;          // a report never came (a timeout)
+    bool gap = false;          // a report never came (a timeout or a failed read)
     std::string firstError;
     for (std::size_t r = 0; r < count; ++r) {
         result.readResult = hid_read_timeout(handle, block.data() + r * protocol::ReportSize,
                                              protocol::ReportSize, protocol::ReplyTimeoutMs);
         if (result.readResult < 0 && failed++ == 0)
             firstError = errorText(handle);
-        if (result.readResult == 0)
-            gap = true;
+        if (result.readResult <= 0)
+            gap = true; // nothing delivered: the block ends before this report
         else if (result.readResult < int(protocol::ReportSize) || gap)
             result.cutShort = true; // 1-63 bytes, or a report after one that never came
         else if (!result.cutShort)
