@@ -92,6 +92,20 @@ Reading decodeReading(const unsigned char code[4]);
 // false otherwise, and `reading` is left as it was.
 bool measurementReading(const unsigned char *reply, std::size_t length, Reading &reading);
 
+// The instrument's four units: the unit code of a reading, the unit's power of ten and
+// its text (UTF-8 source text, translated by whoever shows it; it reads the same in
+// English). The one table of units of the program.
+struct Unit {
+    int code;
+    int exponent;
+    const char *text;
+};
+constexpr std::size_t UnitCount = 4;
+// In unit-code order: μΩ (0, -6), mΩ (1, -3), Ω (2, 0), kΩ (4, 3).
+const Unit *units();
+// The unit of a unit code; nullptr for the codes without a unit (3, 5-15).
+const Unit *unitOf(int unitCode);
+
 // Unit text of a unit code as UTF-8 source text: "μΩ", "mΩ", "Ω", "kΩ" for
 // 0, 1, 2, 4; nullptr for the codes without a unit (3, 5-15), which make a reading invalid.
 const char *unitText(int unitCode);
