@@ -217,13 +217,21 @@ SampleOutcome outcome(const InstrumentLink::LiveSample &sample, protocol::LiveDe
     // is a lost link, and so is a read error on a node that is gone.
     if (sample.nodeGone)
         return SampleOutcome::NodeGone;
-    if (!sample.performed || sample.interrupted || sample.measurementResult == 0 || sample.modeRangeResult == 0)
+    if (!sample.performed || sample.interrupted)
         return SampleOutcome::NoAnswer;
-    if (sample.measurementResult < 0 || sample.modeRangeResult < 0)
-        return SampleOutcome::Invalid;
-    decoded = protocol::decodeLiveSample(sample.measurement.data(), sample.measurement.size(),
-                                         sample.modeRange.data(), sample.modeRange.size());
-    return decoded.isRow() ? SampleOutcome::Row : SampleOutcome::Invalid;
+    switch (sample.kind) {
+    case protocol::LiveKind::NoAnswer:
+        return SampleOutcome::NoAnswer;
+    case protocol::LiveKind::Reading:
+    case protocol::LiveKind::Overload:
+        decoded = sample.decoded;
+        return SampleOutcome::Row;
+    case protocol::LiveKind::FailedRead:
+    case protocol::LiveKind::InvalidUnit:
+    case protocol::LiveKind::InvalidReply:
+        break;
+    }
+    return SampleOutcome::Invalid;
 }
 
 // Writes a line; on failure says why. A reader that went away is not a failure.
@@ -446,7 +454,8 @@ int download(const Options &options)
         std::vector<unsigned char> block;
         // As in the window: a failed last read is a failed transfer, anything else is
         // for the block's checks to judge.
-        if (instrument.readStoredBlock(count, block).readResult < 0) {
+        // A report cut short fails the upload as a failed read does.
+        if (instrument.readStoredBlock(count, block).failed) {
             if (!instrument.nodePresent())
                 say(CommandLineTool::tr("上传存储记录时仪器已断开：%1 已不存在（连接中断）")
                             .arg(fromUtf8(instrument.connection().path)));

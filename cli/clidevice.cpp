@@ -31,7 +31,7 @@ std::vector<InstrumentLink::NodeProbe> Instrument::probe(const std::string &path
         node.error = connection.error;
     } else if (connection.answered) {
         node.state = InstrumentLink::NodeState::Answers;
-        node.storedCount = protocol::statusRecordCount(connection.reply.data(), connection.reply.size());
+        node.storedCount = connection.storedCount;
     } else {
         node.state = InstrumentLink::NodeState::NoAnswer;
     }
@@ -51,7 +51,7 @@ const InstrumentLink::Connection &Instrument::open(const std::string &path)
 
 int Instrument::recordCount() const
 {
-    return protocol::statusRecordCount(opened.reply.data(), opened.reply.size());
+    return opened.storedCount;
 }
 
 InstrumentLink::LiveSample Instrument::takeSample()
@@ -60,7 +60,7 @@ InstrumentLink::LiveSample Instrument::takeSample()
     return link.takeLiveSample(opened.handle);
 }
 
-InstrumentLink::ExchangeResult Instrument::readStoredBlock(int records, std::vector<unsigned char> &block)
+InstrumentLink::StoredUpload Instrument::readStoredBlock(int records, std::vector<unsigned char> &block)
 {
     return link.readStoredBlock(opened.handle, protocol::storedReportCount(records), block);
 }

@@ -96,13 +96,12 @@ void MainWindow::on_readbackBtn_clicked()
         showOpenFailure(connection);
         return;
     }
-    // A reply with the wrong header is ignored: the start button stays green.
-    const unsigned char *reply = connection.reply.data();
-    if (!protocol::isStatusReply(reply, connection.reply.size()))
+    // A reply with the wrong header, or cut short, is ignored: the start button stays green.
+    if (!connection.answered)
         return;
 
     connected = true;
-    storedCount = protocol::statusRecordCount(reply, connection.reply.size());
+    storedCount = connection.storedCount;
     ui->connectEdit->setText(tr("已连接"));
     ui->connectEdit->setStyleSheet(QStringLiteral("color:green;"));
 

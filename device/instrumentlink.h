@@ -101,7 +101,8 @@ public:
         int writeResult = 0;     // of the status exchange on handle (0 when none was made)
         int readResult = 0;      // ditto: bytes read, 0 on timeout, -1 on error
         std::array<unsigned char, protocol::StatusReplyLength> reply{}; // zero-filled first
-        bool answered = false;   // reply passed the status reply's checks
+        bool answered = false;   // the read delivered a reply that passed the status reply's checks
+        int storedCount = 0;     // answered only: the reply's recordCount
         // Set when handle is null, and also when handle did not answer while another node
         // refused us (that node may be the instrument).
         OpenFailure failure = OpenFailure::None;
@@ -160,11 +161,22 @@ public:
     ExchangeResult exchange(hid_device *handle, protocol::CommandCode code, unsigned char *reply,
                             std::size_t length);
 
+    struct StoredUpload {
+        int writeResult = 0; // hid_write: bytes written, -1 on error (never acted upon)
+        int readResult = 0;  // the last read's result; earlier ones are not kept
+        bool cutShort = false; // a report delivered 1-63 bytes, or came after one that never came
+        // The upload failed as a whole: the last read failed (-1) or a report came cut
+        // short. Nothing of the block is to be decoded then.
+        bool failed = false;
+    };
+
     // The stored-record upload: writes CmdReadStoredRecords, then reads `reports` input
-    // reports of 64 bytes into `block` (resized to 64 * reports, zero-filled), report r
-    // at offset 64 * r. readResult is the result of the last read; earlier ones are not
-    // kept. A handle that is not the open one is not touched ({-1, -1}).
-    ExchangeResult readStoredBlock(hid_device *handle, int reports, std::vector<unsigned char> &block);
+    // reports of 64 bytes, report r at offset 64 * r of `block`. On return `block` holds
+    // exactly what was delivered: the reports that came whole, up to the first that
+    // never came (a timeout; the reports read are N/15 + 1, which can be one more than
+    // the stream needs). A handle that is not the open one is not touched ({-1, -1},
+    // failed, empty block).
+    StoredUpload readStoredBlock(hid_device *handle, int reports, std::vector<unsigned char> &block);
 
     // --- Live samples ------------------------------------------------------------------
 
@@ -185,6 +197,11 @@ public:
         bool nodeGone = false;
         std::array<unsigned char, 64> measurement{}; // zero-filled before its read
         std::array<unsigned char, 64> modeRange{};   // zero-filled before its read
+        // Both replies decoded from the bytes their reads delivered, and what the sample
+        // is: the one statement of the live-sample rules for the window and the logger.
+        // Meaningful when performed and not interrupted.
+        protocol::LiveDecoding decoded;
+        protocol::LiveKind kind = protocol::LiveKind::FailedRead;
     };
 
     // Worker thread: takes the oldest ticket and, when its session is still open for
@@ -194,6 +211,7 @@ public:
     LiveSample takeLiveSample(hid_device *handle);
 
 private:
+    class IoLock; // holds the device lock for a scope
     struct Ticket {
         hid_device *handle;
         Session session;

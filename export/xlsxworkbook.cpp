@@ -43,11 +43,6 @@ XlsxTableWorkbook::XlsxTableWorkbook(QStringList headers)
 {
 }
 
-void XlsxTableWorkbook::setHeaders(QStringList headers)
-{
-    headerTexts = std::move(headers);
-}
-
 void XlsxTableWorkbook::appendRow(QStringList cells)
 {
     rowTexts.append(std::move(cells));

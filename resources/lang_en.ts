@@ -438,6 +438,62 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
         <translation>OL</translation>
     </message>
     <message>
+        <source>100kΩ</source>
+        <translation>100kΩ</translation>
+    </message>
+    <message>
+        <source>10kΩ</source>
+        <translation>10kΩ</translation>
+    </message>
+    <message>
+        <source>1kΩ</source>
+        <translation>1kΩ</translation>
+    </message>
+    <message>
+        <source>100Ω</source>
+        <translation>100Ω</translation>
+    </message>
+    <message>
+        <source>10Ω</source>
+        <translation>10Ω</translation>
+    </message>
+    <message>
+        <source>1Ω</source>
+        <translation>1Ω</translation>
+    </message>
+    <message>
+        <source>100mΩ</source>
+        <translation>100mΩ</translation>
+    </message>
+    <message>
+        <source>10mΩ</source>
+        <translation>10mΩ</translation>
+    </message>
+    <message>
+        <source>1mΩ</source>
+        <translation>1mΩ</translation>
+    </message>
+    <message>
+        <source>100μΩ</source>
+        <translation>100μΩ</translation>
+    </message>
+    <message>
+        <source>μΩ</source>
+        <translation>μΩ</translation>
+    </message>
+    <message>
+        <source>mΩ</source>
+        <translation>mΩ</translation>
+    </message>
+    <message>
+        <source>Ω</source>
+        <translation>Ω</translation>
+    </message>
+    <message>
+        <source>kΩ</source>
+        <translation>kΩ</translation>
+    </message>
+    <message>
         <source>手动</source>
         <translation>Manual</translation>
     </message>

@@ -19,6 +19,9 @@
 //   record-count=N       the status reply reports N records whatever is stored
 //   reply-delay=MS       every measurement reply comes MS milliseconds late
 //   upload-fails         the first read of the stored-record upload fails (-1)
+//   cut-short=C:N[:R]    every reply to C (measurement, mode-range, status or upload)
+//                        delivers only N bytes of its report R (default 0): a reply cut
+//                        short on the way
 //   time-scale=X         multiplies every wait (read timeouts), e.g. 0.05 for quick tests
 //
 // The program code is the same as in the real build; only hidapi is replaced.
@@ -149,6 +152,24 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
             instrument.setPersistentFault(sim::Command::ReadMeasurement, sim::Fault::delay(ms));
         } else if (key == "upload-fails") {
             instrument.setPersistentFault(sim::Command::ReadStoredRecords, sim::Fault::error());
+        } else if (key == "cut-short") {
+            const QList<QByteArray> parts = value.split(':');
+            const QByteArray which = parts.value(0);
+            sim::Command command = sim::Command::ReadMeasurement;
+            if (which == "mode-range")
+                command = sim::Command::ReadModeRange;
+            else if (which == "status")
+                command = sim::Command::ReadStatus;
+            else if (which == "upload")
+                command = sim::Command::ReadStoredRecords;
+            else
+                ok = which == "measurement";
+            bool lengthOk = false, reportOk = true;
+            const uint length = parts.value(1).toUInt(&lengthOk);
+            const int report = parts.size() > 2 ? parts.at(2).toInt(&reportOk) : 0;
+            ok = ok && lengthOk && reportOk && parts.size() <= 3 && length <= 64 && report >= 0;
+            if (ok)
+                instrument.setPersistentFault(command, sim::Fault::cutShort(length, report));
         } else if (key == "time-scale") {
             instrument.setTimeScale(value.toDouble(&ok));
         } else {

@@ -184,7 +184,7 @@ QStringList windowStoredTexts()
     InstrumentLink link;
     InstrumentLink::initLibrary();
     const InstrumentLink::Connection connection = link.connect();
-    const int count = protocol::statusRecordCount(connection.reply.data(), connection.reply.size());
+    const int count = connection.storedCount;
     std::vector<unsigned char> block;
     link.readStoredBlock(connection.handle, protocol::storedReportCount(count), block);
     link.close(connection.handle);
@@ -221,6 +221,8 @@ private slots:
     void slowReplies();
     void read_data();
     void read();
+    void shortReplies_data();
+    void shortReplies();
     void download_data();
     void download();
     void stopSignal_data();
@@ -531,6 +533,53 @@ void TestCli::read()
     QVERIFY(window.isRow);
     QCOMPARE(csv.rows.at(1).mid(2),
              (QStringList{window.mode, window.range, window.reading, window.ohms}));
+}
+
+// A reply cut short is never a row: every reply kind, every length from one byte to
+// one short of what its decoding looks at. The instrument sends 123.5Ω (39 30 12 02);
+// the zeros behind a measurement cut after byte 7 would read 1234.500μΩ.
+void TestCli::shortReplies_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("delivered");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err");
+
+    const QStringList read{QStringLiteral("read")};
+    const QStringList download{QStringLiteral("download")};
+    // Measurement: sync 1, tag 5, reading 6-9; mode/range: 1, 5-8; status: 1, 5, 7-8.
+    for (int n = 1; n <= 9; ++n)
+        QTest::addRow("measurement, %d bytes", n) << QByteArray("measurement") << read << n << 1
+                                                  << QByteArray("not valid");
+    for (int n = 1; n <= 8; ++n)
+        QTest::addRow("mode/range, %d bytes", n) << QByteArray("mode-range") << read << n << 1
+                                                 << QByteArray("not valid");
+    // A status reply cut short is no answer: no instrument to read from.
+    for (int n = 1; n <= 8; ++n)
+        QTest::addRow("status, %d bytes", n) << QByteArray("status") << read << n << 3
+                                             << QByteArray("answer");
+    // The demo's 36 records need three reports; the first one is cut.
+    for (int n = 1; n <= 63; ++n)
+        QTest::addRow("stored-record report, %d bytes", n) << QByteArray("upload") << download << n << 5
+                                                           << QByteArray("link lost");
+}
+
+void TestCli::shortReplies()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, delivered);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+
+    const Run run = runCli(arguments,
+                           "readings=39301202;mode=1;range=8;time-scale=0.05;cut-short=" + command + ':'
+                                   + QByteArray::number(delivered));
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(err), run.err.constData());
+    QCOMPARE(run.out, QByteArray()); // not one row, not even a header
 }
 
 // The stored records equal the stored-record worker's texts for the same block.
