@@ -36,13 +36,10 @@ using sim::SimInstrument;
 
 namespace {
 
-// The looks of the two buttons, exactly as the window must set them.
-const QString StartIdle = QStringLiteral("QPushButton{image: url(:/start.png);}");
-const QString StartActive =
-    QStringLiteral("QPushButton{image: url(:/start.png); background-color: rgb(0, 255, 0);}");
-const QString StopIdle = QStringLiteral("QPushButton{ image: url(:/stop.png); }");
-const QString StopActive =
-    QStringLiteral("QPushButton{ image: url(:/stop.png); background-color: rgb(0, 255, 0); }");
+using testsupport::StartActiveStyle;
+using testsupport::StartIdleStyle;
+using testsupport::StopActiveStyle;
+using testsupport::StopIdleStyle;
 
 const QString Red = QStringLiteral("color:red;");
 const QString Green = QStringLiteral("color:green;");
@@ -331,8 +328,8 @@ private slots:
 
         QCOMPARE(connectEdit()->text(), text);
         QCOMPARE(connectEdit()->styleSheet(), Red);
-        QCOMPARE(startButton()->styleSheet(), StartIdle);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QCOMPARE(storedTable()->rowCount(), 0);
         QCOMPARE(edit("numSavedEdit")->text(), QStringLiteral("0"));
         QCOMPARE(progressBar()->value(), 0);
@@ -404,8 +401,8 @@ private slots:
 
         QCOMPARE(connectEdit()->text(), previousText);
         QCOMPARE(connectEdit()->styleSheet(), previousStyle);
-        QCOMPARE(startButton()->styleSheet(), StartActive);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QVERIFY(!window->isConnected());
         QVERIFY(!window->isSampling());
         QTest::qWait(300);
@@ -443,8 +440,8 @@ private slots:
 
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
         QCOMPARE(connectEdit()->styleSheet(), Green);
-        QCOMPARE(startButton()->styleSheet(), StartActive);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QVERIFY(window->isConnected());
         QVERIFY(window->isSampling());
         QCOMPARE(sampleTimer()->interval(), 500);
@@ -543,8 +540,8 @@ private slots:
 
         stopButton()->click();
         QCOMPARE(statusMessage(), QStringLiteral("stop"));
-        QCOMPARE(startButton()->styleSheet(), StartIdle);
-        QCOMPARE(stopButton()->styleSheet(), StopActive);
+        QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopActiveStyle);
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
         QVERIFY(window->isConnected());
         QTRY_COMPARE(instrument().openHandleCount(), 0); // once a sample in flight has ended
@@ -625,8 +622,8 @@ private slots:
             QCOMPARE(sim.openCalls(), 0);
             QVERIFY(!window->isSampling());
             QCOMPARE(connectEdit()->text(), QStringLiteral("Waiting to connect..."));
-            QCOMPARE(startButton()->styleSheet(), StartIdle);
-            QCOMPARE(stopButton()->styleSheet(), StopIdle);
+            QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+            QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
             // The value is simply used by the next start.
             startButton()->click();
             QVERIFY(window->isSampling());
@@ -655,16 +652,16 @@ private slots:
         if (situation == 3) {
             QVERIFY(!window->isSampling());
             QCOMPARE(window->instrumentHandle(), nullptr);
-            QCOMPARE(startButton()->styleSheet(), StartIdle);
-            QCOMPARE(stopButton()->styleSheet(), StopActive);
+            QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+            QCOMPARE(stopButton()->styleSheet(), StopActiveStyle);
             QCOMPARE(statusMessage(), QStringLiteral("stop"));
             return;
         }
         QVERIFY(window->isSampling());
         QCOMPARE(sampleTimer()->interval(), 300);
         QCOMPARE(sim.openHandleCount(), 1);
-        QCOMPARE(startButton()->styleSheet(), StartActive);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         if (situation == 2)
             QCOMPARE(statusMessage(), QStringLiteral("stop")); // until the next tick
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() > rows, Patience);
@@ -702,8 +699,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
             QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
             QCOMPARE(connectEdit()->styleSheet(), Red);
-            QCOMPARE(startButton()->styleSheet(), StartIdle);
-            QCOMPARE(stopButton()->styleSheet(), StopIdle);
+            QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+            QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
             QCOMPARE(statusMessage(), QString());
             QVERIFY(window->isConnected());
             QCOMPARE(window->instrumentHandle(), handle);
@@ -726,7 +723,7 @@ private slots:
         QVERIFY(window->isSampling());
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
         QCOMPARE(connectEdit()->styleSheet(), Green);
-        QCOMPARE(startButton()->styleSheet(), StartActive);
+        QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
         QCOMPARE(realTable()->rowCount(), rows); // failed samples add no row
         QCOMPARE(sim.openHandleCount(), 1);
     }
@@ -752,8 +749,8 @@ private slots:
         QVERIFY(window->isConnected());
         QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
         QCOMPARE(connectEdit()->styleSheet(), Red);
-        QCOMPARE(startButton()->styleSheet(), StartIdle);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QCOMPARE(statusMessage(), QString());
         QCOMPARE(storedTable()->rowCount(), 2);
         QVERIFY(realTable()->rowCount() >= 1);
@@ -838,8 +835,8 @@ private slots:
 
         QCOMPARE(connectEdit()->text(), QStringLiteral("Waiting to connect..."));
         QCOMPARE(connectEdit()->styleSheet(), Black);
-        QCOMPARE(startButton()->styleSheet(), StartIdle);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QCOMPARE(spinBox()->value(), 500);
         QCOMPARE(statusMessage(), QString());
         QCOMPARE(realTable()->rowCount(), 0);
@@ -949,11 +946,11 @@ private slots:
         QCOMPARE(edit("numSavedEdit")->text(), QStringLiteral("0"));
         QCOMPARE(progressBar()->value(), 0);
         if (handedOver) {
-            QTRY_COMPARE_WITH_TIMEOUT(startButton()->styleSheet(), StartIdle, Patience);
+            QTRY_COMPARE_WITH_TIMEOUT(startButton()->styleSheet(), StartIdleStyle, Patience);
         } else {
-            QCOMPARE(startButton()->styleSheet(), StartActive);
+            QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
         }
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
 
         // No second box follows (nothing else was handed over). Sampling goes on, unless
@@ -1005,7 +1002,7 @@ private slots:
         QVERIFY(sim.isOpen(handle));
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
         QCOMPARE(connectEdit()->styleSheet(), Green);
-        QCOMPARE(startButton()->styleSheet(), StartActive);
+        QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() > rows, Patience);
         QVERIFY2(badNumbering(realTable()).isEmpty(), qPrintable(badNumbering(realTable())));
     }
@@ -1037,8 +1034,8 @@ private slots:
         QCOMPARE(edit("modeEdit")->text(), QStringLiteral("Measurement mode"));
         QCOMPARE(connectEdit()->text(), QStringLiteral("Waiting to connect..."));
         QCOMPARE(connectEdit()->styleSheet(), Black);
-        QCOMPARE(startButton()->styleSheet(), StartIdle);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QCOMPARE(sim.openHandleCount(), 0);
     }
 
@@ -1137,8 +1134,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
         QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
         QCOMPARE(connectEdit()->styleSheet(), Red);
-        QCOMPARE(startButton()->styleSheet(), StartIdle);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QCOMPARE(statusMessage(), QString());
         QVERIFY(window->isConnected());
         QCOMPARE(window->instrumentHandle(), handle);
