@@ -206,16 +206,6 @@ private:
     QStandardItemModel *realTable() { return testsupport::tableModel(*window, "tableView"); }
     QStandardItemModel *storedTable() { return testsupport::tableModel(*window, "backTableView"); }
 
-    // Lets queued live requests run or be dropped before the window goes. The link
-    // matches requests to their tickets in order, process-wide: a request still queued
-    // when its window is deleted would leave its ticket to the next window's first one.
-    void settle()
-    {
-        if (window->isSampling())
-            stopButton()->click();
-        QTest::qWait(200);
-    }
-
     // Starts sampling at 100 ms with two records stored in the instrument and waits until
     // the upload has filled its table and `liveRows` live rows have come in.
     void startWithTwoStoredRecords(int liveRows)
@@ -264,7 +254,8 @@ private slots:
 
     void cleanup()
     {
-        settle();
+        // Every window has a link of its own: requests still queued go with it (the
+        // window joins its worker threads before the link goes).
         delete window;
         window = nullptr;
         delete boxes;
@@ -315,7 +306,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 3, Patience);
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 2, Patience);
         stopButton()->click();
-        QTest::qWait(200); // a sample still in flight may add its row
+        // A sample still in flight adds no row: its session is closed. Its read ends,
+        // then the handle is closed.
+        QTRY_COMPARE_WITH_TIMEOUT(sim.openHandleCount(), 0, Patience);
         const int liveRows = realTable()->rowCount();
 
         switch (condition) {
@@ -405,7 +398,9 @@ private slots:
         QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QVERIFY(!window->isConnected());
         QVERIFY(!window->isSampling());
-        QTest::qWait(300);
+        // Nothing is queued that could still ask: the worker is idle.
+        QCoreApplication::processEvents();
+        QCOMPARE(sim.callsInProgress(), 0);
         QCOMPARE(countFrames(sim.writes(), Command::ReadStoredRecords), 0);
         QCOMPARE(measurementFrames(), 0);
     }
@@ -519,7 +514,7 @@ private slots:
         QCOMPARE(storedTable()->rowCount(), 0);
 
         QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 3, Patience);
-        QTest::qWait(200);
+        QCoreApplication::processEvents(); // one upload result, once
         QCOMPARE(storedTable()->rowCount(), 3);
         QCOMPARE(testsupport::columnTexts(storedTable(), 1),
                  (QStringList{storedText(0), storedText(1), storedText(2)}));
@@ -545,7 +540,6 @@ private slots:
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
         QVERIFY(window->isConnected());
         QTRY_COMPARE(instrument().openHandleCount(), 0); // once a sample in flight has ended
-        QTest::qWait(200);
         const int rowsAfterStop = realTable()->rowCount();
 
         startButton()->click();
@@ -847,9 +841,13 @@ private slots:
         QCOMPARE(edit("numEdit")->text(), QStringLiteral("Data total"));
         QCOMPARE(edit("numSavedEdit")->text(), QStringLiteral("Data total"));
 
-        // Nothing samples afterwards.
+        // Nothing samples afterwards: the timer is off, and a sample in flight ends with
+        // its first exchange (requests still queued are dropped untouched).
+        QVERIFY(!sampleTimer()->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(instrument().openHandleCount(), 0, Patience);
         const int frames = measurementFrames();
-        QTest::qWait(700);
+        QCoreApplication::processEvents();
+        QCOMPARE(instrument().callsInProgress(), 0);
         QCOMPARE(measurementFrames(), frames);
     }
 
@@ -964,7 +962,8 @@ private slots:
         }
         QVERIFY(window->isSampling());
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
-        QTest::qWait(300);
+        const int rows = realTable()->rowCount();
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= rows + 2, Patience);
         QVERIFY(window->isSampling());
         QCOMPARE(boxes->seen.size(), 1);
         QCOMPARE(storedTable()->rowCount(), 0);
@@ -1421,7 +1420,7 @@ private slots:
         // throughout the restart, so every tick after it belongs to the new session).
         QTRY_VERIFY_WITH_TIMEOUT(countFrames(sim.writes(), Command::ReadMeasurement, lastStatus) >= 3, Patience);
         stopButton()->click();
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(instrument().openHandleCount(), 0, Patience); // the last sample has ended
         const int newTicks = ticks.count() - ticksBefore;
         const int newSamples = countFrames(sim.writes(), Command::ReadMeasurement, lastStatus);
         QVERIFY2(newSamples >= 3 && newSamples <= newTicks,
