@@ -172,6 +172,9 @@ int openInstrument(Instrument &instrument, const QString &device)
     case InstrumentLink::OpenFailure::OpenFailed:
         say(CommandLineTool::tr("无法打开 %1：%2").arg(fromUtf8(connection.failedPath), fromUtf8(connection.error)));
         return NoInstrument;
+    case InstrumentLink::OpenFailure::HeldElsewhere:
+        say(CommandLineTool::tr("%1 正被另一个程序使用").arg(fromUtf8(connection.failedPath)));
+        return InUse;
     case InstrumentLink::OpenFailure::None:
         break;
     }
@@ -304,6 +307,7 @@ int listNodes(const Options &options)
     const std::vector<InstrumentLink::NodeProbe> nodes = instrument.probe(options.device.toStdString());
     bool answers = false;
     bool refused = false;
+    bool held = false;
     QByteArray lines;
     for (const InstrumentLink::NodeProbe &node : nodes) {
         const QString path = fromUtf8(node.path);
@@ -323,6 +327,11 @@ int listNodes(const Options &options)
                     : CommandLineTool::tr("%1：无法打开：%2").arg(path, fromUtf8(node.error));
             refused = refused || node.permissionDenied;
             break;
+        case InstrumentLink::NodeState::HeldElsewhere:
+            // Not asked: its holder's exchanges must not be disturbed.
+            state = CommandLineTool::tr("%1：正被另一个程序使用").arg(path);
+            held = true;
+            break;
         }
         lines += state.toUtf8() + '\n';
     }
@@ -332,6 +341,8 @@ int listNodes(const Options &options)
         return Success;
     if (nodes.empty())
         say(CommandLineTool::tr("没有找到微欧计（USB 1a86:e429）"));
+    if (held)
+        return InUse;
     return refused ? PermissionDenied : NoInstrument;
 }
 
@@ -530,7 +541,7 @@ int run(int argc, char *argv[], Build build)
         "  download  上传仪器中的存储记录\n"
         "\n"
         "退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答，\n"
-        "4 权限不足，5 运行中连接中断。"));
+        "4 权限不足，5 运行中连接中断，6 仪器正被另一个程序使用。"));
     parser.addPositionalArgument(QStringLiteral("command"), CommandLineTool::tr("list、read、log 或 download"),
                                  QStringLiteral("<command>"));
     const QCommandLineOption help = parser.addHelpOption();

@@ -17,6 +17,7 @@ enum Status {
     NoInstrument = 3,     // none plugged in, or none answers
     PermissionDenied = 4, // a node refused to be opened
     LinkLost = 5,         // the instrument stopped answering during the run
+    InUse = 6,            // another program of ours holds the node
 };
 
 int run(int argc, char *argv[], Build build);

@@ -25,7 +25,9 @@ std::vector<InstrumentLink::NodeProbe> Instrument::probe(const std::string &path
     link.close(connection.handle);
     InstrumentLink::NodeProbe node;
     node.path = path;
-    if (!connection.handle) {
+    if (connection.failure == InstrumentLink::OpenFailure::HeldElsewhere) {
+        node.state = InstrumentLink::NodeState::HeldElsewhere;
+    } else if (!connection.handle) {
         node.state = InstrumentLink::NodeState::CannotOpen;
         node.permissionDenied = connection.failure == InstrumentLink::OpenFailure::PermissionDenied;
         node.error = connection.error;

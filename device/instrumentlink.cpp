@@ -18,6 +18,15 @@ std::string errorText(hid_device *handle)
     return text ? QString::fromWCharArray(text).toStdString() : std::string();
 }
 
+// The lock of the node at `path`; logs when another program holds it.
+ProgramLock lockNode(const std::string &path)
+{
+    ProgramLock lock = ProgramLock::forNode(path);
+    if (lock.isBusy())
+        qWarning("instrument: %s is in use by another program (lock %s)", path.c_str(), qPrintable(lock.path()));
+    return lock;
+}
+
 bool saysPermissionDenied(const std::string &error)
 {
     return QString::fromStdString(error).contains(QLatin1String("Permission denied"), Qt::CaseInsensitive);
@@ -137,20 +146,23 @@ void InstrumentLink::unlockIo()
 
 void InstrumentLink::closeRetiredLocked()
 {
-    std::vector<hid_device *> closing;
+    std::vector<Retired> closing;
     {
         std::lock_guard<std::mutex> state(stateMutex);
         closing.swap(retired);
     }
-    for (hid_device *handle : closing)
-        hid_close(handle);
+    for (Retired &r : closing) {
+        hid_close(r.handle);
+        r.lock = ProgramLock(); // the node is closed: another program may have it now
+    }
 }
 
 void InstrumentLink::retireOpenSession()
 {
     std::lock_guard<std::mutex> state(stateMutex);
     if (openHandle)
-        retired.push_back(openHandle);
+        retired.push_back({openHandle, std::move(openLock)});
+    openLock = ProgramLock();
     openHandle = nullptr;
     openPath.clear();
     openWriteLength = 0;
@@ -170,10 +182,12 @@ std::size_t InstrumentLink::frameLength(hid_device *handle) const
                                                    : std::tuple_size<protocol::CommandFrame>::value;
 }
 
-void InstrumentLink::startSession(hid_device *handle, const std::string &path, std::size_t writeLength)
+void InstrumentLink::startSession(hid_device *handle, const std::string &path, std::size_t writeLength,
+                                  ProgramLock lock)
 {
     std::lock_guard<std::mutex> state(stateMutex);
     openHandle = handle;
+    openLock = std::move(lock);
     openPath = path;
     openWriteLength = writeLength;
     lastNode = path;
@@ -250,6 +264,12 @@ std::vector<InstrumentLink::NodeProbe> InstrumentLink::probeNodes()
             probes.push_back(probe);
             continue;
         }
+        const ProgramLock lock = lockNode(path);
+        if (lock.isBusy()) {
+            probe.state = NodeState::HeldElsewhere;
+            probes.push_back(probe);
+            continue;
+        }
         hid_device *handle = openPathLocked(path, probe);
         if (handle) {
             std::array<unsigned char, protocol::StatusReplyLength> reply{};
@@ -296,8 +316,16 @@ InstrumentLink::Connection InstrumentLink::connectLocked(const std::vector<std::
     Connection result;
     NodeProbe refused;    // the first node that refused us
     NodeProbe openFailed; // the first node that could not be opened otherwise
+    std::string held;     // the first node another program holds
     std::size_t keptWriteLength = 0;
+    ProgramLock keptLock;
     for (const std::string &path : paths) {
+        ProgramLock lock = lockNode(path);
+        if (lock.isBusy()) {
+            if (held.empty())
+                held = path;
+            continue;
+        }
         NodeProbe probe;
         hid_device *handle = openPathLocked(path, probe);
         if (!handle) {
@@ -315,6 +343,7 @@ InstrumentLink::Connection InstrumentLink::connectLocked(const std::vector<std::
         if (answered || !result.handle) {
             if (result.handle)
                 hid_close(result.handle); // the silent node kept so far
+            keptLock = std::move(lock);   // (and its lock given up)
             result.handle = handle;
             result.path = path;
             result.writeResult = status.writeResult;
@@ -331,9 +360,12 @@ InstrumentLink::Connection InstrumentLink::connectLocked(const std::vector<std::
     }
 
     if (result.handle)
-        startSession(result.handle, result.path, keptWriteLength);
+        startSession(result.handle, result.path, keptWriteLength, std::move(keptLock));
     result.session = currentSession();
-    if (!result.answered && !refused.path.empty()) {
+    if (!result.answered && !held.empty()) {
+        result.failure = OpenFailure::HeldElsewhere;
+        result.failedPath = held;
+    } else if (!result.answered && !refused.path.empty()) {
         result.failure = OpenFailure::PermissionDenied;
         result.failedPath = refused.path;
         result.error = refused.error;
@@ -356,10 +388,16 @@ hid_device *InstrumentLink::reopen()
     IoLock io(*this);
     hid_device *handle = nullptr;
     NodeProbe probe;
+    ProgramLock lock;
     if (!node.empty()) {
-        handle = openPathLocked(node, probe);
+        lock = lockNode(node);
+        if (!lock.isBusy())
+            handle = openPathLocked(node, probe);
     } else {
         for (const std::string &path : enumerateLocked()) {
+            lock = lockNode(path);
+            if (lock.isBusy())
+                continue;
             handle = openPathLocked(path, probe);
             if (handle) {
                 node = path;
@@ -368,7 +406,7 @@ hid_device *InstrumentLink::reopen()
         }
     }
     if (handle)
-        startSession(handle, node, writeLengthOf(node));
+        startSession(handle, node, writeLengthOf(node), std::move(lock));
     return handle;
 }
 

@@ -24,12 +24,18 @@
 // such as "/dev/hidraw3"). It takes the first one that answers the status request with
 // a valid status reply.
 //
+// One program per node. Before a node is opened, its lock (see programlock.h, named
+// after the node) is taken; the lock goes with the handle and is given up once the
+// handle has been closed. A node whose lock another program of ours holds is not
+// opened at all: discovery goes on with the next node.
+//
 // Frames are written padded with zeros to the node's output report length, read from
 // its report descriptor (see reportdescriptor.h); 7 bytes when the descriptor gives none.
 //
 // Failed opens, writes and reads are logged with qWarning and hidapi's hid_error text.
 // Nothing here shows anything to the user.
 
+#include "device/programlock.h"
 #include "device/protocol.h"
 
 #include <hidapi.h>
@@ -66,6 +72,7 @@ public:
         NoAnswer,   // opened, but the status read got nothing, failed, or a wrong reply
         CannotOpen, // hid_open_path failed: see permissionDenied and error
         InUse,      // the node of this link's open session; not touched
+        HeldElsewhere, // another program of ours holds the node's lock; not opened
     };
     struct NodeProbe {
         std::string path;              // hidapi's path of the node, e.g. "/dev/hidraw3"
@@ -91,6 +98,7 @@ public:
         NoDevice,         // no 1a86:e429 node is plugged in
         PermissionDenied, // a node refused us (failedPath); see the udev rule in the README
         OpenFailed,       // a node could not be opened for another reason (failedPath, error)
+        HeldElsewhere,    // a node is held by another program of ours (failedPath)
     };
 
     // The outcome of connect(). `handle` is null when no node could be opened.
@@ -104,7 +112,7 @@ public:
         bool answered = false;   // the read delivered a reply that passed the status reply's checks
         int storedCount = 0;     // answered only: the reply's recordCount
         // Set when handle is null, and also when handle did not answer while another node
-        // refused us (that node may be the instrument).
+        // refused us or was held by another program (that node may be the instrument).
         OpenFailure failure = OpenFailure::None;
         std::string failedPath;
         std::string error;       // hid_error text of the failed open (UTF-8)
@@ -216,6 +224,12 @@ private:
         hid_device *handle;
         Session session;
     };
+    // A closed session's handle, waiting for hid_close, and its node's lock, given up
+    // right after.
+    struct Retired {
+        hid_device *handle;
+        ProgramLock lock;
+    };
 
     // Device-lock helpers. unlockIo() closes retired handles before it lets go, and
     // takes the lock again when a close came in meanwhile.
@@ -235,7 +249,8 @@ private:
     ExchangeResult exchangeLocked(hid_device *handle, std::size_t writeLength,
                                   protocol::CommandCode code, unsigned char *reply,
                                   std::size_t length);
-    void startSession(hid_device *handle, const std::string &path, std::size_t writeLength);
+    void startSession(hid_device *handle, const std::string &path, std::size_t writeLength,
+                      ProgramLock lock);
     bool nodeGoneLocked(const std::string &path, const std::string &readError);
 
     std::mutex ioMutex;
@@ -246,9 +261,10 @@ private:
     hid_device *openHandle = nullptr;
     std::string openPath;
     std::size_t openWriteLength = 0;
+    ProgramLock openLock; // of openPath
     std::string lastNode;
     Session session = 0;
     Session lastSession = 0;
     std::deque<Ticket> tickets;
-    std::vector<hid_device *> retired; // sessions closed, hid_close not yet made
+    std::vector<Retired> retired; // sessions closed, hid_close not yet made
 };

@@ -52,6 +52,14 @@
         <translation>%1: does not answer</translation>
     </message>
     <message>
+        <source>%1：正被另一个程序使用</source>
+        <translation>%1: in use by another program</translation>
+    </message>
+    <message>
+        <source>%1 正被另一个程序使用</source>
+        <translation>%1 is in use by another program</translation>
+    </message>
+    <message>
         <source>%1：无法打开：权限不足（见 README 中的 udev 规则 70-micro-ohm-meter.rules）</source>
         <translation>%1: cannot be opened: permission denied (see the udev rule 70-micro-ohm-meter.rules in the README)</translation>
     </message>
@@ -118,7 +126,7 @@
   download  上传仪器中的存储记录
 
 退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答，
-4 权限不足，5 运行中连接中断。</source>
+4 权限不足，5 运行中连接中断，6 仪器正被另一个程序使用。</source>
         <translation>Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.
 
 Commands:
@@ -130,7 +138,8 @@ Commands:
   download  the records stored in the instrument
 
 Exit status: 0 success, 1 other failure, 2 usage error, 3 no instrument found
-or none answers, 4 permission denied, 5 link lost during the run.</translation>
+or none answers, 4 permission denied, 5 link lost during the run, 6 the instrument
+is in use by another program.</translation>
     </message>
     <message>
         <source>list、read、log 或 download</source>
@@ -418,6 +427,10 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
     <message>
         <source>无法打开 %1：%2</source>
         <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>仪器 %1 正被另一个程序使用</source>
+        <translation>The instrument %1 is in use by another program</translation>
     </message>
     <message>
         <source>趋势与统计</source>

@@ -26,6 +26,15 @@
 
 namespace testsupport {
 
+// The four looks of the start and stop buttons, exactly as the window must set them;
+// written out here, not taken from the program's own constants.
+const QString StartIdleStyle = QStringLiteral("QPushButton{image: url(:/start.png);}");
+const QString StartActiveStyle =
+    QStringLiteral("QPushButton{image: url(:/start.png); background-color: rgb(0, 255, 0);}");
+const QString StopIdleStyle = QStringLiteral("QPushButton{ image: url(:/stop.png); }");
+const QString StopActiveStyle =
+    QStringLiteral("QPushButton{ image: url(:/stop.png); background-color: rgb(0, 255, 0); }");
+
 // A full disk, for root as well: caps the size a file of this process may grow to
 // (RLIMIT_FSIZE), with SIGXFSZ ignored so that a write past it fails instead of
 // killing the process. The old limit and handler come back with restore() or at the end
@@ -77,6 +86,11 @@ inline void configureOnce()
             static QTemporaryDir dataHome;
             qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         }
+        // The instrument nodes are locked in the runtime folder: a folder of this test
+        // program alone, so that test programs running side by side (each with its own
+        // simulated instrument at the same node path) never meet.
+        static QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         done = true;
     }
 }

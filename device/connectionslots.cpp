@@ -64,6 +64,9 @@ void MainWindow::showOpenFailure(const InstrumentLink::Connection &connection)
         ui->statusbar->showMessage(
             tr("无法打开 %1：%2").arg(node, QString::fromStdString(connection.error)));
         break;
+    case InstrumentLink::OpenFailure::HeldElsewhere:
+        ui->statusbar->showMessage(tr("仪器 %1 正被另一个程序使用").arg(node));
+        break;
     }
 }
 
