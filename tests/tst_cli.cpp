@@ -12,6 +12,7 @@
 #include "sim/demoseed.h"
 #include "sim/siminstrument.h"
 #include "storedrecords/parsereadbackdata.h"
+#include "testsupport.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -76,50 +77,8 @@ Run runCli(const QStringList &arguments, const QByteArray &scenario = QByteArray
     return finished(process);
 }
 
-// RFC 4180 lines: fields split at commas outside quotes, "" inside quotes is one quote.
-// Every line must end with '\n'; a last line without one is returned as incomplete.
-struct Csv {
-    QList<QStringList> rows; // the header first
-    bool complete = true;    // the data ends with a line end
-};
-
-Csv parseCsv(const QByteArray &data)
-{
-    Csv csv;
-    csv.complete = data.isEmpty() || data.endsWith('\n');
-    const QString text = QString::fromUtf8(data);
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            row << field;
-            field.clear();
-        } else if (c == QLatin1Char('\n')) {
-            row << field;
-            csv.rows << row;
-            row.clear();
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (!field.isEmpty() || !row.isEmpty())
-        csv.rows << (row << field);
-    return csv;
-}
+using testsupport::Csv;
+using testsupport::parseCsv;
 
 QByteArray readFile(const QString &path)
 {

@@ -158,6 +158,10 @@ void TestCsvLog::fieldsQuotedAsRfc4180()
     QFETCH(QString, text);
     QFETCH(QByteArray, field);
     QCOMPARE(csvField(text), field);
+    // And a reader gets the text back from the line, beside another field.
+    const testsupport::Csv csv = testsupport::parseCsv("1," + field + '\n');
+    QVERIFY2(csv.wellFormed(), qPrintable(csv.error));
+    QCOMPARE(csv.rows, (QList<QStringList>{{QStringLiteral("1"), text}}));
     // Inside a whole line too.
     QCOMPARE(storedCsvLine(1, text, protocol::ShownValue()), "1," + field + ",\n");
 }
