@@ -310,57 +310,47 @@ int finishOutput(DurableCsvWriter &out, const QString &output, int status)
 }
 
 // Opens where the CSV goes and writes its header (an appended file has one already).
-// `next` is the number of the first row. False after saying why, with the exit status
-// in `status`.
-bool openOutputAs(DurableCsvWriter &out, const Options &options, const QByteArray &header, qint64 &next, int &status)
+// `next` is the number of the first row. On failure, says why and returns the exit
+// status (Success when standard output's reader has already gone); -1 when open.
+int openOutput(DurableCsvWriter &out, const Options &options, const QByteArray &header, qint64 &next)
 {
+    constexpr int Open = -1;
     next = 1;
-    status = Failure;
     const QString &output = options.output;
     if (output.isEmpty()) {
         if (out.openStandardOutput(header))
-            return true;
+            return Open;
         if (out.readerGone())
-            status = Success;
-        else
-            say(CommandLineTool::tr("无法写入 %1：%2").arg(outputName(output), diskfile::systemError(out.errorNumber())));
-        return false;
+            return Success;
+        say(CommandLineTool::tr("无法写入 %1：%2").arg(outputName(output), diskfile::systemError(out.errorNumber())));
+        return Failure;
     }
     if (!options.append) {
         if (out.createFile(output, header))
-            return true;
+            return Open;
         if (out.alreadyExists())
             say(CommandLineTool::tr("%1 已存在，不会被覆盖；要在其中的行之后继续写入，请使用 --append").arg(output));
         else
             say(CommandLineTool::tr("无法创建 %1：%2").arg(output, diskfile::systemError(out.errorNumber())));
-        return false;
+        return Failure;
     }
     if (!out.append(output, header)) {
         say(CommandLineTool::tr("无法追加到 %1：%2").arg(output, out.errorString()));
-        return false;
+        return Failure;
     }
     // Numbering goes on from the last row; a file with the header only starts at 1.
     const QByteArray last = out.lastLine();
     if (last.isEmpty() || last + '\n' == header)
-        return true;
+        return Open;
     bool ok = false;
     const qint64 number = last.left(last.indexOf(',')).toLongLong(&ok);
     if (!ok || number < 0 || number > MaxCount) {
         out.close();
         say(CommandLineTool::tr("无法追加到 %1：最后一行不以行号开头").arg(output));
-        return false;
+        return Failure;
     }
     next = number + 1;
-    return true;
-}
-
-bool openOutput(DurableCsvWriter &out, const Options &options, const QByteArray &header, qint64 &next, int &status)
-{
-    int failed = Failure;
-    if (openOutputAs(out, options, header, next, failed))
-        return true;
-    status = failed;
-    return false;
+    return Open;
 }
 
 // The progress line on a terminal: rows, elapsed time, last reading, redrawn in place.
@@ -470,9 +460,8 @@ int readOnce(const Options &options)
     }
     DurableCsvWriter out;
     qint64 next = 1;
-    int status = Success;
-    if (!openOutput(out, options, liveCsvHeader(), next, status))
-        return status;
+    if (const int failed = openOutput(out, options, liveCsvHeader(), next); failed >= 0)
+        return failed;
     if (!writeLine(out, liveLine(1, decoded), QString()))
         return finishOutput(out, QString(), out.readerGone() ? Success : Failure);
     return finishOutput(out, QString(), Success);
@@ -485,11 +474,11 @@ int logSamples(const Options &options)
         return status;
     DurableCsvWriter out;
     qint64 next = 1;
-    int status = Success;
-    if (!openOutput(out, options, liveCsvHeader(), next, status))
-        return status;
+    if (const int failed = openOutput(out, options, liveCsvHeader(), next); failed >= 0)
+        return failed;
 
     Progress progress(!options.output.isEmpty() && isatty(STDERR_FILENO));
+    int status = Success;
     setGraceful(true);
     const Clock::time_point start = Clock::now();
     const auto interval = std::chrono::milliseconds(options.intervalMs);
@@ -599,9 +588,8 @@ int download(const Options &options)
     }
     DurableCsvWriter out;
     qint64 next = 1;
-    int status = Success;
-    if (!openOutput(out, options, storedCsvHeader(), next, status))
-        return status;
+    if (const int failed = openOutput(out, options, storedCsvHeader(), next); failed >= 0)
+        return failed;
     // All records in one write: the file never holds part of an upload.
     QByteArray lines;
     for (std::size_t k = 0; k < readings.size(); ++k)
