@@ -950,11 +950,11 @@ void TestCli::fileSizeLimit_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("limit");
     QTest::addColumn<int>("rows"); // whole rows that fit under the limit
-    // The header is 37 bytes, each row 66 ("1,<29-char time>,auto,10mΩ,12.35mΩ,0.01235\n"
-    // with Ω in two bytes): 37 + 2 * 66 = 169 <= 200 < 235.
+    // The header is 36 bytes, each row 60 ("1,<29-char time>,auto,10mΩ,12.35mΩ,0.01235\n"
+    // with Ω in two bytes): 36 + 2 * 60 = 156 <= 200 < 216.
     QTest::newRow("log, a limit in the third row") << "log" << 200 << 2;
     QTest::newRow("log, a limit in the header") << "log" << 20 << -1;
-    // Three records in one write, 19 + 3 * 23 = 88 bytes: none of them when it does not fit.
+    // Three records in one write, 20 + 3 * 19 = 77 bytes: none of them when it does not fit.
     QTest::newRow("download, a limit in the records") << "download" << 60 << 0;
 }
 

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -217,6 +218,7 @@ private slots:
     void folderActionOpensTheFolder();
     void killedProgramLeavesWholeRows_data();
     void killedProgramLeavesWholeRows();
+    void fileSizeLimitKeepsSampling();
 
 private:
     QString sessions() const { return dataHome->filePath(QStringLiteral("micro-ohm-meter/sessions")); }
@@ -643,6 +645,43 @@ void TestSessionLog::killedProgramLeavesWholeRows()
           qPrintable(QFileInfo(files.first()).fileName()));
     QVERIFY2(logged.size() >= shown && logged.size() <= shown + 2,
              qPrintable(QStringLiteral("%1 rows shown, %2 on disk").arg(shown).arg(logged.size())));
+}
+
+// The window under a file-size limit (ulimit -f) that this test does not soften: the
+// program itself ignores SIGXFSZ, so the write past the limit fails, the log stops with
+// its message and the table goes on; the file holds whole rows only.
+void TestSessionLog::fileSizeLimitKeepsSampling()
+{
+    QVERIFY(std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL); // the child starts with the default
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome->path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    // 300 bytes: the header (36 bytes), row 1 (61: "1,<29-char time>,auto,10mΩ,12.000mΩ,0.012",
+    // each Ω two bytes) and rows 2 to 4 (64 each, "0.012007" and so on) make 289; row 5
+    // does not fit.
+    child.start(QStringLiteral("prlimit"), {QStringLiteral("--fsize=300:300"), QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("--sampling-child")});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    QByteArray output;
+    const bool reached = QTest::qWaitFor([&] {
+        output += child.readAllStandardOutput();
+        return output.contains("shown 8\n") || child.state() == QProcess::NotRunning;
+    }, 30000);
+    const bool wasRunning = child.state() == QProcess::Running;
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    QVERIFY2(reached && wasRunning, (output + child.readAllStandardError()).constData());
+
+    const QStringList files = liveFiles(sessions());
+    QCOMPARE(files.size(), 1);
+    Table logged;
+    QString why;
+    QVERIFY2(liveFileRows(files.first(), &logged, &why), qPrintable(why));
+    QCOMPARE(logged.size(), 4);
+    for (int i = 0; i < logged.size(); ++i)
+        QCOMPARE(logged.at(i).at(0), QString::number(i + 1));
 }
 
 int main(int argc, char *argv[])
