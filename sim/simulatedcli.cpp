@@ -11,6 +11,8 @@
 //   stop-after=N         it stops answering after N live samples (reads time out)
 //   unplug-after=N       its cable is pulled after N live samples: reads fail with
 //                        "device disconnected" and its node leaves the enumeration
+//   read-errors-after=N  after N live samples every measurement read fails (-1) while
+//                        the node stays (a wedged instrument)
 //   bad-unit-every=K     every K-th live reading carries unit code 3 (no unit)
 //   bad-header-every=K   every K-th measurement reply carries the wrong tag
 //   readings=HHHHHHHH,…  the live readings, as ReadingCode hex, used in turn
@@ -47,6 +49,7 @@ struct Scenario {
     std::vector<sim::ReadingCode> readings; // empty: the drifting demo reading
     long stopAfter = -1;
     long unplugAfter = -1;
+    long readErrorsAfter = -1;
     long badUnitEvery = 0;
     long badHeaderEvery = 0;
 };
@@ -129,6 +132,8 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
             scenario.stopAfter = value.toLong(&ok);
         } else if (key == "unplug-after") {
             scenario.unplugAfter = value.toLong(&ok);
+        } else if (key == "read-errors-after") {
+            scenario.readErrorsAfter = value.toLong(&ok);
         } else if (key == "bad-unit-every") {
             scenario.badUnitEvery = value.toLong(&ok);
             ok = ok && scenario.badUnitEvery > 0;
@@ -204,6 +209,8 @@ int main(int argc, char *argv[])
             silenceEverything(instrument);
         if (scenario->unplugAfter >= 0 && n > scenario->unplugAfter)
             instrument.unplug();
+        if (scenario->readErrorsAfter >= 0 && n > scenario->readErrorsAfter)
+            instrument.setPersistentFault(sim::Command::ReadMeasurement, sim::Fault::error());
         if (scenario->badHeaderEvery > 0 && n % scenario->badHeaderEvery == 0)
             instrument.queueFault(sim::Command::ReadMeasurement, sim::Fault::wrongTag());
         sim::ReadingCode code = scenario->readings.empty()
@@ -214,5 +221,13 @@ int main(int argc, char *argv[])
         return code;
     });
 
-    return cli::run(argc, argv, cli::Build::Simulated);
+    // The simulated nodes exist only in the simulator; every other path is judged as
+    // the real build judges it.
+    const hidraw::NodeCheck checkNode = [](const std::string &path) {
+        for (const sim::SimNode &node : sim::SimInstrument::instance().nodes())
+            if (node.path == path)
+                return std::string();
+        return hidraw::checkNode(path);
+    };
+    return cli::run(argc, argv, cli::Build::Simulated, checkNode);
 }

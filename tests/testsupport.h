@@ -1,5 +1,6 @@
 #pragma once
-// Helpers for tests that drive the real window against the simulated instrument.
+// Helpers for tests that drive the real window against the simulated instrument, and
+// the CSV reader of the tests that read the program's CSV files.
 
 #include "app/application.h"
 #include "app/mainwindow.h"
@@ -34,6 +35,64 @@ const QString StartActiveStyle =
 const QString StopIdleStyle = QStringLiteral("QPushButton{ image: url(:/stop.png); }");
 const QString StopActiveStyle =
     QStringLiteral("QPushButton{ image: url(:/stop.png); background-color: rgb(0, 255, 0); }");
+
+// CSV as RFC 4180 reads it: fields split at commas outside quotes, "" inside quotes is
+// one quote, every record ended by '\n'. A last line without its '\n' is kept as a
+// record but makes the data incomplete; a stray quote or carriage return outside
+// quotes, or a quote left open, is an error.
+struct Csv {
+    QList<QStringList> rows; // the header first
+    bool complete = true;    // the data end with a line end (or are empty)
+    QString error;           // why the data are not well formed; empty when they are
+    bool wellFormed() const { return complete && error.isEmpty(); }
+};
+
+inline Csv parseCsv(const QByteArray &bytes)
+{
+    Csv csv;
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
+        csv.complete = false;
+        csv.error = QStringLiteral("the last line is not whole: ") + QString::fromUtf8(bytes.mid(bytes.lastIndexOf('\n') + 1));
+    }
+    QStringList record;
+    QByteArray field;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < bytes.size() && bytes.at(i + 1) == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && field.isEmpty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+        } else if (c == ',' || c == '\n') {
+            record << QString::fromUtf8(field);
+            field.clear();
+            wasQuoted = false;
+            if (c == '\n') {
+                csv.rows << record;
+                record.clear();
+            }
+        } else if (c == '"' || c == '\r' || wasQuoted) {
+            if (csv.error.isEmpty())
+                csv.error = QStringLiteral("stray character in line %1").arg(csv.rows.size() + 1);
+            field += c;
+        } else {
+            field += c;
+        }
+    }
+    if (quoted && csv.error.isEmpty())
+        csv.error = QStringLiteral("a quoted field is not closed");
+    if (!field.isEmpty() || !record.isEmpty())
+        csv.rows << (record << QString::fromUtf8(field));
+    return csv;
+}
 
 // A full disk, for root as well: caps the size a file of this process may grow to
 // (RLIMIT_FSIZE), with SIGXFSZ ignored so that a write past it fails instead of
