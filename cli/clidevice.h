@@ -40,7 +40,7 @@ public:
     // The USB strings of the node opened.
     InstrumentLink::NodeStrings nodeStrings();
     // The stored-record upload for `records` records.
-    InstrumentLink::ExchangeResult readStoredBlock(int records, std::vector<unsigned char> &block);
+    InstrumentLink::StoredUpload readStoredBlock(int records, std::vector<unsigned char> &block);
     // The node opened last is still enumerated.
     bool nodePresent();
     // The 1a86:e429 nodes enumerated now.

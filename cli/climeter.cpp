@@ -4,21 +4,12 @@
 #include "device/protocol.h"
 #include "device/shownvalue.h"
 
-#include <algorithm>
-
 namespace cli {
 
 namespace {
 
 // The most records the instrument stores; a count above it is not a valid status.
 constexpr int MaxStoredRecords = 499;
-
-// Only the bytes a read delivered count: a reply cut short never reaches the decoders
-// with zeros in place of the bytes that did not come.
-std::size_t delivered(int readResult, std::size_t buffer)
-{
-    return readResult > 0 ? std::min(std::size_t(readResult), buffer) : 0;
-}
 
 // A reading in ohms through the texts the tables show: the live table's rounding for a
 // live reading, the stored table's for a record.
@@ -48,10 +39,10 @@ scpi::Identity InstrumentMeter::identity()
 scpi::Sample InstrumentMeter::sample()
 {
     const InstrumentLink::LiveSample live = instrument.takeSample();
-    const protocol::LiveDecoding decoded = protocol::decodeLiveSample(
-            live.measurement.data(), delivered(live.measurementResult, live.measurement.size()),
-            live.modeRange.data(), delivered(live.modeRangeResult, live.modeRange.size()));
     scpi::Sample sample;
+    if (!live.performed || live.interrupted || live.nodeGone)
+        return sample; // Failed: no exchange made, or the node is gone
+    const protocol::LiveDecoding &decoded = live.decoded;
     if (decoded.hasModeRange) {
         // The range's upper value, from the range table the window shows ("10mΩ").
         const protocol::ShownValue range =
@@ -60,18 +51,23 @@ scpi::Sample InstrumentMeter::sample()
         sample.automatic = decoded.modeRange.automatic;
         sample.rangeOhms = sample.hasRange ? protocol::ohmsValue(range) : 0.0;
     }
-    // The logger's rules: no reply or a read error is a failed exchange; a reply that
-    // does not make a row is not a sample.
-    if (live.nodeGone || !live.performed || live.interrupted || live.measurementResult <= 0
-        || live.modeRangeResult <= 0)
-        sample.kind = scpi::Sample::Kind::Failed;
-    else if (!decoded.isRow())
-        sample.kind = scpi::Sample::Kind::Invalid;
-    else if (decoded.reading.overload)
-        sample.kind = scpi::Sample::Kind::Overload;
-    else {
+    // The link's classification of the sample, the one the window and the logger act on.
+    switch (live.kind) {
+    case protocol::LiveKind::Reading:
         sample.kind = scpi::Sample::Kind::Value;
         sample.ohms = ohmsOf(decoded.reading, true);
+        break;
+    case protocol::LiveKind::Overload:
+        sample.kind = scpi::Sample::Kind::Overload;
+        break;
+    case protocol::LiveKind::InvalidUnit:
+    case protocol::LiveKind::InvalidReply:
+        sample.kind = scpi::Sample::Kind::Invalid;
+        break;
+    case protocol::LiveKind::NoAnswer:
+    case protocol::LiveKind::FailedRead:
+        sample.kind = scpi::Sample::Kind::Failed;
+        break;
     }
     return sample;
 }
@@ -85,7 +81,7 @@ scpi::RecordCount InstrumentMeter::recordCount()
         count.outcome = scpi::StoredRecords::Outcome::Failed;
         return count;
     }
-    const std::size_t length = delivered(result.readResult, reply.size());
+    const std::size_t length = protocol::deliveredBytes(result.readResult, reply.size());
     if (!protocol::isStatusReply(reply.data(), length)) {
         count.outcome = scpi::StoredRecords::Outcome::Invalid;
         return count;
@@ -104,14 +100,14 @@ scpi::StoredRecords InstrumentMeter::storedRecords()
     if (count.outcome != scpi::StoredRecords::Outcome::Ok || count.count == 0)
         return stored;
     std::vector<unsigned char> block;
-    const int last = instrument.readStoredBlock(count.count, block).readResult;
-    if (last <= 0) {
-        stored.outcome = scpi::StoredRecords::Outcome::Failed;
+    const InstrumentLink::StoredUpload upload = instrument.readStoredBlock(count.count, block);
+    if (upload.failed) {
+        // A read that failed or never came, or a report cut short on the way.
+        stored.outcome = upload.cutShort ? scpi::StoredRecords::Outcome::Invalid : scpi::StoredRecords::Outcome::Failed;
         return stored;
     }
     const protocol::StoredDecoding decoded = protocol::decodeStoredBlock(block, count.count);
-    // Every report of the block is 64 bytes; a last one cut short fails the upload.
-    if (std::size_t(last) < protocol::ReportSize || !decoded.complete) {
+    if (!decoded.complete) {
         stored.outcome = scpi::StoredRecords::Outcome::Invalid;
         return stored;
     }

@@ -2,5 +2,8 @@
 add_test(NAME check_scpi_pyvisa
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/scpi_pyvisa.py
           $<TARGET_FILE:micro-ohm-meter-cli-simulated> ${PROJECT_VERSION})
-# The server runs threads of its own: ThreadSanitizer runs this one too.
-set_tests_properties(check_scpi_pyvisa PROPERTIES TIMEOUT 120 LABELS threads)
+# Its own runtime folder for the node lock, as every test has. The server runs threads
+# of its own: ThreadSanitizer runs this one too.
+set_tests_properties(check_scpi_pyvisa PROPERTIES
+  ENVIRONMENT "XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/runtime/check_scpi_pyvisa"
+  TIMEOUT 120 LABELS threads)

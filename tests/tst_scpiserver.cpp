@@ -2,7 +2,8 @@
 // over loopback TCP as test software reaches it: commands and their answers against
 // the scripted instrument, the error queue and the lines a client should not send,
 // sixteen clients at once (each gets its own answers, a seventeenth is turned away), a
-// client that leaves mid-query, SIGINT and SIGTERM, and the ways it refuses to start.
+// client that leaves mid-query, SIGINT and SIGTERM, the ways it refuses to start, and the
+// instrument's node held for as long as it runs.
 // Every server listens on port 0 (a free port, read from its "listening on" line).
 
 #include "version.h"
@@ -10,6 +11,7 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -139,6 +141,7 @@ private slots:
     void refusesToStart_data();
     void refusesToStart();
     void portInUse();
+    void holdsTheNode();
 };
 
 void TestScpiServer::answers_data()
@@ -369,19 +372,37 @@ void TestScpiServer::refusesToStart()
 
 void TestScpiServer::portInUse()
 {
-    Server first;
-    QVERIFY2(first.start(QByteArray()), first.err.constData());
-    QProcess second;
-    second.start(SimulatedCli, {QStringLiteral("serve"), QStringLiteral("--port"), QString::number(first.port)});
-    QVERIFY(second.waitForFinished(20000));
-    const QByteArray err = second.readAllStandardError();
-    QCOMPARE(second.exitCode(), 1);
-    QVERIFY2(err.contains("cannot listen on 127.0.0.1 port " + QByteArray::number(first.port)), err.constData());
-    // The first one still serves.
+    QTcpServer holder; // this test holds the port
+    QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+    QProcess server;
+    server.start(SimulatedCli, {QStringLiteral("serve"), QStringLiteral("--port"), QString::number(holder.serverPort())});
+    QVERIFY(server.waitForFinished(20000));
+    const QByteArray err = server.readAllStandardError();
+    QCOMPARE(server.exitCode(), 1);
+    QVERIFY2(err.contains("cannot listen on 127.0.0.1 port " + QByteArray::number(holder.serverPort())),
+             err.constData());
+}
+
+// The server holds the instrument's node for as long as it runs: another program of
+// ours is refused the node (status 6) meanwhile, and gets it once the server has ended.
+void TestScpiServer::holdsTheNode()
+{
+    Server server;
+    QVERIFY2(server.start(QByteArray()), server.err.constData());
+    QProcess other;
+    other.start(SimulatedCli, {QStringLiteral("read")});
+    QVERIFY(other.waitForFinished(20000));
+    QCOMPARE(other.exitCode(), 6);
+    QVERIFY2(other.readAllStandardError().contains("in use by another program"), "no message about the node");
+
     Client client;
-    QVERIFY(client.connectTo(first.port));
+    QVERIFY(client.connectTo(server.port));
     QCOMPARE(client.query("*OPC?"), QByteArray("1"));
-    QCOMPARE(first.stop(SIGINT), 0);
+    QCOMPARE(server.stop(SIGINT), 0);
+
+    other.start(SimulatedCli, {QStringLiteral("read")});
+    QVERIFY(other.waitForFinished(20000));
+    QCOMPARE(other.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestScpiServer)
