@@ -202,6 +202,7 @@ struct MqttPublisher::Shared {
     void onConnect(int rc);
     void onPublish(int mid);
     void closeConnection();
+    QString reason(int rc, int savedErrno) const;
 };
 
 namespace {
@@ -231,6 +232,25 @@ QString refusedReason(int code)
 }
 
 } // namespace
+
+// Why a connect or a connection failed, the same way whichever call saw it.
+QString MqttPublisher::Shared::reason(int rc, int savedErrno) const
+{
+    if (refusedCode != 0)
+        return refusedReason(refusedCode);
+    QString why;
+    if (rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE)
+        why = QStringLiteral("TLS: %1").arg(lastLogError.isEmpty() ? QStringLiteral("handshake failed") : lastLogError);
+    else if (rc == MOSQ_ERR_KEEPALIVE)
+        why = QStringLiteral("the broker stopped answering");
+    else if (!lastLogError.isEmpty())
+        why = lastLogError;
+    else
+        why = mosquittoReason(rc, savedErrno);
+    if (connected)
+        return QStringLiteral("connection lost: %1").arg(why);
+    return QStringLiteral("cannot connect to %1:%2: %3").arg(settings.url.host).arg(settings.url.port).arg(why);
+}
 
 void MqttPublisher::Shared::resetSent()
 {
@@ -306,10 +326,7 @@ void MqttPublisher::Shared::connect()
                                            settings.keepAliveSeconds);
     const int savedErrno = errno;
     if (rc != MOSQ_ERR_SUCCESS) {
-        drop(QStringLiteral("cannot connect to %1:%2: %3")
-                     .arg(url.host)
-                     .arg(url.port)
-                     .arg(lastLogError.isEmpty() ? mosquittoReason(rc, savedErrno) : lastLogError));
+        drop(reason(rc, savedErrno));
         return;
     }
     std::lock_guard<std::mutex> lock(mutex);
@@ -413,7 +430,7 @@ void MqttPublisher::Shared::sendWindow()
         const int rc = mosquitto_publish(mosq, &mid, entry->journal->topic.constData(), payload.size(),
                                          payload.constData(), 1, false);
         if (rc != MOSQ_ERR_SUCCESS) {
-            drop(QStringLiteral("connection lost: %1").arg(mosquittoReason(rc, errno)));
+            drop(reason(rc, errno));
             return;
         }
         std::lock_guard<std::mutex> lock(mutex);
@@ -472,7 +489,7 @@ void MqttPublisher::Shared::run()
             continue;
         }
         if (!connected && now - attemptStart > milliseconds(settings.connectTimeoutMs)) {
-            drop(QStringLiteral("no answer from %1:%2 within %3 s")
+            drop(QStringLiteral("cannot connect to %1:%2: no answer within %3 s")
                          .arg(settings.url.host)
                          .arg(settings.url.port)
                          .arg(settings.connectTimeoutMs / 1000));
@@ -492,22 +509,8 @@ void MqttPublisher::Shared::run()
         errno = 0;
         const int rc = mosquitto_loop(mosq, LoopWaitMs, 1);
         const int savedErrno = errno;
-        if (rc != MOSQ_ERR_SUCCESS) {
-            QString reason;
-            if (refusedCode != 0)
-                reason = refusedReason(refusedCode);
-            else if (rc == MOSQ_ERR_TLS)
-                reason = QStringLiteral("TLS: %1").arg(lastLogError.isEmpty() ? QStringLiteral("handshake failed")
-                                                                              : lastLogError);
-            else if (connected)
-                reason = QStringLiteral("connection lost: %1").arg(mosquittoReason(rc, savedErrno));
-            else
-                reason = QStringLiteral("cannot connect to %1:%2: %3")
-                                 .arg(settings.url.host)
-                                 .arg(settings.url.port)
-                                 .arg(lastLogError.isEmpty() ? mosquittoReason(rc, savedErrno) : lastLogError);
-            drop(reason);
-        }
+        if (rc != MOSQ_ERR_SUCCESS)
+            drop(reason(rc, savedErrno));
     }
     closeConnection();
     std::function<void(const Status &)> call;

@@ -47,7 +47,7 @@ public:
         int memoryRows = 4096; // rows held in memory; the rest wait in their files
         int windowRows = 100;  // rows sent and not yet acknowledged, at most
         int keepAliveSeconds = 10;
-        int connectTimeoutMs = 10000; // a broker that accepts but never answers
+        int connectTimeoutMs = 5000; // a broker that accepts but never answers
     };
 
     enum class State {
