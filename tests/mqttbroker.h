@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -127,6 +130,9 @@ public:
         QStringList lines{QStringLiteral("listener %1 127.0.0.1").arg(port),
                           QStringLiteral("persistence true"),
                           QStringLiteral("persistence_location %1/").arg(dir.path()),
+                          // Sessions reach the disk within a second, so that a broker
+                          // that is killed keeps them.
+                          QStringLiteral("autosave_interval 1"),
                           QStringLiteral("log_dest stdout"),
                           QStringLiteral("log_type error"),
                           QStringLiteral("log_type warning"),
@@ -157,6 +163,22 @@ public:
             process.waitForFinished();
         }
         log += process.readAll();
+    }
+
+    // The broker saved its sessions and queues to disk after `time`.
+    bool savedSince(const QDateTime &time) const
+    {
+        const QFileInfo db(dir.filePath(QStringLiteral("mosquitto.db")));
+        return db.exists() && db.lastModified() > time;
+    }
+
+    // SIGSTOP: it hangs, connections stay open and nothing is read or acknowledged.
+    void hang() { ::kill(pid_t(process.processId()), SIGSTOP); }
+    // SIGKILL: what it had not saved is gone.
+    void kill()
+    {
+        process.kill();
+        process.waitForFinished();
     }
 
     QByteArray log;

@@ -122,6 +122,7 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void everyRowArrives();
+    void brokerRestartLosesNothing_data();
     void brokerRestartLosesNothing();
     void rowsReadBackFromFile_data();
     void rowsReadBackFromFile();
@@ -336,12 +337,26 @@ void TestPublish::everyRowArrives()
     QCOMPARE(status.last().payload, QByteArray("{\"state\":\"offline\"}"));
 }
 
+void TestPublish::brokerRestartLosesNothing_data()
+{
+    QTest::addColumn<bool>("hangs");
+    // Stopped cleanly: the logger sees the connection close at once.
+    QTest::newRow("stopped for 2 s") << false;
+    // Hangs for 2 s, then killed: the rows sent meanwhile were never read nor
+    // acknowledged, and must be sent again.
+    QTest::newRow("hung for 2 s, then killed") << true;
+}
+
 void TestPublish::brokerRestartLosesNothing()
 {
+    QFETCH(bool, hangs);
     MosquittoBroker broker;
     QVERIFY(broker.start());
+    const QDateTime beforeSession = QDateTime::currentDateTime();
     Subscription subscriber;
     QVERIFY(subscriber.start(broker.port, QStringLiteral("bench")));
+    // A killed broker keeps what it last saved: the subscriber's session must be in it.
+    QTRY_VERIFY_WITH_TIMEOUT(broker.savedSince(beforeSession), 10000);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("log.csv"));
     QProcess logger;
@@ -349,11 +364,16 @@ void TestPublish::brokerRestartLosesNothing()
                          QStringLiteral("100"), QStringLiteral("--output"), file, QStringLiteral("--publish"),
                          QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(broker.port)});
     QTRY_VERIFY_WITH_TIMEOUT(csvRows(file).size() >= 15, 20000);
-    broker.stop();
+    if (hangs)
+        broker.hang();
+    else
+        broker.stop();
     const int rowsAtStop = csvRows(file).size();
     QTest::qWait(2000); // the outage itself: real time is the point here
     // Sampling went on meanwhile.
     QVERIFY2(csvRows(file).size() >= rowsAtStop + 10, qPrintable(QString::number(csvRows(file).size())));
+    if (hangs)
+        broker.kill();
     QVERIFY(broker.start());
     QVERIFY(finishedCleanly(logger));
     const QByteArray err = logger.readAllStandardError();
