@@ -47,6 +47,7 @@ struct Journal {
     QString path;
     QByteArray topic; // TOPIC/subtopic
     QStringList columns;
+    QList<QPair<QString, QString>> extras; // the file's, then the publisher's
     qint64 end = 0; // bytes of the file known to hold whole rows
 };
 
@@ -425,7 +426,7 @@ void MqttPublisher::Shared::sendWindow()
         // thread removes rows.
         QStringList fields;
         splitCsvRecord(entry->line, fields);
-        const QByteArray payload = rowMessage(entry->journal->columns, fields, settings.rowExtras);
+        const QByteArray payload = rowMessage(entry->journal->columns, fields, entry->journal->extras);
         int mid = 0;
         const int rc = mosquitto_publish(mosq, &mid, entry->journal->topic.constData(), payload.size(),
                                          payload.constData(), 1, false);
@@ -557,7 +558,7 @@ void MqttPublisher::setListener(std::function<void(const Status &)> listener)
 }
 
 void MqttPublisher::append(const QString &journal, const QString &subtopic, const QStringList &columns,
-                           const QByteArray &line)
+                           const QByteArray &line, const QList<QPair<QString, QString>> &fileExtras)
 {
     Shared &s = *shared;
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -573,6 +574,7 @@ void MqttPublisher::append(const QString &journal, const QString &subtopic, cons
         file->path = journal;
         file->topic = (s.settings.url.topic + QLatin1Char('/') + subtopic).toUtf8();
         file->columns = columns.mid(0, MaxJournalColumns);
+        file->extras = fileExtras.mid(0, MaxJournalColumns) + s.settings.rowExtras;
         // The line was just written: the file ended where it begins.
         file->end = journal.isEmpty() ? 0 : std::max<qint64>(0, QFileInfo(journal).size() - line.size());
         if (s.journals.size() >= MaxJournals) {

@@ -77,8 +77,10 @@ public:
     // file `journal`, whose header is `columns`; published to TOPIC/`subtopic`. An
     // empty `journal` means no file: the row is held in memory only and lost (counted)
     // when the memory is full.
+    // `fileExtras` (the instrument of the file's rows, say) are taken from the first
+    // row of a file and go before Settings::rowExtras in every message of that file.
     void append(const QString &journal, const QString &subtopic, const QStringList &columns,
-                const QByteArray &line);
+                const QByteArray &line, const QList<QPair<QString, QString>> &fileExtras = {});
 
     Status status() const;
 

@@ -36,6 +36,11 @@ bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error)
         error = QStringLiteral("the URL holds a space or a control character");
         return false;
     }
+    if (text.contains(QLatin1Char('#'))) {
+        // A fragment to QUrl, but surely meant as the topic wildcard.
+        error = QStringLiteral("the topic may not hold the wildcards + or #");
+        return false;
+    }
     const QUrl parsed(text, QUrl::StrictMode);
     if (!parsed.isValid()) {
         error = QStringLiteral("not a URL: %1").arg(parsed.errorString());

@@ -743,4 +743,62 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
         <translation>The chart could not be saved.</translation>
     </message>
 </context>
+<context>
+    <name>PublishDialog</name>
+    <message>
+        <source>发布到 MQTT 服务器</source>
+        <translation>Publish to an MQTT broker</translation>
+    </message>
+    <message>
+        <source>浏览...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>CA 证书文件</source>
+        <translation>CA certificate file</translation>
+    </message>
+    <message>
+        <source>地址：</source>
+        <translation>URL:</translation>
+    </message>
+    <message>
+        <source>CA 证书（mqtts）：</source>
+        <translation>CA certificates (mqtts):</translation>
+    </message>
+    <message>
+        <source>会话记录的每一行都发布到 主题/reading（QoS 1），状态在 主题/status。留空则不发布。密码取自环境变量 %1。</source>
+        <translation>Every session log row is published to TOPIC/reading (QoS 1), the status to TOPIC/status. Leave it empty to publish nothing. The password comes from the environment variable %1.</translation>
+    </message>
+    <message>
+        <source>地址无效：%1</source>
+        <translation>Invalid URL: %1</translation>
+    </message>
+    <message>
+        <source>CA 证书只用于 mqtts:// 地址</source>
+        <translation>CA certificates are for mqtts:// addresses only</translation>
+    </message>
+    <message>
+        <source>无法读取 %1</source>
+        <translation>Cannot read %1</translation>
+    </message>
+</context>
+<context>
+    <name>WindowPublisher</name>
+    <message>
+        <source>MQTT：失败：%1</source>
+        <translation>MQTT: failed: %1</translation>
+    </message>
+    <message>
+        <source>MQTT：%1 行待发送</source>
+        <translation>MQTT: %1 queued</translation>
+    </message>
+    <message>
+        <source>MQTT：已连接</source>
+        <translation>MQTT: connected</translation>
+    </message>
+    <message>
+        <source>发布...</source>
+        <translation>Publish...</translation>
+    </message>
+</context>
 </TS>

@@ -29,6 +29,9 @@ check_layer(workers "realtime/parserealtimedata.*;storedrecords/parsereadbackdat
 check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli)/;${widgets}")
 # The command-line logger sits on the device layer and the export: no window, no workers.
 check_layer(cli "cli/*.cpp;cli/*.h" "\"(app|trend|realtime|storedrecords)/;${widgets};<QtGui;<QGui")
+# Publishing sits beside the others, QtCore and libmosquitto only: the logger and the
+# window both use it.
+check_layer(publish "publish/*.cpp;publish/*.h" "\"(device|realtime|storedrecords|export|app|cli|trend)/;${widgets};<QtGui;<QGui")
 check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog)/;${widgets};<QtGui;<QGui;<qcustomplot")
 check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog)/")
 

@@ -162,6 +162,7 @@ void TestPublish::urls_data()
     QTest::newRow("no host") << "mqtt:///t" << false << "" << "" << 0 << "" << "names no broker host";
     QTest::newRow("plus") << "mqtt://h/a/+/b" << false << "" << "" << 0 << "" << "wildcards";
     QTest::newRow("hash") << "mqtt://h/a/%23" << false << "" << "" << 0 << "" << "wildcards";
+    QTest::newRow("hash as typed") << "mqtt://h/a/#" << false << "" << "" << 0 << "" << "wildcards";
     QTest::newRow("port 0") << "mqtt://h:0/t" << false << "" << "" << 0 << "" << "port must be 1 to 65535";
     QTest::newRow("query") << "mqtt://h/t?qos=2" << false << "" << "" << 0 << "" << "query or a fragment";
     QTest::newRow("line feed in topic") << "mqtt://h/a%0Ab" << false << "" << "" << 0 << "" << "control character";
