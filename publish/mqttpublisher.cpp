@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds FirstRetry{250};
-constexpr milliseconds LastRetry{5000};
+constexpr milliseconds LastRetry{2000};
 // Rows read back from a file at a time.
 constexpr int JournalBatch = 512;
 // Files remembered by name; those no queued row refers to are forgotten beyond this.

@@ -18,7 +18,7 @@
 // - TOPIC/status is retained: {"state":"online",...} on every connect; the broker's
 //   last will sets {"state":"offline"} when the program dies or the network drops, and
 //   finish() publishes it itself at a clean end.
-// - The connection is retried with a growing pause (a quarter of a second to five
+// - The connection is retried with a growing pause (a quarter of a second to two
 //   seconds). Reasons for failures come back in Status::failure, in English.
 
 #include "publish/publishurl.h"
