@@ -21,7 +21,7 @@
 
 using namespace mqtttest;
 
-class TestWindowPublish : public QObject
+class TestPublishWindow : public QObject
 {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ private:
     QTemporaryDir config;
 };
 
-void TestWindowPublish::initTestCase()
+void TestPublishWindow::initTestCase()
 {
     // The stored URL goes to a folder of this test, never the user's settings.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
@@ -46,12 +46,12 @@ void TestWindowPublish::initTestCase()
     testsupport::configureOnce();
 }
 
-void TestWindowPublish::cleanup()
+void TestPublishWindow::cleanup()
 {
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).clear();
 }
 
-void TestWindowPublish::sessionLogRowsArrive()
+void TestPublishWindow::sessionLogRowsArrive()
 {
     MosquittoBroker broker;
     QVERIFY(broker.start());
@@ -111,7 +111,7 @@ void TestWindowPublish::sessionLogRowsArrive()
              QStringLiteral("online"));
 }
 
-void TestWindowPublish::markSaysWhy_data()
+void TestPublishWindow::markSaysWhy_data()
 {
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("start"); // of the mark's text
@@ -120,7 +120,7 @@ void TestWindowPublish::markSaysWhy_data()
     QTest::newRow("Chinese") << false << "MQTT：失败：cannot connect to 127.0.0.1:";
 }
 
-void TestWindowPublish::markSaysWhy()
+void TestPublishWindow::markSaysWhy()
 {
     QFETCH(bool, english);
     QFETCH(QString, start);
@@ -143,7 +143,7 @@ void TestWindowPublish::markSaysWhy()
     QVERIFY(!publisher->isPublishing());
 }
 
-void TestWindowPublish::dialogRefusesWhatCannotWork_data()
+void TestPublishWindow::dialogRefusesWhatCannotWork_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("caFile");
@@ -160,7 +160,7 @@ void TestWindowPublish::dialogRefusesWhatCannotWork_data()
     QTest::newRow("CA unreadable") << "mqtts://broker/b" << "/nonexistent/ca.pem" << "无法读取 /nonexistent/ca.pem";
 }
 
-void TestWindowPublish::dialogRefusesWhatCannotWork()
+void TestPublishWindow::dialogRefusesWhatCannotWork()
 {
     QFETCH(QString, url);
     QFETCH(QString, caFile);
@@ -181,5 +181,5 @@ void TestWindowPublish::dialogRefusesWhatCannotWork()
     }
 }
 
-QTEST_MAIN(TestWindowPublish)
-#include "tst_windowpublish.moc"
+QTEST_MAIN(TestPublishWindow)
+#include "tst_publishwindow.moc"
