@@ -122,6 +122,7 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void everyRowArrives();
+    void appendedLogGoesOnNumbering();
     void brokerRestartLosesNothing_data();
     void brokerRestartLosesNothing();
     void rowsReadBackFromFile_data();
@@ -336,6 +337,33 @@ void TestPublish::everyRowArrives()
     QCOMPARE(status.first().json.value(QStringLiteral("program")).toString(),
              QStringLiteral("micro-ohm-meter " OHM_VERSION));
     QCOMPARE(status.last().payload, QByteArray("{\"state\":\"offline\"}"));
+}
+
+void TestPublish::appendedLogGoesOnNumbering()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("bench")));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.csv"));
+    QProcess first;
+    startLogger(first, {QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--interval"),
+                        QStringLiteral("100"), QStringLiteral("--output"), file});
+    QVERIFY(finishedCleanly(first));
+    QProcess more;
+    startLogger(more, {QStringLiteral("--count"), QStringLiteral("4"), QStringLiteral("--interval"),
+                       QStringLiteral("100"), QStringLiteral("--output"), file, QStringLiteral("--append"),
+                       QStringLiteral("--publish"), QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(broker.port)});
+    QVERIFY(finishedCleanly(more));
+    // Only the rows this run added, numbered as in the file.
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.numbers(), (QList<int>{4, 5, 6, 7}), 10000);
+    const QList<QStringList> rows = csvRows(file);
+    QCOMPARE(rows.size(), 7);
+    for (const Subscription::Message &message : subscriber.of(QStringLiteral("reading"))) {
+        const int number = message.json.value(QStringLiteral("number")).toInt();
+        QCOMPARE(message.json.value(QStringLiteral("time")).toString(), rows.at(number - 1).at(1));
+    }
 }
 
 void TestPublish::brokerRestartLosesNothing_data()
