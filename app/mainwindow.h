@@ -103,6 +103,7 @@ private:
     void setButtonLooks(bool startActive, bool stopActive);
     void setUpSessionLog();
     void attachTrendWindow();
+    void attachPublisher();
 
     MainWindowForm *ui = nullptr;
     QStandardItemModel *realTimeModel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "cli/clidevice.h"
 #include "cli/cliserve.h"
+#include "cli/clipublish.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
 #include "export/csvformat.h"
@@ -192,6 +193,7 @@ struct Options {
     bool append = false;     // --append: rows go after those of the existing --output file
     QString listen = QStringLiteral("127.0.0.1"); // serve
     quint16 port = 5025;                          // serve; 0: any free port
+    PublishOptions publish;  // --publish, --cafile, --publish-drain
 };
 
 // The longest --count and --duration: about 31 years of samples at the shortest
@@ -501,6 +503,11 @@ int readOnce(const Options &options)
 
 int logSamples(const Options &options)
 {
+    // The URL, the CA file and the password are checked before the instrument is opened.
+    RowPublisher publisher;
+    QString publishError;
+    if (!publisher.configure(options.publish, publishError))
+        return usageError(publishError);
     Instrument instrument;
     if (const int status = openInstrument(instrument, options.device))
         return status;
@@ -508,6 +515,8 @@ int logSamples(const Options &options)
     qint64 next = 1;
     if (const int failed = openOutput(out, options, liveCsvHeader(), next); failed >= 0)
         return failed;
+    // Rows go to the file first; the publisher sends them from there on its own thread.
+    publisher.start(fromUtf8(instrument.connection().path));
 
     Progress progress(!options.output.isEmpty() && isatty(STDERR_FILENO));
     int status = Success;
@@ -559,11 +568,13 @@ int logSamples(const Options &options)
         } else {
             failedInRow = 0;
             readErrorsInRow = 0;
-            if (!writeLine(out, liveLine(int(next + rows), decoded), options.output)) {
+            const QByteArray line = liveLine(int(next + rows), decoded);
+            if (!writeLine(out, line, options.output)) {
                 progress.end();
                 status = out.readerGone() ? Success : Failure;
                 break;
             }
+            publisher.row(out.filePath(), liveCsvHeader(), QStringLiteral("reading"), line);
             ++rows;
             progress.show(rows, Clock::now() - start, protocol::liveReadingText(decoded.reading));
         }
@@ -584,6 +595,8 @@ int logSamples(const Options &options)
     say(CommandLineTool::tr("共写入 %1 行；%2 个样本应答无效，未写入").arg(rows).arg(invalid));
     if (skipped > 0)
         say(CommandLineTool::tr("等待慢应答期间错过了 %1 个采样时刻").arg(skipped));
+    // The rows are on disk: what the broker did not take is reported, not an error.
+    publisher.finish(options.output);
     return status;
 }
 
@@ -729,9 +742,21 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     const QCommandLineOption listenOption(QStringLiteral("listen"),
                                           CommandLineTool::tr("serve：监听的 IP 地址（默认 127.0.0.1，只有本机可以连接）。"),
                                           QStringLiteral("ADDRESS"));
-    for (const QCommandLineOption &option : {deviceOption, simulatedOption, intervalOption, countOption,
-                                             durationOption, outputOption, appendOption, verboseOption, portOption,
-                                             listenOption})
+    const QCommandLineOption publishOption(
+            QStringLiteral("publish"),
+            CommandLineTool::tr("log：把每一行也发布到 MQTT 服务器，URL 为 mqtt://[用户@]主机[:端口]/主题 "
+                                "或 mqtts://...（TLS）；密码取自环境变量 MICRO_OHM_METER_MQTT_PASSWORD。"
+                                "需要 --output（文件是重发的依据）。"),
+            QStringLiteral("URL"));
+    const QCommandLineOption caFileOption(QStringLiteral("cafile"),
+                                          CommandLineTool::tr("mqtts：用这个 PEM 文件中的 CA 证书验证服务器（默认用系统的证书）。"),
+                                          QStringLiteral("FILE"));
+    const QCommandLineOption drainOption(QStringLiteral("publish-drain"),
+                                         CommandLineTool::tr("--publish：结束时最多等待这么多秒，让服务器收完剩余的行（0 到 3600，默认 10）。"),
+                                         QStringLiteral("SECONDS"));
+    for (const QCommandLineOption &option :
+         {deviceOption, simulatedOption, intervalOption, countOption, durationOption, outputOption, appendOption,
+          verboseOption, portOption, listenOption, publishOption, caFileOption, drainOption})
         parser.addOption(option);
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -769,7 +794,10 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
           {outputOption, {QStringLiteral("log"), QStringLiteral("download")}},
           {appendOption, {QStringLiteral("log"), QStringLiteral("download")}},
           {portOption, {QStringLiteral("serve")}},
-          {listenOption, {QStringLiteral("serve")}}}) {
+          {listenOption, {QStringLiteral("serve")}},
+          {publishOption, {QStringLiteral("log")}},
+          {caFileOption, {QStringLiteral("log")}},
+          {drainOption, {QStringLiteral("log")}}}) {
         if (!applies(option, to))
             return usageError(CommandLineTool::tr("选项 --%1 不适用于 %2 命令").arg(option.names().first(), options.command));
     }
@@ -836,6 +864,26 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         options.listen = address.toString();
     }
 
+    if (parser.isSet(publishOption)) {
+        options.publish.url = parser.value(publishOption);
+        if (options.publish.url.isEmpty())
+            return usageError(CommandLineTool::tr("--publish 需要一个 mqtt:// 或 mqtts:// 地址"));
+        if (options.output.isEmpty())
+            return usageError(CommandLineTool::tr("--publish 需要 --output FILE：服务器没有确认的行要从这个文件重发"));
+    }
+    options.publish.caFile = parser.value(caFileOption);
+    if (parser.isSet(caFileOption) && options.publish.caFile.isEmpty())
+        return usageError(CommandLineTool::tr("--cafile 需要一个文件名"));
+    if (parser.isSet(drainOption)) {
+        if (!parser.isSet(publishOption))
+            return usageError(CommandLineTool::tr("--publish-drain 需要 --publish"));
+        bool ok = false;
+        options.publish.drainSeconds = parser.value(drainOption).toDouble(&ok);
+        if (!ok || !std::isfinite(options.publish.drainSeconds) || options.publish.drainSeconds < 0.0
+            || options.publish.drainSeconds > 3600.0)
+            return usageError(CommandLineTool::tr("--publish-drain 必须是 0 到 3600 之间的秒数，而不是 “%1”")
+                                      .arg(parser.value(drainOption)));
+    }
     if (parser.isSet(simulatedOption) && build == Build::Real)
         return runSimulated(argv);
 

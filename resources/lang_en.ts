@@ -220,6 +220,78 @@ by another program.</translation>
         <translation>%1 sample times passed while a slow reply was awaited and were skipped</translation>
     </message>
     <message>
+        <source>--cafile 需要 --publish</source>
+        <translation>--cafile needs --publish</translation>
+    </message>
+    <message>
+        <source>--publish：%1</source>
+        <translation>--publish: %1</translation>
+    </message>
+    <message>
+        <source>--cafile 只适用于 mqtts:// 地址</source>
+        <translation>--cafile is for mqtts:// addresses only</translation>
+    </message>
+    <message>
+        <source>无法读取 --cafile 给出的文件 %1</source>
+        <translation>cannot read the --cafile file %1</translation>
+    </message>
+    <message>
+        <source>%1 中的密码超过 %2 字节</source>
+        <translation>the password in %1 is longer than %2 bytes</translation>
+    </message>
+    <message>
+        <source>MQTT：设置了 %1，但地址中没有用户名，密码不会使用</source>
+        <translation>MQTT: %1 is set but the URL names no user; the password is not used</translation>
+    </message>
+    <message>
+        <source>MQTT：已连接 %1</source>
+        <translation>MQTT: connected to %1</translation>
+    </message>
+    <message>
+        <source>MQTT：%1；%2 行待发送，稍后重试</source>
+        <translation>MQTT: %1; %2 rows queued, retrying</translation>
+    </message>
+    <message>
+        <source>MQTT：%1 行已发布到 %2</source>
+        <translation>MQTT: %1 rows published to %2</translation>
+    </message>
+    <message>
+        <source>MQTT：%1 行未送达（它们在 %2 中）</source>
+        <translation>MQTT: %1 rows not delivered (they are in %2)</translation>
+    </message>
+    <message>
+        <source>log：把每一行也发布到 MQTT 服务器，URL 为 mqtt://[用户@]主机[:端口]/主题 或 mqtts://...（TLS）；密码取自环境变量 MICRO_OHM_METER_MQTT_PASSWORD。需要 --output（文件是重发的依据）。</source>
+        <translation>log: publish every row to an MQTT broker too, URL mqtt://[user@]host[:port]/TOPIC or mqtts://... (TLS); the password comes from the environment variable MICRO_OHM_METER_MQTT_PASSWORD. Needs --output (rows are sent again from the file).</translation>
+    </message>
+    <message>
+        <source>mqtts：用这个 PEM 文件中的 CA 证书验证服务器（默认用系统的证书）。</source>
+        <translation>mqtts: verify the broker with the CA certificates in this PEM file (default: the system's).</translation>
+    </message>
+    <message>
+        <source>--publish：结束时最多等待这么多秒，让服务器收完剩余的行（0 到 3600，默认 10）。</source>
+        <translation>--publish: at the end, wait up to this many seconds for the broker to take the remaining rows (0 to 3600, default 10).</translation>
+    </message>
+    <message>
+        <source>--publish 需要一个 mqtt:// 或 mqtts:// 地址</source>
+        <translation>--publish needs an mqtt:// or mqtts:// address</translation>
+    </message>
+    <message>
+        <source>--publish 需要 --output FILE：服务器没有确认的行要从这个文件重发</source>
+        <translation>--publish needs --output FILE: rows the broker has not acknowledged are sent again from it</translation>
+    </message>
+    <message>
+        <source>--cafile 需要一个文件名</source>
+        <translation>--cafile needs a file name</translation>
+    </message>
+    <message>
+        <source>--publish-drain 需要 --publish</source>
+        <translation>--publish-drain needs --publish</translation>
+    </message>
+    <message>
+        <source>--publish-drain 必须是 0 到 3600 之间的秒数，而不是 “%1”</source>
+        <translation>--publish-drain must be a number of seconds from 0 to 3600, not “%1”</translation>
+    </message>
+    <message>
         <source>%1 不是 hidraw 设备节点：%2</source>
         <translation>%1 is not a hidraw device node: %2</translation>
     </message>
@@ -828,6 +900,64 @@ by another program.</translation>
     <message>
         <source>图表未能保存。</source>
         <translation>The chart could not be saved.</translation>
+    </message>
+</context>
+<context>
+    <name>PublishDialog</name>
+    <message>
+        <source>发布到 MQTT 服务器</source>
+        <translation>Publish to an MQTT broker</translation>
+    </message>
+    <message>
+        <source>浏览...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>CA 证书文件</source>
+        <translation>CA certificate file</translation>
+    </message>
+    <message>
+        <source>地址：</source>
+        <translation>URL:</translation>
+    </message>
+    <message>
+        <source>CA 证书（mqtts）：</source>
+        <translation>CA certificates (mqtts):</translation>
+    </message>
+    <message>
+        <source>会话记录的每一行都发布到 主题/reading（QoS 1），状态在 主题/status。留空则不发布。密码取自环境变量 %1。</source>
+        <translation>Every session log row is published to TOPIC/reading (QoS 1), the status to TOPIC/status. Leave it empty to publish nothing. The password comes from the environment variable %1.</translation>
+    </message>
+    <message>
+        <source>地址无效：%1</source>
+        <translation>Invalid URL: %1</translation>
+    </message>
+    <message>
+        <source>CA 证书只用于 mqtts:// 地址</source>
+        <translation>CA certificates are for mqtts:// addresses only</translation>
+    </message>
+    <message>
+        <source>无法读取 %1</source>
+        <translation>Cannot read %1</translation>
+    </message>
+</context>
+<context>
+    <name>WindowPublisher</name>
+    <message>
+        <source>MQTT：失败：%1</source>
+        <translation>MQTT: failed: %1</translation>
+    </message>
+    <message>
+        <source>MQTT：%1 行待发送</source>
+        <translation>MQTT: %1 queued</translation>
+    </message>
+    <message>
+        <source>MQTT：已连接</source>
+        <translation>MQTT: connected</translation>
+    </message>
+    <message>
+        <source>发布...</source>
+        <translation>Publish...</translation>
     </message>
 </context>
 </TS>

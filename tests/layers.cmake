@@ -32,6 +32,10 @@ check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli)/;${widgets}")
 check_layer(cli "cli/*.cpp;cli/*.h" "\"(app|trend|realtime|storedrecords)/;${widgets};<QtGui;<QGui")
 # Remote control knows only its Meter interface: no device layer, no logger, no window.
 check_layer(remote "remote/*.cpp;remote/*.h" "\"(device|realtime|storedrecords|export|app|trend|cli|sessionlog)/;${widgets};<QtGui;<QGui")
+
+# Publishing sits beside the others, QtCore and libmosquitto only: the logger and the
+# window both use it.
+check_layer(publish "publish/*.cpp;publish/*.h" "\"(device|realtime|storedrecords|export|app|cli|trend)/;${widgets};<QtGui;<QGui")
 check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog)/;${widgets};<QtGui;<QGui;<qcustomplot")
 check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog)/")
 

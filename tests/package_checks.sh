@@ -103,7 +103,7 @@ contents)
   [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "Architecture field is not amd64"
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  for lib in libc6 libqt5widgets5 libqt5gui5 libqt5core5a libhidapi-hidraw0 libudev1 libxlsxwriter; do
+  for lib in libc6 libqt5widgets5 libqt5gui5 libqt5core5a libhidapi-hidraw0 libudev1 libxlsxwriter libmosquitto1; do
     echo "$depends" | grep -q -E "(^|, )$lib" || fail "Depends lacks $lib: $depends"
   done
   control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf -)

@@ -1,0 +1,16 @@
+// Publishing beside the window: the session log's rows go to an MQTT broker when the
+// user has set one (Tools → Publish...). Built after the session log, so that each row
+// is in its file before it is handed over.
+
+#include "app/mainwindow.h"
+
+#include "app/form/mainwindowform.h"
+#include "app/windowpublisher.h"
+
+void MainWindow::attachPublisher()
+{
+    auto *publisher = new WindowPublisher(this, ui->toolsMenu, ui->statusbar, sessionLog, [this] {
+        return QString::fromStdString(link->instrumentNode());
+    });
+    connect(this, &MainWindow::liveRowAppended, publisher, &WindowPublisher::publishLiveRow);
+}

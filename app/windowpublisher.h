@@ -1,0 +1,71 @@
+#pragma once
+// The window's publishing: Tools → Publish... (publishAct) sets the broker, stored
+// with QSettings; every row the session log writes is handed to an MqttPublisher with
+// its file as the journal, and inspection results likewise; the status bar shows
+// "MQTT: connected", "MQTT: N queued" or "MQTT: failed: reason" while publishing is on.
+// Nothing of the window waits for the network: the publisher has its own thread.
+
+#include "publish/mqttpublisher.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMainWindow;
+class QMenu;
+class QStatusBar;
+class QTimer;
+class SessionLog;
+struct LiveRow;
+
+class WindowPublisher : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Adds publishAct to `tools` and its mark to `statusBar`; starts publishing when a
+    // URL is stored. `window` is the parent of the dialog and tells language changes.
+    // `instrumentNode` names the node the rows come from (sent with each file's rows).
+    WindowPublisher(QMainWindow *window, QMenu *tools, QStatusBar *statusBar, SessionLog *log,
+                    std::function<QString()> instrumentNode);
+    ~WindowPublisher() override;
+
+    // The settings (QSettings "micro-ohm-meter"/"micro-ohm-meter", group "publish").
+    static QString storedUrl();
+    static QString storedCaFile();
+    // Stores them and starts over with them (an empty URL stops publishing).
+    void configure(const QString &url, const QString &caFile);
+
+    bool isPublishing() const { return bool(publisher); }
+    MqttPublisher::Status status() const;
+
+public slots:
+    // Wired to MainWindow::liveRowAppended after the session log: the row is in the
+    // log's file by now, and is published from there.
+    void publishLiveRow(const LiveRow &row);
+    // One inspection result just written at the end of `file` (header `header`).
+    void publishResult(const QString &file, const QByteArray &header, const QByteArray &line);
+
+private slots:
+    void showStatus();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void openDialog();
+    void retranslate();
+    void start(const QString &url, const QString &caFile);
+
+    QMainWindow *window;
+    SessionLog *log;
+    std::function<QString()> instrumentNode;
+    QAction *publishAct = nullptr;
+    QLabel *mark = nullptr;
+    QTimer *refresh = nullptr;
+    std::unique_ptr<MqttPublisher> publisher;
+};

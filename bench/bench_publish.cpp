@@ -1,0 +1,264 @@
+// Publishing to a local broker (Debian's mosquitto on a free loopback port, started
+// here), through MqttPublisher with a CSV file as the journal, as the logger does:
+//
+//   bench_publish [rows-for-throughput] [latency-seconds] [outage-seconds]
+//                 default 20000, 30, 60
+//
+// 1. Throughput: rows written and handed over as fast as possible; rows per second
+//    until the broker has acknowledged (PUBACK, QoS 1) the last one.
+// 2. Latency at 100 ms sampling: from the row written to its arrival at a subscriber
+//    (libmosquitto, QoS 1, in this process): median, p99 and worst; and the longest a
+//    sampling step spent writing and handing over (what the broker could make late).
+// 3. Backlog: the broker stopped for the outage while rows come every 100 ms (the
+//    sampling keeps its grid: the latest any row was handed over is reported), then
+//    started again: the time until the backlog is acknowledged, and rows per second.
+//    Then the same for a 10-minute backlog at 100 ms (6000 rows) made at once.
+// Build in Release (RelWithDebInfo).
+
+#include "publish/mqttpublisher.h"
+#include "publish/publishmessage.h"
+#include "../tests/mqttbroker.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <mosquitto.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// A CSV journal and a publisher over it, as the logger has them.
+class Journal
+{
+public:
+    explicit Journal(const QString &path)
+        : file(path)
+    {
+        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        file.write("number,time,mode,range,reading,ohms\n");
+        splitCsvRecord("number,time,mode,range,reading,ohms\n", columns);
+    }
+    // Writes row `n` and hands it over; keeps the longest hand-over (append() alone).
+    void row(MqttPublisher &publisher, int n)
+    {
+        const QByteArray line = QByteArray::number(n) + ",2026-12-16T08:00:01.700+01:00,auto,10mΩ,12.345mΩ,0.012345\n";
+        file.write(line);
+        const Clock::time_point before = Clock::now();
+        publisher.append(file.fileName(), QStringLiteral("reading"), columns, line,
+                         {{QStringLiteral("instrument"), QStringLiteral("/dev/hidraw3")}});
+        const Clock::duration took = Clock::now() - before;
+        longestAppend = std::max(longestAppend, took);
+        appends.push_back(ms(took));
+    }
+    Clock::duration longestAppend{};
+    std::vector<double> appends;
+
+private:
+    QFile file;
+    QStringList columns;
+};
+
+MqttPublisher::Settings settingsFor(int port)
+{
+    MqttPublisher::Settings settings;
+    QString error;
+    parsePublishUrl(QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(port), settings.url, error);
+    settings.rowExtras = {{QStringLiteral("host"), QStringLiteral("bench-4")}};
+    return settings;
+}
+
+bool waitDrained(MqttPublisher &publisher, double seconds)
+{
+    const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                           std::chrono::duration<double>(seconds));
+    while (publisher.status().queued > 0) {
+        if (Clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Arrival times of TOPIC/reading by row number.
+struct Arrivals {
+    std::mutex mutex;
+    std::vector<Clock::time_point> at;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t k = std::min(values.size() - 1, std::size_t(p * double(values.size() - 1) + 0.5));
+    return values[k];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int throughputRows = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const int latencySeconds = argc > 2 ? std::atoi(argv[2]) : 30;
+    const int outageSeconds = argc > 3 ? std::atoi(argv[3]) : 60;
+    QTemporaryDir dir;
+    mqtttest::MosquittoBroker broker;
+    if (!broker.start()) {
+        std::fprintf(stderr, "bench_publish: cannot start %s\n", qPrintable(mqtttest::Broker));
+        return 1;
+    }
+    std::printf("broker: mosquitto on 127.0.0.1:%d, QoS 1, rows of %d bytes of JSON\n", broker.port,
+                int(rowMessage({QStringLiteral("number"), QStringLiteral("time"), QStringLiteral("mode"),
+                                QStringLiteral("range"), QStringLiteral("reading"), QStringLiteral("ohms")},
+                               {QStringLiteral("17"), QStringLiteral("2026-12-16T08:00:01.700+01:00"),
+                                QStringLiteral("auto"), QStringLiteral("10mΩ"), QStringLiteral("12.345mΩ"),
+                                QStringLiteral("0.012345")},
+                               {{QStringLiteral("instrument"), QStringLiteral("/dev/hidraw3")},
+                                {QStringLiteral("host"), QStringLiteral("bench-4")}})
+                            .size()));
+
+    // --- 1. Throughput ---
+    {
+        Journal journal(dir.filePath(QStringLiteral("throughput.csv")));
+        MqttPublisher publisher(settingsFor(broker.port));
+        publisher.start();
+        const Clock::time_point start = Clock::now();
+        Clock::duration longestHandOver{};
+        for (int n = 1; n <= throughputRows; ++n) {
+            const Clock::time_point before = Clock::now();
+            journal.row(publisher, n);
+            longestHandOver = std::max(longestHandOver, Clock::now() - before);
+        }
+        const bool drained = waitDrained(publisher, 600);
+        const double seconds = ms(Clock::now() - start) / 1000.0;
+        std::printf("throughput: %d rows acknowledged in %.2f s: %.0f rows/s%s; write + hand-over longest %.3f ms; "
+                    "hand-over alone median %.4f ms, longest %.3f ms\n",
+                    throughputRows, seconds, throughputRows / seconds, drained ? "" : " (NOT all acknowledged)",
+                    ms(longestHandOver), percentile(journal.appends, 0.5), ms(journal.longestAppend));
+        publisher.finish(5);
+    }
+
+    // --- 2. Latency at 100 ms ---
+    {
+        auto arrivals = std::make_shared<Arrivals>();
+        const int rows = latencySeconds * 10;
+        arrivals->at.assign(std::size_t(rows + 1), Clock::time_point());
+        mosquitto_lib_init();
+        struct mosquitto *subscriber = mosquitto_new("bench-subscriber", true, arrivals.get());
+        mosquitto_message_callback_set(subscriber, [](struct mosquitto *, void *p, const mosquitto_message *m) {
+            const Clock::time_point now = Clock::now();
+            const QJsonObject json =
+                    QJsonDocument::fromJson(QByteArray(static_cast<const char *>(m->payload), m->payloadlen)).object();
+            const int n = json.value(QStringLiteral("number")).toInt();
+            auto *a = static_cast<Arrivals *>(p);
+            std::lock_guard<std::mutex> lock(a->mutex);
+            if (n > 0 && std::size_t(n) < a->at.size() && a->at[std::size_t(n)] == Clock::time_point())
+                a->at[std::size_t(n)] = now;
+        });
+        mosquitto_connect(subscriber, "127.0.0.1", broker.port, 30);
+        int mid = 0;
+        mosquitto_subscribe(subscriber, &mid, "latency/reading", 1);
+        mosquitto_loop_start(subscriber);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the SUBACK
+
+        MqttPublisher::Settings settings = settingsFor(broker.port);
+        QString error;
+        parsePublishUrl(QStringLiteral("mqtt://127.0.0.1:%1/latency").arg(broker.port), settings.url, error);
+        MqttPublisher publisher(settings);
+        publisher.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // connected
+        Journal journal(dir.filePath(QStringLiteral("latency.csv")));
+        std::vector<Clock::time_point> written(std::size_t(rows + 1));
+        Clock::duration longestHandOver{};
+        Clock::time_point tick = Clock::now();
+        for (int n = 1; n <= rows; ++n) {
+            std::this_thread::sleep_until(tick);
+            const Clock::time_point before = Clock::now();
+            journal.row(publisher, n);
+            written[std::size_t(n)] = before;
+            longestHandOver = std::max(longestHandOver, Clock::now() - before);
+            tick += std::chrono::milliseconds(100);
+        }
+        waitDrained(publisher, 30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::vector<double> latencies;
+        int missing = 0;
+        {
+            std::lock_guard<std::mutex> lock(arrivals->mutex);
+            for (int n = 1; n <= rows; ++n) {
+                if (arrivals->at[std::size_t(n)] == Clock::time_point())
+                    ++missing;
+                else
+                    latencies.push_back(ms(arrivals->at[std::size_t(n)] - written[std::size_t(n)]));
+            }
+        }
+        std::printf("latency at 100 ms: %d rows, row written -> subscriber: median %.2f ms, p99 %.2f ms, "
+                    "worst %.2f ms, %d missing; write + hand-over longest %.3f ms; hand-over alone median "
+                    "%.4f ms, longest %.3f ms\n",
+                    rows, percentile(latencies, 0.5), percentile(latencies, 0.99), percentile(latencies, 1.0),
+                    missing, ms(longestHandOver), percentile(journal.appends, 0.5), ms(journal.longestAppend));
+        publisher.finish(5);
+        mosquitto_disconnect(subscriber);
+        mosquitto_loop_stop(subscriber, false);
+        mosquitto_destroy(subscriber);
+    }
+
+    // --- 3. Backlog after an outage ---
+    const auto backlog = [&](const char *what, int rows, bool realTime) {
+        Journal journal(dir.filePath(QStringLiteral("backlog-%1.csv").arg(rows)));
+        MqttPublisher publisher(settingsFor(broker.port));
+        publisher.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        broker.stop();
+        Clock::duration lateness{};
+        Clock::time_point tick = Clock::now();
+        for (int n = 1; n <= rows; ++n) {
+            if (realTime) {
+                std::this_thread::sleep_until(tick);
+                lateness = std::max(lateness, Clock::now() - tick);
+                tick += std::chrono::milliseconds(100);
+            }
+            journal.row(publisher, n);
+        }
+        const qint64 queued = publisher.status().queued;
+        if (!broker.start()) {
+            std::fprintf(stderr, "bench_publish: the broker did not start again\n");
+            return;
+        }
+        const Clock::time_point back = Clock::now();
+        while (publisher.status().state != MqttPublisher::State::Connected && Clock::now() - back < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const Clock::time_point connected = Clock::now();
+        const bool drained = waitDrained(publisher, 120);
+        const double seconds = ms(Clock::now() - back) / 1000.0;
+        const double sending = ms(Clock::now() - connected) / 1000.0;
+        std::printf("backlog %s: %lld rows queued, drained %s %.2f s after the broker came back (reconnected after "
+                    "%.2f s, then %.2f s sending: %.0f rows/s)",
+                    what, queued, drained ? "whole" : "NOT whole", seconds, seconds - sending, sending,
+                    double(queued) / sending);
+        if (realTime)
+            std::printf("; sampling at most %.2f ms late during the outage; hand-over longest %.3f ms", ms(lateness),
+                        ms(journal.longestAppend));
+        std::printf("\n");
+        publisher.finish(5);
+    };
+    backlog(qPrintable(QStringLiteral("of a %1 s outage at 100 ms").arg(outageSeconds)), outageSeconds * 10, true);
+    backlog("of 10 minutes at 100 ms (made at once)", 6000, false);
+    return 0;
+}

@@ -1,0 +1,132 @@
+#include "cli/clipublish.h"
+
+#include "publish/publishmessage.h"
+#include "version.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+void say(const QString &message)
+{
+    const QByteArray line = "micro-ohm-meter-cli: " + message.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+QString hostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return QStringLiteral("localhost");
+    return QString::fromLocal8Bit(name);
+}
+
+} // namespace
+
+bool RowPublisher::configure(const PublishOptions &given, QString &error)
+{
+    options = given;
+    if (options.url.isEmpty()) {
+        if (!options.caFile.isEmpty()) {
+            error = QCoreApplication::translate("CommandLineTool", "--cafile 需要 --publish");
+            return false;
+        }
+        return true;
+    }
+    QString why;
+    if (!parsePublishUrl(options.url, url, why)) {
+        error = QCoreApplication::translate("CommandLineTool", "--publish：%1").arg(why);
+        return false;
+    }
+    if (!options.caFile.isEmpty()) {
+        if (!url.tls) {
+            error = QCoreApplication::translate("CommandLineTool", "--cafile 只适用于 mqtts:// 地址");
+            return false;
+        }
+        const QFileInfo info(options.caFile);
+        if (!info.isFile() || !info.isReadable()) {
+            error = QCoreApplication::translate("CommandLineTool", "无法读取 --cafile 给出的文件 %1").arg(options.caFile);
+            return false;
+        }
+    }
+    const QByteArray secret = qgetenv(PasswordVariable);
+    if (secret.size() > MaxPasswordBytes) {
+        error = QCoreApplication::translate("CommandLineTool", "%1 中的密码超过 %2 字节")
+                        .arg(QLatin1String(PasswordVariable))
+                        .arg(MaxPasswordBytes);
+        return false;
+    }
+    password = QString::fromUtf8(secret);
+    if (!password.isEmpty() && url.user.isEmpty())
+        say(QCoreApplication::translate("CommandLineTool", "MQTT：设置了 %1，但地址中没有用户名，密码不会使用")
+                    .arg(QLatin1String(PasswordVariable)));
+    wanted = true;
+    return true;
+}
+
+void RowPublisher::start(const QString &instrument)
+{
+    if (!wanted)
+        return;
+    MqttPublisher::Settings settings;
+    settings.url = url;
+    settings.password = url.user.isEmpty() ? QString() : password;
+    settings.caFile = options.caFile;
+    const QString host = hostName();
+    settings.rowExtras = {{QStringLiteral("instrument"), instrument}, {QStringLiteral("host"), host}};
+    settings.statusExtras = {{QStringLiteral("host"), host},
+                             {QStringLiteral("instrument"), instrument},
+                             {QStringLiteral("program"), QStringLiteral("micro-ohm-meter " OHM_VERSION)}};
+    publisher = std::make_unique<MqttPublisher>(settings);
+    const QString where = url.toString();
+    publisher->setListener([where](const MqttPublisher::Status &status) {
+        switch (status.state) {
+        case MqttPublisher::State::Connected:
+            say(QCoreApplication::translate("CommandLineTool", "MQTT：已连接 %1").arg(where));
+            break;
+        case MqttPublisher::State::Failed:
+            say(QCoreApplication::translate("CommandLineTool", "MQTT：%1；%2 行待发送，稍后重试")
+                        .arg(status.failure)
+                        .arg(status.queued));
+            break;
+        case MqttPublisher::State::Connecting:
+        case MqttPublisher::State::Finished:
+            break;
+        }
+    });
+    publisher->start();
+}
+
+void RowPublisher::row(const QString &file, const QByteArray &fileHeader, const QString &subtopic,
+                       const QByteArray &line)
+{
+    if (!publisher)
+        return;
+    if (fileHeader != header) {
+        header = fileHeader;
+        splitCsvRecord(header, columns);
+    }
+    publisher->append(file, subtopic, columns, line);
+}
+
+void RowPublisher::finish(const QString &file)
+{
+    if (!publisher)
+        return;
+    const qint64 undelivered = publisher->finish(options.drainSeconds);
+    const MqttPublisher::Status status = publisher->status();
+    say(QCoreApplication::translate("CommandLineTool", "MQTT：%1 行已发布到 %2")
+                .arg(status.delivered)
+                .arg(url.toString()));
+    if (undelivered > 0)
+        say(QCoreApplication::translate("CommandLineTool", "MQTT：%1 行未送达（它们在 %2 中）").arg(undelivered).arg(file));
+}
+
+} // namespace cli

@@ -1,0 +1,49 @@
+#pragma once
+// The logger's side of publishing (--publish URL): reads the options and the password
+// variable, hands every row written to the file to the publisher, reports the
+// connection on standard error as it changes, and at the end waits for the backlog
+// and says what was not delivered. The rows are on disk whatever the broker does, so
+// nothing here changes the logger's exit status.
+
+#include "publish/mqttpublisher.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace cli {
+
+struct PublishOptions {
+    QString url;         // empty: no publishing
+    QString caFile;
+    double drainSeconds = 10.0;
+};
+
+class RowPublisher
+{
+public:
+    // False with the message to print when the options or the password do not work;
+    // true (and nothing done) without --publish.
+    bool configure(const PublishOptions &options, QString &error);
+    bool enabled() const { return wanted; }
+
+    // Connects; `instrument` is the node path, sent with every row and the status.
+    void start(const QString &instrument);
+    // `line` was just written at the end of `file`, whose header is `header`.
+    void row(const QString &file, const QByteArray &header, const QString &subtopic, const QByteArray &line);
+    // Waits for the backlog (up to the drain time), disconnects, reports.
+    void finish(const QString &file);
+
+private:
+    PublishOptions options;
+    bool wanted = false;
+    PublishUrl url;
+    QString password;
+    std::unique_ptr<MqttPublisher> publisher;
+    QByteArray header;
+    QStringList columns;
+};
+
+} // namespace cli

@@ -1,0 +1,140 @@
+#include "publish/publishmessage.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cstdio>
+
+namespace {
+
+// The columns of our CSV files that hold figures.
+bool isFigureColumn(const QString &name)
+{
+    static const QSet<QString> figures{
+        QStringLiteral("number"),        QStringLiteral("ohms"),
+        QStringLiteral("low_ohms"),      QStringLiteral("high_ohms"),
+        QStringLiteral("samples"),       QStringLiteral("std_ohms"),
+        QStringLiteral("slope_ohms_per_s"), QStringLiteral("zero_ohms"),
+        QStringLiteral("temperature_c"), QStringLiteral("alpha_per_c"),
+        QStringLiteral("reference_c")};
+    return figures.contains(name);
+}
+
+void appendMember(QByteArray &out, const QString &name, const QByteArray &value)
+{
+    if (out.size() > 1)
+        out += ',';
+    out += jsonString(name);
+    out += ':';
+    out += value;
+}
+
+} // namespace
+
+bool splitCsvRecord(const QByteArray &record, QStringList &fields)
+{
+    fields.clear();
+    QByteArray data = record;
+    if (data.endsWith('\n'))
+        data.chop(1);
+    if (data.endsWith('\r'))
+        data.chop(1);
+    QByteArray field;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (int i = 0; i < data.size(); ++i) {
+        const char c = data.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < data.size() && data.at(i + 1) == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && field.isEmpty() && !wasQuoted) {
+            quoted = true;
+            wasQuoted = true;
+        } else if (c == ',') {
+            fields << QString::fromUtf8(field);
+            if (fields.size() >= MaxJournalColumns)
+                return false;
+            field.clear();
+            wasQuoted = false;
+        } else {
+            field += c;
+        }
+    }
+    if (quoted)
+        return false;
+    fields << QString::fromUtf8(field);
+    return true;
+}
+
+bool isJsonNumber(const QString &text)
+{
+    static const QRegularExpression number(
+            QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"));
+    return text.size() <= 64 && number.match(text).hasMatch();
+}
+
+QByteArray jsonString(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+QByteArray rowMessage(const QStringList &columns, const QStringList &fields,
+                      const QList<QPair<QString, QString>> &extras)
+{
+    QByteArray out("{");
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString value = i < fields.size() ? fields.at(i) : QString();
+        if (isFigureColumn(columns.at(i)))
+            appendMember(out, columns.at(i), isJsonNumber(value) ? value.toLatin1() : QByteArray("null"));
+        else if (i >= fields.size())
+            appendMember(out, columns.at(i), "null");
+        else
+            appendMember(out, columns.at(i), jsonString(value));
+    }
+    for (const auto &extra : extras)
+        appendMember(out, extra.first, jsonString(extra.second));
+    out += '}';
+    return out;
+}
+
+QByteArray onlineMessage(const QList<QPair<QString, QString>> &extras)
+{
+    QByteArray out("{");
+    appendMember(out, QStringLiteral("state"), "\"online\"");
+    for (const auto &extra : extras)
+        appendMember(out, extra.first, jsonString(extra.second));
+    out += '}';
+    return out;
+}
+
+QByteArray offlineMessage()
+{
+    return QByteArray("{\"state\":\"offline\"}");
+}

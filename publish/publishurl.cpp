@@ -1,0 +1,113 @@
+#include "publish/publishurl.h"
+
+#include <QUrl>
+
+namespace {
+
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString PublishUrl::toString() const
+{
+    QString text = tls ? QStringLiteral("mqtts://") : QStringLiteral("mqtt://");
+    if (!user.isEmpty())
+        text += QString::fromUtf8(QUrl::toPercentEncoding(user)) + QLatin1Char('@');
+    text += host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    text += QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + topic;
+    return text;
+}
+
+bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error)
+{
+    url = PublishUrl();
+    if (text.size() > MaxUrlLength) {
+        error = QStringLiteral("the URL is longer than %1 characters").arg(MaxUrlLength);
+        return false;
+    }
+    if (hasControlCharacter(text) || text.contains(QLatin1Char(' '))) {
+        error = QStringLiteral("the URL holds a space or a control character");
+        return false;
+    }
+    if (text.contains(QLatin1Char('#'))) {
+        // A fragment to QUrl, but surely meant as the topic wildcard.
+        error = QStringLiteral("the topic may not hold the wildcards + or #");
+        return false;
+    }
+    const QUrl parsed(text, QUrl::StrictMode);
+    if (!parsed.isValid()) {
+        error = QStringLiteral("not a URL: %1").arg(parsed.errorString());
+        return false;
+    }
+    const QString scheme = parsed.scheme();
+    if (scheme == QLatin1String("mqtt")) {
+        url.tls = false;
+    } else if (scheme == QLatin1String("mqtts")) {
+        url.tls = true;
+    } else {
+        error = QStringLiteral("the URL must start with mqtt:// or mqtts://");
+        return false;
+    }
+    if (!parsed.password().isEmpty() || parsed.userInfo(QUrl::FullyEncoded).contains(QLatin1Char(':'))) {
+        error = QStringLiteral("no password in the URL: set it in the environment variable %1")
+                        .arg(QLatin1String(PasswordVariable));
+        return false;
+    }
+    if (parsed.hasQuery() || parsed.hasFragment()) {
+        error = QStringLiteral("the URL has a query or a fragment: only mqtt://[user@]host[:port]/TOPIC");
+        return false;
+    }
+    url.user = parsed.userName(QUrl::FullyDecoded);
+    if (url.user.toUtf8().size() > MaxUserBytes) {
+        error = QStringLiteral("the user name is longer than %1 bytes").arg(MaxUserBytes);
+        return false;
+    }
+    if (hasControlCharacter(url.user)) {
+        error = QStringLiteral("the user name holds a control character");
+        return false;
+    }
+    url.host = parsed.host(QUrl::FullyDecoded);
+    if (url.host.isEmpty()) {
+        error = QStringLiteral("the URL names no broker host");
+        return false;
+    }
+    if (url.host.size() > MaxHostLength) {
+        error = QStringLiteral("the host name is longer than %1 characters").arg(MaxHostLength);
+        return false;
+    }
+    url.port = parsed.port(url.tls ? 8883 : 1883);
+    if (url.port < 1 || url.port > 65535) {
+        error = QStringLiteral("the port must be 1 to 65535");
+        return false;
+    }
+    QString topic = parsed.path(QUrl::FullyDecoded);
+    if (topic.startsWith(QLatin1Char('/')))
+        topic.remove(0, 1);
+    while (topic.endsWith(QLatin1Char('/')))
+        topic.chop(1);
+    if (topic.isEmpty()) {
+        error = QStringLiteral("the URL names no topic: mqtt://host/TOPIC");
+        return false;
+    }
+    if (topic.contains(QLatin1Char('+')) || topic.contains(QLatin1Char('#'))) {
+        error = QStringLiteral("the topic may not hold the wildcards + or #");
+        return false;
+    }
+    if (hasControlCharacter(topic) || topic.contains(QChar(0))) {
+        error = QStringLiteral("the topic holds a control character");
+        return false;
+    }
+    if (topic.toUtf8().size() > MaxTopicBytes) {
+        error = QStringLiteral("the topic is longer than %1 bytes").arg(MaxTopicBytes);
+        return false;
+    }
+    url.topic = topic;
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Where readings are published: mqtt://[user@]host[:port]/TOPIC or mqtts://... (TLS).
+//
+// The topic is the prefix of the program's three topics: TOPIC/reading, TOPIC/result
+// and TOPIC/status. A password never comes from the URL (it would show in `ps` and in
+// shell histories): the caller takes it from the environment, see PasswordVariable.
+// QtCore only.
+
+#include <QString>
+
+struct PublishUrl {
+    bool tls = false; // mqtts
+    QString user;     // empty: no user name is sent
+    QString host;     // a name or an address; IPv6 without brackets
+    int port = 0;     // 1883 for mqtt, 8883 for mqtts unless given
+    QString topic;    // no leading or trailing '/', no wildcard
+
+    // "mqtt://user@host:port/topic" again, IPv6 in brackets; never a password.
+    QString toString() const;
+};
+
+// The environment variable that holds the broker password.
+constexpr char PasswordVariable[] = "MICRO_OHM_METER_MQTT_PASSWORD";
+
+// Limits on what is accepted (MQTT allows 65535 bytes for each; nobody needs that).
+constexpr int MaxUrlLength = 2048;
+constexpr int MaxHostLength = 253;    // the longest DNS name
+constexpr int MaxUserBytes = 256;
+constexpr int MaxPasswordBytes = 1024;
+constexpr int MaxTopicBytes = 1024;
+
+// Parses `text`; false with a reason in `error` (English, names what is wrong).
+bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error);

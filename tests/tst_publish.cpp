@@ -1,0 +1,588 @@
+// Publishing to an MQTT broker: the URL and the messages as pure functions, then the
+// logger (its simulated build) and the publisher against a real broker (Debian's
+// mosquitto on a free loopback port) with a subscriber that keeps a persistent session:
+// every row arrives with its fields, a broker restart loses nothing, rows held only in
+// the file are read back from it, the last will marks a killed logger offline, a broker
+// that never answers does not slow sampling, and refusals say why.
+
+#include "publish/mqttpublisher.h"
+#include "publish/publishmessage.h"
+#include "publish/publishurl.h"
+#include "mqttbroker.h"
+#include "version.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using namespace mqtttest;
+
+const QString SimulatedCli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli-simulated");
+const QByteArray LiveHeader = "number,time,mode,range,reading,ohms\n";
+
+// The simulated logger with fast simulated timeouts, `password` in the variable when
+// not null.
+void startLogger(QProcess &process, const QStringList &arguments, const QByteArray &password = QByteArray())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OHM_SIM_SCENARIO"), QStringLiteral("time-scale=0.05"));
+    env.remove(QString::fromLatin1(PasswordVariable));
+    if (!password.isNull())
+        env.insert(QString::fromLatin1(PasswordVariable), QString::fromUtf8(password));
+    process.setProcessEnvironment(env);
+    process.start(SimulatedCli, QStringList{QStringLiteral("log")} + arguments);
+    process.waitForStarted();
+}
+
+bool finishedCleanly(QProcess &process, int ms = 60000)
+{
+    if (!process.waitForFinished(ms)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The data lines of a CSV file, split into fields (our rows have no quoted commas).
+QList<QStringList> csvRows(const QString &path)
+{
+    QFile file(path);
+    QList<QStringList> rows;
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    file.readLine(); // header
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (line.endsWith('\n'))
+            rows << QString::fromUtf8(line.chopped(1)).split(QLatin1Char(','));
+    }
+    return rows;
+}
+
+QList<int> oneTo(int n)
+{
+    QList<int> numbers;
+    for (int i = 1; i <= n; ++i)
+        numbers << i;
+    return numbers;
+}
+
+// A throwaway certificate authority and a broker certificate for 127.0.0.1 signed by
+// it, made with openssl in `dir`: ca.crt, server.crt, server.key (and other-ca.crt, an
+// authority that signed nothing here).
+bool makeCertificates(const QString &dir)
+{
+    const auto openssl = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(dir);
+        process.start(QStringLiteral("openssl"), arguments);
+        return process.waitForFinished(30000) && process.exitCode() == 0;
+    };
+    const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    QFile ext(dir + QStringLiteral("/ext.cnf"));
+    ext.open(QIODevice::WriteOnly);
+    ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    ext.close();
+    return openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
+                   + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
+                                 QStringLiteral("ca.crt"), QStringLiteral("-days"), QStringLiteral("2"),
+                                 QStringLiteral("-subj"), QStringLiteral("/CN=Bench test CA")})
+            && openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
+                       + QStringList{QStringLiteral("-keyout"), QStringLiteral("other-ca.key"), QStringLiteral("-out"),
+                                     QStringLiteral("other-ca.crt"), QStringLiteral("-days"), QStringLiteral("2"),
+                                     QStringLiteral("-subj"), QStringLiteral("/CN=Some other CA")})
+            && openssl(QStringList{QStringLiteral("req")} + ec
+                       + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
+                                     QStringLiteral("server.csr"), QStringLiteral("-subj"),
+                                     QStringLiteral("/CN=localhost")})
+            && openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+                        QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                        QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.crt"),
+                        QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("ext.cnf")});
+}
+
+} // namespace
+
+class TestPublish : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void urls_data();
+    void urls();
+    void messages_data();
+    void messages();
+    void usageErrors_data();
+    void usageErrors();
+    void everyRowArrives();
+    void appendedLogGoesOnNumbering();
+    void brokerRestartLosesNothing_data();
+    void brokerRestartLosesNothing();
+    void rowsReadBackFromFile_data();
+    void rowsReadBackFromFile();
+    void lastWillOnKill();
+    void unreachableBrokerDoesNotSlowSampling_data();
+    void unreachableBrokerDoesNotSlowSampling();
+    void refusals_data();
+    void refusals();
+};
+
+void TestPublish::urls_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("error"); // a part of the reason; empty when accepted
+
+    QTest::newRow("plain") << "mqtt://broker/bench" << false << "" << "broker" << 1883 << "bench" << "";
+    QTest::newRow("tls, user, port, levels")
+        << "mqtts://line4@broker.example:9000/plant/line4/bench-7/" << true << "line4" << "broker.example" << 9000
+        << "plant/line4/bench-7" << "";
+    QTest::newRow("tls default port") << "mqtts://10.0.0.5/b" << true << "" << "10.0.0.5" << 8883 << "b" << "";
+    QTest::newRow("ipv6") << "mqtt://[::1]:1884/b" << false << "" << "::1" << 1884 << "b" << "";
+    QTest::newRow("encoded user and topic") << "mqtt://qa%40site@h/a%20b" << false << "qa@site" << "h" << 1883
+                                            << "a b" << "";
+    QTest::newRow("password in URL") << "mqtt://u:secret@h/t" << false << "" << "" << 0 << ""
+                                     << "no password in the URL: set it in the environment variable "
+                                        "MICRO_OHM_METER_MQTT_PASSWORD";
+    QTest::newRow("empty password") << "mqtt://u:@h/t" << false << "" << "" << 0 << "" << "no password in the URL";
+    QTest::newRow("other scheme") << "http://h/t" << false << "" << "" << 0 << ""
+                                  << "must start with mqtt:// or mqtts://";
+    QTest::newRow("no topic") << "mqtt://h" << false << "" << "" << 0 << "" << "names no topic";
+    QTest::newRow("slash only") << "mqtt://h/" << false << "" << "" << 0 << "" << "names no topic";
+    QTest::newRow("no host") << "mqtt:///t" << false << "" << "" << 0 << "" << "names no broker host";
+    QTest::newRow("plus") << "mqtt://h/a/+/b" << false << "" << "" << 0 << "" << "wildcards";
+    QTest::newRow("hash") << "mqtt://h/a/%23" << false << "" << "" << 0 << "" << "wildcards";
+    QTest::newRow("hash as typed") << "mqtt://h/a/#" << false << "" << "" << 0 << "" << "wildcards";
+    QTest::newRow("port 0") << "mqtt://h:0/t" << false << "" << "" << 0 << "" << "port must be 1 to 65535";
+    QTest::newRow("query") << "mqtt://h/t?qos=2" << false << "" << "" << 0 << "" << "query or a fragment";
+    QTest::newRow("line feed in topic") << "mqtt://h/a%0Ab" << false << "" << "" << 0 << "" << "control character";
+    QTest::newRow("space") << "mqtt://h/a b" << false << "" << "" << 0 << "" << "space or a control character";
+    QTest::newRow("topic of 1025 bytes") << "mqtt://h/" + QString(1025, QLatin1Char('t')) << false << "" << "" << 0
+                                         << "" << "topic is longer than 1024 bytes";
+    QTest::newRow("topic of 1024 bytes") << "mqtt://h/" + QString(1024, QLatin1Char('t')) << false << "" << "h"
+                                         << 1883 << QString(1024, QLatin1Char('t')) << "";
+    QTest::newRow("URL of 2049 characters") << "mqtt://h/" + QString(2040, QLatin1Char('t')) << false << "" << ""
+                                            << 0 << "" << "longer than 2048 characters";
+}
+
+void TestPublish::urls()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    PublishUrl url;
+    QString why;
+    const bool ok = parsePublishUrl(text, url, why);
+    if (!error.isEmpty()) {
+        QVERIFY2(!ok, qPrintable(url.toString()));
+        QVERIFY2(why.contains(error), qPrintable(why));
+        return;
+    }
+    QVERIFY2(ok, qPrintable(why));
+    QTEST(url.tls, "tls");
+    QTEST(url.user, "user");
+    QTEST(url.host, "host");
+    QTEST(url.port, "port");
+    QTEST(url.topic, "topic");
+}
+
+void TestPublish::messages_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("message");
+
+    const QByteArray results = "number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,"
+                               "std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,"
+                               "instrument,program\n";
+    QTest::newRow("reading") << LiveHeader
+                             << QByteArray("17,2026-12-16T08:00:01.700+01:00,auto,10mΩ,12.345mΩ,0.012345\n")
+                             << QByteArray("{\"number\":17,\"time\":\"2026-12-16T08:00:01.700+01:00\",\"mode\":\"auto\","
+                                           "\"range\":\"10mΩ\",\"reading\":\"12.345mΩ\",\"ohms\":0.012345,"
+                                           "\"instrument\":\"/dev/hidraw3\",\"host\":\"bench-4\"}");
+    QTest::newRow("OL") << LiveHeader << QByteArray("18,2026-12-16T08:00:01.800+01:00,manual,2Ω,OL,\n")
+                        << QByteArray("{\"number\":18,\"time\":\"2026-12-16T08:00:01.800+01:00\",\"mode\":\"manual\","
+                                      "\"range\":\"2Ω\",\"reading\":\"OL\",\"ohms\":null,"
+                                      "\"instrument\":\"/dev/hidraw3\",\"host\":\"bench-4\"}");
+    QTest::newRow("result, quoted part id, limits off")
+        << results
+        << QByteArray("3,2026-12-16T09:12:00.250+01:00,\"A,\"\"7\"\"\",J1,Li,1234.5μΩ,0.0012345,—,,,5,2.1e-7,-1.5e-8,"
+                      ",,,,/dev/hidraw3,micro-ohm-meter 1.2.0\r\n")
+        << QByteArray("{\"number\":3,\"time\":\"2026-12-16T09:12:00.250+01:00\",\"dut\":\"A,\\\"7\\\"\","
+                      "\"point\":\"J1\",\"operator\":\"Li\",\"reading\":\"1234.5μΩ\",\"ohms\":0.0012345,"
+                      "\"verdict\":\"—\",\"low_ohms\":null,\"high_ohms\":null,\"samples\":5,\"std_ohms\":2.1e-7,"
+                      "\"slope_ohms_per_s\":-1.5e-8,\"zero_ohms\":null,\"temperature_c\":null,\"alpha_per_c\":null,"
+                      "\"reference_c\":null,\"instrument\":\"/dev/hidraw3\",\"program\":\"micro-ohm-meter 1.2.0\","
+                      "\"instrument\":\"/dev/hidraw3\",\"host\":\"bench-4\"}");
+    QTest::newRow("figure that is no number, control character")
+        << LiveHeader << QByteArray("7,t\x01,auto,10mΩ,12.345mΩ,0x1F\n")
+        << QByteArray("{\"number\":7,\"time\":\"t\\u0001\",\"mode\":\"auto\",\"range\":\"10mΩ\","
+                      "\"reading\":\"12.345mΩ\",\"ohms\":null,\"instrument\":\"/dev/hidraw3\",\"host\":\"bench-4\"}");
+    QTest::newRow("short row") << LiveHeader << QByteArray("9,2026-12-16T08:00:02.000+01:00\n")
+                               << QByteArray("{\"number\":9,\"time\":\"2026-12-16T08:00:02.000+01:00\",\"mode\":null,"
+                                             "\"range\":null,\"reading\":null,\"ohms\":null,"
+                                             "\"instrument\":\"/dev/hidraw3\",\"host\":\"bench-4\"}");
+}
+
+void TestPublish::messages()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, line);
+    QStringList columns;
+    QStringList fields;
+    QVERIFY(splitCsvRecord(header, columns));
+    QVERIFY(splitCsvRecord(line, fields));
+    const QByteArray message = rowMessage(columns, fields, {{QStringLiteral("instrument"), QStringLiteral("/dev/hidraw3")},
+                                                            {QStringLiteral("host"), QStringLiteral("bench-4")}});
+    QTEST(message, "message");
+    QJsonParseError parseError;
+    QJsonDocument::fromJson(message, &parseError);
+    QCOMPARE(parseError.error, QJsonParseError::NoError);
+}
+
+void TestPublish::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("no output file") << QStringList{QStringLiteral("--publish"), QStringLiteral("mqtt://127.0.0.1/b")}
+                                    << QByteArray("--publish needs --output FILE");
+    QTest::newRow("password in URL")
+        << QStringList{QStringLiteral("--output"), QStringLiteral("x.csv"), QStringLiteral("--publish"),
+                       QStringLiteral("mqtt://u:pw@127.0.0.1/b")}
+        << QByteArray("--publish: no password in the URL: set it in the environment variable "
+                      "MICRO_OHM_METER_MQTT_PASSWORD");
+    QTest::newRow("cafile without TLS")
+        << QStringList{QStringLiteral("--output"), QStringLiteral("x.csv"), QStringLiteral("--publish"),
+                       QStringLiteral("mqtt://127.0.0.1/b"), QStringLiteral("--cafile"), QStringLiteral("/etc/hostname")}
+        << QByteArray("--cafile is for mqtts:// addresses only");
+    QTest::newRow("cafile missing")
+        << QStringList{QStringLiteral("--output"), QStringLiteral("x.csv"), QStringLiteral("--publish"),
+                       QStringLiteral("mqtts://127.0.0.1/b"), QStringLiteral("--cafile"), QStringLiteral("/nonexistent/ca.pem")}
+        << QByteArray("cannot read the --cafile file /nonexistent/ca.pem");
+    QTest::newRow("drain too long")
+        << QStringList{QStringLiteral("--output"), QStringLiteral("x.csv"), QStringLiteral("--publish"),
+                       QStringLiteral("mqtt://127.0.0.1/b"), QStringLiteral("--publish-drain"), QStringLiteral("3601")}
+        << QByteArray("--publish-drain must be a number of seconds from 0 to 3600, not “3601”");
+    QTest::newRow("drain without publish")
+        << QStringList{QStringLiteral("--publish-drain"), QStringLiteral("5")} << QByteArray("--publish-drain needs --publish");
+}
+
+void TestPublish::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    QProcess logger;
+    logger.setWorkingDirectory(dir.path());
+    startLogger(logger, arguments);
+    QVERIFY(logger.waitForFinished(30000));
+    QCOMPARE(logger.exitCode(), 2);
+    const QByteArray err = logger.readAllStandardError();
+    QFETCH(QByteArray, message);
+    QVERIFY2(err.contains(message), err.constData());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.csv")))); // refused before anything is written
+}
+
+void TestPublish::everyRowArrives()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("plant/bench-4")));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.csv"));
+    QProcess logger;
+    startLogger(logger, {QStringLiteral("--count"), QStringLiteral("60"), QStringLiteral("--interval"),
+                         QStringLiteral("100"), QStringLiteral("--output"), file, QStringLiteral("--publish"),
+                         QStringLiteral("mqtt://127.0.0.1:%1/plant/bench-4").arg(broker.port)});
+    QVERIFY(finishedCleanly(logger));
+    const QByteArray err = logger.readAllStandardError();
+    QVERIFY2(err.contains("MQTT: 60 rows published to mqtt://127.0.0.1:" + QByteArray::number(broker.port)
+                          + "/plant/bench-4"),
+             err.constData());
+    QVERIFY2(!err.contains("not delivered"), err.constData());
+
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.numbers(), oneTo(60), 10000);
+    const QList<QStringList> rows = csvRows(file);
+    QCOMPARE(rows.size(), 60);
+    for (const Subscription::Message &message : subscriber.of(QStringLiteral("reading"))) {
+        const QJsonObject json = message.json;
+        const int number = json.value(QStringLiteral("number")).toInt();
+        const QStringList &row = rows.at(number - 1);
+        QCOMPARE(QString::number(number), row.at(0));
+        QCOMPARE(json.value(QStringLiteral("time")).toString(), row.at(1));
+        QCOMPARE(json.value(QStringLiteral("mode")).toString(), row.at(2));
+        QCOMPARE(json.value(QStringLiteral("range")).toString(), row.at(3));
+        QCOMPARE(json.value(QStringLiteral("reading")).toString(), row.at(4));
+        // The file's digits, as a JSON number.
+        QVERIFY2(message.payload.contains("\"ohms\":" + row.at(5).toUtf8() + ","), message.payload.constData());
+        QCOMPARE(json.value(QStringLiteral("instrument")).toString(), QStringLiteral("/dev/hidraw60"));
+        QVERIFY(!json.value(QStringLiteral("host")).toString().isEmpty());
+        QCOMPARE(json.size(), 8);
+    }
+    // Online while it ran, offline at its clean end (retained both).
+    const QList<Subscription::Message> status = subscriber.of(QStringLiteral("status"));
+    QVERIFY(status.size() >= 2);
+    QCOMPARE(status.first().json.value(QStringLiteral("state")).toString(), QStringLiteral("online"));
+    QCOMPARE(status.first().json.value(QStringLiteral("program")).toString(),
+             QStringLiteral("micro-ohm-meter " OHM_VERSION));
+    QCOMPARE(status.last().payload, QByteArray("{\"state\":\"offline\"}"));
+}
+
+void TestPublish::appendedLogGoesOnNumbering()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("bench")));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.csv"));
+    QProcess first;
+    startLogger(first, {QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--interval"),
+                        QStringLiteral("100"), QStringLiteral("--output"), file});
+    QVERIFY(finishedCleanly(first));
+    QProcess more;
+    startLogger(more, {QStringLiteral("--count"), QStringLiteral("4"), QStringLiteral("--interval"),
+                       QStringLiteral("100"), QStringLiteral("--output"), file, QStringLiteral("--append"),
+                       QStringLiteral("--publish"), QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(broker.port)});
+    QVERIFY(finishedCleanly(more));
+    // Only the rows this run added, numbered as in the file.
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.numbers(), (QList<int>{4, 5, 6, 7}), 10000);
+    const QList<QStringList> rows = csvRows(file);
+    QCOMPARE(rows.size(), 7);
+    for (const Subscription::Message &message : subscriber.of(QStringLiteral("reading"))) {
+        const int number = message.json.value(QStringLiteral("number")).toInt();
+        QCOMPARE(message.json.value(QStringLiteral("time")).toString(), rows.at(number - 1).at(1));
+    }
+}
+
+void TestPublish::brokerRestartLosesNothing_data()
+{
+    QTest::addColumn<bool>("hangs");
+    // Stopped cleanly: the logger sees the connection close at once.
+    QTest::newRow("stopped for 2 s") << false;
+    // Hangs for 2 s, then killed: the rows sent meanwhile were never read nor
+    // acknowledged, and must be sent again.
+    QTest::newRow("hung for 2 s, then killed") << true;
+}
+
+void TestPublish::brokerRestartLosesNothing()
+{
+    QFETCH(bool, hangs);
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    const QDateTime beforeSession = QDateTime::currentDateTime();
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("bench")));
+    // A killed broker keeps what it last saved: the subscriber's session must be in it.
+    QTRY_VERIFY_WITH_TIMEOUT(broker.savedSince(beforeSession), 10000);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.csv"));
+    QProcess logger;
+    startLogger(logger, {QStringLiteral("--count"), QStringLiteral("60"), QStringLiteral("--interval"),
+                         QStringLiteral("100"), QStringLiteral("--output"), file, QStringLiteral("--publish"),
+                         QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(broker.port)});
+    QTRY_VERIFY_WITH_TIMEOUT(csvRows(file).size() >= 15, 20000);
+    if (hangs)
+        broker.hang();
+    else
+        broker.stop();
+    const int rowsAtStop = csvRows(file).size();
+    QTest::qWait(2000); // the outage itself: real time is the point here
+    // Sampling went on meanwhile.
+    QVERIFY2(csvRows(file).size() >= rowsAtStop + 10, qPrintable(QString::number(csvRows(file).size())));
+    if (hangs)
+        broker.kill();
+    QVERIFY(broker.start());
+    QVERIFY(finishedCleanly(logger));
+    const QByteArray err = logger.readAllStandardError();
+    QVERIFY2(err.contains("MQTT: connection lost"), err.constData());
+    QVERIFY2(!err.contains("not delivered"), err.constData());
+    // Every row, in order of first arrival (a row sent again may come twice).
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.numbers(), oneTo(60), 15000);
+}
+
+void TestPublish::rowsReadBackFromFile_data()
+{
+    QTest::addColumn<bool>("removeFile");
+    QTest::addColumn<QList<int>>("arriving");
+    QTest::addColumn<int>("lost");
+
+    // 50 rows while the broker is away, 8 of them held in memory.
+    QTest::newRow("file kept") << false << oneTo(50) << 0;
+    QTest::newRow("file removed") << true << oneTo(8) << 42;
+}
+
+void TestPublish::rowsReadBackFromFile()
+{
+    QFETCH(bool, removeFile);
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("lab")));
+    broker.stop(); // the subscriber's session waits in the broker's persistence
+
+    MqttPublisher::Settings settings;
+    QString error;
+    QVERIFY(parsePublishUrl(QStringLiteral("mqtt://127.0.0.1:%1/lab").arg(broker.port), settings.url, error));
+    settings.memoryRows = 8;
+    settings.windowRows = 4;
+    MqttPublisher publisher(settings);
+    publisher.start();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    file.write(LiveHeader);
+    QStringList columns;
+    splitCsvRecord(LiveHeader, columns);
+    for (int n = 1; n <= 50; ++n) {
+        // A quoted range with a comma: read back whole from the file.
+        const QByteArray line = QByteArray::number(n) + ",2026-12-16T08:00:00.000+00:00,auto,\"1,0Ω\",OL,\n";
+        QCOMPARE(file.write(line), qint64(line.size()));
+        publisher.append(path, QStringLiteral("reading"), columns, line);
+    }
+    file.close();
+    QCOMPARE(publisher.status().queued, qint64(50));
+    if (removeFile)
+        QVERIFY(QFile::remove(path));
+
+    QVERIFY(broker.start());
+    QFETCH(QList<int>, arriving);
+    QFETCH(int, lost);
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.numbers(), arriving, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(publisher.status().queued, qint64(0), 10000);
+    QCOMPARE(publisher.status().lost, qint64(lost));
+    QCOMPARE(publisher.finish(5), qint64(lost));
+    QCOMPARE(publisher.status().delivered, qint64(arriving.size()));
+    for (const Subscription::Message &message : subscriber.of(QStringLiteral("reading")))
+        QCOMPARE(message.json.value(QStringLiteral("range")).toString(), QStringLiteral("1,0Ω"));
+}
+
+void TestPublish::lastWillOnKill()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("bench")));
+    QTemporaryDir dir;
+    QProcess logger;
+    startLogger(logger, {QStringLiteral("--interval"), QStringLiteral("100"), QStringLiteral("--output"),
+                         dir.filePath(QStringLiteral("log.csv")), QStringLiteral("--publish"),
+                         QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(broker.port)});
+    QTRY_VERIFY_WITH_TIMEOUT(subscriber.numbers().size() >= 3, 20000);
+    QCOMPARE(subscriber.of(QStringLiteral("status")).last().json.value(QStringLiteral("state")).toString(),
+             QStringLiteral("online"));
+    logger.kill(); // SIGKILL: no chance to say goodbye
+    QVERIFY(logger.waitForFinished(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("status")).last().payload,
+                              QByteArray("{\"state\":\"offline\"}"), 10000);
+    // Retained: a dashboard that starts now sees it too.
+    Subscription late;
+    QVERIFY(late.start(broker.port, QStringLiteral("bench")));
+    QTRY_VERIFY_WITH_TIMEOUT(!late.of(QStringLiteral("status")).isEmpty(), 10000);
+    QCOMPARE(late.of(QStringLiteral("status")).first().payload, QByteArray("{\"state\":\"offline\"}"));
+}
+
+void TestPublish::unreachableBrokerDoesNotSlowSampling_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("accepts, never answers") << true;
+    QTest::newRow("nothing listening") << false;
+}
+
+void TestPublish::unreachableBrokerDoesNotSlowSampling()
+{
+    QFETCH(bool, silent);
+    SilentBroker hanging;
+    const int port = silent ? hanging.port : freeLoopbackPort();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.csv"));
+    QProcess logger;
+    startLogger(logger, {QStringLiteral("--count"), QStringLiteral("20"), QStringLiteral("--interval"),
+                         QStringLiteral("100"), QStringLiteral("--output"), file, QStringLiteral("--publish-drain"),
+                         QStringLiteral("1"), QStringLiteral("--publish"),
+                         QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(port)});
+    QVERIFY(finishedCleanly(logger)); // the rows are on disk: status 0
+    const QByteArray err = logger.readAllStandardError();
+    QVERIFY2(err.contains("MQTT: 0 rows published"), err.constData());
+    QVERIFY2(err.contains("MQTT: 20 rows not delivered (they are in " + file.toUtf8() + ")"), err.constData());
+    QVERIFY2(!err.contains("missed"), err.constData());
+    // Every row on its 100 ms grid: no gap reaches two intervals.
+    const QList<QStringList> rows = csvRows(file);
+    QCOMPARE(rows.size(), 20);
+    for (int i = 1; i < rows.size(); ++i) {
+        const QDateTime before = QDateTime::fromString(rows.at(i - 1).at(1), Qt::ISODateWithMs);
+        const QDateTime after = QDateTime::fromString(rows.at(i).at(1), Qt::ISODateWithMs);
+        QVERIFY2(before.msecsTo(after) < 200, qPrintable(rows.at(i).at(1)));
+    }
+}
+
+void TestPublish::refusals_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("caFile"); // in the certificates' folder; empty: the system's
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("right password") << false << "" << QByteArray("s3cret,\"x") << QByteArray("MQTT: 10 rows published");
+    QTest::newRow("wrong password") << false << "" << QByteArray("guess")
+                                    << QByteArray("the broker refused the user name or password");
+    QTest::newRow("no password") << false << "" << QByteArray()
+                                 << QByteArray("the broker refused the user name or password");
+    QTest::newRow("TLS, our CA") << true << "ca.crt" << QByteArray("s3cret,\"x") << QByteArray("MQTT: 10 rows published");
+    QTest::newRow("TLS, another CA") << true << "other-ca.crt" << QByteArray("s3cret,\"x")
+                                     << QByteArray("TLS: OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed");
+    QTest::newRow("TLS, system CAs") << true << "" << QByteArray("s3cret,\"x")
+                                     << QByteArray("certificate verify failed");
+}
+
+void TestPublish::refusals()
+{
+    QFETCH(bool, tls);
+    QFETCH(QString, caFile);
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, message);
+    QTemporaryDir certificates;
+    MosquittoBroker broker;
+    QVERIFY(broker.requirePassword(QStringLiteral("bench4"), QStringLiteral("s3cret,\"x")));
+    if (tls) {
+        QVERIFY(makeCertificates(certificates.path()));
+        broker.extraConfig << QStringLiteral("cafile %1/ca.crt").arg(certificates.path())
+                           << QStringLiteral("certfile %1/server.crt").arg(certificates.path())
+                           << QStringLiteral("keyfile %1/server.key").arg(certificates.path());
+    }
+    QVERIFY(broker.start());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.csv"));
+    QStringList arguments{QStringLiteral("--count"), QStringLiteral("10"), QStringLiteral("--interval"),
+                          QStringLiteral("100"), QStringLiteral("--output"), file, QStringLiteral("--publish-drain"),
+                          QStringLiteral("2"), QStringLiteral("--publish"),
+                          QStringLiteral("%1://bench4@127.0.0.1:%2/bench")
+                                  .arg(tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"))
+                                  .arg(broker.port)};
+    if (!caFile.isEmpty())
+        arguments << QStringLiteral("--cafile") << certificates.filePath(caFile);
+    QProcess logger;
+    startLogger(logger, arguments, password);
+    QVERIFY(finishedCleanly(logger));
+    const QByteArray err = logger.readAllStandardError();
+    QVERIFY2(err.contains(message), err.constData());
+    QCOMPARE(csvRows(file).size(), 10);
+    // Said once, not once per retry.
+    QCOMPARE(err.count(message), 1);
+}
+
+QTEST_GUILESS_MAIN(TestPublish)
+#include "tst_publish.moc"

@@ -1,0 +1,185 @@
+// The window's publishing: Tools → Publish... stores the broker URL, the session log's
+// rows reach a real broker (Debian's mosquitto on loopback) with the log file's fields,
+// and the status bar's mark says connected, queued or failed, in both languages.
+
+#include "app/mainwindow.h"
+#include "app/publishdialog.h"
+#include "app/sessionlog.h"
+#include "app/windowpublisher.h"
+#include "mqttbroker.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QtTest>
+
+using namespace mqtttest;
+
+class TestPublishWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void sessionLogRowsArrive();
+    void markSaysWhy_data();
+    void markSaysWhy();
+    void dialogRefusesWhatCannotWork_data();
+    void dialogRefusesWhatCannotWork();
+
+private:
+    QTemporaryDir config;
+};
+
+void TestPublishWindow::initTestCase()
+{
+    // The stored URL goes to a folder of this test, never the user's settings.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    qunsetenv(PasswordVariable);
+    testsupport::configureOnce();
+}
+
+void TestPublishWindow::cleanup()
+{
+    QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).clear();
+}
+
+void TestPublishWindow::sessionLogRowsArrive()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("bench-7")));
+    sim::SimInstrument::instance().reset();
+    sim::SimInstrument::instance().setTimeScale(0.02);
+
+    MainWindow window;
+    QCoreApplication::processEvents(); // the start-up switch to English
+    auto *toolsMenu = testsupport::widget<QMenu>(window, "toolsMenu");
+    auto *publishAct = testsupport::widget<QAction>(window, "publishAct");
+    QVERIFY(toolsMenu->actions().contains(publishAct));
+    QCOMPARE(publishAct->text(), QStringLiteral("Publish..."));
+    auto *mark = testsupport::widget<QLabel>(window, "publishStatus");
+    QVERIFY(mark->isHidden()); // nothing set: nothing shown
+
+    // Tools → Publish..., the URL typed into the dialog.
+    const QString url = QStringLiteral("mqtt://127.0.0.1:%1/bench-7").arg(broker.port);
+    testsupport::ModalAnswerer answerer;
+    answerer.answer = [&](QWidget *modal) {
+        auto *dialog = qobject_cast<PublishDialog *>(modal);
+        if (!dialog)
+            return;
+        dialog->findChild<QLineEdit *>(QStringLiteral("publishUrlEdit"))->setText(url);
+        dialog->accept();
+    };
+    publishAct->trigger();
+    QCOMPARE(WindowPublisher::storedUrl(), url);
+    QTRY_COMPARE_WITH_TIMEOUT(mark->text(), QStringLiteral("MQTT: connected"), 10000);
+    QVERIFY(mark->isVisible() || !window.isVisible());
+
+    testsupport::widget<QSpinBox>(window, "spinBox")->setValue(100);
+    QTest::mouseClick(testsupport::widget<QPushButton>(window, "readbackBtn"), Qt::LeftButton);
+    QList<int> five{1, 2, 3, 4, 5};
+    QTRY_VERIFY_WITH_TIMEOUT(subscriber.numbers().mid(0, 5) == five, 20000);
+
+    // The same fields as the session log's file.
+    auto *log = window.findChild<SessionLog *>(QStringLiteral("sessionLog"));
+    QFile file(log->liveFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    file.readLine();
+    const QList<Subscription::Message> readings = subscriber.of(QStringLiteral("reading"));
+    for (int n = 0; n < 5; ++n) {
+        const QStringList fields = QString::fromUtf8(file.readLine().trimmed()).split(QLatin1Char(','));
+        const QJsonObject json = readings.at(n).json;
+        QCOMPARE(json.value(QStringLiteral("number")).toInt(), n + 1);
+        QCOMPARE(json.value(QStringLiteral("time")).toString(), fields.at(1));
+        QCOMPARE(json.value(QStringLiteral("mode")).toString(), fields.at(2));
+        QCOMPARE(json.value(QStringLiteral("range")).toString(), fields.at(3));
+        QCOMPARE(json.value(QStringLiteral("reading")).toString(), fields.at(4));
+        QVERIFY2(readings.at(n).payload.contains("\"ohms\":" + fields.at(5).toUtf8() + ","),
+                 readings.at(n).payload.constData());
+        QCOMPARE(json.value(QStringLiteral("instrument")).toString(), QStringLiteral("/dev/hidraw60"));
+    }
+    QCOMPARE(subscriber.of(QStringLiteral("status")).first().json.value(QStringLiteral("state")).toString(),
+             QStringLiteral("online"));
+}
+
+void TestPublishWindow::markSaysWhy_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("start"); // of the mark's text
+
+    QTest::newRow("English") << true << "MQTT: failed: cannot connect to 127.0.0.1:";
+    QTest::newRow("Chinese") << false << "MQTT：失败：cannot connect to 127.0.0.1:";
+}
+
+void TestPublishWindow::markSaysWhy()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, start);
+    MainWindow window;
+    QCoreApplication::processEvents();
+    if (!english)
+        testsupport::widget<QAction>(window, "ChineseAct")->trigger();
+    QCoreApplication::processEvents();
+    auto *publisher = window.findChild<WindowPublisher *>(QStringLiteral("windowPublisher"));
+    auto *mark = testsupport::widget<QLabel>(window, "publishStatus");
+    // Nothing listens there.
+    publisher->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(freeLoopbackPort()), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(mark->text().startsWith(start), 10000);
+    QVERIFY2(mark->toolTip().contains(QStringLiteral("Connection refused")), qPrintable(mark->toolTip()));
+    QCOMPARE(testsupport::widget<QAction>(window, "publishAct")->text(),
+             english ? QStringLiteral("Publish...") : QStringLiteral("发布..."));
+    // Off again: no mark.
+    publisher->configure(QString(), QString());
+    QVERIFY(mark->isHidden());
+    QVERIFY(!publisher->isPublishing());
+}
+
+void TestPublishWindow::dialogRefusesWhatCannotWork_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("caFile");
+    QTest::addColumn<QString>("problem"); // empty: accepted
+
+    QTest::newRow("none: publishing off") << "" << "" << "";
+    QTest::newRow("plain") << "mqtt://broker/plant/bench" << "" << "";
+    QTest::newRow("tls with CA") << "mqtts://broker/b" << "/etc/hostname" << "";
+    QTest::newRow("password in URL") << "mqtt://u:p@broker/b" << ""
+                                     << "地址无效：no password in the URL: set it in the environment variable "
+                                        "MICRO_OHM_METER_MQTT_PASSWORD";
+    QTest::newRow("wildcard") << "mqtt://broker/b/#" << "" << "地址无效：the topic may not hold the wildcards + or #";
+    QTest::newRow("CA without TLS") << "mqtt://broker/b" << "/etc/hostname" << "CA 证书只用于 mqtts:// 地址";
+    QTest::newRow("CA unreadable") << "mqtts://broker/b" << "/nonexistent/ca.pem" << "无法读取 /nonexistent/ca.pem";
+}
+
+void TestPublishWindow::dialogRefusesWhatCannotWork()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, caFile);
+    QFETCH(QString, problem);
+    PublishDialog dialog;
+    dialog.setUrl(url);
+    dialog.setCaFile(caFile);
+    dialog.show();
+    dialog.accept();
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("publishProblemLabel"));
+    if (problem.isEmpty()) {
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(label->isHidden());
+    } else {
+        QVERIFY(dialog.isVisible()); // still open, to be corrected
+        QCOMPARE(label->text(), problem);
+        QVERIFY(!label->isHidden());
+    }
+}
+
+QTEST_MAIN(TestPublishWindow)
+#include "tst_publishwindow.moc"
