@@ -30,6 +30,8 @@ check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli)/;${widgets}")
 # The command-line logger sits on the device layer and the export: no window, no workers.
 check_layer(cli "cli/*.cpp;cli/*.h" "\"(app|trend|realtime|storedrecords)/;${widgets};<QtGui;<QGui")
 check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog)/;${widgets};<QtGui;<QGui;<qcustomplot")
+# The report: the results file and the PDF, below the window and beside the logger (QtGui, no widgets).
+check_layer(report "report/*.cpp;report/*.h" "\"(app|cli|realtime|storedrecords|export|device/instrumentlink|device/hid|sessionlog)/;${widgets};<qcustomplot")
 check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog)/")
 
 if(failures)

@@ -223,4 +223,46 @@ double ohmsFromText(const QString &text)
     return negative ? -ohms : ohms;
 }
 
+double capabilityCp(double low, double high, double sigma)
+{
+    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(sigma) || sigma <= 0)
+        return NoValue;
+    return (std::max(low, high) - std::min(low, high)) / (6.0 * sigma);
+}
+
+double capabilityCpk(double low, double high, double mean, double sigma)
+{
+    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(mean) || !std::isfinite(sigma) || sigma <= 0)
+        return NoValue;
+    return std::min(std::max(low, high) - mean, mean - std::min(low, high)) / (3.0 * sigma);
+}
+
+namespace {
+
+// The q-quantile of sorted values, interpolated linearly between neighbours.
+double quantile(const std::vector<double> &sorted, double q)
+{
+    const double position = q * double(sorted.size() - 1);
+    const std::size_t below = std::size_t(std::floor(position));
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (position - double(below)) * (sorted[above] - sorted[below]);
+}
+
+} // namespace
+
+int freedmanDiaconisBins(std::vector<double> values, int fewest, int most)
+{
+    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }),
+                 values.end());
+    if (values.size() < 2)
+        return fewest;
+    std::sort(values.begin(), values.end());
+    const double range = values.back() - values.front();
+    const double width = 2.0 * (quantile(values, 0.75) - quantile(values, 0.25)) / std::cbrt(double(values.size()));
+    if (!(range > 0) || !(width > 0))
+        return fewest;
+    const double bins = std::ceil(range / width);
+    return int(std::clamp(bins, double(fewest), double(most)));
+}
+
 } // namespace trend

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace protocol {
 struct ShownValue;
@@ -126,5 +127,17 @@ QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent);
 // (μ, u, m, k) and an optional "Ω", blanks allowed between ("12.3m", "12.3 mΩ",
 // "0.5", "-5u"). Converted exactly like the table's readings; NaN when not a value.
 double ohmsFromText(const QString &text);
+
+// Process capability against two limits, from the mean and the standard deviation of
+// the values: Cp = (high - low) / 6σ, Cpk = min(high - mean, mean - low) / 3σ. NaN when
+// a limit or the deviation is missing (NaN) or the deviation is not above zero.
+double capabilityCp(double low, double high, double sigma);
+double capabilityCpk(double low, double high, double mean, double sigma);
+
+// The number of histogram bins for `values` by the Freedman-Diaconis rule: bin width
+// 2 IQR / n^(1/3) over the values' range, at least `fewest` and at most `most`; `fewest`
+// when the values have no spread (or fewer than two values). The quartiles interpolate
+// linearly between the sorted values. NaN values are skipped.
+int freedmanDiaconisBins(std::vector<double> values, int fewest = 5, int most = 100);
 
 } // namespace trend
