@@ -39,6 +39,9 @@ using Clock = std::chrono::steady_clock;
 
 const char ProgramName[] = "micro-ohm-meter-cli";
 const char SimulatedProgram[] = "micro-ohm-meter-cli-simulated";
+// The report needs Qt Gui (QPdfWriter, fonts), which this program never loads: the
+// command is handed over to this program beside it.
+const char ReportProgram[] = "micro-ohm-meter-report";
 
 // One message line on standard error, prefixed with the program's name.
 void say(const QString &message)
@@ -472,14 +475,13 @@ int download(const Options &options)
     return finishOutput(out, options.output, written || out.readerGone() ? Success : Failure);
 }
 
-// --simulated in the real build: the simulated build beside this executable takes over
-// with the same arguments. Never looked up on PATH.
-int runSimulated(char *argv[])
+// Hands the run over to `program` beside this executable, with the same arguments. Never
+// looked up on PATH.
+int handOver(const char *program, const QString &missingMessage, char *argv[])
 {
-    const QString sibling = QCoreApplication::applicationDirPath() + QLatin1Char('/')
-            + QLatin1String(SimulatedProgram);
+    const QString sibling = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(program);
     if (!QFileInfo(sibling).isExecutable()) {
-        say(CommandLineTool::tr("--simulated 需要 %1，但它没有随本程序安装").arg(sibling));
+        say(missingMessage.arg(sibling));
         return Failure;
     }
     const QByteArray path = QFile::encodeName(sibling);
@@ -490,6 +492,18 @@ int runSimulated(char *argv[])
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     say(CommandLineTool::tr("无法启动 %1：%2").arg(sibling, QString::fromLocal8Bit(std::strerror(error))));
     return Failure;
+}
+
+// --simulated in the real build: the simulated build beside this executable takes over.
+int runSimulated(char *argv[])
+{
+    return handOver(SimulatedProgram, CommandLineTool::tr("--simulated 需要 %1，但它没有随本程序安装"), argv);
+}
+
+// report: the report program beside this executable makes the PDF.
+int runReport(char *argv[])
+{
+    return handOver(ReportProgram, CommandLineTool::tr("report 需要 %1，但它没有随本程序安装"), argv);
 }
 
 } // namespace
@@ -519,6 +533,7 @@ int run(int argc, char *argv[], Build build)
         "  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，\n"
         "            或收到 SIGINT/SIGTERM 为止\n"
         "  download  上传仪器中的存储记录\n"
+        "  report    由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]\n"
         "\n"
         "退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答，\n"
         "4 权限不足，5 运行中连接中断。"));
@@ -537,10 +552,13 @@ int run(int argc, char *argv[], Build build)
     const QCommandLineOption durationOption(QStringLiteral("duration"), CommandLineTool::tr("log：经过这么多秒后结束。"),
                                             QStringLiteral("SECONDS"));
     const QCommandLineOption outputOption(QStringLiteral("output"),
-                                          CommandLineTool::tr("log、download：把 CSV 写入 FILE，而不是标准输出。"),
+                                          CommandLineTool::tr("log、download：把 CSV 写入 FILE，而不是标准输出；"
+                                                              "report：把 PDF 写入 FILE（不覆盖已有文件）。"),
                                           QStringLiteral("FILE"));
+    const QCommandLineOption titleOption(QStringLiteral("title"), CommandLineTool::tr("report：报告的标题。"),
+                                         QStringLiteral("TEXT"));
     for (const QCommandLineOption &option :
-         {deviceOption, simulatedOption, intervalOption, countOption, durationOption, outputOption})
+         {deviceOption, simulatedOption, intervalOption, countOption, durationOption, outputOption, titleOption})
         parser.addOption(option);
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -558,6 +576,10 @@ int run(int argc, char *argv[], Build build)
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return usageError(CommandLineTool::tr("缺少命令（list、read、log 或 download）"));
+    // The report command reads a results file, not the instrument: its program checks the
+    // rest of the arguments.
+    if (positional.first() == QLatin1String("report"))
+        return runReport(argv);
     if (positional.size() > 1)
         return usageError(CommandLineTool::tr("只能给出一个命令，多余的参数：%1").arg(positional.mid(1).join(QLatin1Char(' '))));
     Options options;
@@ -575,6 +597,7 @@ int run(int argc, char *argv[], Build build)
          {std::pair<QCommandLineOption, QStringList>{intervalOption, {QStringLiteral("log")}},
           {countOption, {QStringLiteral("log")}},
           {durationOption, {QStringLiteral("log")}},
+          {titleOption, {QStringLiteral("report")}},
           {outputOption, {QStringLiteral("log"), QStringLiteral("download")}}}) {
         if (!applies(option, to))
             return usageError(CommandLineTool::tr("选项 --%1 不适用于 %2 命令").arg(option.names().first(), options.command));

@@ -16,6 +16,10 @@ install(TARGETS micro-ohm-meter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET micro-ohm-meter-cli)
   install(TARGETS micro-ohm-meter-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# `micro-ohm-meter-cli report` runs it from the logger's own folder.
+if(TARGET micro-ohm-meter-report)
+  install(TARGETS micro-ohm-meter-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # --- udev: access for the user at the seat ---------------------------------------
 # udev reads rules from /usr/lib/udev/rules.d whatever the install prefix, so the rule goes

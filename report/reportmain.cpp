@@ -24,12 +24,21 @@ void say(const QString &message)
     std::fflush(stderr);
 }
 
+// Qt's own notes (no XDG_RUNTIME_DIR on a server, font fallbacks) are not the program's
+// messages: standard error carries only what went wrong with the report.
+void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg || type == QtCriticalMsg)
+        say(message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // Only fonts and a PDF writer: the offscreen platform serves with or without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietQt);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(ProgramName));
     QCoreApplication::setApplicationVersion(QStringLiteral(OHM_VERSION));

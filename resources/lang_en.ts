@@ -116,6 +116,7 @@
   log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，
             或收到 SIGINT/SIGTERM 为止
   download  上传仪器中的存储记录
+  report    由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]
 
 退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答，
 4 权限不足，5 运行中连接中断。</source>
@@ -128,6 +129,7 @@ Commands:
   log       a live sample every --interval ms until --count samples or
             --duration seconds, or until SIGINT/SIGTERM
   download  the records stored in the instrument
+  report    the PDF report of a results file: report RESULTS.csv --output REPORT.pdf [--title TEXT]
 
 Exit status: 0 success, 1 other failure, 2 usage error, 3 no instrument found
 or none answers, 4 permission denied, 5 link lost during the run.</translation>
@@ -157,8 +159,16 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
         <translation>log: stop after this many seconds.</translation>
     </message>
     <message>
-        <source>log、download：把 CSV 写入 FILE，而不是标准输出。</source>
-        <translation>log, download: write the CSV to FILE instead of standard output.</translation>
+        <source>log、download：把 CSV 写入 FILE，而不是标准输出；report：把 PDF 写入 FILE（不覆盖已有文件）。</source>
+        <translation>log, download: write the CSV to FILE instead of standard output; report: write the PDF to FILE (an existing file is not replaced).</translation>
+    </message>
+    <message>
+        <source>report：报告的标题。</source>
+        <translation>report: the report's title.</translation>
+    </message>
+    <message>
+        <source>report 需要 %1，但它没有随本程序安装</source>
+        <translation>report needs %1, which is not installed with this program</translation>
     </message>
     <message>
         <source>缺少命令（list、read、log 或 download）</source>
