@@ -538,7 +538,11 @@ void ReportPainter::table(double top, int first, int count)
     y += HeaderHeight;
     QFont cellFont = font(8);
     p.setFont(cellFont);
+    // Drawn at a baseline, not in a rectangle with alignment: a table of thousands of
+    // cells costs the text's shaping and little else. Only the free texts (part, point)
+    // can be too wide for their column and are elided.
     const QFontMetricsF metrics(cellFont, p.device());
+    const double baseline = (RowHeight * Mm + metrics.ascent() - metrics.descent()) / 2;
     for (int i = first; i < first + count; ++i) {
         const Result &r = file.results[i];
         if ((i - first) % 2 == 1)
@@ -546,11 +550,16 @@ void ReportPainter::table(double top, int first, int count)
         const QString cells[] = {QString::number(r.number), r.time, r.dut, r.point, r.reading, r.verdict};
         x = Margin;
         for (int c = 0; c < 6; ++c) {
-            p.setPen(c == 5 && (r.outcome == Outcome::FailLow || r.outcome == Outcome::FailHigh) ? FailColour
-                     : c == 5 && r.outcome == Outcome::Unstable                                  ? UnstableColour
-                                                                                                 : Qt::black);
-            p.drawText(mmRect(x + 1, y, widths[c] - 2, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                       metrics.elidedText(cells[c], Qt::ElideRight, (widths[c] - 2) * Mm));
+            const QColor colour = c == 5 && (r.outcome == Outcome::FailLow || r.outcome == Outcome::FailHigh)
+                                          ? FailColour
+                                  : c == 5 && r.outcome == Outcome::Unstable ? UnstableColour
+                                                                             : QColor(Qt::black);
+            if (p.pen().color() != colour)
+                p.setPen(colour);
+            const QString &cell = cells[c];
+            if (!cell.isEmpty())
+                p.drawText(QPointF((x + 1) * Mm, y * Mm + baseline),
+                           c == 2 || c == 3 ? metrics.elidedText(cell, Qt::ElideRight, (widths[c] - 2) * Mm) : cell);
             x += widths[c];
         }
         y += RowHeight;
