@@ -470,6 +470,14 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
 <context>
     <name>TrendPane</name>
     <message>
+        <source>Cp = (上限 - 下限) / 6σ，取全部有值的读数</source>
+        <translation>Cp = (high - low) / 6σ, over every reading with a value</translation>
+    </message>
+    <message>
+        <source>Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，取全部有值的读数</source>
+        <translation>Cpk = min(high - mean, mean - low) / 3σ, over every reading with a value</translation>
+    </message>
+    <message>
         <source>全部</source>
         <translation>Whole tab</translation>
     </message>
@@ -548,6 +556,30 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
 </context>
 <context>
     <name>TrendWindow</name>
+    <message>
+        <source>仍使用上一个有效值。</source>
+        <translation>The last valid value stays in force.</translation>
+    </message>
+    <message>
+        <source>需要一个值。</source>
+        <translation>A value is needed.</translation>
+    </message>
+    <message>
+        <source>小数点请用“.”，不是“,”。</source>
+        <translation>Use “.” as the decimal point, not “,”.</translation>
+    </message>
+    <message>
+        <source>不是数值（例如 12.3m、45u、1.2k）。</source>
+        <translation>This is not a number (for example 12.3m, 45u, 1.2k).</translation>
+    </message>
+    <message>
+        <source>数值超出范围。</source>
+        <translation>The number is out of range.</translation>
+    </message>
+    <message>
+        <source>百分比必须大于 0 且小于 100。</source>
+        <translation>The percentage must be above 0 and below 100.</translation>
+    </message>
     <message>
         <source>趋势与统计</source>
         <translation>Trend and statistics</translation>

@@ -168,9 +168,10 @@ void TestTrendWindow::sameReadingsAsTheTablesAndRestartsWithThem()
     QVERIFY(expected.overloadCount() > 0);
     QTRY_COMPARE(text(trend, "statCount"), QString::number(expected.count()));
     QCOMPARE(text(trend, "statOverload"), QString::number(expected.overloadCount()));
-    // Readings of 1 μΩ steps: figures to 0.1 μΩ.
-    QCOMPARE(text(trend, "statMin"), trend::formatOhms(expected.minimum(), -7));
-    QCOMPARE(text(trend, "statMax"), trend::formatOhms(expected.maximum(), -7));
+    // Readings of 1 μΩ steps: the extremes are readings, with their digits; the derived
+    // figures to 0.1 μΩ.
+    QCOMPARE(text(trend, "statMin"), trend::formatOhms(expected.minimum(), -6));
+    QCOMPARE(text(trend, "statMax"), trend::formatOhms(expected.maximum(), -6));
     QCOMPARE(text(trend, "statMean"), trend::formatOhms(expected.mean(), -7));
     QCOMPARE(text(trend, "statStd"), trend::formatOhms(expected.standardDeviation(), -7));
     QCOMPARE(text(trend, "statSpan"), trend::formatOhms(expected.span(), -7));
@@ -194,8 +195,18 @@ void TestTrendWindow::sameReadingsAsTheTablesAndRestartsWithThem()
     const auto figure = [storedResolution](double ohms) {
         return trend::formatOhms(ohms, trend::figureLastDigit(ohms, storedResolution));
     };
-    QCOMPARE(text(trend, "storedStatMin"), figure(storedExpected.minimum()));
-    QCOMPARE(text(trend, "storedStatMax"), figure(storedExpected.maximum()));
+    // The extremes are readings: as the table shows them.
+    QString lowestText, highestText;
+    for (const QString &value : testsupport::columnTexts(storedTable, 1)) {
+        const double ohms = protocol::ohmsValue(protocol::parseShownValue(value));
+        if (ohms == storedExpected.minimum())
+            lowestText = value;
+        if (ohms == storedExpected.maximum())
+            highestText = value;
+    }
+    QCOMPARE(text(trend, "storedStatMin"), lowestText);
+    QCOMPARE(text(trend, "storedStatMax"), highestText);
+    QCOMPARE(text(trend, "storedStatMean"), figure(storedExpected.mean()));
     QCOMPARE(trendWindow()->storedPane()->plot()->graph(0)->dataCount(), 3);
 
     // Clear empties both tables: both tabs restart.
@@ -360,9 +371,9 @@ void TestTrendWindow::followsNewestUntilTheUserMovesTheView()
     plot->xAxis->setRange(first + 10, first + 19);
     pane->refresh();
     QCOMPARE(text(trend, "visibleCount"), QStringLiteral("10"));
-    QCOMPARE(text(trend, "visibleMin"), QStringLiteral("1.5100Ω"));
-    QCOMPARE(text(trend, "visibleMax"), QStringLiteral("1.5190Ω"));
-    QCOMPARE(text(trend, "statMax"), QStringLiteral("1.7000Ω"));
+    QCOMPARE(text(trend, "visibleMin"), QStringLiteral("1.510Ω"));
+    QCOMPARE(text(trend, "visibleMax"), QStringLiteral("1.519Ω"));
+    QCOMPARE(text(trend, "statMax"), QStringLiteral("1.700Ω"));
 
     // A double-click returns to following the newest reading.
     QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, centre);

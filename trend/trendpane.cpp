@@ -180,7 +180,9 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     failLowRow = addFigureRow(grid, 11, "statFailLow", nullptr);
     failHighRow = addFigureRow(grid, 12, "statFailHigh", nullptr);
     yieldRow = addFigureRow(grid, 13, "statYield", nullptr);
-    grid->setRowStretch(14, 1);
+    cpRow = addFigureRow(grid, 14, "statCp", nullptr);
+    cpkRow = addFigureRow(grid, 15, "statCpk", nullptr);
+    grid->setRowStretch(16, 1);
     if (abscissa != Abscissa::Time) {
         // Record numbers carry no time: no slope for the stored records.
         slopeRow.caption->hide();
@@ -237,6 +239,10 @@ void TrendPane::retranslate()
     failLowRow.caption->setText(tr("偏低"));
     failHighRow.caption->setText(tr("偏高"));
     yieldRow.caption->setText(tr("合格率"));
+    cpRow.caption->setText(QStringLiteral("Cp"));
+    cpkRow.caption->setText(QStringLiteral("Cpk"));
+    cpRow.caption->setToolTip(tr("Cp = (上限 - 下限) / 6σ，取全部有值的读数"));
+    cpkRow.caption->setToolTip(tr("Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，取全部有值的读数"));
     customPlot->yAxis->setLabel(tr("电阻"));
     customPlot->xAxis->setLabel(abscissa == Abscissa::Time ? tr("时间") : tr("记录号"));
     valueGraph->setName(tr("读数"));
@@ -390,7 +396,7 @@ void TrendPane::fitRanges()
     settingRange = false;
 }
 
-void TrendPane::showFigures(const trend::RunningStats &stats, bool whole)
+void TrendPane::showFigures(const trend::RunningStats &stats, bool whole, int minimumDigit, int maximumDigit)
 {
     const int resolution = data.resolution();
     auto put = [whole](const FigureRow &row, const QString &text) {
@@ -403,8 +409,11 @@ void TrendPane::showFigures(const trend::RunningStats &stats, bool whole)
     };
     put(countRow, QString::number(stats.count()));
     put(overloadRow, QString::number(stats.overloadCount()));
-    put(minRow, ohms(stats.minimum()));
-    put(maxRow, ohms(stats.maximum()));
+    // The extremes are readings: with the instrument's digits as long as nothing changed
+    // them; after a zero or a temperature correction they are derived figures.
+    const bool raw = data.correction().isIdentity();
+    put(minRow, raw ? trend::formatOhms(stats.minimum(), minimumDigit) : ohms(stats.minimum()));
+    put(maxRow, raw ? trend::formatOhms(stats.maximum(), maximumDigit) : ohms(stats.maximum()));
     put(meanRow, ohms(stats.mean()));
     put(stdRow, ohms(stats.standardDeviation()));
     put(spanRow, ohms(stats.span()));
@@ -415,14 +424,18 @@ void TrendPane::showFigures(const trend::RunningStats &stats, bool whole)
 void TrendPane::refresh()
 {
     refreshTimer.stop();
-    showFigures(data.stats(), true);
+    showFigures(data.stats(), true, data.minimumDigit(), data.maximumDigit());
     if (following) {
         fitRanges();
-        showFigures(data.stats(), false); // the view shows every reading
+        // The view shows every reading.
+        showFigures(data.stats(), false, data.minimumDigit(), data.maximumDigit());
         visibleDirty = false;
     } else if (visibleDirty) {
         const QCPRange shown = customPlot->xAxis->range();
-        showFigures(data.statsBetween(shown.lower, shown.upper), false);
+        int minimumDigit = 0;
+        int maximumDigit = 0;
+        const trend::RunningStats visible = data.statsBetween(shown.lower, shown.upper, &minimumDigit, &maximumDigit);
+        showFigures(visible, false, minimumDigit, maximumDigit);
         visibleDirty = false;
     }
 
@@ -434,6 +447,14 @@ void TrendPane::refresh()
     const double yield = counts.yieldPercent();
     yieldRow.whole->setText(judged && !std::isnan(yield) ? QString::number(yield, 'f', 1) + QStringLiteral("%")
                                                          : Absent);
+    // Process capability over every reading of the tab with a value.
+    const trend::RunningStats &all = data.stats();
+    const trend::Limits &limits = data.limits();
+    const double sigma = all.standardDeviation();
+    const double cp = judged ? trend::capabilityCp(limits.low, limits.high, sigma) : trend::NoValue;
+    const double cpk = judged ? trend::capabilityCpk(limits.low, limits.high, all.mean(), sigma) : trend::NoValue;
+    cpRow.whole->setText(std::isfinite(cp) ? QString::number(cp, 'f', 2) : Absent);
+    cpkRow.whole->setText(std::isfinite(cpk) ? QString::number(cpk, 'f', 2) : Absent);
     // Dots on the line, and antialiasing, only while the readings can be told apart: a
     // dense line is a band of vertical strokes, and thousands of antialiased discs,
     // marks and joins cost far more to draw than the line itself.
@@ -458,7 +479,7 @@ QString TrendPane::statisticsText() const
     QStringList lines;
     lines << QStringLiteral("\t%1\t%2").arg(wholeHeader->text(), visibleHeader->text());
     for (const FigureRow *row : {&countRow, &overloadRow, &minRow, &maxRow, &meanRow, &stdRow, &spanRow,
-                                 &slopeRow, &passRow, &failLowRow, &failHighRow, &yieldRow}) {
+                                 &slopeRow, &passRow, &failLowRow, &failHighRow, &yieldRow, &cpRow, &cpkRow}) {
         if (row->caption->isHidden())
             continue;
         QString line = row->caption->text() + QLatin1Char('\t') + row->whole->text();

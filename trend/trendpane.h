@@ -72,7 +72,7 @@ private:
     void rebuildGraphs();
     void addPoint(int index);
     void fitRanges();
-    void showFigures(const trend::RunningStats &stats, bool whole);
+    void showFigures(const trend::RunningStats &stats, bool whole, int minimumDigit, int maximumDigit);
     void userMovedView();
     QString figureName(const char *base) const;
     FigureRow addFigureRow(QGridLayout *grid, int row, const char *wholeName, const char *visibleName);
@@ -93,5 +93,5 @@ private:
     QLabel *wholeHeader = nullptr;
     QLabel *visibleHeader = nullptr;
     FigureRow countRow, overloadRow, minRow, maxRow, meanRow, stdRow, spanRow, slopeRow;
-    FigureRow passRow, failLowRow, failHighRow, yieldRow;
+    FigureRow passRow, failLowRow, failHighRow, yieldRow, cpRow, cpkRow;
 };

@@ -65,6 +65,11 @@ private:
     void materialChosen(int index);
     QString limitsText() const;
     QString correctionText() const;
+    void tabChanged(int index);
+    // Reads a typed field by the one rule for typed values; marks it (red frame, the
+    // reason as its tooltip) when refused, clears the mark when accepted.
+    trend::TypedValue readField(QLineEdit *edit, trend::TypedKind kind, bool emptyAllowed);
+    QString typedErrorText(trend::TypedError error) const;
 
     QTabWidget *tabs = nullptr;
     TrendPane *live = nullptr;
@@ -100,7 +105,11 @@ private:
     QPushButton *copyButton = nullptr;
     QLabel *noteLabel = nullptr;
 
+    // The temperature correction is the window's; the lead zero belongs to its tab (0 live,
+    // 1 stored), with the text it was typed or taken as.
     trend::Correction correction;
+    double zeroOhms[2] = {0, 0};
+    QString zeroTexts[2];
     trend::Limits limits;
     bool placed = false;
 };
