@@ -7,6 +7,8 @@
 #include "trend/trendstats.h"
 #include "trend/trendwindow.h"
 
+#include <qcustomplot.h>
+
 #include <QtTest>
 #include <QComboBox>
 #include <QLabel>
@@ -22,6 +24,7 @@ using trend::TypedKind;
 
 Q_DECLARE_METATYPE(trend::TypedError)
 Q_DECLARE_METATYPE(trend::TypedKind)
+Q_DECLARE_METATYPE(std::vector<double>)
 
 namespace {
 
@@ -63,6 +66,9 @@ private slots:
     void zeroBelongsToItsTab();
     void capability_data();
     void capability();
+    void histogramBins_data();
+    void histogramBins();
+    void histogramOfTheTab();
 };
 
 // The window starts in English, as the program does.
@@ -276,6 +282,65 @@ void TestTrendInputs::capability()
     QCOMPARE(figure(window, "storedStatCp"), cp);
     QCOMPARE(figure(window, "storedStatCpk"), cpk);
     QVERIFY(window.statisticsText().contains(QStringLiteral("Cpk\t") + cpk));
+}
+
+void TestTrendInputs::histogramBins_data()
+{
+    QTest::addColumn<std::vector<double>>("values");
+    QTest::addColumn<int>("bins");
+    std::vector<double> ramp(512);
+    for (int i = 0; i < 512; ++i)
+        ramp[std::size_t(i)] = i;
+    // 0 .. 511: quartiles 127.75 and 383.25, width 2 × 255.5 / 8 = 63.875, 511 / 63.875 = 8.
+    QTest::newRow("ramp of 512") << ramp << 8;
+    std::vector<double> withNan = ramp;
+    withNan.push_back(qQNaN());
+    QTest::newRow("NaN skipped") << withNan << 8;
+    std::vector<double> outlier(1000);
+    for (int i = 0; i < 1000; ++i)
+        outlier[std::size_t(i)] = i;
+    outlier.push_back(1e9);
+    QTest::newRow("far outlier: at most 100") << outlier << 100;
+    QTest::newRow("eight values: at least 5") << std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8} << 5;
+    QTest::newRow("all alike") << std::vector<double>{2, 2, 2} << 5;
+    QTest::newRow("one value") << std::vector<double>{2} << 5;
+}
+
+void TestTrendInputs::histogramBins()
+{
+    QFETCH(std::vector<double>, values);
+    QFETCH(int, bins);
+    QCOMPARE(trend::freedmanDiaconisBins(values), bins);
+}
+
+void TestTrendInputs::histogramOfTheTab()
+{
+    TrendWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList readings;
+    for (int i = 0; i < 10; ++i)
+        readings << QStringLiteral("10.00%1mΩ").arg(i);
+    readings << QStringLiteral("OL");
+    feed(window.livePane(), readings);
+    window.findChild<QComboBox *>("limitsMode")->setCurrentIndex(1);
+    type(window.findChild<QLineEdit *>("lowEdit"), "10.001m");
+    type(window.findChild<QLineEdit *>("highEdit"), "10.008m");
+    QCustomPlot *histogram = window.findChild<QCustomPlot *>("histogramPlot");
+    QVERIFY(histogram);
+    QCOMPARE(window.findChild<QCustomPlot *>("storedHistogramPlot"), window.storedPane()->histogram());
+    // Ten values 0 .. 9 μΩ apart: too few for more than the 5 bins of 1.8 μΩ, two in each.
+    auto *bars = qobject_cast<QCPBars *>(histogram->plottable(0));
+    QVERIFY(bars);
+    QCOMPARE(bars->dataCount(), 5);
+    for (int b = 0; b < 5; ++b)
+        QCOMPARE(bars->data()->at(b)->value, 2.0);
+    QList<double> limitLines;
+    for (int i = 0; i < histogram->itemCount(); ++i)
+        if (auto *line = qobject_cast<QCPItemStraightLine *>(histogram->item(i)); line && line->visible())
+            limitLines << line->point1->coords().x();
+    std::sort(limitLines.begin(), limitLines.end());
+    QCOMPARE(limitLines, (QList<double>{0.010001, 0.010008}));
 }
 
 QTEST_MAIN(TestTrendInputs)

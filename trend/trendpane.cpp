@@ -21,6 +21,8 @@ namespace {
 constexpr double OverloadMarkHeight = 0.97;
 // Figures and plot are brought up to date at most this often while readings pour in.
 constexpr int RefreshIntervalMs = 40;
+// The histogram looks at every reading: at most twice a second.
+constexpr int HistogramIntervalMs = 500;
 
 const QColor ValueColour(30, 90, 170);
 const QColor FailColour(220, 20, 20);
@@ -153,7 +155,25 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     connect(customPlot->xAxis, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged), this, rangeMoved);
     connect(customPlot->yAxis, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged), this, rangeMoved);
     connect(customPlot, &QCustomPlot::mouseDoubleClick, this, [this] { follow(); });
-    layout->addWidget(customPlot, 1);
+
+    // The histogram under the trend, bins by the Freedman-Diaconis rule, the limits drawn.
+    histogramPlot = new QCustomPlot(this);
+    histogramPlot->setObjectName(figureName("histogramPlot"));
+    histogramPlot->setMinimumSize(480, 150);
+    histogramPlot->xAxis->setTicker(QSharedPointer<OhmsTicker>::create());
+    histogramBars = new QCPBars(histogramPlot->xAxis, histogramPlot->yAxis);
+    histogramBars->setPen(QPen(Qt::white, 0));
+    histogramBars->setBrush(ValueColour);
+    histogramBars->setWidthType(QCPBars::wtPlotCoords);
+    for (QCPItemStraightLine **line : {&histogramLow, &histogramHigh}) {
+        *line = new QCPItemStraightLine(histogramPlot);
+        (*line)->setPen(QPen(BandColour, 2, Qt::DashLine));
+        (*line)->setVisible(false);
+    }
+    auto *plots = new QVBoxLayout;
+    plots->addWidget(customPlot, 3);
+    plots->addWidget(histogramPlot, 1);
+    layout->addLayout(plots, 1);
 
     // The figures: whole tab and visible range side by side.
     auto *panel = new QFrame(this);
@@ -194,6 +214,9 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     refreshTimer.setSingleShot(true);
     refreshTimer.setInterval(RefreshIntervalMs);
     connect(&refreshTimer, &QTimer::timeout, this, &TrendPane::refresh);
+    histogramTimer.setSingleShot(true);
+    histogramTimer.setInterval(HistogramIntervalMs);
+    connect(&histogramTimer, &QTimer::timeout, this, &TrendPane::refreshHistogram);
 
     retranslate();
     refresh();
@@ -245,6 +268,8 @@ void TrendPane::retranslate()
     cpkRow.caption->setToolTip(tr("Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，取全部有值的读数"));
     customPlot->yAxis->setLabel(tr("电阻"));
     customPlot->xAxis->setLabel(abscissa == Abscissa::Time ? tr("时间") : tr("记录号"));
+    histogramPlot->xAxis->setLabel(tr("电阻"));
+    histogramPlot->yAxis->setLabel(tr("读数"));
     valueGraph->setName(tr("读数"));
     failGraph->setName(tr("超出限值"));
     overloadGraph->setName(tr("OL"));
@@ -318,6 +343,7 @@ void TrendPane::clear()
     following = true;
     visibleDirty = true;
     refresh();
+    refreshHistogram();
 }
 
 void TrendPane::setCorrection(const trend::Correction &correction)
@@ -326,6 +352,7 @@ void TrendPane::setCorrection(const trend::Correction &correction)
     rebuildGraphs();
     visibleDirty = true;
     refresh();
+    refreshHistogram();
 }
 
 void TrendPane::setLimits(const trend::Limits &limits)
@@ -336,6 +363,7 @@ void TrendPane::setLimits(const trend::Limits &limits)
     limitsBand->topLeft->setCoords(0, limits.high);
     limitsBand->bottomRight->setCoords(1, limits.low);
     refresh();
+    refreshHistogram();
 }
 
 void TrendPane::follow()
@@ -356,6 +384,60 @@ void TrendPane::scheduleRefresh()
 {
     if (!refreshTimer.isActive())
         refreshTimer.start();
+    if (!histogramTimer.isActive())
+        histogramTimer.start();
+}
+
+void TrendPane::refreshHistogram()
+{
+    histogramTimer.stop();
+    std::vector<double> values;
+    values.reserve(std::size_t(data.stats().count()));
+    for (int i = 0; i < data.size(); ++i) {
+        const double v = data.corrected(i);
+        if (!std::isnan(v))
+            values.push_back(v);
+    }
+    const trend::Limits &limits = data.limits();
+    histogramLow->setVisible(limits.enabled);
+    histogramHigh->setVisible(limits.enabled);
+    histogramLow->point1->setCoords(limits.low, 0);
+    histogramLow->point2->setCoords(limits.low, 1);
+    histogramHigh->point1->setCoords(limits.high, 0);
+    histogramHigh->point2->setCoords(limits.high, 1);
+    if (values.empty()) {
+        histogramBars->data()->clear();
+        histogramPlot->replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    const double from0 = *lowest;
+    const double to0 = *highest;
+    const int bins = trend::freedmanDiaconisBins(values);
+    double from = from0;
+    double width = (to0 - from0) / bins;
+    if (!(width > 0)) { // one value, or all alike: bins of one reading step around it
+        width = std::pow(10.0, data.resolution());
+        from = from0 - width * bins / 2.0;
+    }
+    QVector<double> counts(bins, 0.0);
+    for (double v : values)
+        counts[std::clamp(int((v - from) / width), 0, bins - 1)] += 1;
+    QVector<double> keys(bins);
+    for (int b = 0; b < bins; ++b)
+        keys[b] = from + (b + 0.5) * width;
+    histogramBars->setWidth(width);
+    histogramBars->setData(keys, counts, true);
+    double left = from;
+    double right = from + bins * width;
+    if (limits.enabled) {
+        left = std::min(left, limits.low);
+        right = std::max(right, limits.high);
+    }
+    const double pad = (right - left) * 0.05;
+    histogramPlot->xAxis->setRange(left - pad, right + pad);
+    histogramPlot->yAxis->setRange(0, *std::max_element(counts.cbegin(), counts.cend()) * 1.1);
+    histogramPlot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TrendPane::fitRanges()

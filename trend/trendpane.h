@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QWidget>
 
+class QCPBars;
 class QCPGraph;
+class QCPItemStraightLine;
 class QCPItemRect;
 class QCustomPlot;
 class QGridLayout;
@@ -43,6 +45,8 @@ public:
 
     const trend::TrendSeries &series() const { return data; }
     QCustomPlot *plot() const { return customPlot; }
+    // The histogram of every reading of the tab with a value, with the limits.
+    QCustomPlot *histogram() const { return histogramPlot; }
     // True while the view follows the newest reading; a zoom or pan by the user ends
     // it, a double-click on the plot or follow() brings it back.
     bool isFollowing() const { return following; }
@@ -56,6 +60,8 @@ public:
 public slots:
     // Brings figures and plot up to date now (the coalescing timer runs it too).
     void refresh();
+    // Brings the histogram up to date now (a slower timer runs it while readings come).
+    void refreshHistogram();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -86,6 +92,11 @@ private:
     QCPGraph *overloadGraph = nullptr; // OL readings, marks at the top edge (own axis 0..1)
     QCPItemRect *limitsBand = nullptr;
     QTimer refreshTimer;
+    QCustomPlot *histogramPlot = nullptr;
+    QCPBars *histogramBars = nullptr;
+    QCPItemStraightLine *histogramLow = nullptr;
+    QCPItemStraightLine *histogramHigh = nullptr;
+    QTimer histogramTimer;
     bool following = true;
     bool settingRange = false;
     bool visibleDirty = true;

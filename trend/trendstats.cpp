@@ -269,13 +269,18 @@ double capabilityCpk(double low, double high, double mean, double sigma)
 
 namespace {
 
-// The q-quantile of sorted values, interpolated linearly between neighbours.
-double quantile(const std::vector<double> &sorted, double q)
+// The q-quantile of the values, interpolated linearly between neighbours in sorted order.
+// Partially reorders `values` (nth_element): O(n), no full sort of a million readings.
+double quantile(std::vector<double> &values, double q)
 {
-    const double position = q * double(sorted.size() - 1);
+    const double position = q * double(values.size() - 1);
     const std::size_t below = std::size_t(std::floor(position));
-    const std::size_t above = std::min(below + 1, sorted.size() - 1);
-    return sorted[below] + (position - double(below)) * (sorted[above] - sorted[below]);
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(below), values.end());
+    const double a = values[below];
+    if (below + 1 >= values.size())
+        return a;
+    const double b = *std::min_element(values.begin() + std::ptrdiff_t(below + 1), values.end());
+    return a + (position - double(below)) * (b - a);
 }
 
 } // namespace
@@ -286,9 +291,11 @@ int freedmanDiaconisBins(std::vector<double> values, int fewest, int most)
                  values.end());
     if (values.size() < 2)
         return fewest;
-    std::sort(values.begin(), values.end());
-    const double range = values.back() - values.front();
-    const double width = 2.0 * (quantile(values, 0.75) - quantile(values, 0.25)) / std::cbrt(double(values.size()));
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    const double range = *highest - *lowest;
+    const double upper = quantile(values, 0.75);
+    const double lower = quantile(values, 0.25);
+    const double width = 2.0 * (upper - lower) / std::cbrt(double(values.size()));
     if (!(range > 0) || !(width > 0))
         return fewest;
     const double bins = std::ceil(range / width);
