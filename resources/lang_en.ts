@@ -557,6 +557,22 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
 <context>
     <name>TrendWindow</name>
     <message>
+        <source>没有读数</source>
+        <translation>No readings</translation>
+    </message>
+    <message>
+        <source>%1 至 %2，%3 个读数</source>
+        <translation>%1 to %2, %3 readings</translation>
+    </message>
+    <message>
+        <source>记录 %1 至 %2</source>
+        <translation>Records %1 to %2</translation>
+    </message>
+    <message>
+        <source>仪器：%1</source>
+        <translation>Instrument: %1</translation>
+    </message>
+    <message>
         <source>仍使用上一个有效值。</source>
         <translation>The last valid value stays in force.</translation>
     </message>

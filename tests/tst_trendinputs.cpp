@@ -18,6 +18,7 @@
 #include <QTranslator>
 
 #include <cmath>
+#include <ctime>
 
 using trend::TypedError;
 using trend::TypedKind;
@@ -69,11 +70,16 @@ private slots:
     void histogramBins_data();
     void histogramBins();
     void histogramOfTheTab();
+    void savedChartCarriesItsContext();
+    void timeTicksShowTheirDecimals();
 };
 
 // The window starts in English, as the program does.
 void TestTrendInputs::initTestCase()
 {
+    // Times in this file are read in UTC.
+    qputenv("TZ", "UTC");
+    tzset();
     auto *english = new QTranslator(this);
     QVERIFY(english->load(QStringLiteral(":/lang_en.qm")));
     QCoreApplication::installTranslator(english);
@@ -341,6 +347,62 @@ void TestTrendInputs::histogramOfTheTab()
             limitLines << line->point1->coords().x();
     std::sort(limitLines.begin(), limitLines.end());
     QCOMPARE(limitLines, (QList<double>{0.010001, 0.010008}));
+}
+
+void TestTrendInputs::savedChartCarriesItsContext()
+{
+    TrendWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // 1750000000 s is 2025-06-15 15:06:40 UTC.
+    window.addLiveReading(QDateTime::fromMSecsSinceEpoch(1750000000000), protocol::parseShownValue("10.000mΩ"));
+    window.addLiveReading(QDateTime::fromMSecsSinceEpoch(1750000062500), protocol::parseShownValue("10.050mΩ"));
+    window.findChild<QComboBox *>("limitsMode")->setCurrentIndex(1);
+    type(window.findChild<QLineEdit *>("lowEdit"), "9.9m");
+    type(window.findChild<QLineEdit *>("highEdit"), "10.1m");
+    type(window.findChild<QLineEdit *>("zeroEdit"), "12u");
+    window.setInstrumentNodeSource([] { return QStringLiteral("/dev/hidraw7"); });
+    QCOMPARE(window.chartContext(),
+             (QStringList{"Trend and statistics — Live readings",
+                          "2025-06-15 15:06:40.000 to 2025-06-15 15:07:42.500, 2 readings",
+                          "Limits: Low 9.9m, High 10.1m; Lead zero: 12u; Temperature correction: —",
+                          "Instrument: /dev/hidraw7"}));
+
+    QTemporaryDir dir;
+    QVERIFY(window.saveChart(dir.filePath("chart.png")));
+    const QImage image(dir.filePath("chart.png"));
+    QCOMPARE(image.width(), 2400);
+    QCOMPARE(image.height(), 1500);
+    // The heading goes again after the save.
+    QCOMPARE(window.livePane()->plot()->plotLayout()->rowCount(), 2);
+
+    QVERIFY(window.saveChart(dir.filePath("chart.pdf")));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {dir.filePath("chart.pdf")});
+    QVERIFY(info.waitForFinished(60000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Title:\\s+Trend and statistics — Live readings\\n"))),
+             qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Creator:\\s+micro-ohm-meter \\d+\\.\\d+\\.\\d+\\n"))),
+             qPrintable(text));
+}
+
+// Ticks a tenth of a second apart read with their tenths, each label its own.
+void TestTrendInputs::timeTicksShowTheirDecimals()
+{
+    TrendWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCustomPlot *plot = window.livePane()->plot();
+    plot->xAxis->setRange(1750000007.3, 1750000007.7);
+    plot->replot();
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    QVERIFY(labels.contains(QStringLiteral("15:06:47.5")));
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    // Whole seconds stay whole.
+    plot->xAxis->setRange(1750000000, 1750000060);
+    plot->replot();
+    QVERIFY(plot->xAxis->tickVectorLabels().contains(QStringLiteral("15:07:00")));
 }
 
 QTEST_MAIN(TestTrendInputs)

@@ -71,6 +71,33 @@ protected:
     }
 };
 
+// Tick labels of the time axis: hh:mm:ss, with the decimals of a second that the ticks
+// need (a tick at 47.5 s reads :47.5, not :47), at most milliseconds.
+class TimeTicker : public QCPAxisTickerDateTime
+{
+protected:
+    QVector<QString> createLabelVector(const QVector<double> &ticks, const QLocale &, QChar, int) override
+    {
+        int decimals = 0;
+        const auto whole = [](double t, int d) {
+            const double scaled = t * std::pow(10.0, d);
+            return std::fabs(scaled - std::round(scaled)) < 1e-3;
+        };
+        for (double t : ticks)
+            while (decimals < 3 && !whole(t, decimals))
+                ++decimals;
+        QVector<QString> labels;
+        for (double t : ticks) {
+            const qint64 ms = std::llround(t * 1000.0);
+            QString label = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("hh:mm:ss"));
+            if (decimals > 0)
+                label += QLatin1Char('.') + QString::number(((ms % 1000) + 1000) % 1000).rightJustified(3, QLatin1Char('0')).left(decimals);
+            labels << label;
+        }
+        return labels;
+    }
+};
+
 QLabel *figureLabel(QWidget *parent, const QString &name)
 {
     auto *label = new QLabel(Absent, parent);
@@ -97,7 +124,7 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     customPlot->setNoAntialiasingOnDrag(true);
     customPlot->yAxis->setTicker(QSharedPointer<OhmsTicker>::create());
     if (abscissa == Abscissa::Time) {
-        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        auto ticker = QSharedPointer<TimeTicker>::create();
         ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
         ticker->setDateTimeSpec(Qt::LocalTime);
         customPlot->xAxis->setTicker(ticker);

@@ -2,6 +2,7 @@
 
 #include "device/shownvalue.h"
 #include "trend/trendpane.h"
+#include "version.h"
 
 #include <qcustomplot.h>
 
@@ -396,12 +397,53 @@ void TrendWindow::applyCorrection()
     }
 }
 
+QStringList TrendWindow::chartContext() const
+{
+    const TrendPane *pane = currentPane();
+    const trend::TrendSeries &series = pane->series();
+    QStringList lines;
+    lines << windowTitle() + QStringLiteral(" — ") + tabs->tabText(tabs->currentIndex());
+    if (series.isEmpty()) {
+        lines << tr("没有读数");
+    } else if (pane == live) {
+        const auto when = [](double seconds) {
+            return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)))
+                    .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        };
+        lines << tr("%1 至 %2，%3 个读数").arg(when(series.x(0)), when(series.x(series.size() - 1))).arg(series.size());
+    } else {
+        lines << tr("记录 %1 至 %2").arg(series.x(0)).arg(series.x(series.size() - 1));
+    }
+    QString correctionLine = correctionText();
+    correctionLine.replace(QLatin1Char('\t'), QStringLiteral(": ")).replace(QLatin1Char('\n'), QStringLiteral("; "));
+    lines << limitsBox->title() + QStringLiteral(": ") + limitsText() + QStringLiteral("; ") + correctionLine;
+    const QString node = nodeSource ? nodeSource() : QString();
+    lines << tr("仪器：%1").arg(node.isEmpty() ? QStringLiteral("—") : node);
+    return lines;
+}
+
 bool TrendWindow::saveChart(const QString &fileName)
 {
     QCustomPlot *plot = currentPane()->plot();
+    // The context heads the chart while it is written, then goes again.
+    auto *heading = new QCPTextElement(plot, chartContext().join(QLatin1Char('\n')));
+    QFont font = plot->font();
+    font.setPointSize(8);
+    heading->setFont(font);
+    heading->setTextFlags(Qt::AlignLeft | Qt::AlignTop);
+    plot->plotLayout()->insertRow(0);
+    plot->plotLayout()->addElement(0, 0, heading);
+    plot->plotLayout()->setRowStretchFactor(0, 0.001);
+    bool saved = false;
     if (fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        return plot->savePdf(fileName);
-    return plot->savePng(fileName);
+        saved = plot->savePdf(fileName, 1200, 750, QCP::epAllowCosmetic, QStringLiteral("micro-ohm-meter " OHM_VERSION),
+                              chartContext().first());
+    else // Print resolution: 2400 × 1500 pixels at 192 dpi.
+        saved = plot->savePng(fileName, 1200, 750, 2.0, -1, 192);
+    plot->plotLayout()->remove(heading);
+    plot->plotLayout()->simplify();
+    plot->replot();
+    return saved;
 }
 
 void TrendWindow::saveChartAs()
