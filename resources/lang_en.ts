@@ -557,6 +557,14 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
 <context>
     <name>TrendWindow</name>
     <message>
+        <source>对数坐标</source>
+        <translation>Logarithmic axis</translation>
+    </message>
+    <message>
+        <source>电阻轴按对数刻度，适合跨越几个数量级的读数</source>
+        <translation>A logarithmic resistance axis, for readings that span decades</translation>
+    </message>
+    <message>
         <source>没有读数</source>
         <translation>No readings</translation>
     </message>

@@ -10,6 +10,7 @@
 #include <qcustomplot.h>
 
 #include <QtTest>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,7 @@ private slots:
     void histogramOfTheTab();
     void savedChartCarriesItsContext();
     void timeTicksShowTheirDecimals();
+    void logarithmicAxis();
 };
 
 // The window starts in English, as the program does.
@@ -403,6 +405,27 @@ void TestTrendInputs::timeTicksShowTheirDecimals()
     plot->xAxis->setRange(1750000000, 1750000060);
     plot->replot();
     QVERIFY(plot->xAxis->tickVectorLabels().contains(QStringLiteral("15:07:00")));
+}
+
+// Readings from 1 mΩ to 1 kΩ on a logarithmic axis: each decade labelled with its prefix.
+void TestTrendInputs::logarithmicAxis()
+{
+    TrendWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    feed(window.livePane(), {"1.000mΩ", "20.00mΩ", "3.000Ω", "400.0Ω", "1.000kΩ", "OL"});
+    window.findChild<QCheckBox *>("logAxisCheck")->setChecked(true);
+    for (TrendPane *pane : {window.livePane(), window.storedPane()})
+        QCOMPARE(pane->plot()->yAxis->scaleType(), QCPAxis::stLogarithmic);
+    QCustomPlot *plot = window.livePane()->plot();
+    plot->replot();
+    QVERIFY(plot->yAxis->range().lower < 0.001 && plot->yAxis->range().lower > 0);
+    QVERIFY(plot->yAxis->range().upper > 1000);
+    const QVector<QString> labels = plot->yAxis->tickVectorLabels();
+    for (const char *decade : {"1mΩ", "10mΩ", "100mΩ", "1Ω", "10Ω", "100Ω", "1kΩ"})
+        QVERIFY2(labels.contains(QString::fromUtf8(decade)), decade);
+    window.findChild<QCheckBox *>("logAxisCheck")->setChecked(false);
+    QCOMPARE(plot->yAxis->scaleType(), QCPAxis::stLinear);
 }
 
 QTEST_MAIN(TestTrendInputs)

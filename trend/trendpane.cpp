@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -98,6 +99,69 @@ protected:
     }
 };
 
+// Tick labels of the logarithmic ohms axis: each decade with its own prefix ("1mΩ",
+// "10mΩ", "1Ω").
+class LogOhmsTicker : public QCPAxisTickerLog
+{
+protected:
+    QVector<QString> createLabelVector(const QVector<double> &ticks, const QLocale &, QChar, int) override
+    {
+        QVector<QString> labels;
+        for (double t : ticks)
+            labels << (t > 0 ? trend::formatOhms(t, int(std::floor(std::log10(t) + 1e-9))) : QString());
+        return labels;
+    }
+};
+
+// The OL marks: a small triangle at the top edge of the plot for every pixel column that
+// holds at least one OL reading. One item drawing one batch of rectangles: thousands of OL
+// among a million readings cost a binary search and one pass over the OL in view, and at
+// most one mark per column, however many OL it stands for.
+class OverloadMarks : public QCPAbstractItem
+{
+public:
+    OverloadMarks(QCustomPlot *plot, const std::vector<double> &xs)
+        : QCPAbstractItem(plot)
+        , xs(xs)
+    {
+        setClipToAxisRect(true);
+    }
+    double selectTest(const QPointF &, bool, QVariant *) const override { return -1; }
+
+protected:
+    void draw(QCPPainter *painter) override
+    {
+        QCPAxis *axis = clipAxisRect()->axis(QCPAxis::atBottom);
+        const QCPRange range = axis->range();
+        auto it = std::lower_bound(xs.begin(), xs.end(), range.lower);
+        const auto end = std::upper_bound(it, xs.end(), range.upper);
+        // Each mark a downward triangle of four stacked bars, 9 px wide at the top edge
+        // and 8 px tall: plain rectangles, the cheapest thing the raster engine fills.
+        const double top = clipAxisRect()->top() + 1;
+        QVector<QRectF> bars;
+        int lastColumn = std::numeric_limits<int>::min();
+        for (; it != end; ++it) {
+            const int column = int(std::lround(axis->coordToPixel(*it)));
+            if (column == lastColumn)
+                continue;
+            lastColumn = column;
+            for (int row = 0; row < 4; ++row) {
+                const double half = 4.5 - row * 1.1;
+                bars.append(QRectF(column - half, top + row * 2, 2 * half, 2));
+            }
+        }
+        if (bars.isEmpty())
+            return;
+        painter->setAntialiasing(false);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(OverloadColour);
+        painter->drawRects(bars);
+    }
+
+private:
+    const std::vector<double> &xs;
+};
+
 QLabel *figureLabel(QWidget *parent, const QString &name)
 {
     auto *label = new QLabel(Absent, parent);
@@ -160,6 +224,8 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     overloadGraph->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, QPen(Qt::NoPen), QBrush(OverloadColour), 9));
     overloadGraph->setPen(thinPen(OverloadColour));
+    overloadGraph->setVisible(false); // the legend's entry; OverloadMarks draws the marks
+    new OverloadMarks(customPlot, overloadXs);
 
     // The legend in a row of its own above the plot, where it hides no reading.
     QCPLegend *legend = customPlot->legend;
@@ -336,6 +402,7 @@ void TrendPane::addPoint(int index)
     const double value = data.corrected(index);
     if (std::isnan(value)) {
         overloadGraph->addData(x, OverloadMarkHeight);
+        overloadXs.push_back(x);
         return;
     }
     valueGraph->addData(x, value);
@@ -347,11 +414,13 @@ void TrendPane::rebuildGraphs()
 {
     QVector<QCPGraphData> values, fails, overloads;
     values.reserve(data.size());
+    overloadXs.clear();
     for (int i = 0; i < data.size(); ++i) {
         const double x = data.x(i);
         const double value = data.corrected(i);
         if (std::isnan(value)) {
             overloads.append(QCPGraphData(x, OverloadMarkHeight));
+            overloadXs.push_back(x);
             continue;
         }
         values.append(QCPGraphData(x, value));
@@ -391,6 +460,21 @@ void TrendPane::setLimits(const trend::Limits &limits)
     limitsBand->bottomRight->setCoords(1, limits.low);
     refresh();
     refreshHistogram();
+}
+
+void TrendPane::setLogarithmic(bool on)
+{
+    if (on == logarithmic)
+        return;
+    logarithmic = on;
+    customPlot->yAxis->setScaleType(on ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+    if (on)
+        customPlot->yAxis->setTicker(QSharedPointer<LogOhmsTicker>::create());
+    else
+        customPlot->yAxis->setTicker(QSharedPointer<OhmsTicker>::create());
+    following = true;
+    visibleDirty = true;
+    refresh();
 }
 
 void TrendPane::follow()
@@ -493,7 +577,20 @@ void TrendPane::fitRanges()
         low = std::isnan(low) ? limits.low : std::min(low, limits.low);
         high = std::isnan(high) ? limits.high : std::max(high, limits.high);
     }
-    if (std::isnan(low)) {
+    if (logarithmic) {
+        // Values at or below zero have no place on a logarithmic axis.
+        double lowest = NAN;
+        for (double v : {stats.minimum(), limits.enabled ? limits.low : NAN, stats.maximum()})
+            if (v > 0 && !(lowest <= v))
+                lowest = v;
+        if (std::isnan(lowest)) {
+            customPlot->yAxis->setRange(1e-6, 1);
+        } else {
+            const double top = std::max(lowest, high);
+            // A fifth of a decade of room below, a third above for the OL marks.
+            customPlot->yAxis->setRange(lowest / 1.6, top * 2.2);
+        }
+    } else if (std::isnan(low)) {
         customPlot->yAxis->setRange(0, 1);
     } else {
         double span = high - low;

@@ -42,6 +42,9 @@ public:
     void clear();
     void setCorrection(const trend::Correction &correction);
     void setLimits(const trend::Limits &limits);
+    // A logarithmic resistance axis, for readings that span decades.
+    void setLogarithmic(bool logarithmic);
+    bool isLogarithmic() const { return logarithmic; }
 
     const trend::TrendSeries &series() const { return data; }
     QCustomPlot *plot() const { return customPlot; }
@@ -89,7 +92,10 @@ private:
     QCustomPlot *customPlot = nullptr;
     QCPGraph *valueGraph = nullptr;   // every reading with a value, as a line with dots
     QCPGraph *failGraph = nullptr;    // failing readings, red dots over the line
-    QCPGraph *overloadGraph = nullptr; // OL readings, marks at the top edge (own axis 0..1)
+    // OL readings at the top edge (own axis 0..1): the data and the legend entry; the marks
+    // themselves are drawn by one item, at most one per pixel column.
+    QCPGraph *overloadGraph = nullptr;
+    std::vector<double> overloadXs;
     QCPItemRect *limitsBand = nullptr;
     QTimer refreshTimer;
     QCustomPlot *histogramPlot = nullptr;
@@ -100,6 +106,7 @@ private:
     bool following = true;
     bool settingRange = false;
     bool visibleDirty = true;
+    bool logarithmic = false;
 
     QLabel *wholeHeader = nullptr;
     QLabel *visibleHeader = nullptr;

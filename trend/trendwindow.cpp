@@ -149,6 +149,9 @@ TrendWindow::TrendWindow(QWidget *parent)
     noteLabel = new QLabel(this);
     noteLabel->setWordWrap(true);
     actions->addWidget(noteLabel, 1);
+    logAxisCheck = new QCheckBox(this);
+    logAxisCheck->setObjectName(QStringLiteral("logAxisCheck"));
+    actions->addWidget(logAxisCheck);
     saveChartButton = new QPushButton(this);
     saveChartButton->setObjectName(QStringLiteral("saveChartBtn"));
     copyButton = new QPushButton(this);
@@ -178,6 +181,10 @@ TrendWindow::TrendWindow(QWidget *parent)
     });
     for (QDoubleSpinBox *spin : {temperatureSpin, referenceSpin})
         connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &TrendWindow::applyCorrection);
+    connect(logAxisCheck, &QCheckBox::toggled, this, [this](bool on) {
+        live->setLogarithmic(on);
+        stored->setLogarithmic(on);
+    });
     connect(saveChartButton, &QPushButton::clicked, this, &TrendWindow::saveChartAs);
     connect(copyButton, &QPushButton::clicked, this, &TrendWindow::copyStatistics);
 
@@ -213,6 +220,8 @@ void TrendWindow::retranslate()
     referenceLabel->setText(tr("参考温度"));
     temperatureSpin->setSuffix(tr(" °C"));
     referenceSpin->setSuffix(tr(" °C"));
+    logAxisCheck->setText(tr("对数坐标"));
+    logAxisCheck->setToolTip(tr("电阻轴按对数刻度，适合跨越几个数量级的读数"));
     saveChartButton->setText(tr("保存图表…"));
     copyButton->setText(tr("复制统计"));
     noteLabel->setText(tr("归零和温度修正只作用于本窗口；表格、导出和记录保留原始读数。"));

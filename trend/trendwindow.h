@@ -109,6 +109,7 @@ private:
     QLabel *referenceLabel = nullptr;
     QDoubleSpinBox *referenceSpin = nullptr;
 
+    QCheckBox *logAxisCheck = nullptr;
     QPushButton *saveChartButton = nullptr;
     QPushButton *copyButton = nullptr;
     QLabel *noteLabel = nullptr;
