@@ -13,13 +13,9 @@ set(OHM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${OHM_PACKAGE_NAME})
 
 # --- Programs --------------------------------------------------------------------
 install(TARGETS micro-ohm-meter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET micro-ohm-meter-cli)
-  install(TARGETS micro-ohm-meter-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS micro-ohm-meter-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # `micro-ohm-meter-cli report` runs it from the logger's own folder.
-if(TARGET micro-ohm-meter-report)
-  install(TARGETS micro-ohm-meter-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS micro-ohm-meter-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # --- udev: access for the user at the seat ---------------------------------------
 # udev reads rules from /usr/lib/udev/rules.d whatever the install prefix, so the rule goes

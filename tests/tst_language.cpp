@@ -89,6 +89,7 @@ const Message Catalogue[] = {
      "Permission denied on %1: install the udev rule as the README explains"},
     {"MainWindow", "无法打开 %1" FW_COLON "%2", "Cannot open %1: %2"},
     {"MainWindow", "未打开设备", "Not open"},
+    {"MainWindow", "仪器 %1 正被另一个程序使用", "The instrument %1 is in use by another program"},
     {"MainWindow", "未连接", "Disconnected"},
     {"MainWindow", "模式", "Mode"},
     {"MainWindow", "注意", "Note"},
@@ -159,6 +160,10 @@ const Message Catalogue[] = {
      "%1: answers, %2 stored records"},
     {"CommandLineTool", "%1：无应答",
      "%1: does not answer"},
+    {"CommandLineTool", "%1：正被另一个程序使用",
+     "%1: in use by another program"},
+    {"CommandLineTool", "%1 正被另一个程序使用",
+     "%1 is in use by another program"},
     {"CommandLineTool", "%1：无法打开：权限不足（见 README 中的 udev 规则 70-micro-ohm-meter.rules）",
      "%1: cannot be opened: permission denied (see the udev rule 70-micro-ohm-meter.rules in the README)"},
     {"CommandLineTool", "%1：无法打开：%2",
@@ -187,8 +192,8 @@ const Message Catalogue[] = {
      "--simulated needs %1, which is not installed with this program"},
     {"CommandLineTool", "无法启动 %1：%2",
      "cannot start %1: %2"},
-    {"CommandLineTool", "在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。\n\n命令：\n  list      每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因\n  read      取一个实时样本：输出 CSV 表头和一行\n  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，\n            或收到 SIGINT/SIGTERM 为止\n  download  上传仪器中的存储记录\n\n退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答，\n4 权限不足，5 运行中连接中断。",
-     "Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.\n\nCommands:\n  list      one line per instrument node: answers (with its stored records),\n            does not answer, or cannot be opened and why\n  read      one live sample: the CSV header and one row\n  log       a live sample every --interval ms until --count samples or\n            --duration seconds, or until SIGINT/SIGTERM\n  download  the records stored in the instrument\n\nExit status: 0 success, 1 other failure, 2 usage error, 3 no instrument found\nor none answers, 4 permission denied, 5 link lost during the run."},
+    {"CommandLineTool", "在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。\n\n命令：\n  list      每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因\n  read      取一个实时样本：输出 CSV 表头和一行\n  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，\n            或收到 SIGINT/SIGTERM 为止\n  download  上传仪器中的存储记录\n\n退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答，\n4 权限不足，5 运行中连接中断，6 仪器正被另一个程序使用。",
+     "Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.\n\nCommands:\n  list      one line per instrument node: answers (with its stored records),\n            does not answer, or cannot be opened and why\n  read      one live sample: the CSV header and one row\n  log       a live sample every --interval ms until --count samples or\n            --duration seconds, or until SIGINT/SIGTERM\n  download  the records stored in the instrument\n\nExit status: 0 success, 1 other failure, 2 usage error, 3 no instrument found\nor none answers, 4 permission denied, 5 link lost during the run, 6 the instrument\nis in use by another program."},
     {"CommandLineTool", "list、read、log 或 download",
      "list, read, log or download"},
     {"CommandLineTool", "使用这个 hidraw 节点，不自动查找仪器。",
@@ -392,11 +397,11 @@ const QVector<TextProbe> &startStateProbes()
             {"progress", [](MainWindow &w) { return QString::number(child<QProgressBar>(w, "progressBar")->value()); },
              QStringLiteral("0"), QStringLiteral("0")},
             {"start button look", [](MainWindow &w) { return child<QPushButton>(w, "readbackBtn")->styleSheet(); },
-             QStringLiteral("QPushButton{image: url(:/start.png);}"),
-             QStringLiteral("QPushButton{image: url(:/start.png);}")},
+             testsupport::StartIdleStyle,
+             testsupport::StartIdleStyle},
             {"stop button look", [](MainWindow &w) { return child<QPushButton>(w, "pushButton")->styleSheet(); },
-             QStringLiteral("QPushButton{ image: url(:/stop.png); }"),
-             QStringLiteral("QPushButton{ image: url(:/stop.png); }")},
+             testsupport::StopIdleStyle,
+             testsupport::StopIdleStyle},
             {"status bar message", [](MainWindow &w) { return w.statusBar()->currentMessage(); }, QString(),
              QString()},
         };
@@ -562,7 +567,7 @@ void TestLanguage::catalogueHoldsNothingElse()
         if (m.english)
             expected.insert(utf8(m.context) + QLatin1Char('|') + utf8(m.source), utf8(m.english));
     }
-    QCOMPARE(expected.size(), 104);
+    QCOMPARE(expected.size(), 107);
     // The trend window's texts are checked against the sources by check_catalogue; the
     // rest of the catalogue is exactly the list above.
     QMap<QString, QString> withoutTrend;

@@ -98,6 +98,7 @@ struct Correction {
     double referenceTemperature = 20;
 
     double apply(double ohms) const;
+    // True when apply() leaves every reading as it is (no zero, no temperature change).
     bool isIdentity() const;
 };
 
