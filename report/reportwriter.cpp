@@ -41,6 +41,8 @@ constexpr double HeaderHeight = 7;
 constexpr double NumberChartTop = Margin;
 constexpr double NumberChartHeight = 100;
 constexpr double SecondTableTop = 122;
+// The captions of the first page's lines.
+constexpr double LabelWidth = 46;
 
 int rowsBelow(double top)
 {
@@ -165,10 +167,11 @@ void ReportPainter::footer(int page)
 double ReportPainter::line(double y, const QString &label, const QString &value)
 {
     p.setFont(font(9, true));
-    p.drawText(mmRect(Margin, y, 38, 5), Qt::AlignLeft | Qt::AlignVCenter, label);
+    p.drawText(mmRect(Margin, y, LabelWidth, 5), Qt::AlignLeft | Qt::AlignVCenter, label);
     p.setFont(font(9));
     QRectF used;
-    p.drawText(mmRect(Margin + 38, y + 0.6, ContentWidth - 38, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+    p.drawText(mmRect(Margin + LabelWidth, y + 0.6, ContentWidth - LabelWidth, 40),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                value, &used);
     return y + std::max(5.0, used.height() / Mm + 0.8);
 }
@@ -239,14 +242,20 @@ void ReportPainter::firstPage()
     // As sha256sum prints it, so that `sha256sum -c` can check it: on one line, in a
     // fixed-width font small enough for the 64 digits and the name.
     p.setFont(font(9, true));
-    p.drawText(mmRect(Margin, y, 38, 5), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("SHA-256"));
+    p.drawText(mmRect(Margin, y, LabelWidth, 5), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("SHA-256"));
     QFont fixedWidth(QStringLiteral("monospace"));
     fixedWidth.setStyleHint(QFont::Monospace);
     fixedWidth.setPointSizeF(6.5);
     p.setFont(fixedWidth);
     const QString sum = QString::fromLatin1(file.sha256) + QStringLiteral("  ") + name;
-    p.drawText(mmRect(Margin + 38, y, ContentWidth - 38, 5), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(fixedWidth, p.device()).elidedText(sum, Qt::ElideMiddle, (ContentWidth - 38) * Mm));
+    // A long file name makes the font smaller rather than cutting the line.
+    const double room = (ContentWidth - LabelWidth) * Mm;
+    const double wide = QFontMetricsF(fixedWidth, p.device()).horizontalAdvance(sum);
+    if (wide > room) {
+        fixedWidth.setPointSizeF(std::max(3.0, 6.5 * room / wide * 0.98));
+        p.setFont(fixedWidth);
+    }
+    p.drawText(mmRect(Margin + LabelWidth, y, ContentWidth - LabelWidth, 5), Qt::AlignLeft | Qt::AlignVCenter, sum);
     y += 5.8;
 
     y = section(y, tx(QT_TRANSLATE_NOOP("Report", "限值与规则")));
@@ -520,7 +529,7 @@ void ReportPainter::numberChart(const QRectF &area)
 
 void ReportPainter::table(double top, int first, int count)
 {
-    static const double widths[] = {14, 52, 46, 22, 26, 20};
+    static const double widths[] = {16, 52, 44, 22, 26, 20};
     const QString headers[] = {tx(QT_TRANSLATE_NOOP("Report", "编号")), tx(QT_TRANSLATE_NOOP("Report", "时间")),
                                tx(QT_TRANSLATE_NOOP("Report", "零件")), tx(QT_TRANSLATE_NOOP("Report", "测点")),
                                tx(QT_TRANSLATE_NOOP("Report", "读数")), tx(QT_TRANSLATE_NOOP("Report", "判定"))};
