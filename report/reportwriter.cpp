@@ -106,6 +106,8 @@ double niceStep(double span, int target)
 std::vector<double> ticks(double from, double to, double step)
 {
     std::vector<double> list;
+    if (!(step > 0) || !std::isfinite(step) || !((to - from) / step < 1000))
+        return list;
     for (double k = std::ceil(from / step - 1e-9); k * step <= to + step * 1e-9; k += 1)
         list.push_back(k * step);
     return list;
@@ -382,7 +384,7 @@ void ReportPainter::histogram(const QRectF &area)
     }
     std::vector<int> counts(std::size_t(bins), 0);
     for (double v : values)
-        ++counts[std::size_t(std::clamp(int((v - binFrom) / binWidth), 0, bins - 1))];
+        ++counts[std::size_t(std::clamp((v - binFrom) / binWidth, 0.0, double(bins - 1)))];
     const int highest = *std::max_element(counts.begin(), counts.end());
 
     double lo = binFrom;
@@ -393,6 +395,10 @@ void ReportPainter::histogram(const QRectF &area)
             hi = std::max(hi, limit);
         }
     const ValueAxis axis(lo, hi, 6);
+    if (!std::isfinite(axis.to - axis.from)) { // values near the ends of the double range
+        p.drawText(area, Qt::AlignCenter, tx(QT_TRANSLATE_NOOP("Report", "没有值")));
+        return;
+    }
     const auto xOf = [&](double v) { return plot.left() + (v - axis.from) / (axis.to - axis.from) * plot.width(); };
     const double countStep = std::max(1.0, niceStep(std::max(1, highest), 5));
     const double countTop = std::ceil(highest / countStep) * countStep;
@@ -471,6 +477,10 @@ void ReportPainter::numberChart(const QRectF &area)
         return;
     }
     const ValueAxis axis(lo, hi, 5);
+    if (!std::isfinite(axis.to - axis.from)) {
+        p.drawText(plot, Qt::AlignCenter, tx(QT_TRANSLATE_NOOP("Report", "没有值")));
+        return;
+    }
     const double nFrom = firstNumber - 0.5;
     const double nTo = lastNumber + 0.5;
     const auto xOf = [&](double n) { return plot.left() + (n - nFrom) / (nTo - nFrom) * plot.width(); };

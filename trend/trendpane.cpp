@@ -533,7 +533,7 @@ void TrendPane::refreshHistogram()
     }
     QVector<double> counts(bins, 0.0);
     for (double v : values)
-        counts[std::clamp(int((v - from) / width), 0, bins - 1)] += 1;
+        counts[int(std::clamp((v - from) / width, 0.0, double(bins - 1)))] += 1;
     QVector<double> keys(bins);
     for (int b = 0; b < bins; ++b)
         keys[b] = from + (b + 0.5) * width;
