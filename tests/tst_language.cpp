@@ -113,26 +113,26 @@ const Message Catalogue[] = {
     {"MainWindow", "趋势与统计", "Trend and statistics"},
     {"ParseReadBackData", "OL", "OL"},
     // Unit and range texts: translated where decoded, from the protocol's one table of
-    // each; they read the same in English, so the catalogue carries no entry for them.
-    {"ParseReadBackData", "k" OHM, nullptr},
-    {"ParseReadBackData", "m" OHM, nullptr},
-    {"ParseReadBackData", OHM, nullptr},
-    {"ParseReadBackData", MU OHM, nullptr},
-    {"ParseRealTimeData", "100k" OHM, nullptr},
-    {"ParseRealTimeData", "100m" OHM, nullptr},
-    {"ParseRealTimeData", "100" OHM, nullptr},
-    {"ParseRealTimeData", "100" MU OHM, nullptr},
-    {"ParseRealTimeData", "10k" OHM, nullptr},
-    {"ParseRealTimeData", "10m" OHM, nullptr},
-    {"ParseRealTimeData", "10" OHM, nullptr},
-    {"ParseRealTimeData", "1k" OHM, nullptr},
-    {"ParseRealTimeData", "1m" OHM, nullptr},
-    {"ParseRealTimeData", "1" OHM, nullptr},
+    // each; the catalogue carries them, and they read the same in English.
+    {"ParseReadBackData", "k" OHM, "k" OHM},
+    {"ParseReadBackData", "m" OHM, "m" OHM},
+    {"ParseReadBackData", OHM, OHM},
+    {"ParseReadBackData", MU OHM, MU OHM},
+    {"ParseRealTimeData", "100k" OHM, "100k" OHM},
+    {"ParseRealTimeData", "100m" OHM, "100m" OHM},
+    {"ParseRealTimeData", "100" OHM, "100" OHM},
+    {"ParseRealTimeData", "100" MU OHM, "100" MU OHM},
+    {"ParseRealTimeData", "10k" OHM, "10k" OHM},
+    {"ParseRealTimeData", "10m" OHM, "10m" OHM},
+    {"ParseRealTimeData", "10" OHM, "10" OHM},
+    {"ParseRealTimeData", "1k" OHM, "1k" OHM},
+    {"ParseRealTimeData", "1m" OHM, "1m" OHM},
+    {"ParseRealTimeData", "1" OHM, "1" OHM},
     {"ParseRealTimeData", "OL", "OL"},
-    {"ParseRealTimeData", "k" OHM, nullptr},
-    {"ParseRealTimeData", "m" OHM, nullptr},
-    {"ParseRealTimeData", OHM, nullptr},
-    {"ParseRealTimeData", MU OHM, nullptr},
+    {"ParseRealTimeData", "k" OHM, "k" OHM},
+    {"ParseRealTimeData", "m" OHM, "m" OHM},
+    {"ParseRealTimeData", OHM, OHM},
+    {"ParseRealTimeData", MU OHM, MU OHM},
     {"ParseRealTimeData", "手动", "Manual"},
     {"ParseRealTimeData", "自动", "Auto"},
     // The command-line logger's texts.
@@ -192,8 +192,8 @@ const Message Catalogue[] = {
      "--simulated needs %1, which is not installed with this program"},
     {"CommandLineTool", "无法启动 %1：%2",
      "cannot start %1: %2"},
-    {"CommandLineTool", "在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。\n\n命令：\n  list      每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因\n  read      取一个实时样本：输出 CSV 表头和一行\n  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，\n            或收到 SIGINT/SIGTERM 为止\n  download  上传仪器中的存储记录\n\n退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答，\n4 权限不足，5 运行中连接中断，6 仪器正被另一个程序使用。",
-     "Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.\n\nCommands:\n  list      one line per instrument node: answers (with its stored records),\n            does not answer, or cannot be opened and why\n  read      one live sample: the CSV header and one row\n  log       a live sample every --interval ms until --count samples or\n            --duration seconds, or until SIGINT/SIGTERM\n  download  the records stored in the instrument\n\nExit status: 0 success, 1 other failure, 2 usage error, 3 no instrument found\nor none answers, 4 permission denied, 5 link lost during the run, 6 the instrument\nis in use by another program."},
+    {"CommandLineTool", "在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。\n\n命令：\n  list      每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因\n  read      取一个实时样本：输出 CSV 表头和一行\n  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，\n            或收到 SIGINT/SIGTERM 为止\n  download  上传仪器中的存储记录\n\n退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答\n（或 --device 不是 hidraw 设备节点），4 权限不足，5 运行中连接中断\n（包括连续 10 个样本失败），6 仪器正被另一个程序使用。",
+     "Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.\n\nCommands:\n  list      one line per instrument node: answers (with its stored records),\n            does not answer, or cannot be opened and why\n  read      one live sample: the CSV header and one row\n  log       a live sample every --interval ms until --count samples or\n            --duration seconds, or until SIGINT/SIGTERM\n  download  the records stored in the instrument\n\nExit status: 0 success, 1 other failure, 2 usage error, 3 no instrument found,\nnone answers or --device is not a hidraw node, 4 permission denied, 5 link lost\nduring the run (ten failed samples in a row included), 6 the instrument is in use\nby another program."},
     {"CommandLineTool", "list、read、log 或 download",
      "list, read, log or download"},
     {"CommandLineTool", "使用这个 hidraw 节点，不自动查找仪器。",
@@ -206,8 +206,8 @@ const Message Catalogue[] = {
      "log: stop after N samples."},
     {"CommandLineTool", "log：经过这么多秒后结束。",
      "log: stop after this many seconds."},
-    {"CommandLineTool", "log、download：把 CSV 写入 FILE，而不是标准输出。",
-     "log, download: write the CSV to FILE instead of standard output."},
+    {"CommandLineTool", "log、download：把 CSV 写入新文件 FILE，而不是标准输出；已有的文件不会被覆盖。",
+     "log, download: write the CSV to the new file FILE instead of standard output; an existing file is never replaced."},
     {"CommandLineTool", "缺少命令（list、read、log 或 download）",
      "no command given (list, read, log or download)"},
     {"CommandLineTool", "只能给出一个命令，多余的参数：%1",
@@ -222,10 +222,10 @@ const Message Catalogue[] = {
      "--interval must be a whole number of milliseconds from 100 to 5000, not “%1”"},
     {"CommandLineTool", "--count 和 --duration 不能同时使用",
      "--count and --duration cannot be used together"},
-    {"CommandLineTool", "--count 必须是正整数，而不是 “%1”",
-     "--count must be a whole number above 0, not “%1”"},
-    {"CommandLineTool", "--duration 必须是正的秒数，而不是 “%1”",
-     "--duration must be a number of seconds above 0, not “%1”"},
+    {"CommandLineTool", "--count 必须是 1 到 %1 之间的整数，而不是 “%2”",
+     "--count must be a whole number from 1 to %1, not “%2”"},
+    {"CommandLineTool", "--duration 必须是大于 0、至多 %1 的秒数，而不是 “%2”",
+     "--duration must be a number of seconds above 0 and at most %1, not “%2”"},
     {"CommandLineTool", "--output 需要一个文件名",
      "--output needs a file name"},
     {"CommandLineTool", "等待慢应答期间错过了 %1 个采样时刻",
@@ -562,20 +562,25 @@ void TestLanguage::catalogueHoldsNothingElse()
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     // lrelease leaves the message without a translation out; everything else is there.
+    // The contexts of the main window and its two workers hold exactly the list above;
+    // the texts of the windows and tools beside it (the Tools menu's windows, the logger)
+    // are checked against the sources by check_catalogue.
+    const auto windowContext = [](const QString &key) {
+        return key.startsWith(QLatin1String("MainWindow|")) || key.startsWith(QLatin1String("ParseRealTimeData|"))
+            || key.startsWith(QLatin1String("ParseReadBackData|"));
+    };
     QMap<QString, QString> expected;
     for (const Message &m : Catalogue) {
-        if (m.english)
-            expected.insert(utf8(m.context) + QLatin1Char('|') + utf8(m.source), utf8(m.english));
+        const QString key = utf8(m.context) + QLatin1Char('|') + utf8(m.source);
+        if (m.english && windowContext(key))
+            expected.insert(key, utf8(m.english));
     }
-    QCOMPARE(expected.size(), 107);
-    // The trend window's texts are checked against the sources by check_catalogue; the
-    // rest of the catalogue is exactly the list above.
-    QMap<QString, QString> withoutTrend;
+    QMap<QString, QString> windowMessages;
     for (auto it = compiled.cbegin(); it != compiled.cend(); ++it) {
-        if (!it.key().startsWith(QLatin1String("Trend")))
-            withoutTrend.insert(it.key(), it.value());
+        if (windowContext(it.key()))
+            windowMessages.insert(it.key(), it.value());
     }
-    QCOMPARE(withoutTrend, expected);
+    QCOMPARE(windowMessages, expected);
 }
 
 // --- The window -----------------------------------------------------------------------
