@@ -90,7 +90,8 @@ void TestReportCommand::writesReport()
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     const Run run = runCli(QStringList{"report", write(dir, "results.csv", Results), "--output", pdf} + title, lang);
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(run.err, QByteArray());
+    // No message of the program (a sanitizer build may add its own statistics).
+    QVERIFY2(!run.err.contains("micro-ohm-meter-cli:"), run.err.constData());
     const QString text = pdfText(pdf);
     for (const QString &snippet : expected)
         QVERIFY2(text.contains(snippet), qPrintable(QStringLiteral("no “%1” in:\n%2").arg(snippet, text)));
