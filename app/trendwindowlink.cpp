@@ -9,6 +9,7 @@
 void MainWindow::attachTrendWindow()
 {
     trendWindow = new TrendWindow(this);
+    trendWindow->setInstrumentNodeSource([this] { return QString::fromStdString(link->instrumentNode()); });
     connect(this, &MainWindow::liveRowAppended, trendWindow,
             [this](const LiveRow &row) { trendWindow->addLiveReading(row.time, row.value); });
     connect(this, &MainWindow::liveTableEmptied, trendWindow, &TrendWindow::clearLive);

@@ -2,6 +2,10 @@
 //
 //   bench_trend append              one reading appended and the plot replotted, with
 //                                   100,000 and 1,000,000 readings shown
+//   bench_trend overload [readings] 1,000,000 readings with about 4,000 OL: one reading
+//                                   appended and replotted in the trend window against a
+//                                   bare QCustomPlot with the same points, in one run
+//                                   (goal: at most 1.5 times the bare plot)
 //   bench_trend run [seconds]       sampling at 100 ms for `seconds` (default 120) with the
 //                                   trend window open: rows, readings in the window,
 //                                   intervals
@@ -114,6 +118,98 @@ int benchAppend()
     return 0;
 }
 
+// One reading appended and the plot replotted, `samples` times: CPU time of this thread
+// per round (the machine may be shared) and the elapsed median.
+template<typename Append>
+Timing timeRounds(QCustomPlot *plot, Append append) // plot: replotted after each append; null: append replots // plot: replotted after each append; null: append replots
+{
+    const int samples = 100;
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    const double cpuStart = threadCpuMs();
+    for (int k = 0; k < samples; ++k) {
+        timer.start();
+        append(k);
+        if (plot)
+            plot->replot();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    Timing t;
+    t.cpuMean = (threadCpuMs() - cpuStart) / samples;
+    std::sort(ms.begin(), ms.end());
+    t.median = ms[ms.size() / 2];
+    t.worst = ms.back();
+    return t;
+}
+
+int benchOverload(int shown)
+{
+    const std::vector<protocol::ShownValue> pool = readingPool();
+    TrendWindow trend;
+    trend.resize(1400, 900);
+    trend.show();
+    QTest::qWait(100);
+    TrendPane *pane = trend.livePane();
+    const double start = 1.7e9;
+    for (int i = 0; i < shown; ++i)
+        pane->addReading(start + 0.1 * i, pool[std::size_t(i) % pool.size()]);
+    pane->refresh();
+    const int overloads = int(pane->series().stats().overloadCount());
+
+    // The bare plot: same size, one graph with the same readings as a line, nothing else.
+    QCustomPlot bare;
+    bare.resize(pane->plot()->size());
+    bare.show();
+    QCPGraph *graph = bare.addGraph();
+    graph->setPen(QPen(QColor(30, 90, 170), 0));
+    QVector<QCPGraphData> points;
+    points.reserve(shown);
+    for (int i = 0; i < shown; ++i) {
+        const double ohms = protocol::ohmsValue(pool[std::size_t(i) % pool.size()]);
+        if (!std::isnan(ohms))
+            points.append(QCPGraphData(start + 0.1 * i, ohms));
+    }
+    graph->data()->set(points, true);
+    bare.xAxis->setRange(start, start + 0.1 * shown);
+    bare.yAxis->setRange(0.0121, 0.0125);
+    QCoreApplication::processEvents();
+    std::printf("%d readings, %d OL; plot %dx%d px\n", shown, overloads, pane->plot()->width(), pane->plot()->height());
+
+    int next = shown;
+    const auto appendTrend = [&](int) {
+        pane->addReading(start + 0.1 * next, pool[std::size_t(next) % pool.size()]);
+        ++next;
+        pane->refresh(); // figures, ranges, and the replot
+    };
+    const auto appendBare = [&](int) {
+        const double ohms = protocol::ohmsValue(pool[std::size_t(next) % pool.size()]);
+        if (!std::isnan(ohms))
+            graph->addData(start + 0.1 * next, ohms);
+        ++next;
+        bare.xAxis->setRange(start, start + 0.1 * next);
+    };
+    // Alternating rounds, so that both see the same load of the machine.
+    Timing trendTotal, bareTotal;
+    for (int round = 0; round < 3; ++round) {
+        const Timing b = timeRounds(&bare, appendBare);
+        const Timing t = timeRounds(nullptr, appendTrend);
+        std::printf("round %d: bare QCustomPlot CPU %.2f ms (median %.2f ms); trend window CPU %.2f ms (median %.2f ms)\n",
+                    round + 1, b.cpuMean, b.median, t.cpuMean, t.median);
+        bareTotal.cpuMean += b.cpuMean / 3;
+        trendTotal.cpuMean += t.cpuMean / 3;
+    }
+    // For comparison: the OL drawn as a scatter graph of triangles, as before.
+    QCPGraph *overloadGraph = pane->plot()->graph(2);
+    overloadGraph->setVisible(true);
+    const Timing scatter = timeRounds(nullptr, appendTrend);
+    overloadGraph->setVisible(false);
+    const double ratio = trendTotal.cpuMean / bareTotal.cpuMean;
+    std::printf("append + replot, CPU per reading: trend %.2f ms, bare %.2f ms: %.2f times the bare plot "
+                "(goal at most 1.5); OL as a scatter graph instead: %.2f ms (%.2f times)\n",
+                trendTotal.cpuMean, bareTotal.cpuMean, ratio, scatter.cpuMean, scatter.cpuMean / bareTotal.cpuMean);
+    return ratio <= 1.5 ? 0 : 1;
+}
+
 int benchRun(int seconds)
 {
     benchsupport::seedSweepingInstrument();
@@ -158,8 +254,10 @@ int main(int argc, char *argv[])
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("append");
     if (mode == QLatin1String("append"))
         return benchAppend();
+    if (mode == QLatin1String("overload"))
+        return benchOverload(argc > 2 ? std::atoi(argv[2]) : 1000000);
     if (mode == QLatin1String("run"))
         return benchRun(argc > 2 ? std::atoi(argv[2]) : 120);
-    std::fprintf(stderr, "usage: %s append|run [seconds]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s append|overload|run [seconds]\n", argv[0]);
     return 2;
 }

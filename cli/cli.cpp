@@ -43,6 +43,9 @@ using Clock = std::chrono::steady_clock;
 
 const char ProgramName[] = "micro-ohm-meter-cli";
 const char SimulatedProgram[] = "micro-ohm-meter-cli-simulated";
+// The report needs Qt Gui (QPdfWriter, fonts), which this program never loads: the
+// command is handed over to this program beside it.
+const char ReportProgram[] = "micro-ohm-meter-report";
 
 void writeError(const QString &message)
 {
@@ -662,11 +665,14 @@ int serveRemote(const Options &options)
 // --simulated in the real build: the simulated build beside this executable takes over
 // with the same arguments. Never looked up on PATH.
 int runSimulated(char *argv[])
+
+// Hands the run over to `program` beside this executable, with the same arguments. Never
+// looked up on PATH.
+int handOver(const char *program, const QString &missingMessage, char *argv[])
 {
-    const QString sibling = QCoreApplication::applicationDirPath() + QLatin1Char('/')
-            + QLatin1String(SimulatedProgram);
+    const QString sibling = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(program);
     if (!QFileInfo(sibling).isExecutable()) {
-        say(CommandLineTool::tr("--simulated 需要 %1，但它没有随本程序安装").arg(sibling));
+        say(missingMessage.arg(sibling));
         return Failure;
     }
     const QByteArray path = QFile::encodeName(sibling);
@@ -677,6 +683,18 @@ int runSimulated(char *argv[])
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     say(CommandLineTool::tr("无法启动 %1：%2").arg(sibling, QString::fromLocal8Bit(std::strerror(error))));
     return Failure;
+}
+
+// --simulated in the real build: the simulated build beside this executable takes over.
+int runSimulated(char *argv[])
+{
+    return handOver(SimulatedProgram, CommandLineTool::tr("--simulated 需要 %1，但它没有随本程序安装"), argv);
+}
+
+// report: the report program beside this executable makes the PDF.
+int runReport(char *argv[])
+{
+    return handOver(ReportProgram, CommandLineTool::tr("report 需要 %1，但它没有随本程序安装"), argv);
 }
 
 } // namespace
@@ -710,6 +728,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         "  download  上传仪器中的存储记录\n"
         "  serve     在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），\n"
         "            直到收到 SIGINT/SIGTERM 为止\n"
+        "  report    由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]\n"
         "\n"
         "退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答\n"
         "（或 --device 不是 hidraw 设备节点），4 权限不足，5 运行中连接中断\n"
@@ -730,7 +749,8 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
                                             QStringLiteral("SECONDS"));
     const QCommandLineOption outputOption(
             QStringLiteral("output"),
-            CommandLineTool::tr("log、download：把 CSV 写入新文件 FILE，而不是标准输出；已有的文件不会被覆盖。"),
+            CommandLineTool::tr("log、download：把 CSV 写入新文件 FILE，而不是标准输出；report：把 PDF 写入新文件 FILE。"
+                                "已有的文件不会被覆盖。"),
             QStringLiteral("FILE"));
     const QCommandLineOption appendOption(QStringLiteral("append"),
                                           CommandLineTool::tr("log、download：在 --output 文件已有的行之后继续写入，行号接着编。"));
@@ -754,9 +774,11 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     const QCommandLineOption drainOption(QStringLiteral("publish-drain"),
                                          CommandLineTool::tr("--publish：结束时最多等待这么多秒，让服务器收完剩余的行（0 到 3600，默认 10）。"),
                                          QStringLiteral("SECONDS"));
+    const QCommandLineOption titleOption(QStringLiteral("title"), CommandLineTool::tr("report：报告的标题。"),
+                                         QStringLiteral("TEXT"));
     for (const QCommandLineOption &option :
          {deviceOption, simulatedOption, intervalOption, countOption, durationOption, outputOption, appendOption,
-          verboseOption, portOption, listenOption, publishOption, caFileOption, drainOption})
+          verboseOption, portOption, listenOption, publishOption, caFileOption, drainOption, titleOption})
         parser.addOption(option);
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -774,6 +796,10 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return usageError(CommandLineTool::tr("缺少命令（list、read、log、download 或 serve）"));
+    // The report command reads a results file, not the instrument: its program checks the
+    // rest of the arguments.
+    if (positional.first() == QLatin1String("report"))
+        return runReport(argv);
     if (positional.size() > 1)
         return usageError(CommandLineTool::tr("只能给出一个命令，多余的参数：%1").arg(positional.mid(1).join(QLatin1Char(' '))));
     Options options;
@@ -791,6 +817,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
          {std::pair<QCommandLineOption, QStringList>{intervalOption, {QStringLiteral("log")}},
           {countOption, {QStringLiteral("log")}},
           {durationOption, {QStringLiteral("log")}},
+          {titleOption, {QStringLiteral("report")}},
           {outputOption, {QStringLiteral("log"), QStringLiteral("download")}},
           {appendOption, {QStringLiteral("log"), QStringLiteral("download")}},
           {portOption, {QStringLiteral("serve")}},

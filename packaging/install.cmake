@@ -14,6 +14,8 @@ set(OHM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${OHM_PACKAGE_NAME})
 # --- Programs --------------------------------------------------------------------
 install(TARGETS micro-ohm-meter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS micro-ohm-meter-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# `micro-ohm-meter-cli report` runs it from the logger's own folder.
+install(TARGETS micro-ohm-meter-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # --- udev: access for the user at the seat ---------------------------------------
 # udev reads rules from /usr/lib/udev/rules.d whatever the install prefix, so the rule goes

@@ -126,6 +126,7 @@
   download  上传仪器中的存储记录
   serve     在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），
             直到收到 SIGINT/SIGTERM 为止
+  report    由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]
 
 退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答
 （或 --device 不是 hidraw 设备节点），4 权限不足，5 运行中连接中断
@@ -141,6 +142,7 @@ Commands:
   download  the records stored in the instrument
   serve     the instrument as a SCPI instrument on a TCP port (default
             127.0.0.1:5025) until SIGINT/SIGTERM
+  report    the PDF report of a results file: report RESULTS.csv --output REPORT.pdf [--title TEXT]
 
 Exit status: 0 success, 1 other failure, 2 usage error, 3 no instrument found,
 none answers or --device is not a hidraw node, 4 permission denied, 5 link lost
@@ -172,8 +174,16 @@ by another program.</translation>
         <translation>log: stop after this many seconds.</translation>
     </message>
     <message>
-        <source>log、download：把 CSV 写入新文件 FILE，而不是标准输出；已有的文件不会被覆盖。</source>
-        <translation>log, download: write the CSV to the new file FILE instead of standard output; an existing file is never replaced.</translation>
+        <source>log、download：把 CSV 写入新文件 FILE，而不是标准输出；report：把 PDF 写入新文件 FILE。已有的文件不会被覆盖。</source>
+        <translation>log, download: write the CSV to the new file FILE instead of standard output; report: write the PDF to the new file FILE. An existing file is never replaced.</translation>
+    </message>
+    <message>
+        <source>report：报告的标题。</source>
+        <translation>report: the report's title.</translation>
+    </message>
+    <message>
+        <source>report 需要 %1，但它没有随本程序安装</source>
+        <translation>report needs %1, which is not installed with this program</translation>
     </message>
     <message>
         <source>缺少命令（list、read、log、download 或 serve）</source>
@@ -691,6 +701,14 @@ by another program.</translation>
 <context>
     <name>TrendPane</name>
     <message>
+        <source>Cp = (上限 - 下限) / 6σ，取全部有值的读数</source>
+        <translation>Cp = (high - low) / 6σ, over every reading with a value</translation>
+    </message>
+    <message>
+        <source>Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，取全部有值的读数</source>
+        <translation>Cpk = min(high - mean, mean - low) / 3σ, over every reading with a value</translation>
+    </message>
+    <message>
         <source>全部</source>
         <translation>Whole tab</translation>
     </message>
@@ -769,6 +787,54 @@ by another program.</translation>
 </context>
 <context>
     <name>TrendWindow</name>
+    <message>
+        <source>对数坐标</source>
+        <translation>Logarithmic axis</translation>
+    </message>
+    <message>
+        <source>电阻轴按对数刻度，适合跨越几个数量级的读数</source>
+        <translation>A logarithmic resistance axis, for readings that span decades</translation>
+    </message>
+    <message>
+        <source>没有读数</source>
+        <translation>No readings</translation>
+    </message>
+    <message>
+        <source>%1 至 %2，%3 个读数</source>
+        <translation>%1 to %2, %3 readings</translation>
+    </message>
+    <message>
+        <source>记录 %1 至 %2</source>
+        <translation>Records %1 to %2</translation>
+    </message>
+    <message>
+        <source>仪器：%1</source>
+        <translation>Instrument: %1</translation>
+    </message>
+    <message>
+        <source>仍使用上一个有效值。</source>
+        <translation>The last valid value stays in force.</translation>
+    </message>
+    <message>
+        <source>需要一个值。</source>
+        <translation>A value is needed.</translation>
+    </message>
+    <message>
+        <source>小数点请用“.”，不是“,”。</source>
+        <translation>Use “.” as the decimal point, not “,”.</translation>
+    </message>
+    <message>
+        <source>不是数值（例如 12.3m、45u、1.2k）。</source>
+        <translation>This is not a number (for example 12.3m, 45u, 1.2k).</translation>
+    </message>
+    <message>
+        <source>数值超出范围。</source>
+        <translation>The number is out of range.</translation>
+    </message>
+    <message>
+        <source>百分比必须大于 0 且小于 100。</source>
+        <translation>The percentage must be above 0 and below 100.</translation>
+    </message>
     <message>
         <source>趋势与统计</source>
         <translation>Trend and statistics</translation>
@@ -958,6 +1024,301 @@ by another program.</translation>
     <message>
         <source>发布...</source>
         <translation>Publish...</translation>
+    </message>
+</context>
+<context>
+    <name>Report</name>
+    <message>
+        <source>由结果文件生成 PDF 检验报告，不需要仪器。</source>
+        <translation>Makes the PDF inspection report of a results file; no instrument needed.</translation>
+    </message>
+    <message>
+        <source>结果文件（CSV）</source>
+        <translation>the results file (CSV)</translation>
+    </message>
+    <message>
+        <source>把报告写入 FILE（不覆盖已有文件）。</source>
+        <translation>Write the report to FILE (an existing file is not replaced).</translation>
+    </message>
+    <message>
+        <source>报告的标题（默认：检验报告）。</source>
+        <translation>The report's title (default: Inspection report).</translation>
+    </message>
+    <message>
+        <source>用法：%1 report RESULTS.csv --output REPORT.pdf [--title TEXT]</source>
+        <translation>usage: %1 report RESULTS.csv --output REPORT.pdf [--title TEXT]</translation>
+    </message>
+    <message>
+        <source>report 需要一个结果文件</source>
+        <translation>report needs one results file</translation>
+    </message>
+    <message>
+        <source>report 需要 --output FILE</source>
+        <translation>report needs --output FILE</translation>
+    </message>
+    <message>
+        <source>%1 个值，%2 组（Freedman-Diaconis）</source>
+        <translation>%1 values, %2 bins (Freedman-Diaconis)</translation>
+    </message>
+    <message>
+        <source>%1 已存在，不覆盖</source>
+        <translation>%1 exists; not replaced</translation>
+    </message>
+    <message>
+        <source>%1 第 %2 行：%3</source>
+        <translation>%1, line %2: %3</translation>
+    </message>
+    <message>
+        <source>N = %1（范围百分比和超时不记录在结果文件中）</source>
+        <translation>N = %1 (the spread in percent and the timeout are not recorded in the results file)</translation>
+    </message>
+    <message>
+        <source>α = %1 /°C，%2 °C 折算到 %3 °C</source>
+        <translation>α = %1 /°C, %2 °C referred to %3 °C</translation>
+    </message>
+    <message>
+        <source>上限</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>上限“%1”不是数值</source>
+        <translation>high limit “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>下限</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>下限“%1”不是数值</source>
+        <translation>low limit “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>不是 UTF-8 文字</source>
+        <translation>not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>仪器</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>全部结果</source>
+        <translation>All results</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 —</source>
+        <translation>verdict “%1” is not PASS, FAIL-LO, FAIL-HI, UNSTABLE or —</translation>
+    </message>
+    <message>
+        <source>判定规则</source>
+        <translation>Decision rule</translation>
+    </message>
+    <message>
+        <source>合格率</source>
+        <translation>Yield</translation>
+    </message>
+    <message>
+        <source>合格率 = PASS / 已判定的结果。统计值取自按规则采集到的 %1 个值（OL 没有值；UNSTABLE 不是采集到的值）。</source>
+        <translation>Yield = PASS / judged results. The statistics are over the %1 values captured by the rule (OL has no value; UNSTABLE is no captured value).</translation>
+    </message>
+    <message>
+        <source>字段 %1（%2）“%3”不是数值</source>
+        <translation>field %1 (%2) “%3” is not a number</translation>
+    </message>
+    <message>
+        <source>字段中有引号或回车，但字段没有用引号括起</source>
+        <translation>a quote or carriage return in a field that is not quoted</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>应有 %1 个字段，而不是 %2 个</source>
+        <translation>%2 fields instead of %1</translation>
+    </message>
+    <message>
+        <source>引号后还有文字</source>
+        <translation>text after a closing quote</translation>
+    </message>
+    <message>
+        <source>引号没有结束</source>
+        <translation>a quote that never ends</translation>
+    </message>
+    <message>
+        <source>引线归零</source>
+        <translation>Lead zero</translation>
+    </message>
+    <message>
+        <source>报告程序</source>
+        <translation>Report made by</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operators</translation>
+    </message>
+    <message>
+        <source>文件太大，不是结果文件</source>
+        <translation>too large for a results file</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>无法创建 %1：%2</source>
+        <translation>cannot create %1: %2</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：%2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>无（不判定）</source>
+        <translation>none (not judged)</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>时间“%1”不是 ISO 8601 时间</source>
+        <translation>time “%1” is not an ISO 8601 time</translation>
+    </message>
+    <message>
+        <source>最后一行没有换行符（行不完整）</source>
+        <translation>the last line has no line end (a torn line)</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>有电阻值但没有读数</source>
+        <translation>ohms without a reading</translation>
+    </message>
+    <message>
+        <source>标准差 (n-1)</source>
+        <translation>Std. deviation (n-1)</translation>
+    </message>
+    <message>
+        <source>检验报告</source>
+        <translation>Inspection report</translation>
+    </message>
+    <message>
+        <source>汇总</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>没有值</source>
+        <translation>no values</translation>
+    </message>
+    <message>
+        <source>测点</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>温度修正</source>
+        <translation>Temperature correction</translation>
+    </message>
+    <message>
+        <source>电阻“%1”不是数值</source>
+        <translation>ohms “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>直方图</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>第 %1 页，共 %2 页</source>
+        <translation>page %1 of %2</translation>
+    </message>
+    <message>
+        <source>结果与编号</source>
+        <translation>Results by number</translation>
+    </message>
+    <message>
+        <source>结果数</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>结果文件</source>
+        <translation>Results file</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>编号“%1”不是正整数</source>
+        <translation>number “%1” is not a positive whole number</translation>
+    </message>
+    <message>
+        <source>落在限值上的值为合格（PASS）；OL 为 FAIL-HI；UNSTABLE 从不合格。</source>
+        <translation>a value on a limit passes (PASS); OL is FAIL-HI; UNSTABLE is never a pass.</translation>
+    </message>
+    <message>
+        <source>表头不是结果文件的表头</source>
+        <translation>the header is not the header of a results file</translation>
+    </message>
+    <message>
+        <source>记录程序</source>
+        <translation>Recorded by</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>读数“%1”不是仪器的读数</source>
+        <translation>reading “%1” is not a reading of the instrument</translation>
+    </message>
+    <message>
+        <source>读数“%1”与电阻“%2”不符</source>
+        <translation>reading “%1” does not match ohms “%2”</translation>
+    </message>
+    <message>
+        <source>读数个数“%1”不是正整数</source>
+        <translation>samples “%1” is not a positive whole number</translation>
+    </message>
+    <message>
+        <source>读数有效且不是 OL（探针接触）；最近 N 个读数都在其平均值的给定百分比范围内时，取这 N 个读数的平均值；每次接触只采集一次（OL 表示探针抬起）；接触超时仍不稳定时记为 UNSTABLE。</source>
+        <translation>a valid reading that is not OL (the probes touch); when the last N readings lie within the given percentage of their mean, their mean is captured; one capture per contact (OL: the probes are lifted); a contact that is still not stable at the timeout is recorded as UNSTABLE.</translation>
+    </message>
+    <message>
+        <source>运行中更改过：%1（Cp 和 Cpk 不计算）</source>
+        <translation>changed during the run: %1 (no Cp and Cpk)</translation>
+    </message>
+    <message>
+        <source>采集规则</source>
+        <translation>Capture rule</translation>
+    </message>
+    <message>
+        <source>采集设置</source>
+        <translation>Capture settings</translation>
+    </message>
+    <message>
+        <source>限值</source>
+        <translation>Limits</translation>
+    </message>
+    <message>
+        <source>限值与规则</source>
+        <translation>Limits and rules</translation>
+    </message>
+    <message>
+        <source>零件</source>
+        <translation>Part</translation>
     </message>
 </context>
 </TS>

@@ -37,6 +37,8 @@ check_layer(remote "remote/*.cpp;remote/*.h" "\"(device|realtime|storedrecords|e
 # window both use it.
 check_layer(publish "publish/*.cpp;publish/*.h" "\"(device|realtime|storedrecords|export|app|cli|trend)/;${widgets};<QtGui;<QGui")
 check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog)/;${widgets};<QtGui;<QGui;<qcustomplot")
+# The report: the results file and the PDF, below the window and beside the logger (QtGui, no widgets).
+check_layer(report "report/*.cpp;report/*.h" "\"(app|cli|realtime|storedrecords|export|device/instrumentlink|device/hid|sessionlog)/;${widgets};<qcustomplot")
 check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog)/")
 
 if(failures)

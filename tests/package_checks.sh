@@ -72,7 +72,8 @@ contents)
     ./usr/share/doc/micro-ohm-meter/changelog.gz
   )
   if [ "$has_cli" = 1 ]; then
-    expected+=(./usr/bin/micro-ohm-meter-cli ./usr/share/man/man1/micro-ohm-meter-cli.1.gz)
+    expected+=(./usr/bin/micro-ohm-meter-cli ./usr/share/man/man1/micro-ohm-meter-cli.1.gz
+               ./usr/bin/micro-ohm-meter-report)
   fi
   for page in "$source_dir"/resources/man/*.[1-9]; do
     [ -e "$page" ] || continue
@@ -138,6 +139,15 @@ unpacked)
     echo "micro-ohm-meter-cli --version: [$text] exit $rc"
     [ $rc = 0 ] && echo "$text" | grep -q -w -F "$version" ||
       fail "micro-ohm-meter-cli --version should show $version and exit 0"
+    # The report command, handed over to micro-ohm-meter-report, with no display at all.
+    printf '%s\n' \
+      'number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program' \
+      '1,2026-12-16T10:15:02.123+08:00,C-1,,op,10.070mΩ,0.01007,PASS,0.0099,0.0101,5,,,,,,,/dev/hidraw0,micro-ohm-meter 1.1.0' \
+      >"$root/results.csv"
+    text=$("${nodisplay[@]}" "$root/usr/bin/micro-ohm-meter-cli" report "$root/results.csv" --output "$root/report.pdf" 2>&1)
+    rc=$?
+    echo "micro-ohm-meter-cli report: [$text] exit $rc"
+    [ $rc = 0 ] && [ -s "$root/report.pdf" ] || fail "micro-ohm-meter-cli report should write the PDF and exit 0"
   fi
 
   # The changelog's latest entry is this version.

@@ -169,11 +169,12 @@ void TestTrendWindow::sameReadingsAsTheTablesAndRestartsWithThem()
     // Eight values, 12.300 mΩ plus 0, 7, 14, 21, 35, 2, 9, 16 μΩ: their sum is 104 μΩ, the
     // mean 13 μΩ above 12.300 mΩ; the squared deviations from it add up to
     // 169 + 36 + 1 + 64 + 484 + 121 + 16 + 9 = 900, so the sample deviation is
-    // sqrt(900 / 7) = 11.339 μΩ. Readings of 1 μΩ steps: figures to 0.1 μΩ.
+    // sqrt(900 / 7) = 11.339 μΩ. The extremes are readings, shown as the instrument shows
+    // them; the derived figures of readings of 1 μΩ steps go to 0.1 μΩ.
     QTRY_COMPARE(text(trend, "statCount"), QStringLiteral("8"));
     QCOMPARE(text(trend, "statOverload"), QStringLiteral("2"));
-    QCOMPARE(text(trend, "statMin"), QStringLiteral("12.3000mΩ"));
-    QCOMPARE(text(trend, "statMax"), QStringLiteral("12.3350mΩ"));
+    QCOMPARE(text(trend, "statMin"), QStringLiteral("12.300mΩ"));
+    QCOMPARE(text(trend, "statMax"), QStringLiteral("12.335mΩ"));
     QCOMPARE(text(trend, "statMean"), QStringLiteral("12.3130mΩ"));
     QCOMPARE(text(trend, "statStd"), QStringLiteral("11.3μΩ"));
     QCOMPARE(text(trend, "statSpan"), QStringLiteral("35.0μΩ"));
@@ -185,11 +186,9 @@ void TestTrendWindow::sameReadingsAsTheTablesAndRestartsWithThem()
              (QStringList{"12.345mΩ", "OL", "1.500Ω", "0.0μΩ"}));
     QTRY_COMPARE(text(trend, "storedStatCount"), QStringLiteral("3"));
     QCOMPARE(text(trend, "storedStatOverload"), QStringLiteral("1"));
-    // The finest step among the stored readings is 0.1 μΩ ("0.0μΩ"): figures go one digit
-    // below it, 0.01 μΩ, but carry at most seven significant digits, so the maximum of
-    // 1.5 Ω ends at 1 μΩ.
-    QCOMPARE(text(trend, "storedStatMin"), QStringLiteral("0.00μΩ"));
-    QCOMPARE(text(trend, "storedStatMax"), QStringLiteral("1.500000Ω"));
+    // The extremes are readings: shown as the table shows them, with their own digits.
+    QCOMPARE(text(trend, "storedStatMin"), QStringLiteral("0.0μΩ"));
+    QCOMPARE(text(trend, "storedStatMax"), QStringLiteral("1.500Ω"));
     QCOMPARE(trendWindow()->storedPane()->plot()->graph(0)->dataCount(), 3);
 
     // Clear empties both tables: both tabs restart.
@@ -355,9 +354,9 @@ void TestTrendWindow::followsNewestUntilTheUserMovesTheView()
     plot->xAxis->setRange(first + 10, first + 19);
     pane->refresh();
     QCOMPARE(text(trend, "visibleCount"), QStringLiteral("10"));
-    QCOMPARE(text(trend, "visibleMin"), QStringLiteral("1.5100Ω"));
-    QCOMPARE(text(trend, "visibleMax"), QStringLiteral("1.5190Ω"));
-    QCOMPARE(text(trend, "statMax"), QStringLiteral("1.7000Ω"));
+    QCOMPARE(text(trend, "visibleMin"), QStringLiteral("1.510Ω"));
+    QCOMPARE(text(trend, "visibleMax"), QStringLiteral("1.519Ω"));
+    QCOMPARE(text(trend, "statMax"), QStringLiteral("1.700Ω"));
 
     // A double-click returns to following the newest reading.
     QTest::mouseDClick(plot, Qt::LeftButton, Qt::NoModifier, centre);

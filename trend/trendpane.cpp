@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,6 +22,8 @@ namespace {
 constexpr double OverloadMarkHeight = 0.97;
 // Figures and plot are brought up to date at most this often while readings pour in.
 constexpr int RefreshIntervalMs = 40;
+// The histogram looks at every reading: at most twice a second.
+constexpr int HistogramIntervalMs = 500;
 
 const QColor ValueColour(30, 90, 170);
 const QColor FailColour(220, 20, 20);
@@ -69,6 +72,96 @@ protected:
     }
 };
 
+// Tick labels of the time axis: hh:mm:ss, with the decimals of a second that the ticks
+// need (a tick at 47.5 s reads :47.5, not :47), at most milliseconds.
+class TimeTicker : public QCPAxisTickerDateTime
+{
+protected:
+    QVector<QString> createLabelVector(const QVector<double> &ticks, const QLocale &, QChar, int) override
+    {
+        int decimals = 0;
+        const auto whole = [](double t, int d) {
+            const double scaled = t * std::pow(10.0, d);
+            return std::fabs(scaled - std::round(scaled)) < 1e-3;
+        };
+        for (double t : ticks)
+            while (decimals < 3 && !whole(t, decimals))
+                ++decimals;
+        QVector<QString> labels;
+        for (double t : ticks) {
+            const qint64 ms = std::llround(t * 1000.0);
+            QString label = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("hh:mm:ss"));
+            if (decimals > 0)
+                label += QLatin1Char('.') + QString::number(((ms % 1000) + 1000) % 1000).rightJustified(3, QLatin1Char('0')).left(decimals);
+            labels << label;
+        }
+        return labels;
+    }
+};
+
+// Tick labels of the logarithmic ohms axis: each decade with its own prefix ("1mΩ",
+// "10mΩ", "1Ω").
+class LogOhmsTicker : public QCPAxisTickerLog
+{
+protected:
+    QVector<QString> createLabelVector(const QVector<double> &ticks, const QLocale &, QChar, int) override
+    {
+        QVector<QString> labels;
+        for (double t : ticks)
+            labels << (t > 0 ? trend::formatOhms(t, int(std::floor(std::log10(t) + 1e-9))) : QString());
+        return labels;
+    }
+};
+
+// The OL marks: a small triangle at the top edge of the plot for every pixel column that
+// holds at least one OL reading. One item drawing one batch of rectangles: thousands of OL
+// among a million readings cost a binary search and one pass over the OL in view, and at
+// most one mark per column, however many OL it stands for.
+class OverloadMarks : public QCPAbstractItem
+{
+public:
+    OverloadMarks(QCustomPlot *plot, const std::vector<double> &xs)
+        : QCPAbstractItem(plot)
+        , xs(xs)
+    {
+        setClipToAxisRect(true);
+    }
+    double selectTest(const QPointF &, bool, QVariant *) const override { return -1; }
+
+protected:
+    void draw(QCPPainter *painter) override
+    {
+        QCPAxis *axis = clipAxisRect()->axis(QCPAxis::atBottom);
+        const QCPRange range = axis->range();
+        auto it = std::lower_bound(xs.begin(), xs.end(), range.lower);
+        const auto end = std::upper_bound(it, xs.end(), range.upper);
+        // Each mark a downward triangle of four stacked bars, 9 px wide at the top edge
+        // and 8 px tall: plain rectangles, the cheapest thing the raster engine fills.
+        const double top = clipAxisRect()->top() + 1;
+        QVector<QRectF> bars;
+        int lastColumn = std::numeric_limits<int>::min();
+        for (; it != end; ++it) {
+            const int column = int(std::lround(axis->coordToPixel(*it)));
+            if (column == lastColumn)
+                continue;
+            lastColumn = column;
+            for (int row = 0; row < 4; ++row) {
+                const double half = 4.5 - row * 1.1;
+                bars.append(QRectF(column - half, top + row * 2, 2 * half, 2));
+            }
+        }
+        if (bars.isEmpty())
+            return;
+        painter->setAntialiasing(false);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(OverloadColour);
+        painter->drawRects(bars);
+    }
+
+private:
+    const std::vector<double> &xs;
+};
+
 QLabel *figureLabel(QWidget *parent, const QString &name)
 {
     auto *label = new QLabel(Absent, parent);
@@ -95,7 +188,7 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     customPlot->setNoAntialiasingOnDrag(true);
     customPlot->yAxis->setTicker(QSharedPointer<OhmsTicker>::create());
     if (abscissa == Abscissa::Time) {
-        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        auto ticker = QSharedPointer<TimeTicker>::create();
         ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss"));
         ticker->setDateTimeSpec(Qt::LocalTime);
         customPlot->xAxis->setTicker(ticker);
@@ -131,6 +224,8 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     overloadGraph->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, QPen(Qt::NoPen), QBrush(OverloadColour), 9));
     overloadGraph->setPen(thinPen(OverloadColour));
+    overloadGraph->setVisible(false); // the legend's entry; OverloadMarks draws the marks
+    new OverloadMarks(customPlot, overloadXs);
 
     // The legend in a row of its own above the plot, where it hides no reading.
     QCPLegend *legend = customPlot->legend;
@@ -153,7 +248,25 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     connect(customPlot->xAxis, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged), this, rangeMoved);
     connect(customPlot->yAxis, QOverload<const QCPRange &>::of(&QCPAxis::rangeChanged), this, rangeMoved);
     connect(customPlot, &QCustomPlot::mouseDoubleClick, this, [this] { follow(); });
-    layout->addWidget(customPlot, 1);
+
+    // The histogram under the trend, bins by the Freedman-Diaconis rule, the limits drawn.
+    histogramPlot = new QCustomPlot(this);
+    histogramPlot->setObjectName(figureName("histogramPlot"));
+    histogramPlot->setMinimumSize(480, 150);
+    histogramPlot->xAxis->setTicker(QSharedPointer<OhmsTicker>::create());
+    histogramBars = new QCPBars(histogramPlot->xAxis, histogramPlot->yAxis);
+    histogramBars->setPen(QPen(Qt::white, 0));
+    histogramBars->setBrush(ValueColour);
+    histogramBars->setWidthType(QCPBars::wtPlotCoords);
+    for (QCPItemStraightLine **line : {&histogramLow, &histogramHigh}) {
+        *line = new QCPItemStraightLine(histogramPlot);
+        (*line)->setPen(QPen(BandColour, 2, Qt::DashLine));
+        (*line)->setVisible(false);
+    }
+    auto *plots = new QVBoxLayout;
+    plots->addWidget(customPlot, 3);
+    plots->addWidget(histogramPlot, 1);
+    layout->addLayout(plots, 1);
 
     // The figures: whole tab and visible range side by side.
     auto *panel = new QFrame(this);
@@ -180,7 +293,9 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     failLowRow = addFigureRow(grid, 11, "statFailLow", nullptr);
     failHighRow = addFigureRow(grid, 12, "statFailHigh", nullptr);
     yieldRow = addFigureRow(grid, 13, "statYield", nullptr);
-    grid->setRowStretch(14, 1);
+    cpRow = addFigureRow(grid, 14, "statCp", nullptr);
+    cpkRow = addFigureRow(grid, 15, "statCpk", nullptr);
+    grid->setRowStretch(16, 1);
     if (abscissa != Abscissa::Time) {
         // Record numbers carry no time: no slope for the stored records.
         slopeRow.caption->hide();
@@ -192,6 +307,9 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     refreshTimer.setSingleShot(true);
     refreshTimer.setInterval(RefreshIntervalMs);
     connect(&refreshTimer, &QTimer::timeout, this, &TrendPane::refresh);
+    histogramTimer.setSingleShot(true);
+    histogramTimer.setInterval(HistogramIntervalMs);
+    connect(&histogramTimer, &QTimer::timeout, this, &TrendPane::refreshHistogram);
 
     retranslate();
     refresh();
@@ -237,8 +355,14 @@ void TrendPane::retranslate()
     failLowRow.caption->setText(tr("偏低"));
     failHighRow.caption->setText(tr("偏高"));
     yieldRow.caption->setText(tr("合格率"));
+    cpRow.caption->setText(QStringLiteral("Cp"));
+    cpkRow.caption->setText(QStringLiteral("Cpk"));
+    cpRow.caption->setToolTip(tr("Cp = (上限 - 下限) / 6σ，取全部有值的读数"));
+    cpkRow.caption->setToolTip(tr("Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，取全部有值的读数"));
     customPlot->yAxis->setLabel(tr("电阻"));
     customPlot->xAxis->setLabel(abscissa == Abscissa::Time ? tr("时间") : tr("记录号"));
+    histogramPlot->xAxis->setLabel(tr("电阻"));
+    histogramPlot->yAxis->setLabel(tr("读数"));
     valueGraph->setName(tr("读数"));
     failGraph->setName(tr("超出限值"));
     overloadGraph->setName(tr("OL"));
@@ -278,6 +402,7 @@ void TrendPane::addPoint(int index)
     const double value = data.corrected(index);
     if (std::isnan(value)) {
         overloadGraph->addData(x, OverloadMarkHeight);
+        overloadXs.push_back(x);
         return;
     }
     valueGraph->addData(x, value);
@@ -289,11 +414,13 @@ void TrendPane::rebuildGraphs()
 {
     QVector<QCPGraphData> values, fails, overloads;
     values.reserve(data.size());
+    overloadXs.clear();
     for (int i = 0; i < data.size(); ++i) {
         const double x = data.x(i);
         const double value = data.corrected(i);
         if (std::isnan(value)) {
             overloads.append(QCPGraphData(x, OverloadMarkHeight));
+            overloadXs.push_back(x);
             continue;
         }
         values.append(QCPGraphData(x, value));
@@ -312,6 +439,7 @@ void TrendPane::clear()
     following = true;
     visibleDirty = true;
     refresh();
+    refreshHistogram();
 }
 
 void TrendPane::setCorrection(const trend::Correction &correction)
@@ -320,6 +448,7 @@ void TrendPane::setCorrection(const trend::Correction &correction)
     rebuildGraphs();
     visibleDirty = true;
     refresh();
+    refreshHistogram();
 }
 
 void TrendPane::setLimits(const trend::Limits &limits)
@@ -329,6 +458,22 @@ void TrendPane::setLimits(const trend::Limits &limits)
     limitsBand->setVisible(limits.enabled);
     limitsBand->topLeft->setCoords(0, limits.high);
     limitsBand->bottomRight->setCoords(1, limits.low);
+    refresh();
+    refreshHistogram();
+}
+
+void TrendPane::setLogarithmic(bool on)
+{
+    if (on == logarithmic)
+        return;
+    logarithmic = on;
+    customPlot->yAxis->setScaleType(on ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+    if (on)
+        customPlot->yAxis->setTicker(QSharedPointer<LogOhmsTicker>::create());
+    else
+        customPlot->yAxis->setTicker(QSharedPointer<OhmsTicker>::create());
+    following = true;
+    visibleDirty = true;
     refresh();
 }
 
@@ -350,6 +495,60 @@ void TrendPane::scheduleRefresh()
 {
     if (!refreshTimer.isActive())
         refreshTimer.start();
+    if (!histogramTimer.isActive())
+        histogramTimer.start();
+}
+
+void TrendPane::refreshHistogram()
+{
+    histogramTimer.stop();
+    std::vector<double> values;
+    values.reserve(std::size_t(data.stats().count()));
+    for (int i = 0; i < data.size(); ++i) {
+        const double v = data.corrected(i);
+        if (!std::isnan(v))
+            values.push_back(v);
+    }
+    const trend::Limits &limits = data.limits();
+    histogramLow->setVisible(limits.enabled);
+    histogramHigh->setVisible(limits.enabled);
+    histogramLow->point1->setCoords(limits.low, 0);
+    histogramLow->point2->setCoords(limits.low, 1);
+    histogramHigh->point1->setCoords(limits.high, 0);
+    histogramHigh->point2->setCoords(limits.high, 1);
+    if (values.empty()) {
+        histogramBars->data()->clear();
+        histogramPlot->replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    const double from0 = *lowest;
+    const double to0 = *highest;
+    const int bins = trend::freedmanDiaconisBins(values);
+    double from = from0;
+    double width = (to0 - from0) / bins;
+    if (!(width > 0)) { // one value, or all alike: bins of one reading step around it
+        width = std::pow(10.0, data.resolution());
+        from = from0 - width * bins / 2.0;
+    }
+    QVector<double> counts(bins, 0.0);
+    for (double v : values)
+        counts[int(std::clamp((v - from) / width, 0.0, double(bins - 1)))] += 1;
+    QVector<double> keys(bins);
+    for (int b = 0; b < bins; ++b)
+        keys[b] = from + (b + 0.5) * width;
+    histogramBars->setWidth(width);
+    histogramBars->setData(keys, counts, true);
+    double left = from;
+    double right = from + bins * width;
+    if (limits.enabled) {
+        left = std::min(left, limits.low);
+        right = std::max(right, limits.high);
+    }
+    const double pad = (right - left) * 0.05;
+    histogramPlot->xAxis->setRange(left - pad, right + pad);
+    histogramPlot->yAxis->setRange(0, *std::max_element(counts.cbegin(), counts.cend()) * 1.1);
+    histogramPlot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TrendPane::fitRanges()
@@ -378,7 +577,20 @@ void TrendPane::fitRanges()
         low = std::isnan(low) ? limits.low : std::min(low, limits.low);
         high = std::isnan(high) ? limits.high : std::max(high, limits.high);
     }
-    if (std::isnan(low)) {
+    if (logarithmic) {
+        // Values at or below zero have no place on a logarithmic axis.
+        double lowest = NAN;
+        for (double v : {stats.minimum(), limits.enabled ? limits.low : NAN, stats.maximum()})
+            if (v > 0 && !(lowest <= v))
+                lowest = v;
+        if (std::isnan(lowest)) {
+            customPlot->yAxis->setRange(1e-6, 1);
+        } else {
+            const double top = std::max(lowest, high);
+            // A fifth of a decade of room below, a third above for the OL marks.
+            customPlot->yAxis->setRange(lowest / 1.6, top * 2.2);
+        }
+    } else if (std::isnan(low)) {
         customPlot->yAxis->setRange(0, 1);
     } else {
         double span = high - low;
@@ -390,7 +602,7 @@ void TrendPane::fitRanges()
     settingRange = false;
 }
 
-void TrendPane::showFigures(const trend::RunningStats &stats, bool whole)
+void TrendPane::showFigures(const trend::RunningStats &stats, bool whole, int minimumDigit, int maximumDigit)
 {
     const int resolution = data.resolution();
     auto put = [whole](const FigureRow &row, const QString &text) {
@@ -403,8 +615,11 @@ void TrendPane::showFigures(const trend::RunningStats &stats, bool whole)
     };
     put(countRow, QString::number(stats.count()));
     put(overloadRow, QString::number(stats.overloadCount()));
-    put(minRow, ohms(stats.minimum()));
-    put(maxRow, ohms(stats.maximum()));
+    // The extremes are readings: with the instrument's digits as long as nothing changed
+    // them; after a zero or a temperature correction they are derived figures.
+    const bool raw = data.correction().isIdentity();
+    put(minRow, raw ? trend::formatOhms(stats.minimum(), minimumDigit) : ohms(stats.minimum()));
+    put(maxRow, raw ? trend::formatOhms(stats.maximum(), maximumDigit) : ohms(stats.maximum()));
     put(meanRow, ohms(stats.mean()));
     put(stdRow, ohms(stats.standardDeviation()));
     put(spanRow, ohms(stats.span()));
@@ -415,14 +630,18 @@ void TrendPane::showFigures(const trend::RunningStats &stats, bool whole)
 void TrendPane::refresh()
 {
     refreshTimer.stop();
-    showFigures(data.stats(), true);
+    showFigures(data.stats(), true, data.minimumDigit(), data.maximumDigit());
     if (following) {
         fitRanges();
-        showFigures(data.stats(), false); // the view shows every reading
+        // The view shows every reading.
+        showFigures(data.stats(), false, data.minimumDigit(), data.maximumDigit());
         visibleDirty = false;
     } else if (visibleDirty) {
         const QCPRange shown = customPlot->xAxis->range();
-        showFigures(data.statsBetween(shown.lower, shown.upper), false);
+        int minimumDigit = 0;
+        int maximumDigit = 0;
+        const trend::RunningStats visible = data.statsBetween(shown.lower, shown.upper, &minimumDigit, &maximumDigit);
+        showFigures(visible, false, minimumDigit, maximumDigit);
         visibleDirty = false;
     }
 
@@ -434,6 +653,14 @@ void TrendPane::refresh()
     const double yield = counts.yieldPercent();
     yieldRow.whole->setText(judged && !std::isnan(yield) ? QString::number(yield, 'f', 1) + QStringLiteral("%")
                                                          : Absent);
+    // Process capability over every reading of the tab with a value.
+    const trend::RunningStats &all = data.stats();
+    const trend::Limits &limits = data.limits();
+    const double sigma = all.standardDeviation();
+    const double cp = judged ? trend::capabilityCp(limits.low, limits.high, sigma) : trend::NoValue;
+    const double cpk = judged ? trend::capabilityCpk(limits.low, limits.high, all.mean(), sigma) : trend::NoValue;
+    cpRow.whole->setText(std::isfinite(cp) ? QString::number(cp, 'f', 2) : Absent);
+    cpkRow.whole->setText(std::isfinite(cpk) ? QString::number(cpk, 'f', 2) : Absent);
     // Dots on the line, and antialiasing, only while the readings can be told apart: a
     // dense line is a band of vertical strokes, and thousands of antialiased discs,
     // marks and joins cost far more to draw than the line itself.
@@ -458,7 +685,7 @@ QString TrendPane::statisticsText() const
     QStringList lines;
     lines << QStringLiteral("\t%1\t%2").arg(wholeHeader->text(), visibleHeader->text());
     for (const FigureRow *row : {&countRow, &overloadRow, &minRow, &maxRow, &meanRow, &stdRow, &spanRow,
-                                 &slopeRow, &passRow, &failLowRow, &failHighRow, &yieldRow}) {
+                                 &slopeRow, &passRow, &failLowRow, &failHighRow, &yieldRow, &cpRow, &cpkRow}) {
         if (row->caption->isHidden())
             continue;
         QString line = row->caption->text() + QLatin1Char('\t') + row->whole->text();

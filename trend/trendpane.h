@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QWidget>
 
+class QCPBars;
 class QCPGraph;
+class QCPItemStraightLine;
 class QCPItemRect;
 class QCustomPlot;
 class QGridLayout;
@@ -40,9 +42,14 @@ public:
     void clear();
     void setCorrection(const trend::Correction &correction);
     void setLimits(const trend::Limits &limits);
+    // A logarithmic resistance axis, for readings that span decades.
+    void setLogarithmic(bool logarithmic);
+    bool isLogarithmic() const { return logarithmic; }
 
     const trend::TrendSeries &series() const { return data; }
     QCustomPlot *plot() const { return customPlot; }
+    // The histogram of every reading of the tab with a value, with the limits.
+    QCustomPlot *histogram() const { return histogramPlot; }
     // True while the view follows the newest reading; a zoom or pan by the user ends
     // it, a double-click on the plot or follow() brings it back.
     bool isFollowing() const { return following; }
@@ -56,6 +63,8 @@ public:
 public slots:
     // Brings figures and plot up to date now (the coalescing timer runs it too).
     void refresh();
+    // Brings the histogram up to date now (a slower timer runs it while readings come).
+    void refreshHistogram();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -72,7 +81,7 @@ private:
     void rebuildGraphs();
     void addPoint(int index);
     void fitRanges();
-    void showFigures(const trend::RunningStats &stats, bool whole);
+    void showFigures(const trend::RunningStats &stats, bool whole, int minimumDigit, int maximumDigit);
     void userMovedView();
     QString figureName(const char *base) const;
     FigureRow addFigureRow(QGridLayout *grid, int row, const char *wholeName, const char *visibleName);
@@ -83,15 +92,24 @@ private:
     QCustomPlot *customPlot = nullptr;
     QCPGraph *valueGraph = nullptr;   // every reading with a value, as a line with dots
     QCPGraph *failGraph = nullptr;    // failing readings, red dots over the line
-    QCPGraph *overloadGraph = nullptr; // OL readings, marks at the top edge (own axis 0..1)
+    // OL readings at the top edge (own axis 0..1): the data and the legend entry; the marks
+    // themselves are drawn by one item, at most one per pixel column.
+    QCPGraph *overloadGraph = nullptr;
+    std::vector<double> overloadXs;
     QCPItemRect *limitsBand = nullptr;
     QTimer refreshTimer;
+    QCustomPlot *histogramPlot = nullptr;
+    QCPBars *histogramBars = nullptr;
+    QCPItemStraightLine *histogramLow = nullptr;
+    QCPItemStraightLine *histogramHigh = nullptr;
+    QTimer histogramTimer;
     bool following = true;
     bool settingRange = false;
     bool visibleDirty = true;
+    bool logarithmic = false;
 
     QLabel *wholeHeader = nullptr;
     QLabel *visibleHeader = nullptr;
     FigureRow countRow, overloadRow, minRow, maxRow, meanRow, stdRow, spanRow, slopeRow;
-    FigureRow passRow, failLowRow, failHighRow, yieldRow;
+    FigureRow passRow, failLowRow, failHighRow, yieldRow, cpRow, cpkRow;
 };

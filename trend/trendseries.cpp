@@ -12,35 +12,65 @@ bool TrendSeries::append(double x, const protocol::ShownValue &value)
     if (!value.valid)
         return false;
     const double ohms = protocol::ohmsValue(value);
+    const int r = value.overload ? 0 : resolutionExponent(value);
     if (!value.overload) {
-        const int r = resolutionExponent(value);
         finest = haveResolution ? std::min(finest, r) : r;
         haveResolution = true;
     }
     xs.push_back(x);
     raws.push_back(ohms);
-    const double shown = correction_.apply(ohms);
-    whole.add(x, shown);
-    verdicts.add(limits_.verdict(shown));
+    digits.push_back(static_cast<signed char>(r));
+    enter(size() - 1);
     return true;
+}
+
+void TrendSeries::enter(int i)
+{
+    const double shown = corrected(i);
+    const std::int64_t before = whole.count();
+    const double lowest = whole.minimum();
+    const double highest = whole.maximum();
+    whole.add(x(i), shown);
+    verdicts.add(limits_.verdict(shown));
+    if (std::isnan(shown))
+        return;
+    const int d = digits[std::size_t(i)];
+    if (before == 0 || shown < lowest)
+        minDigit = d;
+    if (before == 0 || shown > highest)
+        maxDigit = d;
 }
 
 void TrendSeries::clear()
 {
     xs.clear();
     raws.clear();
+    digits.clear();
+    minDigit = maxDigit = 0;
     haveResolution = false;
     finest = 0;
     whole = RunningStats();
     verdicts = VerdictCounts();
 }
 
-RunningStats TrendSeries::statsBetween(double from, double to) const
+RunningStats TrendSeries::statsBetween(double from, double to, int *minimumDigit, int *maximumDigit) const
 {
     RunningStats part;
     auto first = std::lower_bound(xs.begin(), xs.end(), from);
-    for (auto it = first; it != xs.end() && *it <= to; ++it)
-        part.add(*it, corrected(int(it - xs.begin())));
+    for (auto it = first; it != xs.end() && *it <= to; ++it) {
+        const int i = int(it - xs.begin());
+        const double shown = corrected(i);
+        const std::int64_t before = part.count();
+        const double lowest = part.minimum();
+        const double highest = part.maximum();
+        part.add(*it, shown);
+        if (std::isnan(shown))
+            continue;
+        if (minimumDigit && (before == 0 || shown < lowest))
+            *minimumDigit = digits[std::size_t(i)];
+        if (maximumDigit && (before == 0 || shown > highest))
+            *maximumDigit = digits[std::size_t(i)];
+    }
     return part;
 }
 
@@ -73,11 +103,9 @@ void TrendSeries::recompute()
 {
     whole = RunningStats();
     verdicts = VerdictCounts();
-    for (int i = 0; i < size(); ++i) {
-        const double shown = corrected(i);
-        whole.add(x(i), shown);
-        verdicts.add(limits_.verdict(shown));
-    }
+    minDigit = maxDigit = 0;
+    for (int i = 0; i < size(); ++i)
+        enter(i);
 }
 
 } // namespace trend

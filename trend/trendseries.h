@@ -34,8 +34,15 @@ public:
     // The finest resolution among the readings (see resolutionExponent); 0 when empty.
     int resolution() const { return finest; }
 
-    // Statistics of the readings with x in [from, to], computed on demand.
-    RunningStats statsBetween(double from, double to) const;
+    // The power of ten of the last shown digit of the readings that are the minimum and
+    // the maximum of the whole series (see resolutionExponent): the extremes are readings
+    // and are shown with the instrument's digits. 0 when empty.
+    int minimumDigit() const { return minDigit; }
+    int maximumDigit() const { return maxDigit; }
+
+    // Statistics of the readings with x in [from, to], computed on demand, with the last
+    // digits of their minimum and maximum when asked for.
+    RunningStats statsBetween(double from, double to, int *minimumDigit = nullptr, int *maximumDigit = nullptr) const;
     // Mean of the raw values of the last `count` readings other than OL; NaN if none.
     double meanOfLastRaw(int count) const;
 
@@ -46,9 +53,14 @@ public:
 
 private:
     void recompute();
+    // Enters reading i into the whole series' figures.
+    void enter(int i);
 
     std::vector<double> xs;
     std::vector<double> raws;
+    std::vector<signed char> digits; // resolutionExponent of each reading (0 for OL)
+    int minDigit = 0;
+    int maxDigit = 0;
     bool haveResolution = false;
     int finest = 0;
     Correction correction_;

@@ -4,6 +4,9 @@
 
 #include "device/shownvalue.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -115,6 +118,11 @@ double Correction::apply(double ohms) const
     return r;
 }
 
+bool Correction::isIdentity() const
+{
+    return zeroOhms == 0 && (!temperatureEnabled || temperature == referenceTemperature);
+}
+
 int resolutionExponent(const protocol::ShownValue &value)
 {
     if (!value.valid || value.overload)
@@ -182,38 +190,114 @@ QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent)
     return text + prefixedUnit(prefix);
 }
 
+TypedValue parseTypedValue(const QString &text, TypedKind kind)
+{
+    TypedValue result;
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return result;
+    if (t.contains(QLatin1Char(','))) {
+        result.error = TypedError::DecimalComma;
+        return result;
+    }
+    int exponent = 0;
+    if (kind == TypedKind::Ohms) {
+        if (t.endsWith(QChar(0x03A9)))
+            t = t.chopped(1).trimmed();
+        if (!t.isEmpty()) {
+            const QChar last = t.back();
+            if (last == QChar(0x03BC) || last == QChar(0x00B5) || last == QLatin1Char('u'))
+                exponent = -6;
+            else if (last == QLatin1Char('m'))
+                exponent = -3;
+            else if (last == QLatin1Char('k'))
+                exponent = 3;
+            else if (last == QLatin1Char('M'))
+                exponent = 6;
+            if (exponent != 0)
+                t = t.chopped(1).trimmed();
+        }
+    } else if (t.endsWith(QLatin1Char('%'))) {
+        t = t.chopped(1).trimmed();
+    }
+    // Digits and '.', an exponent; nothing else (no "nan", "inf", hex or blanks inside).
+    static const QRegularExpression number(
+        QStringLiteral("^([+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+))(?:[eE]([+-]?[0-9]{1,6}))?$"));
+    const QRegularExpressionMatch m = number.match(t);
+    if (!m.hasMatch()) {
+        result.error = TypedError::NotANumber;
+        return result;
+    }
+    // The prefix shifts the exponent of the decimal text, so the conversion rounds once.
+    const int shifted = m.captured(2).toInt() + exponent;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(m.captured(1) + QStringLiteral("e") + QString::number(shifted), &ok);
+    if (!ok || !std::isfinite(value)) {
+        result.error = TypedError::NotFinite;
+        return result;
+    }
+    if (kind == TypedKind::Percent && !(value > 0 && value < 100)) {
+        result.error = TypedError::PercentRange;
+        return result;
+    }
+    result.error = TypedError::None;
+    result.value = value;
+    return result;
+}
+
 double ohmsFromText(const QString &text)
 {
-    QString t = text.simplified();
-    t.remove(QLatin1Char(' '));
-    bool negative = false;
-    if (t.startsWith(QLatin1Char('-'))) {
-        negative = true;
-        t.remove(0, 1);
-    }
-    if (t.endsWith(QChar(0x03A9)))
-        t.chop(1);
-    int exponent = 0;
-    if (!t.isEmpty()) {
-        const QChar last = t.back();
-        if (last == QChar(0x03BC) || last == QChar(0x00B5) || last == QLatin1Char('u'))
-            exponent = -6;
-        else if (last == QLatin1Char('m'))
-            exponent = -3;
-        else if (last == QLatin1Char('k') || last == QLatin1Char('K'))
-            exponent = 3;
-        if (exponent != 0)
-            t.chop(1);
-    }
-    if (t.startsWith(QLatin1Char('.')))
-        t.prepend(QLatin1Char('0'));
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    const protocol::ShownValue value = protocol::parseShownValue(t + prefixedUnit(exponent));
-    if (!value.valid || value.overload)
+    const TypedValue typed = parseTypedValue(text, TypedKind::Ohms);
+    return typed.ok() ? typed.value : NoValue;
+}
+
+double capabilityCp(double low, double high, double sigma)
+{
+    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(sigma) || sigma <= 0)
         return NoValue;
-    const double ohms = protocol::ohmsValue(value);
-    return negative ? -ohms : ohms;
+    return (std::max(low, high) - std::min(low, high)) / (6.0 * sigma);
+}
+
+double capabilityCpk(double low, double high, double mean, double sigma)
+{
+    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(mean) || !std::isfinite(sigma) || sigma <= 0)
+        return NoValue;
+    return std::min(std::max(low, high) - mean, mean - std::min(low, high)) / (3.0 * sigma);
+}
+
+namespace {
+
+// The q-quantile of the values, interpolated linearly between neighbours in sorted order.
+// Partially reorders `values` (nth_element): O(n), no full sort of a million readings.
+double quantile(std::vector<double> &values, double q)
+{
+    const double position = q * double(values.size() - 1);
+    const std::size_t below = std::size_t(std::floor(position));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(below), values.end());
+    const double a = values[below];
+    if (below + 1 >= values.size())
+        return a;
+    const double b = *std::min_element(values.begin() + std::ptrdiff_t(below + 1), values.end());
+    return a + (position - double(below)) * (b - a);
+}
+
+} // namespace
+
+int freedmanDiaconisBins(std::vector<double> values, int fewest, int most)
+{
+    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return std::isnan(v); }),
+                 values.end());
+    if (values.size() < 2)
+        return fewest;
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    const double range = *highest - *lowest;
+    const double upper = quantile(values, 0.75);
+    const double lower = quantile(values, 0.25);
+    const double width = 2.0 * (upper - lower) / std::cbrt(double(values.size()));
+    if (!(range > 0) || !(width > 0))
+        return fewest;
+    const double bins = std::ceil(range / width);
+    return int(std::clamp(bins, double(fewest), double(most)));
 }
 
 } // namespace trend

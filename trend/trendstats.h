@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace protocol {
 struct ShownValue;
@@ -97,6 +98,8 @@ struct Correction {
     double referenceTemperature = 20;
 
     double apply(double ohms) const;
+    // True when apply() leaves every reading as it is (no zero, no temperature change).
+    bool isIdentity() const;
 };
 
 // The power of ten of the last shown digit of a reading: "12.345mΩ" is -6, "100Ω" is 0;
@@ -121,9 +124,42 @@ int figureLastDigit(double ohms, int resolution);
 // The same under a given prefix (-6, -3, 0, 3), as the labels of one axis share one.
 QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent);
 
-// A value typed by the user: an optional '-', decimal digits, an optional prefix
-// (μ, u, m, k) and an optional "Ω", blanks allowed between ("12.3m", "12.3 mΩ",
-// "0.5", "-5u"). Converted exactly like the table's readings; NaN when not a value.
+// A value typed by the user, read by one strict rule for every field of the window:
+// an optional sign, decimal digits with '.' as the point and an optional exponent
+// ("1.5", ".5", "2e-3"); for ohms then an optional SI prefix (u, μ, µ, m, k, M) and an
+// optional "Ω", blanks allowed between ("12.3m", "12.3 mΩ", "45u", "1.2k"); for a percent
+// an optional '%'. The value must be a finite number, and a percent above 0 and below
+// 100. The ohms are the double nearest to the decimal value, exactly as the table's
+// readings are converted, so that a limit typed as a reading meets it.
+enum class TypedKind { Ohms, Percent };
+enum class TypedError {
+    None,
+    Empty,        // nothing typed
+    DecimalComma, // "1,5m": the decimal point is '.'
+    NotANumber,   // "abc", "nan", "inf", "1.2.3"
+    NotFinite,    // "1e400"
+    PercentRange, // not above 0 and below 100
+};
+struct TypedValue {
+    TypedError error = TypedError::Empty;
+    double value = NoValue;
+    bool ok() const { return error == TypedError::None; }
+};
+TypedValue parseTypedValue(const QString &text, TypedKind kind);
+
+// parseTypedValue(text, TypedKind::Ohms): the ohms, or NaN when refused.
 double ohmsFromText(const QString &text);
+
+// Process capability against two limits, from the mean and the standard deviation of
+// the values: Cp = (high - low) / 6σ, Cpk = min(high - mean, mean - low) / 3σ. NaN when
+// a limit or the deviation is missing (NaN) or the deviation is not above zero.
+double capabilityCp(double low, double high, double sigma);
+double capabilityCpk(double low, double high, double mean, double sigma);
+
+// The number of histogram bins for `values` by the Freedman-Diaconis rule: bin width
+// 2 IQR / n^(1/3) over the values' range, at least `fewest` and at most `most`; `fewest`
+// when the values have no spread (or fewer than two values). The quartiles interpolate
+// linearly between the sorted values. NaN values are skipped.
+int freedmanDiaconisBins(std::vector<double> values, int fewest = 5, int most = 100);
 
 } // namespace trend

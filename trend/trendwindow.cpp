@@ -2,6 +2,7 @@
 
 #include "device/shownvalue.h"
 #include "trend/trendpane.h"
+#include "version.h"
 
 #include <qcustomplot.h>
 
@@ -148,6 +149,9 @@ TrendWindow::TrendWindow(QWidget *parent)
     noteLabel = new QLabel(this);
     noteLabel->setWordWrap(true);
     actions->addWidget(noteLabel, 1);
+    logAxisCheck = new QCheckBox(this);
+    logAxisCheck->setObjectName(QStringLiteral("logAxisCheck"));
+    actions->addWidget(logAxisCheck);
     saveChartButton = new QPushButton(this);
     saveChartButton->setObjectName(QStringLiteral("saveChartBtn"));
     copyButton = new QPushButton(this);
@@ -156,6 +160,7 @@ TrendWindow::TrendWindow(QWidget *parent)
     actions->addWidget(copyButton);
     layout->addLayout(actions);
 
+    connect(tabs, &QTabWidget::currentChanged, this, &TrendWindow::tabChanged);
     connect(limitsMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &TrendWindow::applyLimits);
     for (QLineEdit *edit : {lowEdit, highEdit, nominalEdit, percentEdit})
         connect(edit, &QLineEdit::editingFinished, this, &TrendWindow::applyLimits);
@@ -176,6 +181,10 @@ TrendWindow::TrendWindow(QWidget *parent)
     });
     for (QDoubleSpinBox *spin : {temperatureSpin, referenceSpin})
         connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &TrendWindow::applyCorrection);
+    connect(logAxisCheck, &QCheckBox::toggled, this, [this](bool on) {
+        live->setLogarithmic(on);
+        stored->setLogarithmic(on);
+    });
     connect(saveChartButton, &QPushButton::clicked, this, &TrendWindow::saveChartAs);
     connect(copyButton, &QPushButton::clicked, this, &TrendWindow::copyStatistics);
 
@@ -211,6 +220,8 @@ void TrendWindow::retranslate()
     referenceLabel->setText(tr("参考温度"));
     temperatureSpin->setSuffix(tr(" °C"));
     referenceSpin->setSuffix(tr(" °C"));
+    logAxisCheck->setText(tr("对数坐标"));
+    logAxisCheck->setToolTip(tr("电阻轴按对数刻度，适合跨越几个数量级的读数"));
     saveChartButton->setText(tr("保存图表…"));
     copyButton->setText(tr("复制统计"));
     noteLabel->setText(tr("归零和温度修正只作用于本窗口；表格、导出和记录保留原始读数。"));
@@ -280,19 +291,35 @@ void TrendWindow::applyLimits()
                        static_cast<QWidget *>(percentLabel), static_cast<QWidget *>(percentEdit)})
         w->setEnabled(mode == LimitsNominal);
 
+    // Both fields of the mode are needed; with neither typed nothing is judged. A field
+    // that is refused keeps the limits in force as they were: verdicts never change on
+    // bad input.
+    const auto pair = [this](QLineEdit *first, trend::TypedKind firstKind, QLineEdit *second,
+                             trend::TypedKind secondKind, auto make) {
+        if (first->text().trimmed().isEmpty() && second->text().trimmed().isEmpty()) {
+            readField(first, firstKind, true);
+            readField(second, secondKind, true);
+            return trend::Limits();
+        }
+        const trend::TypedValue a = readField(first, firstKind, false);
+        const trend::TypedValue b = readField(second, secondKind, false);
+        return a.ok() && b.ok() ? make(a.value, b.value) : limits;
+    };
     trend::Limits next;
-    if (mode == LimitsLowHigh) {
-        const double low = trend::ohmsFromText(lowEdit->text());
-        const double high = trend::ohmsFromText(highEdit->text());
-        if (!std::isnan(low) && !std::isnan(high))
-            next = trend::Limits::between(low, high);
-    } else if (mode == LimitsNominal) {
-        const double nominal = trend::ohmsFromText(nominalEdit->text());
-        bool ok = false;
-        const double percent = QLocale::c().toDouble(percentEdit->text().trimmed(), &ok);
-        if (!std::isnan(nominal) && ok)
-            next = trend::Limits::nominal(nominal, percent);
+    // The fields of the other mode are not in use: no mark on them.
+    for (QLineEdit *edit : {lowEdit, highEdit, nominalEdit, percentEdit}) {
+        if (!edit->isEnabled() && edit->property("refused").toBool()) {
+            edit->setProperty("refused", false);
+            edit->setStyleSheet(QString());
+            edit->setToolTip(QString());
+        }
     }
+    if (mode == LimitsLowHigh)
+        next = pair(lowEdit, trend::TypedKind::Ohms, highEdit, trend::TypedKind::Ohms,
+                    [](double low, double high) { return trend::Limits::between(low, high); });
+    else if (mode == LimitsNominal)
+        next = pair(nominalEdit, trend::TypedKind::Ohms, percentEdit, trend::TypedKind::Percent,
+                    [](double nominal, double percent) { return trend::Limits::nominal(nominal, percent); });
     limits = next;
     live->setLimits(limits);
     stored->setLimits(limits);
@@ -317,31 +344,115 @@ void TrendWindow::materialChosen(int index)
         alphaSpin->setValue(trend::AluminiumAlpha);
 }
 
+trend::TypedValue TrendWindow::readField(QLineEdit *edit, trend::TypedKind kind, bool emptyAllowed)
+{
+    const trend::TypedValue typed = trend::parseTypedValue(edit->text(), kind);
+    const bool refused = !typed.ok() && !(emptyAllowed && typed.error == trend::TypedError::Empty);
+    edit->setProperty("refused", refused);
+    edit->setStyleSheet(refused ? QStringLiteral("QLineEdit { border: 2px solid rgb(220, 20, 20); }") : QString());
+    edit->setToolTip(refused ? typedErrorText(typed.error) + QLatin1Char('\n') + tr("仍使用上一个有效值。") : QString());
+    return typed;
+}
+
+QString TrendWindow::typedErrorText(trend::TypedError error) const
+{
+    switch (error) {
+    case trend::TypedError::None:
+        break;
+    case trend::TypedError::Empty:
+        return tr("需要一个值。");
+    case trend::TypedError::DecimalComma:
+        return tr("小数点请用“.”，不是“,”。");
+    case trend::TypedError::NotANumber:
+        return tr("不是数值（例如 12.3m、45u、1.2k）。");
+    case trend::TypedError::NotFinite:
+        return tr("数值超出范围。");
+    case trend::TypedError::PercentRange:
+        return tr("百分比必须大于 0 且小于 100。");
+    }
+    return QString();
+}
+
+void TrendWindow::tabChanged(int index)
+{
+    // The zero field shows the zero of the tab in view.
+    zeroEdit->setText(zeroTexts[index == 1 ? 1 : 0]);
+    readField(zeroEdit, trend::TypedKind::Ohms, true);
+}
+
 void TrendWindow::applyCorrection()
 {
+    const int tab = tabs->currentIndex() == 1 ? 1 : 0;
+    const trend::TypedValue zero = readField(zeroEdit, trend::TypedKind::Ohms, true);
+    if (zero.ok() || zero.error == trend::TypedError::Empty) {
+        zeroOhms[tab] = zero.ok() ? zero.value : 0.0;
+        zeroTexts[tab] = zero.ok() ? zeroEdit->text().trimmed() : QString();
+    }
     trend::Correction next;
-    const QString zeroText = zeroEdit->text().trimmed();
-    const double zero = zeroText.isEmpty() ? 0.0 : trend::ohmsFromText(zeroText);
-    next.zeroOhms = std::isnan(zero) ? 0.0 : zero;
     next.temperatureEnabled = temperatureBox->isChecked();
     next.alpha = alphaSpin->value();
     next.temperature = temperatureSpin->value();
     next.referenceTemperature = referenceSpin->value();
-    if (next.zeroOhms == correction.zeroOhms && next.temperatureEnabled == correction.temperatureEnabled
-        && next.alpha == correction.alpha && next.temperature == correction.temperature
-        && next.referenceTemperature == correction.referenceTemperature)
-        return;
     correction = next;
-    live->setCorrection(correction);
-    stored->setCorrection(correction);
+    TrendPane *panes[2] = {live, stored};
+    for (int i = 0; i < 2; ++i) {
+        trend::Correction own = next;
+        own.zeroOhms = zeroOhms[i];
+        const trend::Correction &was = panes[i]->series().correction();
+        if (own.zeroOhms == was.zeroOhms && own.temperatureEnabled == was.temperatureEnabled && own.alpha == was.alpha
+            && own.temperature == was.temperature && own.referenceTemperature == was.referenceTemperature)
+            continue;
+        panes[i]->setCorrection(own);
+    }
+}
+
+QStringList TrendWindow::chartContext() const
+{
+    const TrendPane *pane = currentPane();
+    const trend::TrendSeries &series = pane->series();
+    QStringList lines;
+    lines << windowTitle() + QStringLiteral(" — ") + tabs->tabText(tabs->currentIndex());
+    if (series.isEmpty()) {
+        lines << tr("没有读数");
+    } else if (pane == live) {
+        const auto when = [](double seconds) {
+            return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)))
+                    .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        };
+        lines << tr("%1 至 %2，%3 个读数").arg(when(series.x(0)), when(series.x(series.size() - 1))).arg(series.size());
+    } else {
+        lines << tr("记录 %1 至 %2").arg(series.x(0)).arg(series.x(series.size() - 1));
+    }
+    QString correctionLine = correctionText();
+    correctionLine.replace(QLatin1Char('\t'), QStringLiteral(": ")).replace(QLatin1Char('\n'), QStringLiteral("; "));
+    lines << limitsBox->title() + QStringLiteral(": ") + limitsText() + QStringLiteral("; ") + correctionLine;
+    const QString node = nodeSource ? nodeSource() : QString();
+    lines << tr("仪器：%1").arg(node.isEmpty() ? QStringLiteral("—") : node);
+    return lines;
 }
 
 bool TrendWindow::saveChart(const QString &fileName)
 {
     QCustomPlot *plot = currentPane()->plot();
+    // The context heads the chart while it is written, then goes again.
+    auto *heading = new QCPTextElement(plot, chartContext().join(QLatin1Char('\n')));
+    QFont font = plot->font();
+    font.setPointSize(8);
+    heading->setFont(font);
+    heading->setTextFlags(Qt::AlignLeft | Qt::AlignTop);
+    plot->plotLayout()->insertRow(0);
+    plot->plotLayout()->addElement(0, 0, heading);
+    plot->plotLayout()->setRowStretchFactor(0, 0.001);
+    bool saved = false;
     if (fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        return plot->savePdf(fileName);
-    return plot->savePng(fileName);
+        saved = plot->savePdf(fileName, 1200, 750, QCP::epAllowCosmetic, QStringLiteral("micro-ohm-meter " OHM_VERSION),
+                              chartContext().first());
+    else // Print resolution: 2400 × 1500 pixels at 192 dpi.
+        saved = plot->savePng(fileName, 1200, 750, 2.0, -1, 192);
+    plot->plotLayout()->remove(heading);
+    plot->plotLayout()->simplify();
+    plot->replot();
+    return saved;
 }
 
 void TrendWindow::saveChartAs()
@@ -380,8 +491,9 @@ QString TrendWindow::limitsText() const
 
 QString TrendWindow::correctionText() const
 {
+    const int tab = tabs->currentIndex() == 1 ? 1 : 0;
     QString text = zeroBox->title() + QLatin1Char('\t')
-                   + (correction.zeroOhms == 0 ? QStringLiteral("0") : zeroEdit->text().trimmed());
+                   + (zeroOhms[tab] == 0 ? QStringLiteral("0") : zeroTexts[tab]);
     text += QLatin1Char('\n') + temperatureBox->title() + QLatin1Char('\t');
     if (!correction.temperatureEnabled)
         return text + QStringLiteral("—");

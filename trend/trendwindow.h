@@ -13,6 +13,8 @@
 
 #include "trend/trendstats.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -40,8 +42,14 @@ public:
     // Shows the window, the first time to the right of `other`.
     void showBeside(QWidget *other);
 
-    // Writes the plot of the current tab as PNG, or as PDF when the name ends in .pdf.
+    // Writes the plot of the current tab as PNG (2400 px wide, 192 dpi), or as PDF when
+    // the name ends in .pdf (with its Title and Creator), headed by what it shows: the
+    // tab, the date and time range, the limits, the zero, the correction, the node.
     bool saveChart(const QString &fileName);
+    // The lines that head a saved chart.
+    QStringList chartContext() const;
+    // Where the node of the instrument in use comes from (empty text: none).
+    void setInstrumentNodeSource(std::function<QString()> source) { nodeSource = std::move(source); }
     // The figures of the current tab with the limits and corrections, as text.
     QString statisticsText() const;
 
@@ -65,6 +73,11 @@ private:
     void materialChosen(int index);
     QString limitsText() const;
     QString correctionText() const;
+    void tabChanged(int index);
+    // Reads a typed field by the one rule for typed values; marks it (red frame, the
+    // reason as its tooltip) when refused, clears the mark when accepted.
+    trend::TypedValue readField(QLineEdit *edit, trend::TypedKind kind, bool emptyAllowed);
+    QString typedErrorText(trend::TypedError error) const;
 
     QTabWidget *tabs = nullptr;
     TrendPane *live = nullptr;
@@ -96,11 +109,17 @@ private:
     QLabel *referenceLabel = nullptr;
     QDoubleSpinBox *referenceSpin = nullptr;
 
+    QCheckBox *logAxisCheck = nullptr;
     QPushButton *saveChartButton = nullptr;
     QPushButton *copyButton = nullptr;
     QLabel *noteLabel = nullptr;
 
+    // The temperature correction is the window's; the lead zero belongs to its tab (0 live,
+    // 1 stored), with the text it was typed or taken as.
     trend::Correction correction;
+    double zeroOhms[2] = {0, 0};
+    QString zeroTexts[2];
     trend::Limits limits;
     bool placed = false;
+    std::function<QString()> nodeSource;
 };

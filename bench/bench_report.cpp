@@ -1,0 +1,105 @@
+// The PDF report of 10,000 results: time to read the file and write the PDF, and the
+// peak resident memory of the process. Goals: under 2 s and under 100 MB.
+//
+//   bench_report [results]     (default 10000)
+//
+// Run from a Release build; the report program itself runs on the offscreen platform.
+
+#include "report/reportwriter.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <sys/time.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Parts around 10.000 mΩ against 9.900 .. 10.100 mΩ, a few outside, some OL and UNSTABLE.
+QByteArray resultsFile(int count)
+{
+    QByteArray bytes = "number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,std_ohms,"
+                       "slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program\n";
+    for (int i = 1; i <= count; ++i) {
+        const int micro = 9880 + (i * 7919) % 240; // 9.880 .. 10.119 mΩ
+        QByteArray reading, ohms, verdict;
+        if (i % 97 == 0) {
+            reading = "OL";
+            verdict = "FAIL-HI";
+        } else {
+            reading = QByteArray::number(micro / 1000) + '.' + QByteArray::number(micro % 1000).rightJustified(3, '0')
+                      + "mΩ";
+            ohms = "0.00" + QByteArray::number(micro).rightJustified(4, '0');
+            verdict = i % 211 == 0 ? "UNSTABLE" : micro < 9900 ? "FAIL-LO" : micro > 10100 ? "FAIL-HI" : "PASS";
+        }
+        const int seconds = i * 3;
+        bytes += QByteArray::number(i) + ",2026-12-16T" + QByteArray::number(8 + seconds / 3600).rightJustified(2, '0')
+                 + ':' + QByteArray::number(seconds / 60 % 60).rightJustified(2, '0') + ':'
+                 + QByteArray::number(seconds % 60).rightJustified(2, '0') + ".000+08:00,BUS-"
+                 + QByteArray::number(100000 + i) + ",J" + QByteArray::number(i % 4 + 1) + ",Li Wei," + reading + ','
+                 + ohms + ',' + verdict + ",0.0099,0.0101,5,0.0000004,0.00000002,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n";
+    }
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    QTemporaryDir dir;
+    const QString results = dir.filePath(QStringLiteral("results.csv"));
+    QFile file(results);
+    const QByteArray bytes = resultsFile(count);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return 1;
+    file.close();
+    const long before = peakResidentKiB();
+
+    QElapsedTimer timer;
+    const double cpuStart = processCpuMs();
+    timer.start();
+    QString error;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    if (!report::writeReport(results, pdf, {}, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double cpuMs = processCpuMs() - cpuStart;
+    const long peak = peakResidentKiB();
+    std::printf("report of %d results (%.1f MB file): %.0f ms (CPU %.0f ms), %lld pages, %.1f MB PDF\n", count,
+                double(bytes.size()) / 1e6, ms, cpuMs, (long long)report::reportPageCount(count),
+                double(QFile(pdf).size()) / 1e6);
+    std::printf("peak resident memory: %.1f MB (%.1f MB before the report)\n", double(peak) / 1024.0,
+                double(before) / 1024.0);
+    // On a shared machine the elapsed time includes waiting for a core; the CPU time is
+    // what the report costs.
+    const bool ok = ms < 2000 && peak < 100 * 1024;
+    std::printf("goal under 2 s and under 100 MB: %s%s\n", ok ? "met" : "NOT MET",
+                !ok && cpuMs < 2000 && peak < 100 * 1024 ? " (met in CPU time: the machine is busy)" : "");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,298 @@
+// The PDF report of a results file: the figures of a small batch, the SHA-256 line, the
+// pages a long batch takes, the same bytes from the same file, and the refusal of a file
+// that is not a results file. The PDF is read back with poppler's pdftotext and pdfinfo.
+
+#include "report/reportwriter.h"
+#include "report/resultsfile.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(report::Language)
+
+namespace {
+
+const QByteArray Header =
+        "number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,std_ohms,"
+        "slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program\n";
+
+// Nine parts against 9.9 mΩ .. 10.1 mΩ: five PASS, one FAIL-HI above the limit, one OL
+// (FAIL-HI, no value), one FAIL-LO and one UNSTABLE (its value is no capture). Two
+// operators, the second one's name holding a comma (a quoted field).
+const QByteArray Batch = Header +
+        "1,2026-12-16T10:15:02.123+08:00,C-1001,J1,Li Wei,10.070mΩ,0.01007,PASS,0.0099,0.0101,5,0.0000004,0.00000002,0.00012,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n"
+        "2,2026-12-16T10:15:09.870+08:00,C-1002,J1,Li Wei,10.020mΩ,0.01002,PASS,0.0099,0.0101,5,0.0000004,0.00000002,0.00012,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n"
+        "3,2026-12-16T10:15:17.002+08:00,C-1003,J1,Li Wei,9.980mΩ,0.00998,PASS,0.0099,0.0101,5,0.0000004,0.00000002,0.00012,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n"
+        "4,2026-12-16T10:15:25.450+08:00,C-1004,J1,Li Wei,10.150mΩ,0.01015,FAIL-HI,0.0099,0.0101,5,0.0000004,0.00000002,0.00012,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n"
+        "5,2026-12-16T10:15:40.000+08:00,C-1005,J1,\"Anna, QA\",OL,,FAIL-HI,0.0099,0.0101,5,,,0.00012,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n"
+        "6,2026-12-16T10:15:48.310+08:00,C-1006,J1,\"Anna, QA\",10.040mΩ,0.01004,PASS,0.0099,0.0101,5,0.0000004,0.00000002,0.00012,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n"
+        "7,2026-12-16T10:15:55.700+08:00,C-1007,J1,\"Anna, QA\",9.850mΩ,0.00985,FAIL-LO,0.0099,0.0101,5,0.0000004,0.00000002,0.00012,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n"
+        "8,2026-12-16T10:16:09.000+08:00,C-1008,J1,\"Anna, QA\",10.010mΩ,0.01001,UNSTABLE,0.0099,0.0101,5,0.0000004,0.00000002,0.00012,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n"
+        "9,2026-12-16T10:16:15.505+08:00,C-1009,J1,\"Anna, QA\",9.960mΩ,0.00996,PASS,0.0099,0.0101,5,0.0000004,0.00000002,0.00012,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n";
+// sha256sum of Batch's bytes.
+const char BatchSha256[] = "6eaf80286257370a82274b203905a107dc6346f9799e61f171eec1d3e1aa2afd";
+const char BatchName[] = "results_20261216_101502.csv";
+
+// A result row with the fields that matter here; the rest empty.
+QByteArray row(int number, const QByteArray &reading, const QByteArray &ohms, const QByteArray &verdict,
+               const QByteArray &low = QByteArray(), const QByteArray &high = QByteArray(),
+               const QByteArray &dut = "P")
+{
+    return QByteArray::number(number) + ",2026-12-16T09:00:00.000+01:00," + dut + ",,op," + reading + ',' + ohms
+           + ',' + verdict + ',' + low + ',' + high + ",5,,,,,,,/dev/hidraw0,micro-ohm-meter 1.1.0\n";
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// Runs a poppler tool; its standard output.
+QString poppler(const QString &tool, const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        qFatal("%s (poppler-utils) is needed", qPrintable(tool));
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qFatal("%s failed: %s", qPrintable(tool), process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of the PDF with every run of blanks as one space.
+QString pdfText(const QString &path)
+{
+    QString text = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+    return text;
+}
+
+int pdfPages(const QString &path)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                                         QRegularExpression::MultilineOption)
+                                              .match(poppler(QStringLiteral("pdfinfo"), {path}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+bool sameFigure(double actual, double expected)
+{
+    if (std::isnan(expected))
+        return std::isnan(actual);
+    return std::fabs(actual - expected) <= 1e-9 * std::fabs(expected);
+}
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void summaryFigures_data();
+    void summaryFigures();
+    void reportText_data();
+    void reportText();
+    void tableOverPages_data();
+    void tableOverPages();
+    void sameFileSameBytes();
+    void brokenFileRefused_data();
+    void brokenFileRefused();
+};
+
+void TestReport::summaryFigures_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QVector<qint64>>("counts"); // count, PASS, FAIL-LO, FAIL-HI, UNSTABLE, values
+    QTest::addColumn<QVector<double>>("figures"); // yield %, mean, sd, min, max, Cp, Cpk
+
+    // Seven captured values (mΩ) 10.070 10.020 9.980 10.150 10.040 9.850 9.960: sum 70.070,
+    // mean 10.010; squared deviations 0.0036 0.0001 0.0009 0.0196 0.0009 0.0256 0.0025 =
+    // 0.0532, / 6 = 0.0088667, σ = 0.0941630 mΩ. Cp = 0.2 / (6 σ) = 0.353996;
+    // Cpk = min(0.090, 0.110) / (3 σ) = 0.318597. Yield 5 of 9 = 55.556 %.
+    QTest::newRow("batch with limits") << Batch << QVector<qint64>{9, 5, 1, 2, 1, 7}
+                                       << QVector<double>{500.0 / 9.0, 0.01001, 0.0000941629792788,
+                                                          0.00985, 0.01015, 0.353996162702, 0.318596546432};
+    // No limits: nothing judged (no yield), no Cp/Cpk. 1.000 1.002 1.004 Ω: σ = 0.002.
+    QTest::newRow("no limits") << Header + row(1, "1.000Ω", "1", "—") + row(2, "1.002Ω", "1.002", "—")
+                                          + row(3, "1.004Ω", "1.004", "")
+                               << QVector<qint64>{3, 0, 0, 0, 0, 3}
+                               << QVector<double>{NAN, 1.002, 0.002, 1.0, 1.004, NAN, NAN};
+    // One value: no deviation, so no Cp/Cpk although both limits are set.
+    QTest::newRow("one value") << Header + row(1, "5.00Ω", "5", "PASS", "4.5", "5.5")
+                               << QVector<qint64>{1, 1, 0, 0, 0, 1}
+                               << QVector<double>{100, 5, NAN, 5, 5, NAN, NAN};
+    // The limits changed between the parts: no single pair to judge the capability by.
+    QTest::newRow("limits changed") << Header + row(1, "1.000Ω", "1", "PASS", "0.9", "1.1")
+                                               + row(2, "1.010Ω", "1.01", "PASS", "0.95", "1.05")
+                                    << QVector<qint64>{2, 2, 0, 0, 0, 2}
+                                    << QVector<double>{100, 1.005, 0.00707106781187, 1.0, 1.01, NAN, NAN};
+    // Only a low limit: judged, but no capability.
+    QTest::newRow("low limit only") << Header + row(1, "1.000Ω", "1", "PASS", "0.9", "")
+                                               + row(2, "0.800Ω", "0.8", "FAIL-LO", "0.9", "")
+                                    << QVector<qint64>{2, 1, 1, 0, 0, 2}
+                                    << QVector<double>{50, 0.9, 0.141421356237, 0.8, 1.0, NAN, NAN};
+}
+
+void TestReport::summaryFigures()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QVector<qint64>, counts);
+    QFETCH(QVector<double>, figures);
+    QTemporaryDir dir;
+    report::ResultsFile results;
+    report::ReadError error;
+    QVERIFY2(report::readResultsFile(writeFile(dir, QStringLiteral("r.csv"), file), results, error,
+                                     report::Texts(report::Language::English)),
+             qPrintable(error.message));
+    const report::Summary s = report::summarize(results.results);
+    QCOMPARE((QVector<qint64>{s.count, s.pass, s.failLow, s.failHigh, s.unstable, s.values}), counts);
+    const double actual[] = {s.yieldPercent, s.mean, s.standardDeviation, s.minimum, s.maximum, s.cp, s.cpk};
+    const char *names[] = {"yield", "mean", "sd", "min", "max", "Cp", "Cpk"};
+    for (int i = 0; i < 7; ++i)
+        QVERIFY2(sameFigure(actual[i], figures[i]),
+                 qPrintable(QStringLiteral("%1: %2, expected %3").arg(QLatin1String(names[i])).arg(actual[i], 0, 'g', 12)
+                                    .arg(figures[i], 0, 'g', 12)));
+}
+
+void TestReport::reportText_data()
+{
+    QTest::addColumn<report::Language>("language");
+    QTest::addColumn<QStringList>("expected");
+    // The figures as printed: yield one decimal, mean and σ one digit below the readings'
+    // 1 μΩ, extremes with the readings' digits, Cp and Cpk two decimals.
+    const QString sha = QLatin1String(BatchSha256) + QLatin1Char(' ') + QLatin1String(BatchName);
+    QTest::newRow("English") << report::Language::English
+                             << QStringList{QStringLiteral("SHA-256 ") + sha, QStringLiteral("Yield 55.6 %"),
+                                            QStringLiteral("Mean 10.0100mΩ"), QStringLiteral("94.2μΩ"),
+                                            QStringLiteral("Minimum 9.850mΩ"), QStringLiteral("Maximum 10.150mΩ"),
+                                            QStringLiteral("Cp 0.35"), QStringLiteral("Cpk 0.32"),
+                                            QStringLiteral("Li Wei, Anna, QA"), QStringLiteral("/dev/hidraw3"),
+                                            QStringLiteral("9.900mΩ ≤ R ≤ 10.100mΩ"), QStringLiteral("N = 5"),
+                                            QStringLiteral("120.0μΩ"), QStringLiteral("page 1 of 2"),
+                                            QStringLiteral("page 2 of 2"), QStringLiteral("C-1009")};
+    QTest::newRow("Chinese") << report::Language::Chinese
+                             << QStringList{QStringLiteral("SHA-256 ") + sha, QStringLiteral("合格率 55.6 %"),
+                                            QStringLiteral("平均值 10.0100mΩ"), QStringLiteral("Cp 0.35"),
+                                            QStringLiteral("Cpk 0.32"), QStringLiteral("检验报告"),
+                                            QStringLiteral("第 1 页，共 2 页"), QStringLiteral("第 2 页，共 2 页")};
+}
+
+void TestReport::reportText()
+{
+    QFETCH(report::Language, language);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    report::ReportOptions options;
+    options.language = language;
+    QVERIFY2(report::writeReport(writeFile(dir, QLatin1String(BatchName), Batch), pdf, options, error),
+             qPrintable(error));
+    const QString text = pdfText(pdf);
+    for (const QString &snippet : expected)
+        QVERIFY2(text.contains(snippet), qPrintable(QStringLiteral("no “%1” in:\n%2").arg(snippet, text)));
+}
+
+void TestReport::tableOverPages_data()
+{
+    QTest::addColumn<int>("results");
+    QTest::addColumn<int>("pages");
+    // 28 rows below the chart on page 2, then 49 a page.
+    QTest::newRow("empty") << 0 << 2;
+    QTest::newRow("page 2 full") << 28 << 2;
+    QTest::newRow("one more") << 29 << 3;
+    QTest::newRow("page 3 full") << 77 << 3;
+    QTest::newRow("120 results") << 120 << 4;
+}
+
+void TestReport::tableOverPages()
+{
+    QFETCH(int, results);
+    QFETCH(int, pages);
+    QByteArray file = Header;
+    for (int i = 1; i <= results; ++i)
+        file += row(i, "1.000Ω", "1", "PASS", "0.9", "1.1", "PART-" + QByteArray::number(i));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("many.csv"), file), pdf, {}, error), qPrintable(error));
+    QCOMPARE(pdfPages(pdf), pages);
+    // Every result is in the table once, on some page, and the last page says so.
+    const QString text = pdfText(pdf);
+    for (int i = 1; i <= results; ++i)
+        QCOMPARE(text.count(QRegularExpression(QStringLiteral("\\bPART-%1\\b").arg(i))), 1);
+    QVERIFY(text.contains(QStringLiteral("page %1 of %1").arg(pages)));
+}
+
+void TestReport::sameFileSameBytes()
+{
+    QTemporaryDir dir;
+    const QString results = writeFile(dir, QLatin1String(BatchName), Batch);
+    QByteArray bytes[2];
+    for (int run = 0; run < 2; ++run) {
+        const QString pdf = dir.filePath(QStringLiteral("report%1.pdf").arg(run));
+        QString error;
+        QVERIFY2(report::writeReport(results, pdf, {}, error), qPrintable(error));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes[run] = file.readAll();
+        // The creation date is the one part that differs from run to run: blank it out.
+        const QByteArray date = "/CreationDate (D:";
+        const int at = bytes[run].indexOf(date);
+        QVERIFY(at > 0);
+        QCOMPARE(bytes[run].indexOf(date, at + 1), -1);
+        const int end = bytes[run].indexOf(')', at);
+        QVERIFY(end > at);
+        bytes[run].remove(at + date.size(), end - at - date.size());
+    }
+    QVERIFY(bytes[0].size() > 10000);
+    QVERIFY(bytes[0] == bytes[1]);
+}
+
+void TestReport::brokenFileRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line");
+    const QByteArray good = row(1, "1.000Ω", "1", "PASS");
+    QByteArray dottedTime = good;
+    dottedTime.replace("2026-12-16T09:00:00.000", "16.12.2026 09:00");
+    QTest::newRow("session log header") << QByteArray("number,time,mode,range,reading,ohms\n") + good << 1;
+    QTest::newRow("empty file") << QByteArray() << 1;
+    QTest::newRow("header with BOM") << QByteArray("\xEF\xBB\xBF") + Header + good << 1;
+    QTest::newRow("extra field") << Header + good + "2,2026-12-16T09:00:00.000+01:00,P,,op,1.000Ω,1,PASS,,,5,,,,,,,/dev/hidraw0,x,y\n" << 3;
+    QTest::newRow("time not ISO") << Header + good + dottedTime << 3;
+    QTest::newRow("unknown verdict") << Header + row(1, "1.000Ω", "1", "OK") << 2;
+    QTest::newRow("number zero") << Header + row(0, "1.000Ω", "1", "PASS") << 2;
+    QTest::newRow("ohms nan") << Header + row(1, "1.000Ω", "nan", "PASS") << 2;
+    QTest::newRow("OL with ohms") << Header + row(1, "OL", "1", "FAIL-HI") << 2;
+    QTest::newRow("reading not a reading") << Header + row(1, "1,000Ω", "1", "PASS") << 2;
+    QTest::newRow("limit not a number") << Header + row(1, "1.000Ω", "1", "PASS", "0.9", "1.1x") << 2;
+    // A quoted field that runs over two lines and never ends: refused at its record.
+    QTest::newRow("open quote") << Header + good + good + "3,2026-12-16T09:00:00.000+01:00,\"P\nQ,,op\n" << 4;
+    QTest::newRow("torn last line") << Header + good + good.left(20) << 3;
+}
+
+void TestReport::brokenFileRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    QTemporaryDir dir;
+    const QString results = writeFile(dir, QStringLiteral("broken.csv"), file);
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    report::ReportOptions options;
+    QVERIFY(!report::writeReport(results, pdf, options, error));
+    QVERIFY2(error.contains(QStringLiteral(", line %1: ").arg(line)), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("broken.csv")});
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"

@@ -1,0 +1,432 @@
+// What the user types and asks for in the trend window: the one rule for typed values
+// (accepted and refused texts), a refused field marked while the last valid value stays
+// in force, the lead zero of each tab, and the process capability beside the verdicts.
+
+#include "device/shownvalue.h"
+#include "trend/trendpane.h"
+#include "trend/trendstats.h"
+#include "trend/trendwindow.h"
+
+#include <qcustomplot.h>
+
+#include <QtTest>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTranslator>
+
+#include <cmath>
+#include <ctime>
+
+using trend::TypedError;
+using trend::TypedKind;
+
+Q_DECLARE_METATYPE(trend::TypedError)
+Q_DECLARE_METATYPE(trend::TypedKind)
+Q_DECLARE_METATYPE(std::vector<double>)
+
+namespace {
+
+QString figure(const TrendWindow &window, const char *name)
+{
+    auto *label = window.findChild<QLabel *>(QString::fromLatin1(name));
+    if (!label)
+        qFatal("no label %s", name);
+    return label->text();
+}
+
+void feed(TrendPane *pane, const QStringList &readings)
+{
+    for (const QString &reading : readings)
+        pane->addReading(pane->series().size() + 1, protocol::parseShownValue(reading));
+    pane->refresh();
+}
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestTrendInputs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void typedValues_data();
+    void typedValues();
+    void refusedFieldKeepsLastValidValue();
+    void zeroBelongsToItsTab();
+    void capability_data();
+    void capability();
+    void histogramBins_data();
+    void histogramBins();
+    void histogramOfTheTab();
+    void savedChartCarriesItsContext();
+    void timeTicksShowTheirDecimals();
+    void logarithmicAxis();
+};
+
+// The window starts in English, as the program does.
+void TestTrendInputs::initTestCase()
+{
+    // Times in this file are read in UTC.
+    qputenv("TZ", "UTC");
+    tzset();
+    auto *english = new QTranslator(this);
+    QVERIFY(english->load(QStringLiteral(":/lang_en.qm")));
+    QCoreApplication::installTranslator(english);
+}
+
+void TestTrendInputs::typedValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TypedKind>("kind");
+    QTest::addColumn<TypedError>("error");
+    QTest::addColumn<double>("value");
+
+    const TypedKind ohms = TypedKind::Ohms;
+    const TypedKind percent = TypedKind::Percent;
+    QTest::newRow("milli") << "12.3m" << ohms << TypedError::None << 0.0123;
+    QTest::newRow("milli with unit and blank") << "12.3 mΩ" << ohms << TypedError::None << 0.0123;
+    QTest::newRow("u for micro") << "45u" << ohms << TypedError::None << 0.000045;
+    QTest::newRow("Greek mu") << "45μ" << ohms << TypedError::None << 0.000045;
+    QTest::newRow("micro sign") << QString::fromUtf8("45\u00b5Ω") << ohms << TypedError::None << 0.000045;
+    QTest::newRow("kilo") << "1.2k" << ohms << TypedError::None << 1200.0;
+    QTest::newRow("mega") << "2M" << ohms << TypedError::None << 2000000.0;
+    QTest::newRow("plain ohms") << "100" << ohms << TypedError::None << 100.0;
+    QTest::newRow("leading point") << ".5" << ohms << TypedError::None << 0.5;
+    QTest::newRow("exponent") << "1e-3" << ohms << TypedError::None << 0.001;
+    QTest::newRow("exponent and prefix") << "2.5e3u" << ohms << TypedError::None << 0.0025;
+    QTest::newRow("negative") << "-5u" << ohms << TypedError::None << -0.000005;
+    QTest::newRow("letters") << "abc" << ohms << TypedError::NotANumber << qQNaN();
+    QTest::newRow("decimal comma") << "1,5m" << ohms << TypedError::DecimalComma << qQNaN();
+    QTest::newRow("nan") << "nan" << ohms << TypedError::NotANumber << qQNaN();
+    QTest::newRow("inf") << "inf" << ohms << TypedError::NotANumber << qQNaN();
+    QTest::newRow("too large") << "1e400" << ohms << TypedError::NotFinite << qQNaN();
+    QTest::newRow("two points") << "1.2.3m" << ohms << TypedError::NotANumber << qQNaN();
+    QTest::newRow("capital K is no prefix") << "1.5K" << ohms << TypedError::NotANumber << qQNaN();
+    QTest::newRow("OL") << "OL" << ohms << TypedError::NotANumber << qQNaN();
+    QTest::newRow("blank") << "  " << ohms << TypedError::Empty << qQNaN();
+    QTest::newRow("percent") << "1" << percent << TypedError::None << 1.0;
+    QTest::newRow("percent with sign") << "0.5 %" << percent << TypedError::None << 0.5;
+    QTest::newRow("percent just below 100") << "99.9" << percent << TypedError::None << 99.9;
+    QTest::newRow("negative percent") << "-1" << percent << TypedError::PercentRange << qQNaN();
+    QTest::newRow("zero percent") << "0" << percent << TypedError::PercentRange << qQNaN();
+    QTest::newRow("100 percent") << "100" << percent << TypedError::PercentRange << qQNaN();
+    QTest::newRow("150 percent") << "150" << percent << TypedError::PercentRange << qQNaN();
+    QTest::newRow("prefix on a percent") << "5m" << percent << TypedError::NotANumber << qQNaN();
+}
+
+void TestTrendInputs::typedValues()
+{
+    QFETCH(QString, text);
+    QFETCH(TypedKind, kind);
+    QFETCH(TypedError, error);
+    QFETCH(double, value);
+    const trend::TypedValue typed = trend::parseTypedValue(text, kind);
+    QCOMPARE(typed.error, error);
+    if (std::isnan(value))
+        QVERIFY(std::isnan(typed.value));
+    else
+        QCOMPARE(typed.value, value); // the double nearest to the decimal value, exactly
+}
+
+// Bad text never changes a verdict: the field is marked with the reason and the limits or
+// the zero in force stay as they were.
+void TestTrendInputs::refusedFieldKeepsLastValidValue()
+{
+    TrendWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    feed(window.livePane(), {"9.899mΩ", "9.900mΩ", "10.000mΩ", "10.100mΩ", "10.101mΩ"});
+    window.findChild<QComboBox *>("limitsMode")->setCurrentIndex(1);
+    auto *low = window.findChild<QLineEdit *>("lowEdit");
+    auto *high = window.findChild<QLineEdit *>("highEdit");
+    auto *zero = window.findChild<QLineEdit *>("zeroEdit");
+    type(low, "9.9m");
+    type(high, "10.1m");
+    QCOMPARE(figure(window, "statPass"), QStringLiteral("3"));
+    QCOMPARE(low->styleSheet(), QString());
+
+    struct Case {
+        QLineEdit *edit;
+        const char *text;
+        const char *reason;
+    };
+    const Case cases[] = {{high, "abc", "not a number"},
+                          {high, "1,5m", "decimal point"},
+                          {high, "nan", "not a number"},
+                          {low, "1e400", "out of range"},
+                          {high, "", "a value is needed"},
+                          {zero, "inf", "not a number"}};
+    for (const Case &c : cases) {
+        type(c.edit, QString::fromUtf8(c.text));
+        window.livePane()->refresh();
+        QVERIFY2(c.edit->property("refused").toBool(), c.text);
+        QVERIFY2(c.edit->styleSheet().contains(QStringLiteral("border")), c.text);
+        QVERIFY2(c.edit->toolTip().contains(QLatin1String(c.reason), Qt::CaseInsensitive), qPrintable(c.edit->toolTip()));
+        QCOMPARE(c.edit->text(), QString::fromUtf8(c.text)); // the text stays for correcting
+        QCOMPARE(figure(window, "statPass"), QStringLiteral("3"));
+        QCOMPARE(figure(window, "statFailLow"), QStringLiteral("1"));
+        QCOMPARE(figure(window, "statMean"), QStringLiteral("10.0000mΩ"));
+        type(c.edit, c.edit == low ? "9.9m" : c.edit == high ? "10.1m" : "");
+        QVERIFY(!c.edit->property("refused").toBool());
+        QCOMPARE(c.edit->toolTip(), QString());
+    }
+
+    // Nominal ± percent: a percent outside (0, 100) is refused, the band stays.
+    window.findChild<QComboBox *>("limitsMode")->setCurrentIndex(2);
+    auto *nominal = window.findChild<QLineEdit *>("nominalEdit");
+    auto *percent = window.findChild<QLineEdit *>("percentEdit");
+    type(nominal, "10m");
+    type(percent, "0.5");
+    QCOMPARE(figure(window, "statPass"), QStringLiteral("1")); // 9.95 .. 10.05 mΩ
+    type(percent, "150");
+    QVERIFY(percent->property("refused").toBool());
+    QVERIFY(percent->toolTip().contains(QStringLiteral("above 0 and below 100")));
+    QCOMPARE(figure(window, "statPass"), QStringLiteral("1"));
+    QCOMPARE(figure(window, "statFailLow"), QStringLiteral("2"));
+    QVERIFY(!low->property("refused").toBool()); // the other mode's fields are not in use
+}
+
+// Zero on one tab takes the mean of that tab's last ten readings and acts on it alone.
+void TestTrendInputs::zeroBelongsToItsTab()
+{
+    TrendWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList live, stored;
+    for (int i = 0; i < 12; ++i)
+        live << QStringLiteral("12.345mΩ");
+    // The last ten stored records: 150.00 .. 159.00 μΩ, mean 154.500 μΩ.
+    stored << QStringLiteral("900.00μΩ") << QStringLiteral("900.00μΩ");
+    for (int i = 0; i < 10; ++i)
+        stored << QStringLiteral("%1.00μΩ").arg(150 + i);
+    feed(window.livePane(), live);
+    window.showStoredRecords(stored);
+    window.storedPane()->refresh();
+    auto *tabs = window.findChild<QTabWidget *>("trendTabs");
+    auto *zero = window.findChild<QLineEdit *>("zeroEdit");
+    auto *zeroButton = window.findChild<QPushButton *>("zeroBtn");
+
+    tabs->setCurrentIndex(1);
+    QTest::mouseClick(zeroButton, Qt::LeftButton);
+    window.storedPane()->refresh();
+    window.livePane()->refresh();
+    QCOMPARE(zero->text(), QStringLiteral("154.500μΩ"));
+    QCOMPARE(window.storedPane()->series().correction().zeroOhms, 0.0001545);
+    QCOMPARE(window.livePane()->series().correction().zeroOhms, 0.0);
+    QCOMPARE(figure(window, "statMin"), QStringLiteral("12.345mΩ")); // live untouched
+    QCOMPARE(figure(window, "storedStatMin"), QStringLiteral("-4.500μΩ"));
+
+    // The live tab shows its own zero (none), takes its own, and keeps it apart.
+    tabs->setCurrentIndex(0);
+    QCOMPARE(zero->text(), QString());
+    QTest::mouseClick(zeroButton, Qt::LeftButton);
+    window.livePane()->refresh();
+    QCOMPARE(zero->text(), QStringLiteral("12.3450mΩ"));
+    QCOMPARE(window.livePane()->series().correction().zeroOhms, 0.012345);
+    QCOMPARE(window.storedPane()->series().correction().zeroOhms, 0.0001545);
+    tabs->setCurrentIndex(1);
+    QCOMPARE(zero->text(), QStringLiteral("154.500μΩ"));
+
+    // Cancel acts on the tab in view.
+    QTest::mouseClick(window.findChild<QPushButton *>("zeroClearBtn"), Qt::LeftButton);
+    QCOMPARE(window.storedPane()->series().correction().zeroOhms, 0.0);
+    QCOMPARE(window.livePane()->series().correction().zeroOhms, 0.012345);
+}
+
+void TestTrendInputs::capability_data()
+{
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<QString>("low");
+    QTest::addColumn<QString>("high");
+    QTest::addColumn<QString>("cp");
+    QTest::addColumn<QString>("cpk");
+
+    // σ of 9.98, 10.00, 10.02 mΩ is 0.02 mΩ: Cp = 0.2 / 0.12 = 1.67, Cpk = 0.1 / 0.06 = 1.67.
+    QTest::newRow("centred") << QStringList{"9.980mΩ", "10.000mΩ", "10.020mΩ"} << "9.9m" << "10.1m" << "1.67"
+                             << "1.67";
+    // Mean 10.04 mΩ, σ 0.02 mΩ: Cpk = min(0.06, 0.14) / 0.06 = 1.00.
+    QTest::newRow("off centre") << QStringList{"10.020mΩ", "10.040mΩ", "10.060mΩ"} << "9.9m" << "10.1m" << "1.67"
+                                << "1.00";
+    // Mean 10.12 mΩ above the high limit: Cpk = (10.1 - 10.12) / 0.06 = -0.33. OL has no value.
+    QTest::newRow("mean outside") << QStringList{"10.100mΩ", "10.120mΩ", "OL", "10.140mΩ"} << "9.9m" << "10.1m"
+                                  << "1.67" << "-0.33";
+    QTest::newRow("no limits") << QStringList{"9.980mΩ", "10.000mΩ", "10.020mΩ"} << "" << "" << "—" << "—";
+    QTest::newRow("one value") << QStringList{"10.000mΩ", "OL"} << "9.9m" << "10.1m" << "—" << "—";
+    QTest::newRow("no spread") << QStringList{"10.000mΩ", "10.000mΩ"} << "9.9m" << "10.1m" << "—" << "—";
+}
+
+void TestTrendInputs::capability()
+{
+    QFETCH(QStringList, readings);
+    QFETCH(QString, low);
+    QFETCH(QString, high);
+    QFETCH(QString, cp);
+    QFETCH(QString, cpk);
+    TrendWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    feed(window.livePane(), readings);
+    window.showStoredRecords(readings);
+    window.findChild<QComboBox *>("limitsMode")->setCurrentIndex(1);
+    type(window.findChild<QLineEdit *>("lowEdit"), low);
+    type(window.findChild<QLineEdit *>("highEdit"), high);
+    window.livePane()->refresh();
+    window.storedPane()->refresh();
+    QCOMPARE(figure(window, "statCp"), cp);
+    QCOMPARE(figure(window, "statCpk"), cpk);
+    QCOMPARE(figure(window, "storedStatCp"), cp);
+    QCOMPARE(figure(window, "storedStatCpk"), cpk);
+    QVERIFY(window.statisticsText().contains(QStringLiteral("Cpk\t") + cpk));
+}
+
+void TestTrendInputs::histogramBins_data()
+{
+    QTest::addColumn<std::vector<double>>("values");
+    QTest::addColumn<int>("bins");
+    std::vector<double> ramp(512);
+    for (int i = 0; i < 512; ++i)
+        ramp[std::size_t(i)] = i;
+    // 0 .. 511: quartiles 127.75 and 383.25, width 2 × 255.5 / 8 = 63.875, 511 / 63.875 = 8.
+    QTest::newRow("ramp of 512") << ramp << 8;
+    std::vector<double> withNan = ramp;
+    withNan.push_back(qQNaN());
+    QTest::newRow("NaN skipped") << withNan << 8;
+    std::vector<double> outlier(1000);
+    for (int i = 0; i < 1000; ++i)
+        outlier[std::size_t(i)] = i;
+    outlier.push_back(1e9);
+    QTest::newRow("far outlier: at most 100") << outlier << 100;
+    QTest::newRow("eight values: at least 5") << std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8} << 5;
+    QTest::newRow("all alike") << std::vector<double>{2, 2, 2} << 5;
+    QTest::newRow("one value") << std::vector<double>{2} << 5;
+}
+
+void TestTrendInputs::histogramBins()
+{
+    QFETCH(std::vector<double>, values);
+    QFETCH(int, bins);
+    QCOMPARE(trend::freedmanDiaconisBins(values), bins);
+}
+
+void TestTrendInputs::histogramOfTheTab()
+{
+    TrendWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList readings;
+    for (int i = 0; i < 10; ++i)
+        readings << QStringLiteral("10.00%1mΩ").arg(i);
+    readings << QStringLiteral("OL");
+    feed(window.livePane(), readings);
+    window.findChild<QComboBox *>("limitsMode")->setCurrentIndex(1);
+    type(window.findChild<QLineEdit *>("lowEdit"), "10.001m");
+    type(window.findChild<QLineEdit *>("highEdit"), "10.008m");
+    QCustomPlot *histogram = window.findChild<QCustomPlot *>("histogramPlot");
+    QVERIFY(histogram);
+    QCOMPARE(window.findChild<QCustomPlot *>("storedHistogramPlot"), window.storedPane()->histogram());
+    // Ten values 0 .. 9 μΩ apart: too few for more than the 5 bins of 1.8 μΩ, two in each.
+    auto *bars = qobject_cast<QCPBars *>(histogram->plottable(0));
+    QVERIFY(bars);
+    QCOMPARE(bars->dataCount(), 5);
+    for (int b = 0; b < 5; ++b)
+        QCOMPARE(bars->data()->at(b)->value, 2.0);
+    QList<double> limitLines;
+    for (int i = 0; i < histogram->itemCount(); ++i)
+        if (auto *line = qobject_cast<QCPItemStraightLine *>(histogram->item(i)); line && line->visible())
+            limitLines << line->point1->coords().x();
+    std::sort(limitLines.begin(), limitLines.end());
+    QCOMPARE(limitLines, (QList<double>{0.010001, 0.010008}));
+}
+
+void TestTrendInputs::savedChartCarriesItsContext()
+{
+    TrendWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // 1750000000 s is 2025-06-15 15:06:40 UTC.
+    window.addLiveReading(QDateTime::fromMSecsSinceEpoch(1750000000000), protocol::parseShownValue("10.000mΩ"));
+    window.addLiveReading(QDateTime::fromMSecsSinceEpoch(1750000062500), protocol::parseShownValue("10.050mΩ"));
+    window.findChild<QComboBox *>("limitsMode")->setCurrentIndex(1);
+    type(window.findChild<QLineEdit *>("lowEdit"), "9.9m");
+    type(window.findChild<QLineEdit *>("highEdit"), "10.1m");
+    type(window.findChild<QLineEdit *>("zeroEdit"), "12u");
+    window.setInstrumentNodeSource([] { return QStringLiteral("/dev/hidraw7"); });
+    QCOMPARE(window.chartContext(),
+             (QStringList{"Trend and statistics — Live readings",
+                          "2025-06-15 15:06:40.000 to 2025-06-15 15:07:42.500, 2 readings",
+                          "Limits: Low 9.9m, High 10.1m; Lead zero: 12u; Temperature correction: —",
+                          "Instrument: /dev/hidraw7"}));
+
+    QTemporaryDir dir;
+    QVERIFY(window.saveChart(dir.filePath("chart.png")));
+    const QImage image(dir.filePath("chart.png"));
+    QCOMPARE(image.width(), 2400);
+    QCOMPARE(image.height(), 1500);
+    // The heading goes again after the save.
+    QCOMPARE(window.livePane()->plot()->plotLayout()->rowCount(), 2);
+
+    QVERIFY(window.saveChart(dir.filePath("chart.pdf")));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {dir.filePath("chart.pdf")});
+    QVERIFY(info.waitForFinished(60000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Title:\\s+Trend and statistics — Live readings\\n"))),
+             qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Creator:\\s+micro-ohm-meter \\d+\\.\\d+\\.\\d+\\n"))),
+             qPrintable(text));
+}
+
+// Ticks a tenth of a second apart read with their tenths, each label its own.
+void TestTrendInputs::timeTicksShowTheirDecimals()
+{
+    TrendWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCustomPlot *plot = window.livePane()->plot();
+    plot->xAxis->setRange(1750000007.3, 1750000007.7);
+    plot->replot();
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    QVERIFY(labels.contains(QStringLiteral("15:06:47.5")));
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    // Whole seconds stay whole.
+    plot->xAxis->setRange(1750000000, 1750000060);
+    plot->replot();
+    QVERIFY(plot->xAxis->tickVectorLabels().contains(QStringLiteral("15:07:00")));
+}
+
+// Readings from 1 mΩ to 1 kΩ on a logarithmic axis: each decade labelled with its prefix.
+void TestTrendInputs::logarithmicAxis()
+{
+    TrendWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    feed(window.livePane(), {"1.000mΩ", "20.00mΩ", "3.000Ω", "400.0Ω", "1.000kΩ", "OL"});
+    window.findChild<QCheckBox *>("logAxisCheck")->setChecked(true);
+    for (TrendPane *pane : {window.livePane(), window.storedPane()})
+        QCOMPARE(pane->plot()->yAxis->scaleType(), QCPAxis::stLogarithmic);
+    QCustomPlot *plot = window.livePane()->plot();
+    plot->replot();
+    QVERIFY(plot->yAxis->range().lower < 0.001 && plot->yAxis->range().lower > 0);
+    QVERIFY(plot->yAxis->range().upper > 1000);
+    const QVector<QString> labels = plot->yAxis->tickVectorLabels();
+    for (const char *decade : {"1mΩ", "10mΩ", "100mΩ", "1Ω", "10Ω", "100Ω", "1kΩ"})
+        QVERIFY2(labels.contains(QString::fromUtf8(decade)), decade);
+    window.findChild<QCheckBox *>("logAxisCheck")->setChecked(false);
+    QCOMPARE(plot->yAxis->scaleType(), QCPAxis::stLinear);
+}
+
+QTEST_MAIN(TestTrendInputs)
+#include "tst_trendinputs.moc"
