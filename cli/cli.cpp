@@ -662,10 +662,6 @@ int serveRemote(const Options &options)
     return serve(instrument, options.listen, options.port, say);
 }
 
-// --simulated in the real build: the simulated build beside this executable takes over
-// with the same arguments. Never looked up on PATH.
-int runSimulated(char *argv[])
-
 // Hands the run over to `program` beside this executable, with the same arguments. Never
 // looked up on PATH.
 int handOver(const char *program, const QString &missingMessage, char *argv[])
