@@ -23,14 +23,17 @@ function(check_layer name globs forbidden)
 endfunction()
 
 set(widgets "<Q(Widget|MainWindow|MessageBox|PushButton|LineEdit|TableView|Label|Dialog|FileDialog|Menu|Action|StatusBar|Application)>" "<QtWidgets")
-check_layer(protocol "device/protocol.*;device/shownvalue.*" "\"(device/instrumentlink|device/hid|realtime|storedrecords|export|app|cli|trend|sessionlog)/;${widgets};<QtGui;<QGui")
-check_layer(device "device/*.cpp;device/*.h" "\"(realtime|storedrecords|export|app|trend|cli)/;${widgets}")
-check_layer(workers "realtime/parserealtimedata.*;storedrecords/parsereadbackdata.*" "\"(export|app|trend|cli)/;${widgets}")
-check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli)/;${widgets}")
+check_layer(protocol "device/protocol.*;device/shownvalue.*" "\"(device/instrumentlink|device/hid|realtime|storedrecords|export|app|cli|trend|sessionlog|inspection)/;${widgets};<QtGui;<QGui")
+check_layer(device "device/*.cpp;device/*.h" "\"(realtime|storedrecords|export|app|trend|cli|inspection)/;${widgets}")
+check_layer(workers "realtime/parserealtimedata.*;storedrecords/parsereadbackdata.*" "\"(export|app|trend|cli|inspection)/;${widgets}")
+check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli|inspection)/;${widgets}")
 # The command-line logger sits on the device layer and the export: no window, no workers.
-check_layer(cli "cli/*.cpp;cli/*.h" "\"(app|trend|realtime|storedrecords)/;${widgets};<QtGui;<QGui")
-check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog)/;${widgets};<QtGui;<QGui;<qcustomplot")
-check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog)/")
+# It may use the pure figures of the trend code (limits, typed values) and inspection.
+check_layer(cli "cli/*.cpp;cli/*.h" "\"(app|realtime|storedrecords)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui")
+# Inspection (the capture rule and the results file) sits below the window and the logger.
+check_layer(inspection "inspection/*.cpp;inspection/*.h" "\"(app|cli|realtime|storedrecords|device/instrumentlink|device/hid|sessionlog)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui;<qcustomplot")
+check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog|inspection)/;${widgets};<QtGui;<QGui;<qcustomplot")
+check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog|inspection)/")
 
 if(failures)
   message(FATAL_ERROR "Includes that cross the layers upwards:${failures}")
