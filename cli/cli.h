@@ -17,6 +17,8 @@ enum Status {
     NoInstrument = 3,     // none plugged in, or none answers
     PermissionDenied = 4, // a node refused to be opened
     LinkLost = 5,         // the instrument stopped answering during the run
+    CaptureFailed = 7,    // capture: the part was judged FAIL-LO or FAIL-HI
+    NotCaptured = 8,      // capture: no stable reading before the timeout (UNSTABLE)
 };
 
 int run(int argc, char *argv[], Build build);

@@ -108,35 +108,6 @@
         <translation>cannot start %1: %2</translation>
     </message>
     <message>
-        <source>在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。
-
-命令：
-  list      每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因
-  read      取一个实时样本：输出 CSV 表头和一行
-  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，
-            或收到 SIGINT/SIGTERM 为止
-  download  上传仪器中的存储记录
-
-退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答，
-4 权限不足，5 运行中连接中断。</source>
-        <translation>Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.
-
-Commands:
-  list      one line per instrument node: answers (with its stored records),
-            does not answer, or cannot be opened and why
-  read      one live sample: the CSV header and one row
-  log       a live sample every --interval ms until --count samples or
-            --duration seconds, or until SIGINT/SIGTERM
-  download  the records stored in the instrument
-
-Exit status: 0 success, 1 other failure, 2 usage error, 3 no instrument found
-or none answers, 4 permission denied, 5 link lost during the run.</translation>
-    </message>
-    <message>
-        <source>list、read、log 或 download</source>
-        <translation>list, read, log or download</translation>
-    </message>
-    <message>
         <source>使用这个 hidraw 节点，不自动查找仪器。</source>
         <translation>Use this hidraw node instead of searching for the instrument.</translation>
     </message>
@@ -145,24 +116,12 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
         <translation>Talk to the simulated instrument instead of a real one.</translation>
     </message>
     <message>
-        <source>log：两个样本之间的毫秒数，100 到 5000（默认 500）。</source>
-        <translation>log: milliseconds between samples, 100 to 5000 (default 500).</translation>
-    </message>
-    <message>
         <source>log：取 N 个样本后结束。</source>
         <translation>log: stop after N samples.</translation>
     </message>
     <message>
         <source>log：经过这么多秒后结束。</source>
         <translation>log: stop after this many seconds.</translation>
-    </message>
-    <message>
-        <source>log、download：把 CSV 写入 FILE，而不是标准输出。</source>
-        <translation>log, download: write the CSV to FILE instead of standard output.</translation>
-    </message>
-    <message>
-        <source>缺少命令（list、read、log 或 download）</source>
-        <translation>no command given (list, read, log or download)</translation>
     </message>
     <message>
         <source>只能给出一个命令，多余的参数：%1</source>
@@ -203,6 +162,113 @@ or none answers, 4 permission denied, 5 link lost during the run.</translation>
     <message>
         <source>等待慢应答期间错过了 %1 个采样时刻</source>
         <translation>%1 sample times passed while a slow reply was awaited and were skipped</translation>
+    </message>
+    <message>
+        <source>%1 秒内探针没有接触被测件：没有读数</source>
+        <translation>the probes touched no part within %1 s: no reading</translation>
+    </message>
+    <message>
+        <source>%1 %2（N=%3）</source>
+        <translation>%1 %2 (N=%3)</translation>
+    </message>
+    <message>
+        <source>在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。
+
+命令：
+  list      每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因
+  read      取一个实时样本：输出 CSV 表头和一行
+  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，
+            或收到 SIGINT/SIGTERM 为止
+  download  上传仪器中的存储记录
+  capture   按捕获规则取一个被测件的稳定读数并判定：输出结果表头和一行
+
+退出状态：0 成功（capture：合格或未设限值），1 其他错误，2 用法错误，
+3 没有找到仪器或没有仪器应答，4 权限不足，5 运行中连接中断，
+7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE）。</source>
+        <translation>Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.
+
+Commands:
+  list      one line per instrument node: answers (with its stored records),
+            does not answer, or cannot be opened and why
+  read      one live sample: the CSV header and one row
+  log       a live sample every --interval ms until --count samples or
+            --duration seconds, or until SIGINT/SIGTERM
+  download  the records stored in the instrument
+  capture   the stable reading of one part by the capture rule, judged: the
+            results header and one row
+
+Exit status: 0 success (capture: PASS or no limits), 1 other failure, 2 usage
+error, 3 no instrument found or none answers, 4 permission denied, 5 link lost
+during the run, 7 capture judged FAIL-LO or FAIL-HI, 8 capture found no stable
+reading before the timeout (UNSTABLE).</translation>
+    </message>
+    <message>
+        <source>list、read、log、download 或 capture</source>
+        <translation>list, read, log, download or capture</translation>
+    </message>
+    <message>
+        <source>log、capture：两个样本之间的毫秒数，100 到 5000（默认 500）。</source>
+        <translation>log, capture: milliseconds between samples, 100 to 5000 (default 500).</translation>
+    </message>
+    <message>
+        <source>log、download、capture：把 CSV 写入 FILE，而不是标准输出。</source>
+        <translation>log, download, capture: write the CSV to FILE instead of standard output.</translation>
+    </message>
+    <message>
+        <source>capture：被测件编号。</source>
+        <translation>capture: the part&apos;s id.</translation>
+    </message>
+    <message>
+        <source>capture：测试点（例如 J1）。</source>
+        <translation>capture: the test point (for example J1).</translation>
+    </message>
+    <message>
+        <source>capture：操作员。</source>
+        <translation>capture: the operator.</translation>
+    </message>
+    <message>
+        <source>capture：下限，如 11.9m、45u、1.2k（欧姆；与 --high 一起给出）。</source>
+        <translation>capture: the low limit, such as 11.9m, 45u, 1.2k (ohms; given with --high).</translation>
+    </message>
+    <message>
+        <source>capture：上限（与 --low 一起给出）。</source>
+        <translation>capture: the high limit (given with --low).</translation>
+    </message>
+    <message>
+        <source>capture：稳定窗口的读数个数 N，3 到 50（默认 5）。</source>
+        <translation>capture: the readings N of the stable window, 3 to 50 (default 5).</translation>
+    </message>
+    <message>
+        <source>capture：N 个读数的极差不超过其平均值的这个百分比（默认 0.1）。</source>
+        <translation>capture: the N readings lie within this percentage of their mean (default 0.1).</translation>
+    </message>
+    <message>
+        <source>capture：接触这么多秒仍不稳定即为 UNSTABLE；这么多秒没有接触也结束（默认 10）。</source>
+        <translation>capture: a contact this many seconds long without a stable window is UNSTABLE; so many seconds without contact end it too (default 10).</translation>
+    </message>
+    <message>
+        <source>缺少命令（list、read、log、download 或 capture）</source>
+        <translation>no command given (list, read, log, download or capture)</translation>
+    </message>
+    <message>
+        <source>--low 和 --high 必须一起给出</source>
+        <translation>--low and --high must be given together</translation>
+    </message>
+    <message>
+        <source>--%1 必须是电阻值，如 11.9m、45u、1.2k，而不是 “%2”</source>
+        <translation>--%1 must be a resistance such as 11.9m, 45u, 1.2k, not “%2”</translation>
+    </message>
+    <message>
+        <source>--samples 必须是 3 到 50 之间的整数，而不是 “%1”</source>
+        <translation>--samples must be a whole number from 3 to 50, not “%1”</translation>
+    </message>
+    <message>
+        <source>--spread 必须是大于 0、不超过 100 的百分比，而不是 “%1”</source>
+        <translation>--spread must be a percentage above 0 and at most 100, not “%1”</translation>
+    </message>
+    <message>
+        <source>--timeout 必须是大于 0、不超过 86400 的秒数，而不是 “%1”</source>
+        <translation>--timeout must be seconds above 0 and at most 86400, not “%1”</translation>
     </message>
 </context>
 <context>
