@@ -23,6 +23,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupForm(this);
     setUpSessionLog();
     attachTrendWindow();
+    attachInspectionWindow();
     resetWindowState();
     registerHidNotification();
     // Posts the language change that the event loop handles first, so the window

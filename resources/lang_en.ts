@@ -272,6 +272,157 @@ reading before the timeout (UNSTABLE).</translation>
     </message>
 </context>
 <context>
+    <name>InspectionWindow</name>
+    <message>
+        <source>检验</source>
+        <translation>Inspection</translation>
+    </message>
+    <message>
+        <source>被测件编号</source>
+        <translation>Part id</translation>
+    </message>
+    <message>
+        <source>扫描或输入编号，按回车</source>
+        <translation>Scan or type the id, then Return</translation>
+    </message>
+    <message>
+        <source>测试点</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>限值</source>
+        <translation>Limits</translation>
+    </message>
+    <message>
+        <source>下限</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>上限</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>捕获规则</source>
+        <translation>Capture rule</translation>
+    </message>
+    <message>
+        <source>读数个数 N</source>
+        <translation>Readings N</translation>
+    </message>
+    <message>
+        <source>极差</source>
+        <translation>Spread</translation>
+    </message>
+    <message>
+        <source> %</source>
+        <translation> %</translation>
+    </message>
+    <message>
+        <source>超时</source>
+        <translation>Timeout</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>接触（读数有效且不是 OL）后，最近 %1 个读数的极差不超过其平均值的 %2 % 时，取这 %1 个读数的平均值。每次接触只取一次：抬起探针（OL）或扫描新编号后才取下一次；OL 清空读数窗口。接触 %3 秒仍不稳定，记为 UNSTABLE。</source>
+        <translation>On contact (a valid reading that is not OL), the mean of the last %1 readings is captured as soon as their spread (largest minus smallest) is at most %2 % of that mean. One capture per contact: the next comes after the probes are lifted (OL) or a new part is scanned; OL empties the window. A contact of %3 s without a stable window is recorded as UNSTABLE.</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>斜率</source>
+        <translation>Slope</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>保存...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <source>复制所选行</source>
+        <translation>Copy the selected rows</translation>
+    </message>
+    <message>
+        <source>无法写入结果文件：%1</source>
+        <translation>Cannot write the results file: %1</translation>
+    </message>
+    <message>
+        <source>结果文件：%1</source>
+        <translation>Results file: %1</translation>
+    </message>
+    <message>
+        <source>已记录 %1：抬起探针，扫描下一个编号</source>
+        <translation>%1 recorded: lift the probes and scan the next part</translation>
+    </message>
+    <message>
+        <source>采样未运行：请在主窗口中开始采样</source>
+        <translation>Sampling is not running: start it in the main window</translation>
+    </message>
+    <message>
+        <source>没有被测件编号：请先扫描编号，没有编号不捕获读数</source>
+        <translation>No part id: scan one first; nothing is captured without it</translation>
+    </message>
+    <message>
+        <source>%1：接触中，等待稳定（%2/%3）</source>
+        <translation>%1: in contact, settling (%2/%3)</translation>
+    </message>
+    <message>
+        <source>%1：等待接触</source>
+        <translation>%1: waiting for contact</translation>
+    </message>
+    <message>
+        <source>注意</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>无数据！</source>
+        <translation>No data!</translation>
+    </message>
+    <message>
+        <source>保存Excel文件</source>
+        <translation>Save Excel file</translation>
+    </message>
+    <message>
+        <source>Excel文件(*.xlsx)</source>
+        <translation>Excel file(*.xlsx)</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>无法保存文件：%1</source>
+        <translation>Could not save the file: %1</translation>
+    </message>
+    <message>
+        <source>原因：%1</source>
+        <translation>Reason: %1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>0</source>
@@ -488,6 +639,10 @@ reading before the timeout (UNSTABLE).</translation>
     <message>
         <source>趋势与统计</source>
         <translation>Trend and statistics</translation>
+    </message>
+    <message>
+        <source>检验</source>
+        <translation>Inspection</translation>
     </message>
 </context>
 <context>

@@ -31,7 +31,8 @@ check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli|inspection)/;${wi
 # It may use the pure figures of the trend code (limits, typed values) and inspection.
 check_layer(cli "cli/*.cpp;cli/*.h" "\"(app|realtime|storedrecords)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui")
 # Inspection (the capture rule and the results file) sits below the window and the logger.
-check_layer(inspection "inspection/*.cpp;inspection/*.h" "\"(app|cli|realtime|storedrecords|device/instrumentlink|device/hid|sessionlog)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui;<qcustomplot")
+check_layer(inspection "inspection/capturerule.*;inspection/results*" "\"(app|cli|realtime|storedrecords|device/instrumentlink|device/hid|sessionlog)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui;<qcustomplot")
+check_layer(inspectionwindow "inspection/*.cpp;inspection/*.h" "\"(app|cli|sessionlog)/")
 check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog|inspection)/;${widgets};<QtGui;<QGui;<qcustomplot")
 check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog|inspection)/")
 
