@@ -45,6 +45,17 @@ QStandardItem *cell(const QString &text)
     return item;
 }
 
+// `font` made `factor` times larger, whether it is sized in points or in pixels (the
+// application's font may be either).
+QFont scaled(QFont font, double factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(int(font.pixelSize() * factor + 0.5));
+    return font;
+}
+
 QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &placeholder = QString())
 {
     auto *edit = new QLineEdit(parent);
@@ -62,16 +73,14 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     , results(resultsFolder)
 {
     setObjectName(QStringLiteral("inspectionWindow"));
-    resize(900, 640);
+    resize(1000, 660);
     auto *layout = new QVBoxLayout(this);
 
     // The part: id (scanned), test point and operator.
     auto *partGrid = new QGridLayout;
     dutLabel = new QLabel(this);
     dutEdit = lineEdit(this, "dutEdit");
-    QFont big = dutEdit->font();
-    big.setPointSize(big.pointSize() + 4);
-    dutEdit->setFont(big);
+    dutEdit->setFont(scaled(dutEdit->font(), 1.4));
     pointLabel = new QLabel(this);
     pointEdit = lineEdit(this, "pointEdit", QStringLiteral("J1"));
     operatorLabel = new QLabel(this);
@@ -136,8 +145,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     auto *verdictRow = new QHBoxLayout;
     verdictLabel = new QLabel(QString(QChar(0x2014)), this);
     verdictLabel->setObjectName(QStringLiteral("verdictLabel"));
-    QFont huge = verdictLabel->font();
-    huge.setPointSize(30);
+    QFont huge = scaled(verdictLabel->font(), 3.0);
     huge.setBold(true);
     verdictLabel->setFont(huge);
     verdictLabel->setMinimumWidth(260);
@@ -145,9 +153,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     verdictLabel->setStyleSheet(QStringLiteral("color: rgb(110, 110, 110);"));
     verdictDetailLabel = new QLabel(this);
     verdictDetailLabel->setObjectName(QStringLiteral("verdictDetailLabel"));
-    QFont detail = verdictDetailLabel->font();
-    detail.setPointSize(detail.pointSize() + 6);
-    verdictDetailLabel->setFont(detail);
+    verdictDetailLabel->setFont(scaled(verdictDetailLabel->font(), 1.6));
     verdictRow->addWidget(verdictLabel);
     verdictRow->addWidget(verdictDetailLabel, 1);
     layout->addLayout(verdictRow);
@@ -367,6 +373,7 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     if (verdict != inspection::Verdict::Pass && verdict != inspection::Verdict::NotJudged)
         row[VerdictColumn]->setForeground(QColor(200, 0, 0));
     model->appendRow(row);
+    view->resizeColumnsToContents();
     view->scrollToBottom();
 
     showVerdict(verdict, part, reading);
