@@ -11,7 +11,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QMenu>
 #include <QSpinBox>
 #include <QtTest>
@@ -73,6 +78,7 @@ private slots:
     void opensFromToolsMenuInBothLanguages();
     void scanCaptureJudgeAndRecord();
     void partThatNeverSettlesIsUnstable();
+    void resultsFileThatCannotBeWritten();
 
 private:
     InspectionWindow *inspection() { return testsupport::widget<InspectionWindow>(*window, "inspectionWindow"); }
@@ -97,11 +103,12 @@ private:
         const int target = table->rowCount() + more;
         QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() >= target, 20000);
     }
-    void scan(const QString &id)
+    // Types the id and ends it as a barcode scanner does: Return, or Enter on the keypad.
+    void scan(const QString &id, Qt::Key end = Qt::Key_Return)
     {
         auto *dut = child<QLineEdit>("dutEdit");
         QTest::keyClicks(dut, id);
-        QTest::keyClick(dut, Qt::Key_Return);
+        QTest::keyClick(dut, end, end == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     }
     void typeLimit(const char *name, const QString &text)
     {
@@ -250,7 +257,7 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     // Next part, out of the limits: FAIL-HI, red.
     probes->touch(Open);
     waitRows(1);
-    scan(QStringLiteral("PART-2"));
+    scan(QStringLiteral("PART-2"), Qt::Key_Enter);
     probes->touch(Part12_520);
     QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 2, 20000);
     QCOMPARE(testsupport::columnTexts(resultsModel, 5), (QStringList{"PASS", "FAIL-HI"}));
@@ -268,6 +275,29 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     const QStringList copied = QApplication::clipboard()->text().split(QLatin1Char('\t'));
     QCOMPARE(copied.size(), 9);
     QCOMPARE(copied.mid(2, 4), (QStringList{"PART-2", "J1", "12.520mΩ", "FAIL-HI"}));
+
+    // "Save..." writes the table as a workbook (read back with openpyxl).
+    const QString workbook = QDir(dataHome->path()).filePath(QStringLiteral("inspected.xlsx"));
+    testsupport::ModalAnswerer answerer;
+    answerer.answer = [&](QWidget *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(workbook);
+            static_cast<QDialog *>(files)->accept();
+        } else if (auto *other = qobject_cast<QDialog *>(dialog)) {
+            other->reject();
+        }
+    };
+    QTest::mouseClick(child<QPushButton>("saveResultsBtn"), Qt::LeftButton);
+    QVERIFY(QFile::exists(workbook));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("xlsx_dump.py"), workbook});
+    QVERIFY(python.waitForFinished(60000));
+    QCOMPARE(python.exitCode(), 0);
+    QStringList cells;
+    for (const QJsonValue &c : QJsonDocument::fromJson(python.readAllStandardOutput()).object()[QStringLiteral("cells")].toArray())
+        if (c.toObject()[QStringLiteral("column")].toInt() == 3)
+            cells << c.toObject()[QStringLiteral("value")].toString();
+    QCOMPARE(cells, (QStringList{"DUT", "PART-1", "PART-2"}));
 }
 
 void TestInspectionWindow::partThatNeverSettlesIsUnstable()
@@ -290,6 +320,27 @@ void TestInspectionWindow::partThatNeverSettlesIsUnstable()
     QCOMPARE(lines.size(), 3);
     // No limits: the verdict is UNSTABLE all the same, the limit fields empty.
     QVERIFY(lines[1].contains(QStringLiteral(",UNSTABLE,,,5,")));
+}
+
+void TestInspectionWindow::resultsFileThatCannotBeWritten()
+{
+    // A file where the results folder's parent should be: the folder cannot be made.
+    QFile blocker(QDir(dataHome->path()).filePath(QStringLiteral("micro-ohm-meter")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStandardItemModel *resultsModel = inspection()->resultsModel();
+    child<QSpinBox>("stableCountSpin")->setValue(3);
+    probes->touch(Open);
+    startSampling();
+    scan(QStringLiteral("PART-4"));
+    probes->touch(Part12_345);
+    // The operator still sees the verdict; the window says the result is not on disk.
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 1, 20000);
+    QCOMPARE(label("verdictLabel"), QStringLiteral("—"));
+    QVERIFY2(label("resultsFileLabel").startsWith(QStringLiteral("Cannot write the results file: ")),
+             qPrintable(label("resultsFileLabel")));
+    QVERIFY(child<QLabel>("resultsFileLabel")->styleSheet().contains(QStringLiteral("rgb(200, 0, 0)")));
+    QCOMPARE(inspection()->resultsFilePath(), QString());
 }
 
 QTEST_MAIN(TestInspectionWindow)
