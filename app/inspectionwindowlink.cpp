@@ -16,6 +16,7 @@ void MainWindow::attachInspectionWindow()
         inspectionWindow->setInstrument(QString::fromStdString(link->instrumentNode()));
         inspectionWindow->addLiveReading(row.time, row.value);
     });
+    connect(this, &MainWindow::liveTableEmptied, inspectionWindow, &InspectionWindow::restartReadings);
     // Sampling starts and stops in several places of the connection control; the
     // window only needs to know within a moment, for its status line.
     auto *samplingWatch = new QTimer(this);

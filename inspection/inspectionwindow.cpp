@@ -282,6 +282,13 @@ void InspectionWindow::setSampling(bool running)
     updateStatus();
 }
 
+void InspectionWindow::restartReadings()
+{
+    rule.rearm();
+    if (!part.isEmpty())
+        updateStatus();
+}
+
 void InspectionWindow::setInstrument(const QString &nodePath)
 {
     instrument = nodePath;

@@ -51,6 +51,10 @@ public:
 public slots:
     void addLiveReading(const QDateTime &time, const protocol::ShownValue &value);
     void setSampling(bool running);
+    // The live readings start over (the table was emptied: clear, disconnect, language
+    // switch, arrival): the readings so far no longer follow on from the next, so the
+    // window of readings is emptied and a contact in progress starts again.
+    void restartReadings();
     // The node of the instrument the readings come from, for the record.
     void setInstrument(const QString &nodePath);
 
