@@ -475,7 +475,7 @@ void TestMainWindow::barsAndActions()
     // the windows beside this one.
     auto *toolsMenu = named<QMenu>("toolsMenu");
     QCOMPARE(menubar->actions(), (QList<QAction *>{menu->menuAction(), toolsMenu->menuAction()}));
-    QCOMPARE(names(toolsMenu->actions()), (QStringList{"sessionLogAct", "logFolderAct", "", "trendAct"}));
+    QCOMPARE(names(toolsMenu->actions()), (QStringList{"sessionLogAct", "logFolderAct", "", "trendAct", "inspectAct"}));
     QVERIFY(named<QAction>("sessionLogAct")->isCheckable());
     QVERIFY(named<QAction>("sessionLogAct")->isChecked());
     QVERIFY(!named<QAction>("logFolderAct")->isCheckable());
