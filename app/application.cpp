@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "export/diskfile.h"
 
 #include <QApplication>
 #include <QFont>
@@ -8,6 +9,9 @@
 
 void prepareApplication()
 {
+    // Past a file-size limit a write fails with EFBIG instead of killing the window:
+    // the session log reports it like a full disk and sampling goes on.
+    diskfile::ignoreFileSizeSignal();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);

@@ -1,33 +1,31 @@
 #pragma once
 // One running copy of the program per user: a second copy would open the same
-// instrument and take the first one's replies. The running copy holds an exclusive
-// lock (flock) on a lock file in the user's runtime folder. The lock belongs to the
-// open file, so it ends with the process however that ends: a lock file left behind by
-// a crashed run does not block the next start.
+// instrument and take the first one's replies. The running copy holds the lock of its
+// name (see device/programlock.h: a flock on a lock file in the user's runtime folder,
+// or in the temporary folder when the runtime folder cannot hold it). The lock ends
+// with the process however that ends: a lock file left behind by a crashed run does
+// not block the next start.
+
+#include "device/programlock.h"
 
 #include <QString>
 
 class SingleInstance
 {
 public:
-    // Tries to take the lock of `name` ("micro-ohm-meter"): the file name.lock in
-    // $XDG_RUNTIME_DIR, or, when that is not set, name-<uid>.lock in the temporary
-    // folder. When the file cannot be created at all the start is let through (with a
-    // qWarning): the lock is a guard, not a condition of running.
+    // Tries to take the lock of `name` ("micro-ohm-meter"). When no lock file can be
+    // made at all the start is let through (logged): the lock is a guard, not a
+    // condition of running.
     explicit SingleInstance(const QString &name);
-    // Gives the lock up (closes the file); the file itself stays.
-    ~SingleInstance();
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
 
     // False when another running process holds the lock.
-    bool isFirst() const { return first; }
-    QString lockPath() const { return path; }
+    bool isFirst() const { return !lock.isBusy(); }
+    QString lockPath() const { return lock.path(); }
 
 private:
-    QString path;
-    int fd = -1;
-    bool first = true;
+    ProgramLock lock; // given up (the file closed, not removed) when this goes
 };
 
 // For main(), once the application object exists: true when `instance` is the only

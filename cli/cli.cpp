@@ -2,10 +2,11 @@
 
 #include "cli/clicapture.h"
 #include "cli/clidevice.h"
-#include "cli/clioutput.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
 #include "export/csvformat.h"
+#include "export/diskfile.h"
+#include "export/durablecsvwriter.h"
 #include "trend/trendstats.h"
 #include "version.h"
 
@@ -42,12 +43,63 @@ using Clock = std::chrono::steady_clock;
 const char ProgramName[] = "micro-ohm-meter-cli";
 const char SimulatedProgram[] = "micro-ohm-meter-cli-simulated";
 
-// One message line on standard error, prefixed with the program's name.
-void say(const QString &message)
+void writeError(const QString &message)
 {
     const QByteArray line = QByteArray(ProgramName) + ": " + message.toUtf8() + '\n';
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
     std::fflush(stderr);
+}
+
+// --- Messages of the libraries (qWarning) ------------------------------------------------
+// The device layer logs every failed open, write and read with qWarning: useful when
+// looking into a fault, noise in a log run (a failing read gives two lines a sample).
+// They reach standard error only with --verbose, and a message repeated right away is
+// counted instead of printed again.
+
+struct LibraryMessages {
+    std::mutex mutex;
+    bool verbose = false;
+    QString last;
+    qint64 repeats = 0;
+};
+
+LibraryMessages &libraryMessages()
+{
+    static LibraryMessages *const messages = new LibraryMessages; // used until exit
+    return *messages;
+}
+
+// Says how often the last message came again; the caller holds the mutex.
+void flushRepeatsLocked(LibraryMessages &messages)
+{
+    if (messages.repeats > 0)
+        writeError(CommandLineTool::tr("（上一条消息又重复了 %1 次）").arg(messages.repeats));
+    messages.repeats = 0;
+    messages.last.clear();
+}
+
+void handleLibraryMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    LibraryMessages &messages = libraryMessages();
+    std::lock_guard<std::mutex> lock(messages.mutex);
+    if (!messages.verbose && type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    if (message == messages.last) {
+        ++messages.repeats;
+        return;
+    }
+    flushRepeatsLocked(messages);
+    messages.last = message;
+    writeError(message);
+}
+
+// One message line on standard error, prefixed with the program's name.
+void say(const QString &message)
+{
+    LibraryMessages &messages = libraryMessages();
+    std::lock_guard<std::mutex> lock(messages.mutex);
+    flushRepeatsLocked(messages);
+    writeError(message);
 }
 
 // --- SIGINT and SIGTERM ------------------------------------------------------------------
@@ -129,7 +181,15 @@ struct Options {
     qint64 count = 0;        // 0: no limit
     double durationS = 0.0;  // 0: no limit
     QString output;          // empty: standard output
+    bool append = false;     // --append: rows go after those of the existing --output file
 };
+
+// The longest --count and --duration: about 31 years of samples at the shortest
+// interval, and far below what the clock and the row numbers can hold.
+constexpr qint64 MaxCount = 1000000000;
+constexpr double MaxDurationS = 1000000000.0;
+// A log ends when this many samples in a row gave no row (read errors, invalid replies).
+constexpr int FailuresToGiveUp = 10;
 
 int usageError(const QString &message)
 {
@@ -174,6 +234,9 @@ int openInstrument(Instrument &instrument, const QString &device)
     case InstrumentLink::OpenFailure::OpenFailed:
         say(CommandLineTool::tr("无法打开 %1：%2").arg(fromUtf8(connection.failedPath), fromUtf8(connection.error)));
         return NoInstrument;
+    case InstrumentLink::OpenFailure::HeldElsewhere:
+        say(CommandLineTool::tr("%1 正被另一个程序使用").arg(fromUtf8(connection.failedPath)));
+        return InUse;
     case InstrumentLink::OpenFailure::None:
         break;
     }
@@ -207,8 +270,9 @@ QByteArray liveLine(int number, const protocol::LiveDecoding &decoded)
 // What became of one live sample.
 enum class SampleOutcome {
     Row,      // decoded into a row
-    Invalid,  // a reply that is not a row (wrong header, no unit) or a failed read on a
-              // node still there: the window drops such a sample and goes on
+    Invalid,   // a reply that is not a row (wrong header, no unit): the window drops
+               // such a sample and goes on
+    ReadError, // a write or read failed (-1) on a node still there: dropped as well
     NoAnswer, // a read got nothing within its timeout: the instrument stopped answering
     NodeGone, // a read failed and the node is gone: the cable was pulled
 };
@@ -219,40 +283,88 @@ SampleOutcome outcome(const InstrumentLink::LiveSample &sample, protocol::LiveDe
     // is a lost link, and so is a read error on a node that is gone.
     if (sample.nodeGone)
         return SampleOutcome::NodeGone;
-    if (!sample.performed || sample.interrupted || sample.measurementResult == 0 || sample.modeRangeResult == 0)
+    if (!sample.performed || sample.interrupted)
         return SampleOutcome::NoAnswer;
-    if (sample.measurementResult < 0 || sample.modeRangeResult < 0)
-        return SampleOutcome::Invalid;
-    decoded = protocol::decodeLiveSample(sample.measurement.data(), sample.measurement.size(),
-                                         sample.modeRange.data(), sample.modeRange.size());
-    return decoded.isRow() ? SampleOutcome::Row : SampleOutcome::Invalid;
+    switch (sample.kind) {
+    case protocol::LiveKind::NoAnswer:
+        return SampleOutcome::NoAnswer;
+    case protocol::LiveKind::Reading:
+    case protocol::LiveKind::Overload:
+        decoded = sample.decoded;
+        return SampleOutcome::Row;
+    case protocol::LiveKind::FailedRead:
+        return SampleOutcome::ReadError;
+    case protocol::LiveKind::InvalidUnit:
+    case protocol::LiveKind::InvalidReply:
+        break;
+    }
+    return SampleOutcome::Invalid;
 }
 
-// Writes a line; on failure says why. A reader that went away is not a failure.
-bool writeLine(CsvOutput &out, const QByteArray &line, const QString &output)
+// Writes lines; on failure says why. A reader that went away is not a failure.
+bool writeLine(DurableCsvWriter &out, const QByteArray &line, const QString &output)
 {
-    if (out.write(line))
+    if (out.appendLine(line))
         return true;
     if (!out.readerGone())
-        say(CommandLineTool::tr("无法写入 %1：%2").arg(outputName(output), out.error()));
+        say(CommandLineTool::tr("无法写入 %1：%2")
+                    .arg(outputName(output), diskfile::systemError(out.errorNumber())));
     return false;
 }
 
-int finishOutput(CsvOutput &out, const QString &output, int status)
+int finishOutput(DurableCsvWriter &out, const QString &output, int status)
 {
-    if (!out.finish() && status == Success) {
-        say(CommandLineTool::tr("无法写入 %1：%2").arg(outputName(output), out.error()));
+    const bool failedBefore = !out.isOpen();
+    if (!out.finish() && !failedBefore && status == Success) {
+        say(CommandLineTool::tr("无法写入 %1：%2")
+                    .arg(outputName(output), diskfile::systemError(out.errorNumber())));
         return Failure;
     }
     return status;
 }
 
-bool openOutput(CsvOutput &out, const QString &output)
+// Opens where the CSV goes and writes its header (an appended file has one already).
+// `next` is the number of the first row. On failure, says why and returns the exit
+// status (Success when standard output's reader has already gone); -1 when open.
+int openOutput(DurableCsvWriter &out, const Options &options, const QByteArray &header, qint64 &next)
 {
-    if (out.open(output))
-        return true;
-    say(CommandLineTool::tr("无法创建 %1：%2").arg(output, out.error()));
-    return false;
+    constexpr int Open = -1;
+    next = 1;
+    const QString &output = options.output;
+    if (output.isEmpty()) {
+        if (out.openStandardOutput(header))
+            return Open;
+        if (out.readerGone())
+            return Success;
+        say(CommandLineTool::tr("无法写入 %1：%2").arg(outputName(output), diskfile::systemError(out.errorNumber())));
+        return Failure;
+    }
+    if (!options.append) {
+        if (out.createFile(output, header))
+            return Open;
+        if (out.alreadyExists())
+            say(CommandLineTool::tr("%1 已存在，不会被覆盖；要在其中的行之后继续写入，请使用 --append").arg(output));
+        else
+            say(CommandLineTool::tr("无法创建 %1：%2").arg(output, diskfile::systemError(out.errorNumber())));
+        return Failure;
+    }
+    if (!out.append(output, header)) {
+        say(CommandLineTool::tr("无法追加到 %1：%2").arg(output, out.errorString()));
+        return Failure;
+    }
+    // Numbering goes on from the last row; a file with the header only starts at 1.
+    const QByteArray last = out.lastLine();
+    if (last.isEmpty() || last + '\n' == header)
+        return Open;
+    bool ok = false;
+    const qint64 number = last.left(last.indexOf(',')).toLongLong(&ok);
+    if (!ok || number < 0 || number > MaxCount) {
+        out.close();
+        say(CommandLineTool::tr("无法追加到 %1：最后一行不以行号开头").arg(output));
+        return Failure;
+    }
+    next = number + 1;
+    return Open;
 }
 
 // The progress line on a terminal: rows, elapsed time, last reading, redrawn in place.
@@ -298,6 +410,7 @@ int listNodes(const Options &options)
     const std::vector<InstrumentLink::NodeProbe> nodes = instrument.probe(options.device.toStdString());
     bool answers = false;
     bool refused = false;
+    bool held = false;
     QByteArray lines;
     for (const InstrumentLink::NodeProbe &node : nodes) {
         const QString path = fromUtf8(node.path);
@@ -317,6 +430,11 @@ int listNodes(const Options &options)
                     : CommandLineTool::tr("%1：无法打开：%2").arg(path, fromUtf8(node.error));
             refused = refused || node.permissionDenied;
             break;
+        case InstrumentLink::NodeState::HeldElsewhere:
+            // Not asked: its holder's exchanges must not be disturbed.
+            state = CommandLineTool::tr("%1：正被另一个程序使用").arg(path);
+            held = true;
+            break;
         }
         lines += state.toUtf8() + '\n';
     }
@@ -326,6 +444,8 @@ int listNodes(const Options &options)
         return Success;
     if (nodes.empty())
         say(CommandLineTool::tr("没有找到微欧计（USB 1a86:e429）"));
+    if (held)
+        return InUse;
     return refused ? PermissionDenied : NoInstrument;
 }
 
@@ -356,10 +476,15 @@ int readOnce(const Options &options)
         say(CommandLineTool::tr("仪器的应答无效，没有读数"));
         return Failure;
     }
-    CsvOutput out;
-    if (!openOutput(out, QString()))
+    if (result == SampleOutcome::ReadError) {
+        say(CommandLineTool::tr("读取仪器的应答时出错，没有读数"));
         return Failure;
-    if (!writeLine(out, liveCsvHeader(), QString()) || !writeLine(out, liveLine(1, decoded), QString()))
+    }
+    DurableCsvWriter out;
+    qint64 next = 1;
+    if (const int failed = openOutput(out, options, liveCsvHeader(), next); failed >= 0)
+        return failed;
+    if (!writeLine(out, liveLine(1, decoded), QString()))
         return finishOutput(out, QString(), out.readerGone() ? Success : Failure);
     return finishOutput(out, QString(), Success);
 }
@@ -369,13 +494,13 @@ int logSamples(const Options &options)
     Instrument instrument;
     if (const int status = openInstrument(instrument, options.device))
         return status;
-    CsvOutput out;
-    if (!openOutput(out, options.output))
-        return Failure;
-    if (!writeLine(out, liveCsvHeader(), options.output))
-        return finishOutput(out, options.output, out.readerGone() ? Success : Failure);
+    DurableCsvWriter out;
+    qint64 next = 1;
+    if (const int failed = openOutput(out, options, liveCsvHeader(), next); failed >= 0)
+        return failed;
 
-    Progress progress(out.toFile() && isatty(STDERR_FILENO));
+    Progress progress(!options.output.isEmpty() && isatty(STDERR_FILENO));
+    int status = Success;
     setGraceful(true);
     const Clock::time_point start = Clock::now();
     const auto interval = std::chrono::milliseconds(options.intervalMs);
@@ -387,7 +512,9 @@ int logSamples(const Options &options)
     qint64 rows = 0;
     qint64 invalid = 0;
     qint64 skipped = 0;
-    int status = Success;
+    // Samples that failed one after another: a read error or an invalid reply each.
+    int failedInRow = 0;
+    int readErrorsInRow = 0;
     for (;;) {
         if ((options.count > 0 && samples >= options.count) || (timed && tick >= end))
             break;
@@ -402,10 +529,27 @@ int logSamples(const Options &options)
             status = LinkLost;
             break;
         }
-        if (result == SampleOutcome::Invalid) {
-            ++invalid; // a wrong header or an unknown unit: not a row, the log goes on
+        if (result == SampleOutcome::Invalid || result == SampleOutcome::ReadError) {
+            // A wrong header, an unknown unit or a failed read: not a row, the log goes
+            // on, unless nothing but failures came for FailuresToGiveUp samples.
+            ++invalid;
+            ++failedInRow;
+            if (result == SampleOutcome::ReadError)
+                ++readErrorsInRow;
+            if (failedInRow >= FailuresToGiveUp) {
+                progress.end();
+                say(CommandLineTool::tr("连续 %1 个样本失败：%2 次读取出错，%3 个应答无效（连接中断），已写入 %4 行")
+                            .arg(failedInRow)
+                            .arg(readErrorsInRow)
+                            .arg(failedInRow - readErrorsInRow)
+                            .arg(rows));
+                status = LinkLost;
+                break;
+            }
         } else {
-            if (!writeLine(out, liveLine(int(rows + 1), decoded), options.output)) {
+            failedInRow = 0;
+            readErrorsInRow = 0;
+            if (!writeLine(out, liveLine(int(next + rows), decoded), options.output)) {
                 progress.end();
                 status = out.readerGone() ? Success : Failure;
                 break;
@@ -448,7 +592,8 @@ int download(const Options &options)
         std::vector<unsigned char> block;
         // As in the window: a failed last read is a failed transfer, anything else is
         // for the block's checks to judge.
-        if (instrument.readStoredBlock(count, block).readResult < 0) {
+        // A report cut short fails the upload as a failed read does.
+        if (instrument.readStoredBlock(count, block).failed) {
             if (!instrument.nodePresent())
                 say(CommandLineTool::tr("上传存储记录时仪器已断开：%1 已不存在（连接中断）")
                             .arg(fromUtf8(instrument.connection().path)));
@@ -464,13 +609,15 @@ int download(const Options &options)
         for (const protocol::Reading &reading : decoded.readings)
             readings.push_back(protocol::storedReadingText(reading));
     }
-    CsvOutput out;
-    if (!openOutput(out, options.output))
-        return Failure;
-    bool written = writeLine(out, storedCsvHeader(), options.output);
-    for (std::size_t k = 0; written && k < readings.size(); ++k)
-        written = writeLine(out, storedCsvLine(int(k + 1), readings[k], protocol::parseShownValue(readings[k])),
-                            options.output);
+    DurableCsvWriter out;
+    qint64 next = 1;
+    if (const int failed = openOutput(out, options, storedCsvHeader(), next); failed >= 0)
+        return failed;
+    // All records in one write: the file never holds part of an upload.
+    QByteArray lines;
+    for (std::size_t k = 0; k < readings.size(); ++k)
+        lines += storedCsvLine(int(next + qint64(k)), readings[k], protocol::parseShownValue(readings[k]));
+    const bool written = lines.isEmpty() || writeLine(out, lines, options.output);
     return finishOutput(out, options.output, written || out.readerGone() ? Success : Failure);
 }
 
@@ -480,20 +627,37 @@ int capture(const Options &options, CaptureRequest request)
     Instrument instrument;
     if (const int status = openInstrument(instrument, options.device))
         return status;
+    // A file is opened (or refused: it exists without --append) before the part is
+    // touched; standard output gets the header with the row, so a run that ends without
+    // a result prints nothing there.
+    DurableCsvWriter out;
+    qint64 next = 1;
+    if (!options.output.isEmpty()) {
+        if (const int failed = openOutput(out, options, inspection::resultsCsvHeader(), next); failed >= 0)
+            return failed;
+    }
     request.instrument = fromUtf8(instrument.connection().path);
     request.intervalMs = options.intervalMs;
     SampleOutcome lost = SampleOutcome::NoAnswer;
+    int failedInRow = 0;
+    int readErrorsInRow = 0;
     const CaptureOutcome result = captureOne(request, [&] {
         CaptureSample sample;
         protocol::LiveDecoding decoded;
         const SampleOutcome taken = outcome(instrument.takeSample(), decoded);
         switch (taken) {
         case SampleOutcome::Row:
+            failedInRow = readErrorsInRow = 0;
             sample.kind = CaptureSample::Kind::Reading;
             sample.value = liveValue(decoded.reading);
             break;
+        case SampleOutcome::ReadError:
+            ++readErrorsInRow;
+            Q_FALLTHROUGH();
         case SampleOutcome::Invalid:
-            sample.kind = CaptureSample::Kind::Invalid;
+            // No value and no lift; as in a log, ten of them in a row end the run.
+            sample.kind = ++failedInRow >= FailuresToGiveUp ? CaptureSample::Kind::LinkLost
+                                                            : CaptureSample::Kind::Invalid;
             break;
         case SampleOutcome::NoAnswer:
         case SampleOutcome::NodeGone:
@@ -504,8 +668,15 @@ int capture(const Options &options, CaptureRequest request)
         return sample;
     });
     if (result.end == CaptureOutcome::End::LinkLost) {
-        sayLinkLost(lost, instrument, -1);
-        return LinkLost;
+        if (failedInRow >= FailuresToGiveUp)
+            say(CommandLineTool::tr("连续 %1 个样本失败：%2 次读取出错，%3 个应答无效（连接中断），已写入 %4 行")
+                        .arg(failedInRow)
+                        .arg(readErrorsInRow)
+                        .arg(failedInRow - readErrorsInRow)
+                        .arg(0));
+        else
+            sayLinkLost(lost, instrument, -1);
+        return finishOutput(out, options.output, LinkLost);
     }
     const inspection::Capture &captured = result.record.capture;
     if (result.end == CaptureOutcome::End::NoContact)
@@ -515,14 +686,14 @@ int capture(const Options &options, CaptureRequest request)
                     .arg(inspection::verdictText(result.verdict), inspection::capturedText(captured))
                     .arg(captured.figures.samples));
 
-    CsvOutput out;
-    if (!openOutput(out, options.output))
-        return Failure;
-    if (!writeLine(out, inspection::resultsCsvHeader(), options.output)
-        || !writeLine(out, inspection::resultsCsvLine(result.record), options.output)) {
-        if (!out.readerGone())
-            return finishOutput(out, options.output, Failure);
+    if (options.output.isEmpty()) {
+        if (const int failed = openOutput(out, options, inspection::resultsCsvHeader(), next); failed >= 0)
+            return failed;
     }
+    inspection::ResultRecord record = result.record;
+    record.number = int(next);
+    if (!writeLine(out, inspection::resultsCsvLine(record), options.output))
+        return finishOutput(out, options.output, out.readerGone() ? Success : Failure);
     int status = Success;
     switch (result.verdict) {
     case inspection::Verdict::Pass:
@@ -562,12 +733,14 @@ int runSimulated(char *argv[])
 
 } // namespace
 
-int run(int argc, char *argv[], Build build)
+int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
 {
     // Before any thread exists, so that every thread inherits the mask.
     const sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::signal(SIGPIPE, SIG_IGN); // a closed pipe shows as EPIPE from write
+    diskfile::ignoreFileSizeSignal(); // a file-size limit shows as EFBIG, like a full disk
+    qInstallMessageHandler(handleLibraryMessage);
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(ProgramName));
@@ -590,7 +763,8 @@ int run(int argc, char *argv[], Build build)
         "  capture   按捕获规则取一个被测件的稳定读数并判定：输出结果表头和一行\n"
         "\n"
         "退出状态：0 成功（capture：合格或未设限值），1 其他错误，2 用法错误，\n"
-        "3 没有找到仪器或没有仪器应答，4 权限不足，5 运行中连接中断，\n"
+        "3 没有找到仪器或没有仪器应答（或 --device 不是 hidraw 设备节点），4 权限不足，\n"
+        "5 运行中连接中断（包括连续 10 个样本失败），6 仪器正被另一个程序使用，\n"
         "7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE）。"));
     parser.addPositionalArgument(QStringLiteral("command"), CommandLineTool::tr("list、read、log、download 或 capture"),
                                  QStringLiteral("<command>"));
@@ -606,9 +780,15 @@ int run(int argc, char *argv[], Build build)
                                          QStringLiteral("N"));
     const QCommandLineOption durationOption(QStringLiteral("duration"), CommandLineTool::tr("log：经过这么多秒后结束。"),
                                             QStringLiteral("SECONDS"));
-    const QCommandLineOption outputOption(QStringLiteral("output"),
-                                          CommandLineTool::tr("log、download、capture：把 CSV 写入 FILE，而不是标准输出。"),
-                                          QStringLiteral("FILE"));
+    const QCommandLineOption outputOption(
+            QStringLiteral("output"),
+            CommandLineTool::tr("log、download、capture：把 CSV 写入新文件 FILE，而不是标准输出；已有的文件不会被覆盖。"),
+            QStringLiteral("FILE"));
+    const QCommandLineOption appendOption(
+            QStringLiteral("append"),
+            CommandLineTool::tr("log、download、capture：在 --output 文件已有的行之后继续写入，行号接着编。"));
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
+                                           CommandLineTool::tr("也显示设备层的诊断消息（每次打开、写入、读取失败）。"));
     const QCommandLineOption dutOption(QStringLiteral("dut"), CommandLineTool::tr("capture：被测件编号。"),
                                        QStringLiteral("ID"));
     const QCommandLineOption pointOption(QStringLiteral("point"), CommandLineTool::tr("capture：测试点（例如 J1）。"),
@@ -630,13 +810,14 @@ int run(int argc, char *argv[], Build build)
                                            CommandLineTool::tr("capture：接触这么多秒仍不稳定即为 UNSTABLE；这么多秒没有接触也结束（默认 10）。"),
                                            QStringLiteral("SECONDS"));
     for (const QCommandLineOption &option :
-         {deviceOption, simulatedOption, intervalOption, countOption, durationOption, outputOption, dutOption,
-          pointOption, operatorOption, lowOption, highOption, samplesOption, spreadOption, timeoutOption})
+         {deviceOption, simulatedOption, intervalOption, countOption, durationOption, outputOption, appendOption,
+          verboseOption, dutOption, pointOption, operatorOption, lowOption, highOption, samplesOption, spreadOption,
+          timeoutOption})
         parser.addOption(option);
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
-    if (parser.isSet(help)) {
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         const QByteArray text = parser.helpText().toUtf8();
         std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
         return Success;
@@ -667,6 +848,7 @@ int run(int argc, char *argv[], Build build)
           {countOption, {QStringLiteral("log")}},
           {durationOption, {QStringLiteral("log")}},
           {outputOption, {QStringLiteral("log"), QStringLiteral("download"), QStringLiteral("capture")}},
+          {appendOption, {QStringLiteral("log"), QStringLiteral("download"), QStringLiteral("capture")}},
           {dutOption, {QStringLiteral("capture")}},
           {pointOption, {QStringLiteral("capture")}},
           {operatorOption, {QStringLiteral("capture")}},
@@ -696,14 +878,18 @@ int run(int argc, char *argv[], Build build)
     if (parser.isSet(countOption)) {
         bool ok = false;
         options.count = parser.value(countOption).toLongLong(&ok);
-        if (!ok || options.count < 1)
-            return usageError(CommandLineTool::tr("--count 必须是正整数，而不是 “%1”").arg(parser.value(countOption)));
+        if (!ok || options.count < 1 || options.count > MaxCount)
+            return usageError(CommandLineTool::tr("--count 必须是 1 到 %1 之间的整数，而不是 “%2”")
+                                      .arg(MaxCount)
+                                      .arg(parser.value(countOption)));
     }
     if (parser.isSet(durationOption)) {
         bool ok = false;
         options.durationS = parser.value(durationOption).toDouble(&ok);
-        if (!ok || !std::isfinite(options.durationS) || options.durationS <= 0.0)
-            return usageError(CommandLineTool::tr("--duration 必须是正的秒数，而不是 “%1”").arg(parser.value(durationOption)));
+        if (!ok || !std::isfinite(options.durationS) || options.durationS <= 0.0 || options.durationS > MaxDurationS)
+            return usageError(CommandLineTool::tr("--duration 必须是大于 0、至多 %1 的秒数，而不是 “%2”")
+                                      .arg(qint64(MaxDurationS))
+                                      .arg(parser.value(durationOption)));
     }
     if (parser.isSet(outputOption)) {
         options.output = parser.value(outputOption);
@@ -711,6 +897,14 @@ int run(int argc, char *argv[], Build build)
             return usageError(CommandLineTool::tr("--output 需要一个文件名"));
         if (options.output == QLatin1String("-"))
             options.output.clear();
+    }
+    options.append = parser.isSet(appendOption);
+    if (options.append && options.output.isEmpty())
+        return usageError(CommandLineTool::tr("--append 需要 --output 文件"));
+    {
+        LibraryMessages &messages = libraryMessages();
+        std::lock_guard<std::mutex> lock(messages.mutex);
+        messages.verbose = parser.isSet(verboseOption);
     }
 
     CaptureRequest request;
@@ -756,16 +950,34 @@ int run(int argc, char *argv[], Build build)
     if (parser.isSet(simulatedOption) && build == Build::Real)
         return runSimulated(argv);
 
+    // hidapi is never handed a path that is not a hidraw node (hid_open_path of
+    // anything else crashes Debian 12's hidapi).
+    if (!options.device.isEmpty()) {
+        const std::string why = checkNode(options.device.toStdString());
+        if (!why.empty()) {
+            say(CommandLineTool::tr("%1 不是 hidraw 设备节点：%2").arg(options.device, fromUtf8(why)));
+            return NoInstrument;
+        }
+    }
+
     std::thread(takeSignals).detach();
+    int status = Success;
     if (options.command == QLatin1String("list"))
-        return listNodes(options);
-    if (options.command == QLatin1String("read"))
-        return readOnce(options);
-    if (options.command == QLatin1String("log"))
-        return logSamples(options);
-    if (options.command == QLatin1String("capture"))
-        return capture(options, request);
-    return download(options);
+        status = listNodes(options);
+    else if (options.command == QLatin1String("read"))
+        status = readOnce(options);
+    else if (options.command == QLatin1String("log"))
+        status = logSamples(options);
+    else if (options.command == QLatin1String("capture"))
+        status = capture(options, request);
+    else
+        status = download(options);
+    {
+        LibraryMessages &messages = libraryMessages();
+        std::lock_guard<std::mutex> lock(messages.mutex);
+        flushRepeatsLocked(messages); // a count still due
+    }
+    return status;
 }
 
 } // namespace cli

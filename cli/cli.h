@@ -2,6 +2,8 @@
 // micro-ohm-meter-cli: the instrument from a shell. `run` is the whole program; the
 // real build's main and the simulated build's main (sim/simulatedcli.cpp) call it.
 
+#include "device/hidrawnode.h"
+
 namespace cli {
 
 enum class Build {
@@ -14,13 +16,17 @@ enum Status {
     Success = 0,
     Failure = 1,          // anything else: a file that cannot be written, an invalid upload
     UsageError = 2,       // bad command, option or value
-    NoInstrument = 3,     // none plugged in, or none answers
+    NoInstrument = 3,     // none plugged in, none answers, or --device is no hidraw node
     PermissionDenied = 4, // a node refused to be opened
-    LinkLost = 5,         // the instrument stopped answering during the run
+    LinkLost = 5,         // the instrument stopped answering during the run, or ten
+                          // samples in a row failed
+    InUse = 6,            // another program of ours holds the node
     CaptureFailed = 7,    // capture: the part was judged FAIL-LO or FAIL-HI
     NotCaptured = 8,      // capture: no stable reading before the timeout (UNSTABLE)
 };
 
-int run(int argc, char *argv[], Build build);
+// `checkNode` judges a --device path before hidapi sees it: hidraw::checkNode for the
+// real hidapi.
+int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode);
 
 } // namespace cli

@@ -25,13 +25,15 @@ std::vector<InstrumentLink::NodeProbe> Instrument::probe(const std::string &path
     link.close(connection.handle);
     InstrumentLink::NodeProbe node;
     node.path = path;
-    if (!connection.handle) {
+    if (connection.failure == InstrumentLink::OpenFailure::HeldElsewhere) {
+        node.state = InstrumentLink::NodeState::HeldElsewhere;
+    } else if (!connection.handle) {
         node.state = InstrumentLink::NodeState::CannotOpen;
         node.permissionDenied = connection.failure == InstrumentLink::OpenFailure::PermissionDenied;
         node.error = connection.error;
     } else if (connection.answered) {
         node.state = InstrumentLink::NodeState::Answers;
-        node.storedCount = protocol::statusRecordCount(connection.reply.data(), connection.reply.size());
+        node.storedCount = connection.storedCount;
     } else {
         node.state = InstrumentLink::NodeState::NoAnswer;
     }
@@ -51,7 +53,7 @@ const InstrumentLink::Connection &Instrument::open(const std::string &path)
 
 int Instrument::recordCount() const
 {
-    return protocol::statusRecordCount(opened.reply.data(), opened.reply.size());
+    return opened.storedCount;
 }
 
 InstrumentLink::LiveSample Instrument::takeSample()
@@ -60,7 +62,7 @@ InstrumentLink::LiveSample Instrument::takeSample()
     return link.takeLiveSample(opened.handle);
 }
 
-InstrumentLink::ExchangeResult Instrument::readStoredBlock(int records, std::vector<unsigned char> &block)
+InstrumentLink::StoredUpload Instrument::readStoredBlock(int records, std::vector<unsigned char> &block)
 {
     return link.readStoredBlock(opened.handle, protocol::storedReportCount(records), block);
 }

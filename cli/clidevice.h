@@ -34,7 +34,7 @@ public:
     // window's worker makes them.
     InstrumentLink::LiveSample takeSample();
     // The stored-record upload for `records` records.
-    InstrumentLink::ExchangeResult readStoredBlock(int records, std::vector<unsigned char> &block);
+    InstrumentLink::StoredUpload readStoredBlock(int records, std::vector<unsigned char> &block);
     // The node opened last is still enumerated.
     bool nodePresent();
     // The 1a86:e429 nodes enumerated now.

@@ -4,5 +4,5 @@
 
 int main(int argc, char *argv[])
 {
-    return cli::run(argc, argv, cli::Build::Real);
+    return cli::run(argc, argv, cli::Build::Real, hidraw::checkNode);
 }

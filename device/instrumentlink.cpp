@@ -18,6 +18,15 @@ std::string errorText(hid_device *handle)
     return text ? QString::fromWCharArray(text).toStdString() : std::string();
 }
 
+// The lock of the node at `path`; logs when another program holds it.
+ProgramLock lockNode(const std::string &path)
+{
+    ProgramLock lock = ProgramLock::forNode(path);
+    if (lock.isBusy())
+        qWarning("instrument: %s is in use by another program (lock %s)", path.c_str(), qPrintable(lock.path()));
+    return lock;
+}
+
 bool saysPermissionDenied(const std::string &error)
 {
     return QString::fromStdString(error).contains(QLatin1String("Permission denied"), Qt::CaseInsensitive);
@@ -39,20 +48,67 @@ bool saysDeviceGone(const std::string &error)
 std::size_t writeLengthOf(const std::string &path)
 {
     const std::string descriptor = reportdescriptor::readNodeDescriptor(path);
-    const std::size_t report = reportdescriptor::outputWriteLength(
-        reinterpret_cast<const unsigned char *>(descriptor.data()), descriptor.size());
-    return std::max(report, std::tuple_size<protocol::CommandFrame>::value);
+    const double speed = reportdescriptor::readNodeUsbSpeed(path);
+    bool capped = false;
+    const std::size_t length = reportdescriptor::frameWriteLength(
+        reinterpret_cast<const unsigned char *>(descriptor.data()), descriptor.size(), speed,
+        std::tuple_size<protocol::CommandFrame>::value, &capped);
+    if (capped)
+        qWarning("instrument: the report descriptor of %s claims an output report of %zu bytes, more than a "
+                 "USB HID device can have at %g Mbit/s (%zu); frames are written unpadded (7 bytes)",
+                 path.c_str(),
+                 reportdescriptor::outputWriteLength(reinterpret_cast<const unsigned char *>(descriptor.data()),
+                                                     descriptor.size()) - 1,
+                 speed, reportdescriptor::largestReport(speed));
+    return length;
+}
+
+// The frame of `code`, then zeros up to writeLength (the node's output report).
+std::vector<unsigned char> paddedFrame(protocol::CommandCode code, std::size_t writeLength)
+{
+    const protocol::CommandFrame frame = protocol::commandFrame(code);
+    std::vector<unsigned char> padded(std::max(writeLength, frame.size()), 0);
+    std::copy(frame.begin(), frame.end(), padded.begin());
+    return padded;
+}
+
+// The stored count of a status reply whose read delivered `delivered` bytes, when it
+// passes the status reply's checks.
+bool answeredStatus(const unsigned char *reply, int readResult, std::size_t bufferSize, int &storedCount)
+{
+    const std::size_t delivered = protocol::deliveredBytes(readResult, bufferSize);
+    if (!protocol::isStatusReply(reply, delivered))
+        return false;
+    storedCount = protocol::statusRecordCount(reply, delivered);
+    return true;
 }
 
 } // namespace
+
+// Holds the device lock for its scope: every return path lets go of it (and closes the
+// handles retired meanwhile).
+class InstrumentLink::IoLock
+{
+public:
+    explicit IoLock(InstrumentLink &link)
+        : link(link)
+    {
+        link.lockIo();
+    }
+    ~IoLock() { link.unlockIo(); }
+    IoLock(const IoLock &) = delete;
+    IoLock &operator=(const IoLock &) = delete;
+
+private:
+    InstrumentLink &link;
+};
 
 InstrumentLink::InstrumentLink() = default;
 
 InstrumentLink::~InstrumentLink()
 {
-    lockIo();
+    IoLock io(*this);
     retireOpenSession();
-    unlockIo();
 }
 
 int InstrumentLink::initLibrary()
@@ -90,20 +146,23 @@ void InstrumentLink::unlockIo()
 
 void InstrumentLink::closeRetiredLocked()
 {
-    std::vector<hid_device *> closing;
+    std::vector<Retired> closing;
     {
         std::lock_guard<std::mutex> state(stateMutex);
         closing.swap(retired);
     }
-    for (hid_device *handle : closing)
-        hid_close(handle);
+    for (Retired &r : closing) {
+        hid_close(r.handle);
+        r.lock = ProgramLock(); // the node is closed: another program may have it now
+    }
 }
 
 void InstrumentLink::retireOpenSession()
 {
     std::lock_guard<std::mutex> state(stateMutex);
     if (openHandle)
-        retired.push_back(openHandle);
+        retired.push_back({openHandle, std::move(openLock)});
+    openLock = ProgramLock();
     openHandle = nullptr;
     openPath.clear();
     openWriteLength = 0;
@@ -123,10 +182,12 @@ std::size_t InstrumentLink::frameLength(hid_device *handle) const
                                                    : std::tuple_size<protocol::CommandFrame>::value;
 }
 
-void InstrumentLink::startSession(hid_device *handle, const std::string &path, std::size_t writeLength)
+void InstrumentLink::startSession(hid_device *handle, const std::string &path, std::size_t writeLength,
+                                  ProgramLock lock)
 {
     std::lock_guard<std::mutex> state(stateMutex);
     openHandle = handle;
+    openLock = std::move(lock);
     openPath = path;
     openWriteLength = writeLength;
     lastNode = path;
@@ -182,16 +243,14 @@ bool InstrumentLink::nodeGoneLocked(const std::string &path, const std::string &
 
 std::vector<std::string> InstrumentLink::instrumentNodes()
 {
-    lockIo();
-    std::vector<std::string> paths = enumerateLocked();
-    unlockIo();
-    return paths;
+    IoLock io(*this);
+    return enumerateLocked();
 }
 
 std::vector<InstrumentLink::NodeProbe> InstrumentLink::probeNodes()
 {
     std::vector<NodeProbe> probes;
-    lockIo();
+    IoLock io(*this);
     std::string inUse;
     {
         std::lock_guard<std::mutex> state(stateMutex);
@@ -205,15 +264,20 @@ std::vector<InstrumentLink::NodeProbe> InstrumentLink::probeNodes()
             probes.push_back(probe);
             continue;
         }
+        const ProgramLock lock = lockNode(path);
+        if (lock.isBusy()) {
+            probe.state = NodeState::HeldElsewhere;
+            probes.push_back(probe);
+            continue;
+        }
         hid_device *handle = openPathLocked(path, probe);
         if (handle) {
             std::array<unsigned char, protocol::StatusReplyLength> reply{};
             const ExchangeResult status = exchangeLocked(handle, writeLengthOf(path),
                                                          protocol::CommandCode::CmdReadStatus,
                                                          reply.data(), reply.size());
-            if (status.readResult > 0 && protocol::isStatusReply(reply.data(), reply.size())) {
+            if (answeredStatus(reply.data(), status.readResult, reply.size(), probe.storedCount)) {
                 probe.state = NodeState::Answers;
-                probe.storedCount = protocol::statusRecordCount(reply.data(), reply.size());
             } else {
                 probe.state = NodeState::NoAnswer;
             }
@@ -221,14 +285,13 @@ std::vector<InstrumentLink::NodeProbe> InstrumentLink::probeNodes()
         }
         probes.push_back(probe);
     }
-    unlockIo();
     return probes;
 }
 
 InstrumentLink::Connection InstrumentLink::connect()
 {
     retireOpenSession();
-    lockIo();
+    IoLock io(*this);
     const std::vector<std::string> paths = enumerateLocked();
     if (paths.empty()) {
         Connection result;
@@ -236,21 +299,16 @@ InstrumentLink::Connection InstrumentLink::connect()
         qWarning("instrument: no USB HID device %04x:%04x is plugged in (%s)",
                  protocol::InstrumentVendorId, protocol::InstrumentProductId,
                  errorText(nullptr).c_str());
-        unlockIo();
         return result;
     }
-    Connection result = connectLocked(paths);
-    unlockIo();
-    return result;
+    return connectLocked(paths);
 }
 
 InstrumentLink::Connection InstrumentLink::connectNode(const std::string &path)
 {
     retireOpenSession();
-    lockIo();
-    Connection result = connectLocked({path});
-    unlockIo();
-    return result;
+    IoLock io(*this);
+    return connectLocked({path});
 }
 
 InstrumentLink::Connection InstrumentLink::connectLocked(const std::vector<std::string> &paths)
@@ -258,8 +316,16 @@ InstrumentLink::Connection InstrumentLink::connectLocked(const std::vector<std::
     Connection result;
     NodeProbe refused;    // the first node that refused us
     NodeProbe openFailed; // the first node that could not be opened otherwise
+    std::string held;     // the first node another program holds
     std::size_t keptWriteLength = 0;
+    ProgramLock keptLock;
     for (const std::string &path : paths) {
+        ProgramLock lock = lockNode(path);
+        if (lock.isBusy()) {
+            if (held.empty())
+                held = path;
+            continue;
+        }
         NodeProbe probe;
         hid_device *handle = openPathLocked(path, probe);
         if (!handle) {
@@ -272,16 +338,19 @@ InstrumentLink::Connection InstrumentLink::connectLocked(const std::vector<std::
         std::array<unsigned char, protocol::StatusReplyLength> reply{};
         const ExchangeResult status = exchangeLocked(handle, writeLength, protocol::CommandCode::CmdReadStatus,
                                                      reply.data(), reply.size());
-        const bool answered = status.readResult > 0 && protocol::isStatusReply(reply.data(), reply.size());
+        int storedCount = 0;
+        const bool answered = answeredStatus(reply.data(), status.readResult, reply.size(), storedCount);
         if (answered || !result.handle) {
             if (result.handle)
                 hid_close(result.handle); // the silent node kept so far
+            keptLock = std::move(lock);   // (and its lock given up)
             result.handle = handle;
             result.path = path;
             result.writeResult = status.writeResult;
             result.readResult = status.readResult;
             result.reply = reply;
             result.answered = answered;
+            result.storedCount = answered ? storedCount : 0;
             keptWriteLength = writeLength;
         } else {
             hid_close(handle);
@@ -291,9 +360,12 @@ InstrumentLink::Connection InstrumentLink::connectLocked(const std::vector<std::
     }
 
     if (result.handle)
-        startSession(result.handle, result.path, keptWriteLength);
+        startSession(result.handle, result.path, keptWriteLength, std::move(keptLock));
     result.session = currentSession();
-    if (!result.answered && !refused.path.empty()) {
+    if (!result.answered && !held.empty()) {
+        result.failure = OpenFailure::HeldElsewhere;
+        result.failedPath = held;
+    } else if (!result.answered && !refused.path.empty()) {
         result.failure = OpenFailure::PermissionDenied;
         result.failedPath = refused.path;
         result.error = refused.error;
@@ -313,13 +385,19 @@ hid_device *InstrumentLink::reopen()
         std::lock_guard<std::mutex> state(stateMutex);
         node = lastNode;
     }
-    lockIo();
+    IoLock io(*this);
     hid_device *handle = nullptr;
     NodeProbe probe;
+    ProgramLock lock;
     if (!node.empty()) {
-        handle = openPathLocked(node, probe);
+        lock = lockNode(node);
+        if (!lock.isBusy())
+            handle = openPathLocked(node, probe);
     } else {
         for (const std::string &path : enumerateLocked()) {
+            lock = lockNode(path);
+            if (lock.isBusy())
+                continue;
             handle = openPathLocked(path, probe);
             if (handle) {
                 node = path;
@@ -328,8 +406,7 @@ hid_device *InstrumentLink::reopen()
         }
     }
     if (handle)
-        startSession(handle, node, writeLengthOf(node));
-    unlockIo();
+        startSession(handle, node, writeLengthOf(node), std::move(lock));
     return handle;
 }
 
@@ -369,10 +446,7 @@ InstrumentLink::ExchangeResult InstrumentLink::exchangeLocked(hid_device *handle
                                                               protocol::CommandCode code,
                                                               unsigned char *reply, std::size_t length)
 {
-    const protocol::CommandFrame frame = protocol::commandFrame(code);
-    // The frame, then zeros up to the node's output report length.
-    std::vector<unsigned char> padded(std::max(writeLength, frame.size()), 0);
-    std::copy(frame.begin(), frame.end(), padded.begin());
+    const std::vector<unsigned char> padded = paddedFrame(code, writeLength);
     std::fill(reply, reply + length, 0);
     ExchangeResult result;
     result.writeResult = hid_write(handle, padded.data(), padded.size());
@@ -388,43 +462,56 @@ InstrumentLink::ExchangeResult InstrumentLink::exchange(hid_device *handle, prot
                                                         unsigned char *reply, std::size_t length)
 {
     std::fill(reply, reply + length, 0);
-    lockIo();
+    IoLock io(*this);
     ExchangeResult result{-1, -1};
     if (isOpen(handle))
         result = exchangeLocked(handle, frameLength(handle), code, reply, length);
-    unlockIo();
     return result;
 }
 
-InstrumentLink::ExchangeResult InstrumentLink::readStoredBlock(hid_device *handle, int reports,
-                                                               std::vector<unsigned char> &block)
+InstrumentLink::StoredUpload InstrumentLink::readStoredBlock(hid_device *handle, int reports,
+                                                              std::vector<unsigned char> &block)
 {
     const std::size_t count = static_cast<std::size_t>(std::max(reports, 1));
     block.assign(count * protocol::ReportSize, 0);
-    lockIo();
+    IoLock io(*this);
+    StoredUpload result;
     if (!isOpen(handle)) {
-        unlockIo();
-        return {-1, -1};
+        block.clear();
+        result.writeResult = result.readResult = -1;
+        result.failed = true;
+        return result;
     }
-    const protocol::CommandFrame frame = protocol::commandFrame(protocol::CommandCode::CmdReadStoredRecords);
-    std::vector<unsigned char> padded(std::max(frameLength(handle), frame.size()), 0);
-    std::copy(frame.begin(), frame.end(), padded.begin());
-    ExchangeResult result;
+    const std::vector<unsigned char> padded =
+        paddedFrame(protocol::CommandCode::CmdReadStoredRecords, frameLength(handle));
     result.writeResult = hid_write(handle, padded.data(), padded.size());
     if (result.writeResult < 0)
         qWarning("instrument: write of the stored-record request failed: %s", errorText(handle).c_str());
     std::size_t failed = 0;
+    std::size_t whole = 0;     // leading reports delivered whole
+    bool gap = false;          // a report never came (a timeout or a failed read)
     std::string firstError;
     for (std::size_t r = 0; r < count; ++r) {
         result.readResult = hid_read_timeout(handle, block.data() + r * protocol::ReportSize,
                                              protocol::ReportSize, protocol::ReplyTimeoutMs);
         if (result.readResult < 0 && failed++ == 0)
             firstError = errorText(handle);
+        if (result.readResult <= 0)
+            gap = true; // nothing delivered: the block ends before this report
+        else if (result.readResult < int(protocol::ReportSize) || gap)
+            result.cutShort = true; // 1-63 bytes, or a report after one that never came
+        else if (!result.cutShort)
+            ++whole;
     }
     if (failed > 0)
         qWarning("instrument: %zu of %zu stored-record report reads failed, the first with: %s", failed, count,
                  firstError.c_str());
-    unlockIo();
+    if (result.cutShort && result.readResult >= 0)
+        qWarning("instrument: a stored-record report came cut short or out of order; the upload is refused");
+    // Reports after the first that never came are not part of what was delivered; the
+    // block checks find the length field missing when the stream needed them.
+    block.resize(whole * protocol::ReportSize);
+    result.failed = result.readResult < 0 || result.cutShort;
     return result;
 }
 
@@ -441,7 +528,7 @@ InstrumentLink::Session InstrumentLink::issueLiveRequest(hid_device *handle)
 InstrumentLink::LiveSample InstrumentLink::takeLiveSample(hid_device *handle)
 {
     LiveSample sample;
-    lockIo();
+    IoLock io(*this);
     Ticket ticket{nullptr, 0};
     std::string path;
     {
@@ -452,10 +539,8 @@ InstrumentLink::LiveSample InstrumentLink::takeLiveSample(hid_device *handle)
         }
         path = openPath;
     }
-    if (ticket.handle != handle || !isCurrent(handle, ticket.session)) {
-        unlockIo();
+    if (ticket.handle != handle || !isCurrent(handle, ticket.session))
         return sample;
-    }
 
     hid_init();
     sample.performed = true;
@@ -470,7 +555,6 @@ InstrumentLink::LiveSample InstrumentLink::takeLiveSample(hid_device *handle)
     // The window may have closed the session while the first reply was awaited.
     if (!isCurrent(handle, ticket.session)) {
         sample.interrupted = true;
-        unlockIo();
         return sample;
     }
     const ExchangeResult modeRange =
@@ -482,6 +566,10 @@ InstrumentLink::LiveSample InstrumentLink::takeLiveSample(hid_device *handle)
     sample.modeRangeResult = modeRange.readResult;
     if (sample.measurementResult < 0 || sample.modeRangeResult < 0)
         sample.nodeGone = nodeGoneLocked(path, readError);
-    unlockIo();
+    // Only the bytes each read delivered are decoded.
+    sample.decoded = protocol::decodeLiveSample(
+        sample.measurement.data(), protocol::deliveredBytes(sample.measurementResult, sample.measurement.size()),
+        sample.modeRange.data(), protocol::deliveredBytes(sample.modeRangeResult, sample.modeRange.size()));
+    sample.kind = protocol::classifyLiveSample(sample.measurementResult, sample.modeRangeResult, sample.decoded);
     return sample;
 }

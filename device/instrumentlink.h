@@ -24,12 +24,18 @@
 // such as "/dev/hidraw3"). It takes the first one that answers the status request with
 // a valid status reply.
 //
+// One program per node. Before a node is opened, its lock (see programlock.h, named
+// after the node) is taken; the lock goes with the handle and is given up once the
+// handle has been closed. A node whose lock another program of ours holds is not
+// opened at all: discovery goes on with the next node.
+//
 // Frames are written padded with zeros to the node's output report length, read from
 // its report descriptor (see reportdescriptor.h); 7 bytes when the descriptor gives none.
 //
 // Failed opens, writes and reads are logged with qWarning and hidapi's hid_error text.
 // Nothing here shows anything to the user.
 
+#include "device/programlock.h"
 #include "device/protocol.h"
 
 #include <hidapi.h>
@@ -66,6 +72,7 @@ public:
         NoAnswer,   // opened, but the status read got nothing, failed, or a wrong reply
         CannotOpen, // hid_open_path failed: see permissionDenied and error
         InUse,      // the node of this link's open session; not touched
+        HeldElsewhere, // another program of ours holds the node's lock; not opened
     };
     struct NodeProbe {
         std::string path;              // hidapi's path of the node, e.g. "/dev/hidraw3"
@@ -91,6 +98,7 @@ public:
         NoDevice,         // no 1a86:e429 node is plugged in
         PermissionDenied, // a node refused us (failedPath); see the udev rule in the README
         OpenFailed,       // a node could not be opened for another reason (failedPath, error)
+        HeldElsewhere,    // a node is held by another program of ours (failedPath)
     };
 
     // The outcome of connect(). `handle` is null when no node could be opened.
@@ -101,9 +109,10 @@ public:
         int writeResult = 0;     // of the status exchange on handle (0 when none was made)
         int readResult = 0;      // ditto: bytes read, 0 on timeout, -1 on error
         std::array<unsigned char, protocol::StatusReplyLength> reply{}; // zero-filled first
-        bool answered = false;   // reply passed the status reply's checks
+        bool answered = false;   // the read delivered a reply that passed the status reply's checks
+        int storedCount = 0;     // answered only: the reply's recordCount
         // Set when handle is null, and also when handle did not answer while another node
-        // refused us (that node may be the instrument).
+        // refused us or was held by another program (that node may be the instrument).
         OpenFailure failure = OpenFailure::None;
         std::string failedPath;
         std::string error;       // hid_error text of the failed open (UTF-8)
@@ -160,11 +169,22 @@ public:
     ExchangeResult exchange(hid_device *handle, protocol::CommandCode code, unsigned char *reply,
                             std::size_t length);
 
+    struct StoredUpload {
+        int writeResult = 0; // hid_write: bytes written, -1 on error (never acted upon)
+        int readResult = 0;  // the last read's result; earlier ones are not kept
+        bool cutShort = false; // a report delivered 1-63 bytes, or came after one that never came
+        // The upload failed as a whole: the last read failed (-1) or a report came cut
+        // short. Nothing of the block is to be decoded then.
+        bool failed = false;
+    };
+
     // The stored-record upload: writes CmdReadStoredRecords, then reads `reports` input
-    // reports of 64 bytes into `block` (resized to 64 * reports, zero-filled), report r
-    // at offset 64 * r. readResult is the result of the last read; earlier ones are not
-    // kept. A handle that is not the open one is not touched ({-1, -1}).
-    ExchangeResult readStoredBlock(hid_device *handle, int reports, std::vector<unsigned char> &block);
+    // reports of 64 bytes, report r at offset 64 * r of `block`. On return `block` holds
+    // exactly what was delivered: the reports that came whole, up to the first that
+    // never came (a timeout; the reports read are N/15 + 1, which can be one more than
+    // the stream needs). A handle that is not the open one is not touched ({-1, -1},
+    // failed, empty block).
+    StoredUpload readStoredBlock(hid_device *handle, int reports, std::vector<unsigned char> &block);
 
     // --- Live samples ------------------------------------------------------------------
 
@@ -185,6 +205,11 @@ public:
         bool nodeGone = false;
         std::array<unsigned char, 64> measurement{}; // zero-filled before its read
         std::array<unsigned char, 64> modeRange{};   // zero-filled before its read
+        // Both replies decoded from the bytes their reads delivered, and what the sample
+        // is: the one statement of the live-sample rules for the window and the logger.
+        // Meaningful when performed and not interrupted.
+        protocol::LiveDecoding decoded;
+        protocol::LiveKind kind = protocol::LiveKind::FailedRead;
     };
 
     // Worker thread: takes the oldest ticket and, when its session is still open for
@@ -194,9 +219,16 @@ public:
     LiveSample takeLiveSample(hid_device *handle);
 
 private:
+    class IoLock; // holds the device lock for a scope
     struct Ticket {
         hid_device *handle;
         Session session;
+    };
+    // A closed session's handle, waiting for hid_close, and its node's lock, given up
+    // right after.
+    struct Retired {
+        hid_device *handle;
+        ProgramLock lock;
     };
 
     // Device-lock helpers. unlockIo() closes retired handles before it lets go, and
@@ -217,7 +249,8 @@ private:
     ExchangeResult exchangeLocked(hid_device *handle, std::size_t writeLength,
                                   protocol::CommandCode code, unsigned char *reply,
                                   std::size_t length);
-    void startSession(hid_device *handle, const std::string &path, std::size_t writeLength);
+    void startSession(hid_device *handle, const std::string &path, std::size_t writeLength,
+                      ProgramLock lock);
     bool nodeGoneLocked(const std::string &path, const std::string &readError);
 
     std::mutex ioMutex;
@@ -228,9 +261,10 @@ private:
     hid_device *openHandle = nullptr;
     std::string openPath;
     std::size_t openWriteLength = 0;
+    ProgramLock openLock; // of openPath
     std::string lastNode;
     Session session = 0;
     Session lastSession = 0;
     std::deque<Ticket> tickets;
-    std::vector<hid_device *> retired; // sessions closed, hid_close not yet made
+    std::vector<Retired> retired; // sessions closed, hid_close not yet made
 };

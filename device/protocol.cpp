@@ -1,5 +1,8 @@
 #include "device/protocol.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -98,6 +101,13 @@ CommandFrame commandFrame(CommandCode code)
                         static_cast<unsigned char>(code)};
 }
 
+std::size_t deliveredBytes(int readResult, std::size_t bufferSize)
+{
+    if (readResult <= 0)
+        return 0;
+    return std::min(static_cast<std::size_t>(readResult), bufferSize);
+}
+
 bool isStatusReply(const unsigned char *reply, std::size_t length)
 {
     return isTaggedReply(reply, length, StatusTag, CountLowOffset + 2);
@@ -136,11 +146,15 @@ ModeRange modeRange(const unsigned char *reply, std::size_t length)
 
 const char *rangeText(std::uint8_t rangeCode)
 {
-    // Code 1 is the highest range; each following code is one decade lower.
+    // Code 1 is the highest range; each following code is one decade lower. Marked for
+    // lupdate in the real-time worker's context, where they are translated.
     static const char *const texts[] = {
-        "",        // 0: no range
-        "100kΩ", "10kΩ", "1kΩ", "100Ω", "10Ω",
-        "1Ω", "100mΩ", "10mΩ", "1mΩ", "100μΩ",
+        "", // 0: no range
+        QT_TRANSLATE_NOOP("ParseRealTimeData", "100kΩ"), QT_TRANSLATE_NOOP("ParseRealTimeData", "10kΩ"),
+        QT_TRANSLATE_NOOP("ParseRealTimeData", "1kΩ"),   QT_TRANSLATE_NOOP("ParseRealTimeData", "100Ω"),
+        QT_TRANSLATE_NOOP("ParseRealTimeData", "10Ω"),   QT_TRANSLATE_NOOP("ParseRealTimeData", "1Ω"),
+        QT_TRANSLATE_NOOP("ParseRealTimeData", "100mΩ"), QT_TRANSLATE_NOOP("ParseRealTimeData", "10mΩ"),
+        QT_TRANSLATE_NOOP("ParseRealTimeData", "1mΩ"),   QT_TRANSLATE_NOOP("ParseRealTimeData", "100μΩ"),
     };
     constexpr std::size_t count = sizeof(texts) / sizeof(texts[0]);
     return rangeCode < count ? texts[rangeCode] : "";
@@ -188,15 +202,32 @@ bool measurementReading(const unsigned char *reply, std::size_t length, Reading 
     return true;
 }
 
+const Unit *units()
+{
+    // Marked for lupdate in the context of the workers that translate them.
+    static const Unit table[UnitCount] = {
+        {0, -6, QT_TRANSLATE_NOOP("ParseRealTimeData", "μΩ")},
+        {1, -3, QT_TRANSLATE_NOOP("ParseRealTimeData", "mΩ")},
+        {2, 0, QT_TRANSLATE_NOOP("ParseRealTimeData", "Ω")},
+        {4, 3, QT_TRANSLATE_NOOP("ParseRealTimeData", "kΩ")},
+    };
+    return table;
+}
+
+const Unit *unitOf(int unitCode)
+{
+    const Unit *table = units();
+    for (std::size_t i = 0; i < UnitCount; ++i) {
+        if (table[i].code == unitCode)
+            return &table[i];
+    }
+    return nullptr;
+}
+
 const char *unitText(int unitCode)
 {
-    switch (unitCode) {
-    case 0: return "μΩ";
-    case 1: return "mΩ";
-    case 2: return "Ω";
-    case 4: return "kΩ";
-    default: return nullptr;
-    }
+    const Unit *unit = unitOf(unitCode);
+    return unit ? unit->text : nullptr;
 }
 
 QString formatLiveNumber(float value, int decimals)
@@ -229,6 +260,19 @@ LiveDecoding decodeLiveSample(const unsigned char *measurement, std::size_t meas
         result.modeRange = modeRange(modeRangeReply, modeRangeLength);
     }
     return result;
+}
+
+LiveKind classifyLiveSample(int measurementResult, int modeRangeResult, const LiveDecoding &decoded)
+{
+    if (measurementResult < 0 || modeRangeResult < 0)
+        return LiveKind::FailedRead;
+    if (measurementResult == 0 || modeRangeResult == 0)
+        return LiveKind::NoAnswer;
+    if (decoded.hasReading && !decoded.readingValid)
+        return LiveKind::InvalidUnit;
+    if (!decoded.isRow())
+        return LiveKind::InvalidReply;
+    return decoded.reading.overload ? LiveKind::Overload : LiveKind::Reading;
 }
 
 namespace {

@@ -44,9 +44,15 @@ CommandFrame commandFrame(CommandCode code);
 // --- Single-report replies --------------------------------------------------------
 // A reply is the report data as hid_read_timeout stores it (no report-ID byte):
 // sync 0xAB at byte 1, tag at byte 5. Byte 2 (0xCD) is not tested in these replies.
-// length is the size of the zero-filled reply buffer (not the read result: bytes the
-// device did not deliver read as 0). A check holds only when the buffer also holds
-// the bytes taken from it afterwards (status 7-8, reading 6-9, mode/range 7-8).
+// length is the number of bytes the read delivered (its result; see deliveredBytes),
+// never the size of the zero-filled buffer: a reply cut short on the way leaves zeros
+// behind its last byte, and zeros read as a reading (39 30 12 02 cut after byte 7 would
+// read 1234.500μΩ). A check holds only when the read delivered every byte the reply's
+// decoding looks at: status bytes 1, 5, 7, 8; measurement 1, 5, 6-9; mode/range 1, 5-8.
+
+// The bytes a read delivered into a buffer of bufferSize bytes: its result, 0 for a
+// timeout or an error (negative), never more than the buffer.
+std::size_t deliveredBytes(int readResult, std::size_t bufferSize);
 
 // Status: byte 1 = 0xAB and byte 5 = 'T'.
 bool isStatusReply(const unsigned char *reply, std::size_t length);
@@ -82,9 +88,23 @@ struct Reading {
 };
 Reading decodeReading(const unsigned char code[4]);
 // The live reading of a MeasurementReply: true, with `reading` decoded from bytes 6-9,
-// when the buffer of `length` bytes passes isMeasurementReply (which needs those bytes);
+// when the `length` delivered bytes pass isMeasurementReply (which needs those bytes);
 // false otherwise, and `reading` is left as it was.
 bool measurementReading(const unsigned char *reply, std::size_t length, Reading &reading);
+
+// The instrument's four units: the unit code of a reading, the unit's power of ten and
+// its text (UTF-8 source text, translated by whoever shows it; it reads the same in
+// English). The one table of units of the program.
+struct Unit {
+    int code;
+    int exponent;
+    const char *text;
+};
+constexpr std::size_t UnitCount = 4;
+// In unit-code order: μΩ (0, -6), mΩ (1, -3), Ω (2, 0), kΩ (4, 3).
+const Unit *units();
+// The unit of a unit code; nullptr for the codes without a unit (3, 5-15).
+const Unit *unitOf(int unitCode);
 
 // Unit text of a unit code as UTF-8 source text: "μΩ", "mΩ", "Ω", "kΩ" for
 // 0, 1, 2, 4; nullptr for the codes without a unit (3, 5-15), which make a reading invalid.
@@ -98,8 +118,8 @@ QString formatStoredNumber(float value, int decimals);
 
 // --- One live sample -----------------------------------------------------------------
 // What the live decoder makes of the two replies of one sample (the measurement reply
-// first, then the mode/range reply), each taken as a zero-filled buffer of `length`
-// bytes. Both the window's worker and the command-line logger decode through this.
+// first, then the mode/range reply), each with the number of bytes its read delivered.
+// Both the window's worker and the command-line logger decode through this.
 struct LiveDecoding {
     bool hasReading = false;   // the measurement reply passed its tests
     bool readingValid = false; // ... and its reading is an overload or has a unit
@@ -113,6 +133,20 @@ struct LiveDecoding {
 LiveDecoding decodeLiveSample(const unsigned char *measurement, std::size_t measurementLength,
                               const unsigned char *modeRange, std::size_t modeRangeLength);
 
+// What one live sample is, from the read results and the decoding of its two replies.
+// The window and the logger act on this alone.
+enum class LiveKind {
+    Reading,      // a row: a valid reading with a unit, and a valid mode/range reply
+    Overload,     // a row whose reading is an overload ("OL")
+    InvalidUnit,  // the measurement reply is valid but its reading has no unit: dropped
+    InvalidReply, // both reads delivered, but a reply failed its checks (wrong header,
+                  // cut short): no row
+    NoAnswer,     // a read timed out (0): the instrument did not answer
+    FailedRead,   // a read failed (-1)
+};
+LiveKind classifyLiveSample(int measurementResult, int modeRangeResult, const LiveDecoding &decoded);
+inline bool isRow(LiveKind kind) { return kind == LiveKind::Reading || kind == LiveKind::Overload; }
+
 // The reading text of the live table ("12.35mΩ", "OL") and of the stored table
 // ("12.345mΩ", "OL"), in the source texts (which read the same in English); empty
 // for a reading without a unit.
@@ -121,7 +155,9 @@ QString storedReadingText(const Reading &reading);
 
 // --- Stored-record block ------------------------------------------------------------
 // The answer to CmdReadStoredRecords is a stream of 4N + 9 bytes spread over 64-byte
-// input reports; byte 0 of each report is not part of the stream.
+// input reports; byte 0 of each report is not part of the stream. The block handed to
+// the functions below holds exactly the bytes the upload delivered: whole reports, up
+// to the first one that never came (InstrumentLink::readStoredBlock trims it so).
 
 // Reports read for N records: N/15 + 1, raised to what the stream needs (only N = 14
 // is affected in 1..499). N <= 0 gives 1.

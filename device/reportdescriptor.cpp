@@ -1,5 +1,8 @@
 #include "device/reportdescriptor.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -76,28 +79,87 @@ std::size_t outputWriteLength(const unsigned char *descriptor, std::size_t lengt
             default: break;
             }
         } else if (type == TypeMain && tag == TagOutput) {
-            outputBits[globals.reportId] += std::uint64_t(globals.reportSize) * globals.reportCount;
+            // Each product fits 64 bits (two 32-bit factors); the sum saturates instead
+            // of wrapping round to a small, believable length.
+            const std::uint64_t bits = std::uint64_t(globals.reportSize) * globals.reportCount;
+            std::uint64_t &sum = outputBits[globals.reportId];
+            sum = sum > UINT64_MAX - bits ? UINT64_MAX : sum + bits;
         }
     }
 
     std::size_t longest = 0;
     for (const auto &report : outputBits) {
-        const std::uint64_t bytes = (report.second + 7) / 8;
+        const std::uint64_t bytes = report.second / 8 + (report.second % 8 != 0);
         if (bytes == 0)
             continue;
         // Without numbered reports hidapi still takes a report-ID byte (0) first.
-        const std::uint64_t write = bytes + 1;
-        if (write > longest)
-            longest = static_cast<std::size_t>(write);
+        const std::uint64_t write = bytes + 1; // bytes <= 2^61: no overflow
+        const std::uint64_t fits = std::min<std::uint64_t>(write, SIZE_MAX);
+        if (fits > longest)
+            longest = static_cast<std::size_t>(fits);
     }
     return longest;
 }
 
-std::string readNodeDescriptor(const std::string &nodePath)
+std::size_t largestReport(double usbSpeedMbps)
+{
+    // Low (1.5) and full (12) speed: one interrupt packet of at most 64 bytes per frame.
+    return usbSpeedMbps > 0 && usbSpeedMbps <= 12.0 ? 64 : 1024;
+}
+
+std::size_t frameWriteLength(const unsigned char *descriptor, std::size_t length, double usbSpeedMbps,
+                             std::size_t frameLength, bool *capped)
+{
+    const std::size_t declared = outputWriteLength(descriptor, length);
+    // The declared length counts the report-ID byte before the report's data.
+    const bool tooLong = declared > 0 && declared - 1 > largestReport(usbSpeedMbps);
+    if (capped)
+        *capped = tooLong;
+    if (tooLong || declared < frameLength)
+        return frameLength;
+    return declared;
+}
+
+namespace {
+
+// "hidraw3" of "/dev/hidraw3"; empty for anything that is not a plain hidraw name.
+std::string hidrawName(const std::string &nodePath)
 {
     const std::size_t slash = nodePath.find_last_of('/');
     const std::string name = slash == std::string::npos ? nodePath : nodePath.substr(slash + 1);
     if (name.rfind("hidraw", 0) != 0 || name.find("..") != std::string::npos)
+        return {};
+    return name;
+}
+
+} // namespace
+
+double readNodeUsbSpeed(const std::string &nodePath)
+{
+    const std::string name = hidrawName(nodePath);
+    if (name.empty())
+        return 0;
+    // The hidraw device's parent chain in sysfs runs HID device, USB interface, USB
+    // device; the USB device is the first one with a `speed` file.
+    char *resolved = ::realpath(("/sys/class/hidraw/" + name + "/device").c_str(), nullptr);
+    if (!resolved)
+        return 0;
+    std::string dir(resolved);
+    std::free(resolved);
+    for (int depth = 0; depth < 4 && dir.size() > 1; ++depth) {
+        std::ifstream in(dir + "/speed");
+        double speed = 0;
+        if (in && (in >> speed) && speed > 0)
+            return speed;
+        dir = dir.substr(0, dir.find_last_of('/'));
+    }
+    return 0;
+}
+
+std::string readNodeDescriptor(const std::string &nodePath)
+{
+    const std::string name = hidrawName(nodePath);
+    if (name.empty())
         return {};
     std::ifstream in("/sys/class/hidraw/" + name + "/device/report_descriptor", std::ios::binary);
     if (!in)

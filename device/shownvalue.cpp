@@ -1,5 +1,7 @@
 #include "device/shownvalue.h"
 
+#include "device/protocol.h"
+
 #include <cmath>
 #include <limits>
 
@@ -7,10 +9,6 @@ namespace protocol {
 
 namespace {
 
-const QString MicroOhm = QStringLiteral("\u03bc\u03a9");
-const QString MilliOhm = QStringLiteral("m\u03a9");
-const QString Ohm = QStringLiteral("\u03a9");
-const QString KiloOhm = QStringLiteral("k\u03a9");
 
 // Digits with at most one '.', at least one digit, nothing else.
 bool isPlainDecimal(const QString &number)
@@ -32,13 +30,11 @@ bool isPlainDecimal(const QString &number)
 
 bool unitExponent(int unitCode, int &exponent)
 {
-    switch (unitCode) {
-    case 0: exponent = -6; return true;
-    case 1: exponent = -3; return true;
-    case 2: exponent = 0; return true;
-    case 4: exponent = 3; return true;
-    default: return false;
-    }
+    const Unit *unit = unitOf(unitCode);
+    if (!unit)
+        return false;
+    exponent = unit->exponent;
+    return true;
 }
 
 ShownValue shownValue(const QString &number, int unitCode)
@@ -63,16 +59,19 @@ ShownValue parseShownValue(const QString &text)
 {
     if (text == QLatin1String("OL"))
         return overloadValue();
-    // Longest unit first: "Ω" is a suffix of the three others.
-    const struct {
-        const QString &unit;
-        int code;
-    } units[] = {{MicroOhm, 0}, {MilliOhm, 1}, {KiloOhm, 4}, {Ohm, 2}};
-    for (const auto &u : units) {
-        if (text.endsWith(u.unit))
-            return shownValue(text.left(text.size() - u.unit.size()), u.code);
+    // "Ω" is a suffix of the three others: the longest unit that ends the text wins.
+    const Unit *best = nullptr;
+    int bestLength = 0;
+    for (std::size_t i = 0; i < UnitCount; ++i) {
+        const QString unit = QString::fromUtf8(units()[i].text);
+        if (unit.size() > bestLength && text.endsWith(unit)) {
+            best = &units()[i];
+            bestLength = unit.size();
+        }
     }
-    return ShownValue();
+    if (!best)
+        return ShownValue();
+    return shownValue(text.left(text.size() - bestLength), best->code);
 }
 
 QString ohmsText(const ShownValue &value)

@@ -1,5 +1,7 @@
 #include "export/durablecsvwriter.h"
 
+#include "export/diskfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // What the writer and the sync thread share about one open file. The sync thread
@@ -21,6 +24,8 @@
 // (write() and fdatasync() on one descriptor from two threads is fine).
 struct DurableCsvWriter::State {
     int fd = -1;
+    bool owned = true;                 // closed by the sync thread (not standard output)
+    bool synced = true;                // a regular file: fdatasync'd (not a pipe or terminal)
     QByteArray folder;                 // synced once, for the file's name
     bool folderSynced = false;         // sync thread only
     std::atomic<int> syncErrno{0};     // a failed fdatasync, for the writer to report
@@ -35,10 +40,10 @@ constexpr std::chrono::milliseconds SyncPeriod{500};
 // Names tried before create() gives up: base, base-2 ... base-9999.
 constexpr int MaxNameTries = 9999;
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+using diskfile::systemError;
+
+// Longest last line append() looks for at the end of a file.
+constexpr qint64 MaxLastLine = 64 * 1024;
 
 // The one thread of the process that waits for the disk.
 class DiskSyncer
@@ -121,17 +126,13 @@ private:
     static void syncJob(const Job &job)
     {
         State &state = *job.state;
-        if (::fdatasync(state.fd) != 0)
+        if (state.synced && ::fdatasync(state.fd) != 0)
             state.syncErrno = errno;
         if (!state.folderSynced) {
-            const int folder = ::open(state.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (folder >= 0) {
-                (void)::fsync(folder);
-                ::close(folder);
-            }
+            diskfile::syncFolder(state.folder);
             state.folderSynced = true;
         }
-        if (job.close) {
+        if (job.close && state.owned) {
             ::close(state.fd);
             state.fd = -1;
         }
@@ -161,7 +162,9 @@ bool DurableCsvWriter::create(const QString &folder, const QString &baseName, co
     close();
     error.clear();
     path.clear();
-    size = 0;
+    last.clear();
+    errnum = 0;
+    gone = false;
 
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir() && !QDir().mkpath(folder))
@@ -174,22 +177,117 @@ bool DurableCsvWriter::create(const QString &folder, const QString &baseName, co
         candidate = dir.filePath(baseName + (n > 1 ? QStringLiteral("-%1").arg(n) : QString())
                                  + QStringLiteral(".csv"));
         fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST)
+        const int openError = errno;
+        if (fd < 0 && openError != EEXIST)
             return fail(QStringLiteral("could not create %1: %2")
-                                .arg(QDir::toNativeSeparators(candidate), systemError(errno)));
+                                .arg(QDir::toNativeSeparators(candidate), systemError(openError)), openError);
     }
     if (fd < 0)
         return fail(QStringLiteral("could not create %1: every name up to -%2 is taken")
                             .arg(QDir::toNativeSeparators(dir.filePath(baseName + QStringLiteral(".csv"))))
                             .arg(MaxNameTries));
 
+    return start(fd, true, candidate, header);
+}
+
+bool DurableCsvWriter::createFile(const QString &filePath, const QByteArray &header)
+{
+    close();
+    error.clear();
+    path = filePath;
+    last.clear();
+    errnum = 0;
+    gone = false;
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int openError = errno;
+        return fail(openError == EEXIST ? QStringLiteral("%1 already exists").arg(QDir::toNativeSeparators(filePath))
+                           : QStringLiteral("could not create %1: %2")
+                                     .arg(QDir::toNativeSeparators(filePath), systemError(openError)),
+                    openError);
+    }
+    return start(fd, true, filePath, header);
+}
+
+bool DurableCsvWriter::append(const QString &filePath, const QByteArray &header)
+{
+    close();
+    error.clear();
+    path = filePath;
+    last.clear();
+    errnum = 0;
+    gone = false;
+    const QString shown = QDir::toNativeSeparators(filePath);
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        const int openError = errno;
+        if (openError == ENOENT)
+            return createFile(filePath, header);
+        return fail(QStringLiteral("could not open %1: %2").arg(shown, systemError(openError)), openError);
+    }
+    // A file with our header and whole lines only; its last line for the caller.
+    const auto refuse = [&](const QString &why) {
+        ::close(fd);
+        return fail(why);
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return refuse(QStringLiteral("could not open %1: %2").arg(shown, systemError(errno)));
+    if (!S_ISREG(st.st_mode))
+        return refuse(QStringLiteral("%1 is not a regular file").arg(shown));
+    const qint64 size = st.st_size;
+    if (size == 0) {
+        state = std::make_shared<State>();
+        state->fd = fd;
+        state->folderSynced = true;
+        return appendLine(header);
+    }
+    QByteArray first(int(qMin<qint64>(size, header.size())), '\0');
+    if (::pread(fd, first.data(), size_t(first.size()), 0) != first.size() || first != header)
+        return refuse(QStringLiteral("%1 does not start with the header %2")
+                              .arg(shown, QString::fromUtf8(header.trimmed())));
+    const qint64 tailSize = qMin(size, MaxLastLine + 1);
+    QByteArray tail(int(tailSize), '\0');
+    if (::pread(fd, tail.data(), size_t(tail.size()), off_t(size - tailSize)) != tail.size())
+        return refuse(QStringLiteral("could not read %1: %2").arg(shown, systemError(errno)));
+    if (!tail.endsWith('\n'))
+        return refuse(QStringLiteral("%1 does not end with a whole line").arg(shown));
+    const int lineStart = tail.lastIndexOf('\n', tail.size() - 2) + 1;
+    if (lineStart == 0 && tailSize < size)
+        return refuse(QStringLiteral("the last line of %1 is too long").arg(shown));
+    last = tail.mid(lineStart, tail.size() - 1 - lineStart);
     state = std::make_shared<State>();
     state->fd = fd;
-    state->folder = QFile::encodeName(dir.absolutePath());
-    path = candidate;
+    state->folderSynced = true; // its name is old
+    return true;
+}
+
+bool DurableCsvWriter::openStandardOutput(const QByteArray &header)
+{
+    close();
+    error.clear();
+    path.clear();
+    last.clear();
+    errnum = 0;
+    gone = false;
+    return start(STDOUT_FILENO, false, QString(), header);
+}
+
+bool DurableCsvWriter::start(int fd, bool owned, const QString &name, const QByteArray &header)
+{
+    state = std::make_shared<State>();
+    state->fd = fd;
+    state->owned = owned;
+    struct stat st {};
+    state->synced = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    state->folderSynced = name.isEmpty();
+    if (!name.isEmpty())
+        state->folder = QFile::encodeName(QFileInfo(name).absolutePath());
+    path = name;
     if (!appendLine(header)) {
         // No file without its header is left behind.
-        (void)::unlink(QFile::encodeName(candidate).constData());
+        if (owned)
+            (void)::unlink(QFile::encodeName(name).constData());
         return false;
     }
     return true;
@@ -200,22 +298,40 @@ bool DurableCsvWriter::appendLine(const QByteArray &lines)
     if (!state)
         return fail(QStringLiteral("no file open"));
     if (const int syncError = state->syncErrno.load())
-        return fail(QStringLiteral("could not write %1: %2").arg(QDir::toNativeSeparators(path), systemError(syncError)));
+        return fail(QStringLiteral("could not write %1: %2").arg(QDir::toNativeSeparators(path), systemError(syncError)),
+                    syncError);
 
-    ssize_t written;
-    do {
-        written = ::write(state->fd, lines.constData(), size_t(lines.size()));
-    } while (written < 0 && errno == EINTR);
-    if (written == qint64(lines.size())) {
-        size += written;
-        DiskSyncer::instance().hand(state, false);
+    const char *data = lines.constData();
+    const size_t whole = size_t(lines.size());
+    size_t done = 0;
+    int writeError = 0;
+    while (done < whole) {
+        const ssize_t n = ::write(state->fd, data + done, whole - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            writeError = n < 0 ? errno : EIO;
+            break;
+        }
+        done += size_t(n); // a short write: the rest is tried, to learn why it stopped
+    }
+    if (writeError == 0) {
+        if (state->synced || !state->folderSynced)
+            DiskSyncer::instance().hand(state, false);
         return true;
     }
-
-    const int writeError = written < 0 ? errno : ENOSPC; // a short write: the disk is full
-    if (written > 0)
-        (void)::ftruncate(state->fd, off_t(size)); // back to the last whole line
-    return fail(QStringLiteral("could not write %1: %2").arg(QDir::toNativeSeparators(path), systemError(writeError)));
+    if (writeError == EPIPE) {
+        gone = true;
+        return fail(QStringLiteral("the reader of standard output has gone"), EPIPE);
+    }
+    if (done > 0 && state->synced) {
+        // Back to the last whole line: the file ends where this write began.
+        const off_t end = ::lseek(state->fd, 0, SEEK_CUR);
+        if (end >= off_t(done))
+            (void)::ftruncate(state->fd, end - off_t(done));
+    }
+    const QString name = path.isEmpty() ? QStringLiteral("standard output") : QDir::toNativeSeparators(path);
+    return fail(QStringLiteral("could not write %1: %2").arg(name, systemError(writeError)), writeError);
 }
 
 void DurableCsvWriter::close()
@@ -224,6 +340,22 @@ void DurableCsvWriter::close()
         return;
     DiskSyncer::instance().hand(state, true);
     state.reset();
+}
+
+bool DurableCsvWriter::finish()
+{
+    if (!state)
+        return error.isEmpty();
+    const std::shared_ptr<State> closing = state;
+    close();
+    waitForDisk();
+    if (const int syncError = closing->syncErrno.load()) {
+        const QString name = path.isEmpty() ? QStringLiteral("standard output") : QDir::toNativeSeparators(path);
+        error = QStringLiteral("could not write %1: %2").arg(name, systemError(syncError));
+        errnum = syncError;
+        return false;
+    }
+    return true;
 }
 
 bool DurableCsvWriter::isOpen() const
@@ -246,9 +378,15 @@ void DurableCsvWriter::waitForDisk()
     DiskSyncer::instance().waitUntilIdle();
 }
 
-bool DurableCsvWriter::fail(const QString &why)
+bool DurableCsvWriter::alreadyExists() const
+{
+    return errnum == EEXIST;
+}
+
+bool DurableCsvWriter::fail(const QString &why, int errorNumber)
 {
     error = why;
+    errnum = errorNumber;
     close();
     return false;
 }

@@ -1,5 +1,7 @@
 #include "export/xlsxworkbook.h"
 
+#include "export/diskfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,30 +24,14 @@ QString libraryError(const char *what, lxw_error code)
     return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(lxw_strerror(code)));
 }
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
-}
+using diskfile::systemError;
+using diskfile::syncFolder;
 
 } // namespace
 
 XlsxTableWorkbook::XlsxTableWorkbook(QStringList headers)
     : headerTexts(std::move(headers))
 {
-}
-
-void XlsxTableWorkbook::setHeaders(QStringList headers)
-{
-    headerTexts = std::move(headers);
 }
 
 void XlsxTableWorkbook::appendRow(QStringList cells)

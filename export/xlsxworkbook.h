@@ -35,7 +35,6 @@ public:
     XlsxTableWorkbook() = default;
     explicit XlsxTableWorkbook(QStringList headers);
 
-    void setHeaders(QStringList headers);
     void appendRow(QStringList cells);
     void reserveRows(int rows);
 
@@ -43,7 +42,6 @@ public:
     // '0' characters of the default font that fit; setting it again replaces it.
     void setColumnWidth(int column, double width);
 
-    const QStringList &headers() const { return headerTexts; }
     const QVector<QStringList> &rows() const { return rowTexts; }
     int rowCount() const { return rowTexts.size(); }
 

@@ -13,9 +13,7 @@ set(OHM_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${OHM_PACKAGE_NAME})
 
 # --- Programs --------------------------------------------------------------------
 install(TARGETS micro-ohm-meter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET micro-ohm-meter-cli)
-  install(TARGETS micro-ohm-meter-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS micro-ohm-meter-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # --- udev: access for the user at the seat ---------------------------------------
 # udev reads rules from /usr/lib/udev/rules.d whatever the install prefix, so the rule goes

@@ -17,7 +17,7 @@ void ParseRealTimeData::doRealTimeWork(hid_device *device)
     const quint64 session = sample.session;
 
     emit signalUsb(session, sample.measurementResult, sample.modeRangeResult, sample.nodeGone);
-    if (sample.measurementResult < 0 || sample.modeRangeResult < 0)
+    if (sample.kind == protocol::LiveKind::FailedRead)
         return;
 
     QStringList modeTexts;
@@ -25,11 +25,10 @@ void ParseRealTimeData::doRealTimeWork(hid_device *device)
     QStringList valueTexts;
     LiveReading live;
 
-    // One decoding shared with the command-line logger; the unit and range texts are the
-    // protocol's, translated here in this worker's context at decode time.
-    const protocol::LiveDecoding decoded =
-        protocol::decodeLiveSample(sample.measurement.data(), sample.measurement.size(),
-                                   sample.modeRange.data(), sample.modeRange.size());
+    // One decoding shared with the command-line logger, made by the link from the bytes
+    // each read delivered; the unit and range texts are the protocol's, translated here
+    // in this worker's context at decode time.
+    const protocol::LiveDecoding &decoded = sample.decoded;
     if (decoded.hasReading) {
         const protocol::Reading &reading = decoded.reading;
         if (!decoded.readingValid)

@@ -52,6 +52,14 @@
         <translation>%1: does not answer</translation>
     </message>
     <message>
+        <source>%1：正被另一个程序使用</source>
+        <translation>%1: in use by another program</translation>
+    </message>
+    <message>
+        <source>%1 正被另一个程序使用</source>
+        <translation>%1 is in use by another program</translation>
+    </message>
+    <message>
         <source>%1：无法打开：权限不足（见 README 中的 udev 规则 70-micro-ohm-meter.rules）</source>
         <translation>%1: cannot be opened: permission denied (see the udev rule 70-micro-ohm-meter.rules in the README)</translation>
     </message>
@@ -148,12 +156,12 @@
         <translation>--count and --duration cannot be used together</translation>
     </message>
     <message>
-        <source>--count 必须是正整数，而不是 “%1”</source>
-        <translation>--count must be a whole number above 0, not “%1”</translation>
+        <source>--count 必须是 1 到 %1 之间的整数，而不是 “%2”</source>
+        <translation>--count must be a whole number from 1 to %1, not “%2”</translation>
     </message>
     <message>
-        <source>--duration 必须是正的秒数，而不是 “%1”</source>
-        <translation>--duration must be a number of seconds above 0, not “%1”</translation>
+        <source>--duration 必须是大于 0、至多 %1 的秒数，而不是 “%2”</source>
+        <translation>--duration must be a number of seconds above 0 and at most %1, not “%2”</translation>
     </message>
     <message>
         <source>--output 需要一个文件名</source>
@@ -162,6 +170,42 @@
     <message>
         <source>等待慢应答期间错过了 %1 个采样时刻</source>
         <translation>%1 sample times passed while a slow reply was awaited and were skipped</translation>
+    </message>
+    <message>
+        <source>%1 不是 hidraw 设备节点：%2</source>
+        <translation>%1 is not a hidraw device node: %2</translation>
+    </message>
+    <message>
+        <source>%1 已存在，不会被覆盖；要在其中的行之后继续写入，请使用 --append</source>
+        <translation>%1 already exists and is never replaced; use --append to add rows after its own</translation>
+    </message>
+    <message>
+        <source>--append 需要 --output 文件</source>
+        <translation>--append needs an --output file</translation>
+    </message>
+    <message>
+        <source>也显示设备层的诊断消息（每次打开、写入、读取失败）。</source>
+        <translation>also show the device layer's diagnostics (every failed open, write and read).</translation>
+    </message>
+    <message>
+        <source>无法追加到 %1：%2</source>
+        <translation>cannot append to %1: %2</translation>
+    </message>
+    <message>
+        <source>无法追加到 %1：最后一行不以行号开头</source>
+        <translation>cannot append to %1: its last line does not start with a row number</translation>
+    </message>
+    <message>
+        <source>读取仪器的应答时出错，没有读数</source>
+        <translation>reading the instrument's reply failed, no reading</translation>
+    </message>
+    <message>
+        <source>连续 %1 个样本失败：%2 次读取出错，%3 个应答无效（连接中断），已写入 %4 行</source>
+        <translation>%1 samples in a row failed: %2 read errors, %3 invalid replies (link lost) after %4 rows</translation>
+    </message>
+    <message>
+        <source>（上一条消息又重复了 %1 次）</source>
+        <translation>(the last message came %1 more times)</translation>
     </message>
     <message>
         <source>%1 秒内探针没有接触被测件：没有读数</source>
@@ -183,7 +227,8 @@
   capture   按捕获规则取一个被测件的稳定读数并判定：输出结果表头和一行
 
 退出状态：0 成功（capture：合格或未设限值），1 其他错误，2 用法错误，
-3 没有找到仪器或没有仪器应答，4 权限不足，5 运行中连接中断，
+3 没有找到仪器或没有仪器应答（或 --device 不是 hidraw 设备节点），4 权限不足，
+5 运行中连接中断（包括连续 10 个样本失败），6 仪器正被另一个程序使用，
 7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE）。</source>
         <translation>Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.
 
@@ -198,9 +243,11 @@ Commands:
             results header and one row
 
 Exit status: 0 success (capture: PASS or no limits), 1 other failure, 2 usage
-error, 3 no instrument found or none answers, 4 permission denied, 5 link lost
-during the run, 7 capture judged FAIL-LO or FAIL-HI, 8 capture found no stable
-reading before the timeout (UNSTABLE).</translation>
+error, 3 no instrument found, none answers or --device is not a hidraw node,
+4 permission denied, 5 link lost during the run (ten failed samples in a row
+included), 6 the instrument is in use by another program, 7 capture judged
+FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
+(UNSTABLE).</translation>
     </message>
     <message>
         <source>list、read、log、download 或 capture</source>
@@ -211,8 +258,12 @@ reading before the timeout (UNSTABLE).</translation>
         <translation>log, capture: milliseconds between samples, 100 to 5000 (default 500).</translation>
     </message>
     <message>
-        <source>log、download、capture：把 CSV 写入 FILE，而不是标准输出。</source>
-        <translation>log, download, capture: write the CSV to FILE instead of standard output.</translation>
+        <source>log、download、capture：把 CSV 写入新文件 FILE，而不是标准输出；已有的文件不会被覆盖。</source>
+        <translation>log, download, capture: write the CSV to the new file FILE instead of standard output; an existing file is never replaced.</translation>
+    </message>
+    <message>
+        <source>log、download、capture：在 --output 文件已有的行之后继续写入，行号接着编。</source>
+        <translation>log, download, capture: add rows after those of the --output file, numbered on from its last row.</translation>
     </message>
     <message>
         <source>capture：被测件编号。</source>
@@ -637,6 +688,10 @@ reading before the timeout (UNSTABLE).</translation>
         <translation>Cannot open %1: %2</translation>
     </message>
     <message>
+        <source>仪器 %1 正被另一个程序使用</source>
+        <translation>The instrument %1 is in use by another program</translation>
+    </message>
+    <message>
         <source>趋势与统计</source>
         <translation>Trend and statistics</translation>
     </message>
@@ -657,6 +712,62 @@ reading before the timeout (UNSTABLE).</translation>
     <message>
         <source>OL</source>
         <translation>OL</translation>
+    </message>
+    <message>
+        <source>100kΩ</source>
+        <translation>100kΩ</translation>
+    </message>
+    <message>
+        <source>10kΩ</source>
+        <translation>10kΩ</translation>
+    </message>
+    <message>
+        <source>1kΩ</source>
+        <translation>1kΩ</translation>
+    </message>
+    <message>
+        <source>100Ω</source>
+        <translation>100Ω</translation>
+    </message>
+    <message>
+        <source>10Ω</source>
+        <translation>10Ω</translation>
+    </message>
+    <message>
+        <source>1Ω</source>
+        <translation>1Ω</translation>
+    </message>
+    <message>
+        <source>100mΩ</source>
+        <translation>100mΩ</translation>
+    </message>
+    <message>
+        <source>10mΩ</source>
+        <translation>10mΩ</translation>
+    </message>
+    <message>
+        <source>1mΩ</source>
+        <translation>1mΩ</translation>
+    </message>
+    <message>
+        <source>100μΩ</source>
+        <translation>100μΩ</translation>
+    </message>
+    <message>
+        <source>μΩ</source>
+        <translation>μΩ</translation>
+    </message>
+    <message>
+        <source>mΩ</source>
+        <translation>mΩ</translation>
+    </message>
+    <message>
+        <source>Ω</source>
+        <translation>Ω</translation>
+    </message>
+    <message>
+        <source>kΩ</source>
+        <translation>kΩ</translation>
     </message>
     <message>
         <source>手动</source>

@@ -1,39 +1,40 @@
 #!/usr/bin/env bash
-# Fuzzes the instrument protocol decoders (device/protocol.cpp) with libFuzzer and
-# AddressSanitizer/UBSan.
-#   scripts/fuzz.sh [seconds]   run for that long (default 60)
-# Builds into build-fuzz/, keeps the corpus there between runs, writes crash inputs
-# to build-fuzz/artifacts/ and exits non-zero when the fuzzer finds a fault.
+# Fuzzes the decoders and parsers with libFuzzer and AddressSanitizer/UBSan:
+#   fuzz_protocol          single-report replies, the live-sample and stored-block decoders
+#   fuzz_shownvalue        reading texts into ohms, and the trend window's typed numbers
+#   fuzz_reportdescriptor  the report-descriptor parser and the frame length it gives
+#
+#   scripts/fuzz.sh [seconds]   run every target that long (default 60)
+#
+# Builds with CMake into build-fuzz/ (clang, -DOHM_FUZZ=ON). Each target starts from its
+# committed corpus in tests/fuzz/corpus/<target>/, copied into build-fuzz/corpus/<target>/
+# so that runs never change the tree. Crash inputs go to build-fuzz/artifacts/. Exits
+# non-zero when any target finds a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
 out=build-fuzz
-mkdir -p "$out/corpus" "$out/artifacts"
+targets=(fuzz_protocol fuzz_shownvalue fuzz_reportdescriptor)
 
-clang++ -std=c++17 -g -O1 -fPIC \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -fno-omit-frame-pointer \
-  -I. $(pkg-config --cflags Qt5Core) \
-  tests/fuzz/fuzz_protocol.cpp device/protocol.cpp \
-  $(pkg-config --libs Qt5Core) \
-  -o "$out/fuzz_protocol"
-
-# Seeds: N as little-endian int32, the operation byte, then a reply or a block.
-seed() { printf "$2" > "$out/corpus/$1"; }
-if [ -z "$(ls -A "$out/corpus")" ]; then
-  seed measurement '\x00\x00\x00\x00\x00\x00\xab\xcd\x00\x00\x52\x39\x30\x12\x02\x00\x00'
-  seed status '\x00\x00\x00\x00\x00\x00\xab\xcd\x00\x00\x54\x00\xf3\x01\x00\x00'
-  seed moderange '\x00\x00\x00\x00\x00\x00\xab\xcd\x00\x00\x54\x0a\x01\x05\x00\x00'
-  seed block-n1 '\x01\x00\x00\x00\x02\xee\xab\xcd\x00\x00\x53\x00\x00\x39\x30\x12\x02\x09\x00'
-  seed block-n0 '\x00\x00\x00\x00\x00\xee\xab\xcd\x00\x00\x53\x00\x00\x05\x00'
+if [ ! -f "$out/CMakeCache.txt" ]; then
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  CC=clang CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOHM_FUZZ=ON "${launcher[@]}"
 fi
+cmake --build "$out" -j2 --target "${targets[@]}"
 
+mkdir -p "$out/artifacts"
 status=0
-"./$out/fuzz_protocol" "$out/corpus" \
-  -max_total_time="$seconds" -print_final_stats=1 \
-  -artifact_prefix="$out/artifacts/" || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "fuzz.sh: the fuzzer reported a fault (exit $status); inputs in $out/artifacts/" >&2
-fi
+for target in "${targets[@]}"; do
+  corpus="$out/corpus/$target"
+  mkdir -p "$corpus"
+  cp -n tests/fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
+  echo "fuzz.sh: $target for $seconds s" >&2
+  if ! "$out/tests/fuzz/$target" "$corpus" -max_total_time="$seconds" -print_final_stats=1 \
+       -artifact_prefix="$out/artifacts/$target-"; then
+    echo "fuzz.sh: $target reported a fault; inputs in $out/artifacts/" >&2
+    status=1
+  fi
+done
 exit "$status"

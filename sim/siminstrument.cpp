@@ -742,9 +742,13 @@ int SimInstrument::hidWrite(hid_device *dev, const unsigned char *data, std::siz
     } else {
         const Clock::time_point readyAt =
                 faulty && fault.kind == Fault::Kind::Delay ? now + scaled(fault.delayMs) : now;
+        int index = 0;
         for (const Report &report : buildReply(*command, reading, faulty ? &fault : nullptr)) {
             Pending p;
             p.report = report;
+            if (faulty && fault.kind == Fault::Kind::CutShort && fault.record == index)
+                p.size = std::min(fault.length, ReportSize);
+            ++index;
             p.readyAt = readyAt;
             p.writer = self;
             pending_.push_back(p);
@@ -805,7 +809,7 @@ int SimInstrument::hidRead(const char *function, hid_device *dev, unsigned char 
                 slot->lastError = L"read error (scripted fault)";
                 return finish(-1);
             }
-            const std::size_t n = std::min(length, ReportSize);
+            const std::size_t n = std::min(length, next.size);
             if (n > 0)
                 std::memcpy(data, next.report.data(), n);
             record.bytes.assign(next.report.begin(), next.report.begin() + static_cast<std::ptrdiff_t>(n));

@@ -77,10 +77,12 @@ struct Fault {
         BadLength,     // stored block: blockLength is one more than 4N + 5
         BadRecordUnit, // stored block: record `record` carries unit code 3 (no unit)
         ShortBlock,    // stored block: the last report of the stream is not sent
+        CutShort,      // report `record` of the reply delivers only its first `length` bytes
     };
     Kind kind = Kind::Silent;
     int delayMs = 0;
     int record = 0;
+    std::size_t length = 0; // CutShort: bytes delivered of the cut report
     std::vector<unsigned char> bytes;
 
     static Fault silent() { return make(Kind::Silent); }
@@ -94,6 +96,14 @@ struct Fault {
     static Fault badLength() { return make(Kind::BadLength); }
     static Fault badRecordUnit(int k) { return make(Kind::BadRecordUnit, 0, k); }
     static Fault shortBlock() { return make(Kind::ShortBlock); }
+    // The read of report `report` of the reply (0: the only report of a single-report
+    // reply) returns `length` bytes instead of 64: a reply cut short on the way.
+    static Fault cutShort(std::size_t length, int report = 0)
+    {
+        Fault fault = make(Kind::CutShort, 0, report);
+        fault.length = length;
+        return fault;
+    }
 
 private:
     static Fault make(Kind kind, int delayMs = 0, int record = 0, std::vector<unsigned char> bytes = {})
@@ -238,6 +248,7 @@ private:
     struct Slot;
     struct Pending {
         Report report{};
+        std::size_t size = ReportSize; // bytes of the report a read delivers
         bool error = false;        // delivers -1 instead of the report
         Clock::time_point readyAt;
         std::thread::id writer;    // thread whose request produced it

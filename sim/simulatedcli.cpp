@@ -11,6 +11,8 @@
 //   stop-after=N         it stops answering after N live samples (reads time out)
 //   unplug-after=N       its cable is pulled after N live samples: reads fail with
 //                        "device disconnected" and its node leaves the enumeration
+//   read-errors-after=N  after N live samples every measurement read fails (-1) while
+//                        the node stays (a wedged instrument)
 //   bad-unit-every=K     every K-th live reading carries unit code 3 (no unit)
 //   bad-header-every=K   every K-th measurement reply carries the wrong tag
 //   readings=HHHHHHHH,…  the live readings, as ReadingCode hex, used in turn
@@ -19,6 +21,9 @@
 //   record-count=N       the status reply reports N records whatever is stored
 //   reply-delay=MS       every measurement reply comes MS milliseconds late
 //   upload-fails         the first read of the stored-record upload fails (-1)
+//   cut-short=C:N[:R]    every reply to C (measurement, mode-range, status or upload)
+//                        delivers only N bytes of its report R (default 0): a reply cut
+//                        short on the way
 //   time-scale=X         multiplies every wait (read timeouts), e.g. 0.05 for quick tests
 //   probe                the live readings of an operator testing parts one after the
 //                        other: open, bounce, settle, hold, lift (sim/probescenario.h)
@@ -47,6 +52,7 @@ struct Scenario {
     std::vector<sim::ReadingCode> readings; // empty: the drifting demo reading
     long stopAfter = -1;
     long unplugAfter = -1;
+    long readErrorsAfter = -1;
     long badUnitEvery = 0;
     long badHeaderEvery = 0;
     bool probe = false; // the probe cycle instead of the drifting demo reading
@@ -130,6 +136,8 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
             scenario.stopAfter = value.toLong(&ok);
         } else if (key == "unplug-after") {
             scenario.unplugAfter = value.toLong(&ok);
+        } else if (key == "read-errors-after") {
+            scenario.readErrorsAfter = value.toLong(&ok);
         } else if (key == "bad-unit-every") {
             scenario.badUnitEvery = value.toLong(&ok);
             ok = ok && scenario.badUnitEvery > 0;
@@ -153,6 +161,24 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
             instrument.setPersistentFault(sim::Command::ReadMeasurement, sim::Fault::delay(ms));
         } else if (key == "upload-fails") {
             instrument.setPersistentFault(sim::Command::ReadStoredRecords, sim::Fault::error());
+        } else if (key == "cut-short") {
+            const QList<QByteArray> parts = value.split(':');
+            const QByteArray which = parts.value(0);
+            sim::Command command = sim::Command::ReadMeasurement;
+            if (which == "mode-range")
+                command = sim::Command::ReadModeRange;
+            else if (which == "status")
+                command = sim::Command::ReadStatus;
+            else if (which == "upload")
+                command = sim::Command::ReadStoredRecords;
+            else
+                ok = which == "measurement";
+            bool lengthOk = false, reportOk = true;
+            const uint length = parts.value(1).toUInt(&lengthOk);
+            const int report = parts.size() > 2 ? parts.at(2).toInt(&reportOk) : 0;
+            ok = ok && lengthOk && reportOk && parts.size() <= 3 && length <= 64 && report >= 0;
+            if (ok)
+                instrument.setPersistentFault(command, sim::Fault::cutShort(length, report));
         } else if (key == "probe") {
             scenario.probe = true;
         } else if (key == "time-scale") {
@@ -189,6 +215,8 @@ int main(int argc, char *argv[])
             silenceEverything(instrument);
         if (scenario->unplugAfter >= 0 && n > scenario->unplugAfter)
             instrument.unplug();
+        if (scenario->readErrorsAfter >= 0 && n > scenario->readErrorsAfter)
+            instrument.setPersistentFault(sim::Command::ReadMeasurement, sim::Fault::error());
         if (scenario->badHeaderEvery > 0 && n % scenario->badHeaderEvery == 0)
             instrument.queueFault(sim::Command::ReadMeasurement, sim::Fault::wrongTag());
         sim::ReadingCode code = !scenario->readings.empty()
@@ -199,5 +227,13 @@ int main(int argc, char *argv[])
         return code;
     });
 
-    return cli::run(argc, argv, cli::Build::Simulated);
+    // The simulated nodes exist only in the simulator; every other path is judged as
+    // the real build judges it.
+    const hidraw::NodeCheck checkNode = [](const std::string &path) {
+        for (const sim::SimNode &node : sim::SimInstrument::instance().nodes())
+            if (node.path == path)
+                return std::string();
+        return hidraw::checkNode(path);
+    };
+    return cli::run(argc, argv, cli::Build::Simulated, checkNode);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers for tests that drive the real window against the simulated instrument.
+// Helpers for tests that drive the real window against the simulated instrument, and
+// the CSV reader of the tests that read the program's CSV files.
 
 #include "app/application.h"
 #include "app/mainwindow.h"
@@ -25,6 +26,73 @@
 #include <sys/resource.h>
 
 namespace testsupport {
+
+// The four looks of the start and stop buttons, exactly as the window must set them;
+// written out here, not taken from the program's own constants.
+const QString StartIdleStyle = QStringLiteral("QPushButton{image: url(:/start.png);}");
+const QString StartActiveStyle =
+    QStringLiteral("QPushButton{image: url(:/start.png); background-color: rgb(0, 255, 0);}");
+const QString StopIdleStyle = QStringLiteral("QPushButton{ image: url(:/stop.png); }");
+const QString StopActiveStyle =
+    QStringLiteral("QPushButton{ image: url(:/stop.png); background-color: rgb(0, 255, 0); }");
+
+// CSV as RFC 4180 reads it: fields split at commas outside quotes, "" inside quotes is
+// one quote, every record ended by '\n'. A last line without its '\n' is kept as a
+// record but makes the data incomplete; a stray quote or carriage return outside
+// quotes, or a quote left open, is an error.
+struct Csv {
+    QList<QStringList> rows; // the header first
+    bool complete = true;    // the data end with a line end (or are empty)
+    QString error;           // why the data are not well formed; empty when they are
+    bool wellFormed() const { return complete && error.isEmpty(); }
+};
+
+inline Csv parseCsv(const QByteArray &bytes)
+{
+    Csv csv;
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
+        csv.complete = false;
+        csv.error = QStringLiteral("the last line is not whole: ") + QString::fromUtf8(bytes.mid(bytes.lastIndexOf('\n') + 1));
+    }
+    QStringList record;
+    QByteArray field;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < bytes.size() && bytes.at(i + 1) == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && field.isEmpty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+        } else if (c == ',' || c == '\n') {
+            record << QString::fromUtf8(field);
+            field.clear();
+            wasQuoted = false;
+            if (c == '\n') {
+                csv.rows << record;
+                record.clear();
+            }
+        } else if (c == '"' || c == '\r' || wasQuoted) {
+            if (csv.error.isEmpty())
+                csv.error = QStringLiteral("stray character in line %1").arg(csv.rows.size() + 1);
+            field += c;
+        } else {
+            field += c;
+        }
+    }
+    if (quoted && csv.error.isEmpty())
+        csv.error = QStringLiteral("a quoted field is not closed");
+    if (!field.isEmpty() || !record.isEmpty())
+        csv.rows << (record << QString::fromUtf8(field));
+    return csv;
+}
 
 // A full disk, for root as well: caps the size a file of this process may grow to
 // (RLIMIT_FSIZE), with SIGXFSZ ignored so that a write past it fails instead of
@@ -77,6 +145,11 @@ inline void configureOnce()
             static QTemporaryDir dataHome;
             qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         }
+        // The instrument nodes are locked in the runtime folder: a folder of this test
+        // program alone, so that test programs running side by side (each with its own
+        // simulated instrument at the same node path) never meet.
+        static QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         done = true;
     }
 }

@@ -12,6 +12,7 @@
 #include "sim/demoseed.h"
 #include "sim/siminstrument.h"
 #include "storedrecords/parsereadbackdata.h"
+#include "testsupport.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -76,50 +77,8 @@ Run runCli(const QStringList &arguments, const QByteArray &scenario = QByteArray
     return finished(process);
 }
 
-// RFC 4180 lines: fields split at commas outside quotes, "" inside quotes is one quote.
-// Every line must end with '\n'; a last line without one is returned as incomplete.
-struct Csv {
-    QList<QStringList> rows; // the header first
-    bool complete = true;    // the data ends with a line end
-};
-
-Csv parseCsv(const QByteArray &data)
-{
-    Csv csv;
-    csv.complete = data.isEmpty() || data.endsWith('\n');
-    const QString text = QString::fromUtf8(data);
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            row << field;
-            field.clear();
-        } else if (c == QLatin1Char('\n')) {
-            row << field;
-            csv.rows << row;
-            row.clear();
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (!field.isEmpty() || !row.isEmpty())
-        csv.rows << (row << field);
-    return csv;
-}
+using testsupport::Csv;
+using testsupport::parseCsv;
 
 QByteArray readFile(const QString &path)
 {
@@ -184,7 +143,7 @@ QStringList windowStoredTexts()
     InstrumentLink link;
     InstrumentLink::initLibrary();
     const InstrumentLink::Connection connection = link.connect();
-    const int count = protocol::statusRecordCount(connection.reply.data(), connection.reply.size());
+    const int count = connection.storedCount;
     std::vector<unsigned char> block;
     link.readStoredBlock(connection.handle, protocol::storedReportCount(count), block);
     link.close(connection.handle);
@@ -221,6 +180,8 @@ private slots:
     void slowReplies();
     void read_data();
     void read();
+    void shortReplies_data();
+    void shortReplies();
     void download_data();
     void download();
     void stopSignal_data();
@@ -235,6 +196,16 @@ private slots:
     void severalNodes();
     void unwritableOutput_data();
     void unwritableOutput();
+    void notHidrawNode_data();
+    void notHidrawNode();
+    void existingOutput_data();
+    void existingOutput();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
+    void failuresInRow_data();
+    void failuresInRow();
+    void libraryWarnings_data();
+    void libraryWarnings();
     void progressOnTerminal();
 };
 
@@ -258,6 +229,17 @@ void TestCli::usageErrors_data()
     QTest::newRow("output given to list") << QStringList{"list", "--output", "x.csv"} << "--output";
     QTest::newRow("empty output") << QStringList{"download", "--output", ""} << "--output";
     QTest::newRow("empty device") << QStringList{"read", "--device", ""} << "--device";
+    // Durations and counts beyond what the clock and the row numbers hold.
+    QTest::newRow("duration 1e10") << QStringList{"log", "--duration", "1e10"} << "1e10";
+    QTest::newRow("duration 99999999999") << QStringList{"log", "--duration", "99999999999"} << "99999999999";
+    QTest::newRow("duration 1e19") << QStringList{"log", "--duration", "1e19"} << "1e19";
+    QTest::newRow("duration infinite") << QStringList{"log", "--duration", "inf"} << "inf";
+    QTest::newRow("count 1000000001") << QStringList{"log", "--count", "1000000001"} << "1000000001";
+    QTest::newRow("count beyond 64 bits")
+        << QStringList{"log", "--count", "99999999999999999999"} << "99999999999999999999";
+    QTest::newRow("interval beyond 32 bits") << QStringList{"log", "--interval", "4294967396"} << "4294967396";
+    QTest::newRow("append without output") << QStringList{"log", "--append"} << "--append";
+    QTest::newRow("append given to read") << QStringList{"read", "--append"} << "--append";
 }
 
 void TestCli::usageErrors()
@@ -278,8 +260,14 @@ void TestCli::helpAndVersion()
     const Run help = runCli({"--help"}, QByteArray(), RealCli);
     QCOMPARE(help.exitCode, 0);
     for (const char *word : {"list", "read", "log", "download", "--interval", "--count", "--duration", "--output",
-                             "--device", "--simulated", "Exit status"})
+                             "--append", "--verbose", "--device", "--simulated", "--help-all", "Exit status"})
         QVERIFY2(help.out.contains(word), word);
+    // --help advertises --help-all: it works, and shows at least the same.
+    const Run helpAll = runCli({"--help-all"}, QByteArray(), RealCli);
+    QCOMPARE(helpAll.exitCode, 0);
+    QVERIFY2(helpAll.out.startsWith(help.out.left(help.out.indexOf("Options:"))), helpAll.out.constData());
+    QVERIFY(helpAll.out.contains("--append"));
+    QCOMPARE(helpAll.err, QByteArray());
 
     const Run version = runCli({"--version"}, QByteArray(), RealCli);
     QCOMPARE(version.exitCode, 0);
@@ -508,6 +496,8 @@ void TestCli::read_data()
                                   << QByteArray("not valid");
     QTest::newRow("no reply to the sample") << QByteArray("stop-after=0;time-scale=0.05") << 5 << QByteArray()
                                             << QByteArray("link lost");
+    QTest::newRow("the read fails") << QByteArray("read-errors-after=0") << 1 << QByteArray()
+                                    << QByteArray("reading the instrument's reply failed, no reading");
 }
 
 void TestCli::read()
@@ -531,6 +521,53 @@ void TestCli::read()
     QVERIFY(window.isRow);
     QCOMPARE(csv.rows.at(1).mid(2),
              (QStringList{window.mode, window.range, window.reading, window.ohms}));
+}
+
+// A reply cut short is never a row: every reply kind, every length from one byte to
+// one short of what its decoding looks at. The instrument sends 123.5Ω (39 30 12 02);
+// the zeros behind a measurement cut after byte 7 would read 1234.500μΩ.
+void TestCli::shortReplies_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("delivered");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err");
+
+    const QStringList read{QStringLiteral("read")};
+    const QStringList download{QStringLiteral("download")};
+    // Measurement: sync 1, tag 5, reading 6-9; mode/range: 1, 5-8; status: 1, 5, 7-8.
+    for (int n = 1; n <= 9; ++n)
+        QTest::addRow("measurement, %d bytes", n) << QByteArray("measurement") << read << n << 1
+                                                  << QByteArray("not valid");
+    for (int n = 1; n <= 8; ++n)
+        QTest::addRow("mode/range, %d bytes", n) << QByteArray("mode-range") << read << n << 1
+                                                 << QByteArray("not valid");
+    // A status reply cut short is no answer: no instrument to read from.
+    for (int n = 1; n <= 8; ++n)
+        QTest::addRow("status, %d bytes", n) << QByteArray("status") << read << n << 3
+                                             << QByteArray("answer");
+    // The demo's 36 records need three reports; the first one is cut.
+    for (int n = 1; n <= 63; ++n)
+        QTest::addRow("stored-record report, %d bytes", n) << QByteArray("upload") << download << n << 5
+                                                           << QByteArray("link lost");
+}
+
+void TestCli::shortReplies()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, delivered);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+
+    const Run run = runCli(arguments,
+                           "readings=39301202;mode=1;range=8;time-scale=0.05;cut-short=" + command + ':'
+                                   + QByteArray::number(delivered));
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(err), run.err.constData());
+    QCOMPARE(run.out, QByteArray()); // not one row, not even a header
 }
 
 // The stored records equal the stored-record worker's texts for the same block.
@@ -702,7 +739,7 @@ void TestCli::noInstrument_data()
     }
     QTest::newRow("a node that is not there")
         << QStringList{"read", "--device", "/dev/hidraw-none"} << QByteArray()
-        << QByteArray("cannot open /dev/hidraw-none");
+        << QByteArray("/dev/hidraw-none is not a hidraw device node: No such file or directory");
 }
 
 void TestCli::noInstrument()
@@ -824,6 +861,255 @@ void TestCli::unwritableOutput()
     QCOMPARE(run.out, QByteArray());
 }
 
+// hidapi 0.13.1's hid_open_path frees memory twice when it is given anything but a
+// hidraw node: such a path never reaches it, in the real build (real hidapi) as in the
+// simulated one (whose own nodes are not on the disk).
+void TestCli::notHidrawNode_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QByteArray>("why");
+    const QList<QPair<QString, QByteArray>> paths{
+        {"/dev/null", "no entry in /sys/class/hidraw"},
+        {"/dev/zero", "no entry in /sys/class/hidraw"},
+        {"/etc/passwd", "not a character device"},
+        {"/dev/hidraw-missing", "No such file or directory"},
+    };
+    for (const QString &program : {RealCli, SimulatedCli}) {
+        const char *build = program == RealCli ? "real" : "simulated";
+        for (const char *command : {"list", "read", "log", "download"}) {
+            for (const auto &path : paths)
+                QTest::addRow("%s %s %s", build, command, qPrintable(path.first))
+                    << program << QString::fromLatin1(command) << path.first << path.second;
+        }
+    }
+}
+
+void TestCli::notHidrawNode()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, command);
+    QFETCH(QString, device);
+    QFETCH(QByteArray, why);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    QStringList arguments{command, "--device", device};
+    if (command == QLatin1String("log") || command == QLatin1String("download"))
+        arguments << "--output" << path;
+    const Run run = runCli(arguments, QByteArray(), program);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains(device.toUtf8() + " is not a hidraw device node: " + why), run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(!QFile::exists(path));
+}
+
+// --output never replaces a file; --append adds rows after its own, numbered on.
+void TestCli::existingOutput_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<QByteArray>("before"); // the file's content; "-" for no file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QStringList>("numbers"); // the row numbers after the run
+
+    const QByteArray live = "number,time,mode,range,reading,ohms\n"
+                            "1,2026-12-16T05:42:23.696+00:00,auto,10m\xCE\xA9,12.35m\xCE\xA9,0.01235\n"
+                            "7,2026-12-16T05:42:24.696+00:00,auto,10m\xCE\xA9,12.35m\xCE\xA9,0.01235\n";
+    const QByteArray stored = "number,reading,ohms\n1,12.35m\xCE\xA9,0.01235\n2,12.35m\xCE\xA9,0.01235\n";
+    const QByteArray refused = "already exists and is never replaced; use --append";
+
+    QTest::newRow("log, file exists") << "log" << false << live << 1 << refused << QStringList{"1", "7"};
+    QTest::newRow("log, empty file exists") << "log" << false << QByteArray() << 1 << refused << QStringList{};
+    QTest::newRow("download, file exists") << "download" << false << stored << 1 << refused
+                                           << QStringList{"1", "2"};
+    QTest::newRow("log, appended") << "log" << true << live << 0 << QByteArray("3 rows written")
+                                   << QStringList{"1", "7", "8", "9", "10"};
+    QTest::newRow("log, appended to a header") << "log" << true << live.left(live.indexOf('\n') + 1) << 0
+                                               << QByteArray() << QStringList{"1", "2", "3"};
+    QTest::newRow("log, appended to no file") << "log" << true << QByteArray("-") << 0 << QByteArray()
+                                              << QStringList{"1", "2", "3"};
+    QTest::newRow("download, appended") << "download" << true << stored << 0 << QByteArray()
+                                        << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("log, appended to stored records") << "log" << true << stored << 1
+                                                     << QByteArray("does not start with the header")
+                                                     << QStringList{"1", "2"};
+    QTest::newRow("download, appended to a live log") << "download" << true << live << 1
+                                                      << QByteArray("does not start with the header")
+                                                      << QStringList{"1", "7"};
+    QTest::newRow("log, appended to a cut-off row") << "log" << true << live + "8,2026-12-16T05:42" << 1
+                                                    << QByteArray("does not end with a whole line")
+                                                    << QStringList{"1", "7", "8"};
+    QTest::newRow("log, appended to a row without number") << "log" << true << live + "x,1\n" << 1
+                                                           << QByteArray("does not start with a row number")
+                                                           << QStringList{"1", "7", "x"};
+}
+
+void TestCli::existingOutput()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, append);
+    QFETCH(QByteArray, before);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+    QFETCH(QStringList, numbers);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("earlier.csv"));
+    if (before != "-") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), qint64(before.size()));
+    }
+    QStringList arguments{command, "--output", path};
+    if (command == QLatin1String("log"))
+        arguments << "--interval" << "100" << "--count" << "3";
+    if (append)
+        arguments << "--append";
+    // Three stored records for download.
+    const Run run = runCli(arguments, "readings=39302104;records=39302104,39302104,39302104");
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(err), run.err.constData());
+    if (exitCode != 0) {
+        QVERIFY2(run.err.contains(path.toUtf8()), run.err.constData());
+        QCOMPARE(readFile(path), before); // untouched
+        return;
+    }
+    const QByteArray after = readFile(path);
+    if (before != "-")
+        QVERIFY(after.startsWith(before)); // the earlier rows stay as they were
+    const Csv csv = parseCsv(after);
+    QVERIFY(csv.complete);
+    QCOMPARE(csv.rows.first().join(QLatin1Char(',')).toUtf8(), command == QLatin1String("log") ? LiveHeader : StoredHeader);
+    QStringList seen;
+    for (int i = 1; i < csv.rows.size(); ++i)
+        seen << csv.rows.at(i).first();
+    QCOMPARE(seen, numbers);
+}
+
+// A file-size limit (ulimit -f) in the middle of a log: the logger is not killed by
+// SIGXFSZ (this test leaves the signal's default to the child), says why it stopped,
+// exits 1, and the file holds whole rows only.
+void TestCli::fileSizeLimit_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("rows"); // whole rows that fit under the limit
+    // The header is 36 bytes, each row 60 ("1,<29-char time>,auto,10mΩ,12.35mΩ,0.01235\n"
+    // with Ω in two bytes): 36 + 2 * 60 = 156 <= 200 < 216.
+    QTest::newRow("log, a limit in the third row") << "log" << 200 << 2;
+    QTest::newRow("log, a limit in the header") << "log" << 20 << -1;
+    // Three records in one write, 20 + 3 * 19 = 77 bytes: none of them when it does not fit.
+    QTest::newRow("download, a limit in the records") << "download" << 60 << 0;
+}
+
+void TestCli::fileSizeLimit()
+{
+    QFETCH(QString, command);
+    QFETCH(int, limit);
+    QFETCH(int, rows);
+    QVERIFY(std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL); // the child inherits the default
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("limited.csv"));
+    const QString size = QString::number(limit);
+    QStringList arguments{"--fsize=" + size + ":" + size, SimulatedCli, command, "--output", path};
+    if (command == QLatin1String("log"))
+        arguments << "--interval" << "100" << "--count" << "10";
+    const Run run = runCli(arguments, "readings=39302104;records=39302104,39302104,39302104", "prlimit");
+    QVERIFY2(!run.crashed, run.err.constData());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(path.toUtf8() + ": File too large"), run.err.constData());
+    const QByteArray data = readFile(path);
+    QVERIFY(data.size() <= limit);
+    if (rows < 0) {
+        QVERIFY(!QFile::exists(path)); // no file without its header
+        return;
+    }
+    const Csv csv = parseCsv(data);
+    QVERIFY2(csv.complete, data.constData());
+    QCOMPARE(csv.rows.size(), 1 + rows);
+    for (int i = 1; i < csv.rows.size(); ++i)
+        QCOMPARE(csv.rows.at(i).first(), QString::number(i));
+}
+
+// Ten samples in a row that give no row end a log with status 5 and say what failed;
+// nine, then a good one, do not.
+void TestCli::failuresInRow_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("read errors from the fourth sample")
+        << QByteArray("read-errors-after=3") << 5 << 3
+        << QByteArray("10 samples in a row failed: 10 read errors, 0 invalid replies (link lost) after 3 rows");
+    QTest::newRow("every reply with a wrong tag")
+        << QByteArray("bad-header-every=1") << 5 << 0
+        << QByteArray("10 samples in a row failed: 0 read errors, 10 invalid replies (link lost) after 0 rows");
+    QTest::newRow("every reading without a unit")
+        << QByteArray("readings=D2041309") << 5 << 0
+        << QByteArray("10 samples in a row failed: 0 read errors, 10 invalid replies (link lost) after 0 rows");
+    // Nine failures, then a row: the count starts again.
+    QTest::newRow("nine in a row, then a row")
+        << QByteArray("readings=D2041309,D2041309,D2041309,D2041309,D2041309,D2041309,D2041309,D2041309,"
+                      "D2041309,39302104")
+        << 0 << 2 << QByteArray("2 rows written; 18 samples with an invalid reply skipped");
+}
+
+void TestCli::failuresInRow()
+{
+    QFETCH(QByteArray, scenario);
+    QFETCH(int, exitCode);
+    QFETCH(int, rows);
+    QFETCH(QByteArray, err);
+    const Run run = runCli({"log", "--interval", "100", "--count", "20"}, scenario);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(err), run.err.constData());
+    const Csv csv = parseCsv(run.out);
+    QVERIFY(csv.complete);
+    QCOMPARE(csv.rows.size(), 1 + rows);
+}
+
+// The device layer's own warnings (a failed read: "... (Success)" and the like) reach
+// standard error only with --verbose, and a warning repeated is printed once with a count.
+void TestCli::libraryWarnings_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArrayList>("lines"); // standard error, after the simulator's line
+
+    const QByteArray failed = "micro-ohm-meter-cli: instrument: read after command 0x05 failed: read error (scripted fault)";
+    const QByteArray ended = "micro-ohm-meter-cli: 10 samples in a row failed: 10 read errors, 0 invalid replies "
+                             "(link lost) after 0 rows";
+    const QByteArray summary = "micro-ohm-meter-cli: 0 rows written; 10 samples with an invalid reply skipped";
+    QTest::newRow("log") << QStringList{"log", "--interval", "100"} << 5 << QByteArrayList{ended, summary};
+    QTest::newRow("log, verbose")
+        << QStringList{"log", "--interval", "100", "--verbose"} << 5
+        << QByteArrayList{failed, "micro-ohm-meter-cli: (the last message came 9 more times)", ended, summary};
+    QTest::newRow("read") << QStringList{"read"} << 1
+                          << QByteArrayList{"micro-ohm-meter-cli: reading the instrument's reply failed, no reading"};
+    QTest::newRow("read, verbose")
+        << QStringList{"read", "--verbose"} << 1
+        << QByteArrayList{failed, "micro-ohm-meter-cli: reading the instrument's reply failed, no reading"};
+}
+
+void TestCli::libraryWarnings()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArrayList, lines);
+    const Run run = runCli(arguments, "read-errors-after=0");
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.err, "micro-ohm-meter-cli: simulated instrument (not a measurement)\n" + lines.join('\n') + '\n');
+    QCOMPARE(parseCsv(run.out).rows.size(), exitCode == 5 ? 1 : 0);
+}
+
 // With a file and a terminal on standard error, a progress line is redrawn in place; with
 // standard error on a pipe, there is none.
 void TestCli::progressOnTerminal()
@@ -841,7 +1127,8 @@ void TestCli::progressOnTerminal()
     }
     QCOMPARE(parseCsv(readFile(path)).rows.size(), 4);
 
-    const Run onPipe = runCli({"log", "--interval", "100", "--count", "3", "--output", path}, "readings=39302104");
+    const Run onPipe = runCli({"log", "--interval", "100", "--count", "3", "--output", path + QStringLiteral(".2")},
+                              "readings=39302104");
     QCOMPARE(onPipe.exitCode, 0);
     QVERIFY(!onPipe.err.contains('\r'));
     QVERIFY(!onPipe.err.contains("elapsed"));

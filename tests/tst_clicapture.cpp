@@ -107,6 +107,8 @@ void TestCliCapture::exitStatuses_data()
     QTest::newRow("probes never touch: UNSTABLE without a reading, 8")
             << QByteArray("readings=" + Overload) << fast + QStringList{"--timeout", "0.3"} << 8 << "" << "UNSTABLE" << 0;
     QTest::newRow("no instrument: 3") << QByteArray("no-device") << fast << 3 << "" << "" << -1;
+    QTest::newRow("ten samples in a row without a unit: 5")
+            << QByteArray("readings=" + M12_345 + ";bad-unit-every=1") << fast << 5 << "" << "" << -1;
     QTest::newRow("instrument stops answering: 5")
             << QByteArray("readings=" + Overload + ";stop-after=2;time-scale=0.05") << fast << 5 << "" << "" << -1;
 }
@@ -189,6 +191,24 @@ void TestCliCapture::toFile()
     QCOMPARE(row[3], QByteArray("J1"));
     QCOMPARE(row[4], QByteArray("Wang"));
     QCOMPARE(row[6], QByteArray("0.012345"));
+
+    // The next part goes after it with --append, numbered on.
+    const Run appended = runCapture({"--interval", "100", "--samples", "3", "--dut", "A 8", "--output", path, "--append"},
+                                    "readings=" + M12_345);
+    QVERIFY2(appended.exitCode == 0, appended.err.constData());
+    QVERIFY(file.seek(0));
+    const QList<QByteArray> both = file.readAll().split('\n');
+    QCOMPARE(both.size(), 4);
+    QCOMPARE(both[0], ResultsHeader);
+    QCOMPARE(both[1], lines[1]);
+    QCOMPARE(fields(both[2]).mid(0, 3), (QList<QByteArray>{"2", fields(both[2])[1], "A 8"}));
+
+    // Without --append an existing file is refused before any sample, and left as it is.
+    const Run refused = runCapture({"--interval", "100", "--samples", "3", "--output", path}, "readings=" + M12_345);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains("--append"), refused.err.constData());
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.readAll().split('\n'), both);
 }
 
 QTEST_GUILESS_MAIN(TestCliCapture)

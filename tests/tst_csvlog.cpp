@@ -78,6 +78,9 @@ private slots:
     void folderThatCannotBeMade();
     void fullDiskLeavesOnlyWholeLines();
     void appendWithoutFileFails();
+    void createFileNeverReplaces();
+    void appendToAFile_data();
+    void appendToAFile();
     void closedFilesReleaseTheirDescriptors();
 };
 
@@ -155,6 +158,10 @@ void TestCsvLog::fieldsQuotedAsRfc4180()
     QFETCH(QString, text);
     QFETCH(QByteArray, field);
     QCOMPARE(csvField(text), field);
+    // And a reader gets the text back from the line, beside another field.
+    const testsupport::Csv csv = testsupport::parseCsv("1," + field + '\n');
+    QVERIFY2(csv.wellFormed(), qPrintable(csv.error));
+    QCOMPARE(csv.rows, (QList<QStringList>{{QStringLiteral("1"), text}}));
     // Inside a whole line too.
     QCOMPARE(storedCsvLine(1, text, protocol::ShownValue()), "1," + field + ",\n");
 }
@@ -296,7 +303,9 @@ void TestCsvLog::fullDiskLeavesOnlyWholeLines()
 
     QVERIFY(!appended);
     QVERIFY(!stillOpen);
-    QVERIFY2(writer.errorString().contains(QLatin1String("live_1.csv")), qPrintable(writer.errorString()));
+    // The reason is the kernel's (the limit, not a guessed full disk).
+    QVERIFY2(writer.errorString().endsWith(QLatin1String("live_1.csv: File too large")), qPrintable(writer.errorString()));
+    QCOMPARE(writer.errorNumber(), EFBIG);
     QCOMPARE(fileBytes(dir.filePath(QStringLiteral("live_1.csv"))), whole);
     QVERIFY(!writer.appendLine("3,third\n"));
     QCOMPARE(fileBytes(dir.filePath(QStringLiteral("live_1.csv"))), whole);
@@ -309,6 +318,82 @@ void TestCsvLog::appendWithoutFileFails()
     QVERIFY(writer.filePath().isEmpty());
     QVERIFY(!writer.appendLine("1\n"));
     QVERIFY(!writer.errorString().isEmpty());
+}
+
+// A file named by the user: made new, never replaced, whatever it holds.
+void TestCsvLog::createFileNeverReplaces()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mine.csv"));
+    DurableCsvWriter writer;
+    QVERIFY2(writer.createFile(path, "h\n"), qPrintable(writer.errorString()));
+    QVERIFY(writer.appendLine("1,a\n"));
+    QVERIFY(writer.finish());
+    QCOMPARE(fileBytes(path), QByteArray("h\n1,a\n"));
+
+    for (const QByteArray &earlier : {QByteArray("h\n1,a\n"), QByteArray()}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+        file.close();
+        QVERIFY(!writer.createFile(path, "h\n"));
+        QVERIFY(writer.alreadyExists());
+        QVERIFY(!writer.isOpen());
+        QCOMPARE(writer.errorString(), path + QStringLiteral(" already exists"));
+        QCOMPARE(fileBytes(path), earlier);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"mine.csv"});
+}
+
+// append(): our header first and whole lines only, or the file is left alone.
+void TestCsvLog::appendToAFile_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "-": no file
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QByteArray>("lastLine");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("rows") << QByteArray("n,v\n1,a\n12,b\n") << true << QByteArray("12,b") << QString();
+    QTest::newRow("the header only") << QByteArray("n,v\n") << true << QByteArray("n,v") << QString();
+    QTest::newRow("no file") << QByteArray("-") << true << QByteArray() << QString();
+    QTest::newRow("an empty file") << QByteArray() << true << QByteArray() << QString();
+    QTest::newRow("another header") << QByteArray("n,w\n1,a\n") << false << QByteArray()
+                                    << "does not start with the header n,v";
+    QTest::newRow("shorter than the header") << QByteArray("n,") << false << QByteArray()
+                                             << "does not start with the header n,v";
+    QTest::newRow("a cut-off last row") << QByteArray("n,v\n1,a\n2,") << false << QByteArray()
+                                        << "does not end with a whole line";
+    QTest::newRow("a last line of 70000 bytes") << "n,v\n" + QByteArray(70000, 'x') + '\n' << false << QByteArray()
+                                                << "last line";
+}
+
+void TestCsvLog::appendToAFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, accepted);
+    QFETCH(QByteArray, lastLine);
+    QFETCH(QString, why);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    if (before != "-") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    DurableCsvWriter writer;
+    QCOMPARE(writer.append(path, "n,v\n"), accepted);
+    if (!accepted) {
+        QVERIFY2(writer.errorString().contains(why), qPrintable(writer.errorString()));
+        QVERIFY(!writer.isOpen());
+        QCOMPARE(fileBytes(path), before);
+        return;
+    }
+    QCOMPARE(writer.lastLine(), lastLine);
+    QVERIFY(writer.appendLine("99,z\n"));
+    QVERIFY(writer.finish());
+    const QByteArray kept = before == "-" || before.isEmpty() ? QByteArray("n,v\n") : before;
+    QCOMPARE(fileBytes(path), kept + "99,z\n");
 }
 
 void TestCsvLog::closedFilesReleaseTheirDescriptors()

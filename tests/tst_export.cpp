@@ -87,9 +87,9 @@ double shownWidth(double stored)
 // Reads a workbook with openpyxl; see xlsx_dump.py for what the JSON holds.
 bool dumpWorkbook(const QString &path, QJsonObject *dump, QString *why)
 {
-    const QString script = QFINDTESTDATA("xlsx_dump.py");
-    if (script.isEmpty()) {
-        *why = QStringLiteral("xlsx_dump.py not found");
+    const QString script = QDir(QStringLiteral(OHM_TESTS_DIR)).filePath(QStringLiteral("xlsx_dump.py"));
+    if (!QFileInfo::exists(script)) {
+        *why = QStringLiteral("xlsx_dump.py not found in ") + QStringLiteral(OHM_TESTS_DIR);
         return false;
     }
     QProcess python;

@@ -89,6 +89,7 @@ const Message Catalogue[] = {
      "Permission denied on %1: install the udev rule as the README explains"},
     {"MainWindow", "无法打开 %1" FW_COLON "%2", "Cannot open %1: %2"},
     {"MainWindow", "未打开设备", "Not open"},
+    {"MainWindow", "仪器 %1 正被另一个程序使用", "The instrument %1 is in use by another program"},
     {"MainWindow", "未连接", "Disconnected"},
     {"MainWindow", "模式", "Mode"},
     {"MainWindow", "注意", "Note"},
@@ -159,6 +160,10 @@ const Message Catalogue[] = {
      "%1: answers, %2 stored records"},
     {"CommandLineTool", "%1：无应答",
      "%1: does not answer"},
+    {"CommandLineTool", "%1：正被另一个程序使用",
+     "%1: in use by another program"},
+    {"CommandLineTool", "%1 正被另一个程序使用",
+     "%1 is in use by another program"},
     {"CommandLineTool", "%1：无法打开：权限不足（见 README 中的 udev 规则 70-micro-ohm-meter.rules）",
      "%1: cannot be opened: permission denied (see the udev rule 70-micro-ohm-meter.rules in the README)"},
     {"CommandLineTool", "%1：无法打开：%2",
@@ -207,10 +212,6 @@ const Message Catalogue[] = {
      "--interval must be a whole number of milliseconds from 100 to 5000, not “%1”"},
     {"CommandLineTool", "--count 和 --duration 不能同时使用",
      "--count and --duration cannot be used together"},
-    {"CommandLineTool", "--count 必须是正整数，而不是 “%1”",
-     "--count must be a whole number above 0, not “%1”"},
-    {"CommandLineTool", "--duration 必须是正的秒数，而不是 “%1”",
-     "--duration must be a number of seconds above 0, not “%1”"},
     {"CommandLineTool", "--output 需要一个文件名",
      "--output needs a file name"},
     {"CommandLineTool", "等待慢应答期间错过了 %1 个采样时刻",
@@ -218,16 +219,12 @@ const Message Catalogue[] = {
     {"SingleInstance", "微欧计", "Micro Ohm Meter"},
     {"SingleInstance", "微欧计已经在运行" IDEOGRAPHIC_STOP "同一时间只能有一个程序与仪器通信" IDEOGRAPHIC_STOP,
      "Micro Ohm Meter is already running. Only one program at a time can talk to the instrument."},
-    {"CommandLineTool", "在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。\n\n命令：\n  list      每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因\n  read      取一个实时样本：输出 CSV 表头和一行\n  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，\n            或收到 SIGINT/SIGTERM 为止\n  download  上传仪器中的存储记录\n  capture   按捕获规则取一个被测件的稳定读数并判定：输出结果表头和一行\n\n退出状态：0 成功（capture：合格或未设限值），1 其他错误，2 用法错误，\n3 没有找到仪器或没有仪器应答，4 权限不足，5 运行中连接中断，\n7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE）。",
-     "Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.\n\nCommands:\n  list      one line per instrument node: answers (with its stored records),\n            does not answer, or cannot be opened and why\n  read      one live sample: the CSV header and one row\n  log       a live sample every --interval ms until --count samples or\n            --duration seconds, or until SIGINT/SIGTERM\n  download  the records stored in the instrument\n  capture   the stable reading of one part by the capture rule, judged: the\n            results header and one row\n\nExit status: 0 success (capture: PASS or no limits), 1 other failure, 2 usage\nerror, 3 no instrument found or none answers, 4 permission denied, 5 link lost\nduring the run, 7 capture judged FAIL-LO or FAIL-HI, 8 capture found no stable\nreading before the timeout (UNSTABLE)."},
     {"CommandLineTool", "list、read、log、download 或 capture",
      "list, read, log, download or capture"},
     {"CommandLineTool", "缺少命令（list、read、log、download 或 capture）",
      "no command given (list, read, log, download or capture)"},
     {"CommandLineTool", "log、capture：两个样本之间的毫秒数，100 到 5000（默认 500）。",
      "log, capture: milliseconds between samples, 100 to 5000 (default 500)."},
-    {"CommandLineTool", "log、download、capture：把 CSV 写入 FILE，而不是标准输出。",
-     "log, download, capture: write the CSV to FILE instead of standard output."},
     {"CommandLineTool", "capture：被测件编号。",
      "capture: the part's id."},
     {"CommandLineTool", "capture：测试点（例如 J1）。",
@@ -498,11 +495,11 @@ const QVector<TextProbe> &startStateProbes()
             {"progress", [](MainWindow &w) { return QString::number(child<QProgressBar>(w, "progressBar")->value()); },
              QStringLiteral("0"), QStringLiteral("0")},
             {"start button look", [](MainWindow &w) { return child<QPushButton>(w, "readbackBtn")->styleSheet(); },
-             QStringLiteral("QPushButton{image: url(:/start.png);}"),
-             QStringLiteral("QPushButton{image: url(:/start.png);}")},
+             testsupport::StartIdleStyle,
+             testsupport::StartIdleStyle},
             {"stop button look", [](MainWindow &w) { return child<QPushButton>(w, "pushButton")->styleSheet(); },
-             QStringLiteral("QPushButton{ image: url(:/stop.png); }"),
-             QStringLiteral("QPushButton{ image: url(:/stop.png); }")},
+             testsupport::StopIdleStyle,
+             testsupport::StopIdleStyle},
             {"status bar message", [](MainWindow &w) { return w.statusBar()->currentMessage(); }, QString(),
              QString()},
         };
@@ -668,7 +665,7 @@ void TestLanguage::catalogueHoldsNothingElse()
         if (m.english)
             expected.insert(utf8(m.context) + QLatin1Char('|') + utf8(m.source), utf8(m.english));
     }
-    QCOMPARE(expected.size(), 157);
+    QCOMPARE(expected.size(), 156);
     // The trend window's texts are checked against the sources by check_catalogue; the
     // rest of the catalogue is exactly the list above.
     QMap<QString, QString> withoutTrend;

@@ -36,13 +36,10 @@ using sim::SimInstrument;
 
 namespace {
 
-// The looks of the two buttons, exactly as the window must set them.
-const QString StartIdle = QStringLiteral("QPushButton{image: url(:/start.png);}");
-const QString StartActive =
-    QStringLiteral("QPushButton{image: url(:/start.png); background-color: rgb(0, 255, 0);}");
-const QString StopIdle = QStringLiteral("QPushButton{ image: url(:/stop.png); }");
-const QString StopActive =
-    QStringLiteral("QPushButton{ image: url(:/stop.png); background-color: rgb(0, 255, 0); }");
+using testsupport::StartActiveStyle;
+using testsupport::StartIdleStyle;
+using testsupport::StopActiveStyle;
+using testsupport::StopIdleStyle;
 
 const QString Red = QStringLiteral("color:red;");
 const QString Green = QStringLiteral("color:green;");
@@ -209,16 +206,6 @@ private:
     QStandardItemModel *realTable() { return testsupport::tableModel(*window, "tableView"); }
     QStandardItemModel *storedTable() { return testsupport::tableModel(*window, "backTableView"); }
 
-    // Lets queued live requests run or be dropped before the window goes. The link
-    // matches requests to their tickets in order, process-wide: a request still queued
-    // when its window is deleted would leave its ticket to the next window's first one.
-    void settle()
-    {
-        if (window->isSampling())
-            stopButton()->click();
-        QTest::qWait(200);
-    }
-
     // Starts sampling at 100 ms with two records stored in the instrument and waits until
     // the upload has filled its table and `liveRows` live rows have come in.
     void startWithTwoStoredRecords(int liveRows)
@@ -267,7 +254,8 @@ private slots:
 
     void cleanup()
     {
-        settle();
+        // Every window has a link of its own: requests still queued go with it (the
+        // window joins its worker threads before the link goes).
         delete window;
         window = nullptr;
         delete boxes;
@@ -318,7 +306,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 3, Patience);
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 2, Patience);
         stopButton()->click();
-        QTest::qWait(200); // a sample still in flight may add its row
+        // A sample still in flight adds no row: its session is closed. Its read ends,
+        // then the handle is closed.
+        QTRY_COMPARE_WITH_TIMEOUT(sim.openHandleCount(), 0, Patience);
         const int liveRows = realTable()->rowCount();
 
         switch (condition) {
@@ -331,8 +321,8 @@ private slots:
 
         QCOMPARE(connectEdit()->text(), text);
         QCOMPARE(connectEdit()->styleSheet(), Red);
-        QCOMPARE(startButton()->styleSheet(), StartIdle);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QCOMPARE(storedTable()->rowCount(), 0);
         QCOMPARE(edit("numSavedEdit")->text(), QStringLiteral("0"));
         QCOMPARE(progressBar()->value(), 0);
@@ -404,11 +394,13 @@ private slots:
 
         QCOMPARE(connectEdit()->text(), previousText);
         QCOMPARE(connectEdit()->styleSheet(), previousStyle);
-        QCOMPARE(startButton()->styleSheet(), StartActive);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QVERIFY(!window->isConnected());
         QVERIFY(!window->isSampling());
-        QTest::qWait(300);
+        // Nothing is queued that could still ask: the worker is idle.
+        QCoreApplication::processEvents();
+        QCOMPARE(sim.callsInProgress(), 0);
         QCOMPARE(countFrames(sim.writes(), Command::ReadStoredRecords), 0);
         QCOMPARE(measurementFrames(), 0);
     }
@@ -443,8 +435,8 @@ private slots:
 
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
         QCOMPARE(connectEdit()->styleSheet(), Green);
-        QCOMPARE(startButton()->styleSheet(), StartActive);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QVERIFY(window->isConnected());
         QVERIFY(window->isSampling());
         QCOMPARE(sampleTimer()->interval(), 500);
@@ -522,7 +514,7 @@ private slots:
         QCOMPARE(storedTable()->rowCount(), 0);
 
         QTRY_COMPARE_WITH_TIMEOUT(storedTable()->rowCount(), 3, Patience);
-        QTest::qWait(200);
+        QCoreApplication::processEvents(); // one upload result, once
         QCOMPARE(storedTable()->rowCount(), 3);
         QCOMPARE(testsupport::columnTexts(storedTable(), 1),
                  (QStringList{storedText(0), storedText(1), storedText(2)}));
@@ -543,12 +535,11 @@ private slots:
 
         stopButton()->click();
         QCOMPARE(statusMessage(), QStringLiteral("stop"));
-        QCOMPARE(startButton()->styleSheet(), StartIdle);
-        QCOMPARE(stopButton()->styleSheet(), StopActive);
+        QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopActiveStyle);
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
         QVERIFY(window->isConnected());
         QTRY_COMPARE(instrument().openHandleCount(), 0); // once a sample in flight has ended
-        QTest::qWait(200);
         const int rowsAfterStop = realTable()->rowCount();
 
         startButton()->click();
@@ -625,8 +616,8 @@ private slots:
             QCOMPARE(sim.openCalls(), 0);
             QVERIFY(!window->isSampling());
             QCOMPARE(connectEdit()->text(), QStringLiteral("Waiting to connect..."));
-            QCOMPARE(startButton()->styleSheet(), StartIdle);
-            QCOMPARE(stopButton()->styleSheet(), StopIdle);
+            QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+            QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
             // The value is simply used by the next start.
             startButton()->click();
             QVERIFY(window->isSampling());
@@ -655,16 +646,16 @@ private slots:
         if (situation == 3) {
             QVERIFY(!window->isSampling());
             QCOMPARE(window->instrumentHandle(), nullptr);
-            QCOMPARE(startButton()->styleSheet(), StartIdle);
-            QCOMPARE(stopButton()->styleSheet(), StopActive);
+            QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+            QCOMPARE(stopButton()->styleSheet(), StopActiveStyle);
             QCOMPARE(statusMessage(), QStringLiteral("stop"));
             return;
         }
         QVERIFY(window->isSampling());
         QCOMPARE(sampleTimer()->interval(), 300);
         QCOMPARE(sim.openHandleCount(), 1);
-        QCOMPARE(startButton()->styleSheet(), StartActive);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         if (situation == 2)
             QCOMPARE(statusMessage(), QStringLiteral("stop")); // until the next tick
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() > rows, Patience);
@@ -702,8 +693,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
             QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
             QCOMPARE(connectEdit()->styleSheet(), Red);
-            QCOMPARE(startButton()->styleSheet(), StartIdle);
-            QCOMPARE(stopButton()->styleSheet(), StopIdle);
+            QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+            QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
             QCOMPARE(statusMessage(), QString());
             QVERIFY(window->isConnected());
             QCOMPARE(window->instrumentHandle(), handle);
@@ -726,7 +717,7 @@ private slots:
         QVERIFY(window->isSampling());
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
         QCOMPARE(connectEdit()->styleSheet(), Green);
-        QCOMPARE(startButton()->styleSheet(), StartActive);
+        QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
         QCOMPARE(realTable()->rowCount(), rows); // failed samples add no row
         QCOMPARE(sim.openHandleCount(), 1);
     }
@@ -752,8 +743,8 @@ private slots:
         QVERIFY(window->isConnected());
         QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
         QCOMPARE(connectEdit()->styleSheet(), Red);
-        QCOMPARE(startButton()->styleSheet(), StartIdle);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QCOMPARE(statusMessage(), QString());
         QCOMPARE(storedTable()->rowCount(), 2);
         QVERIFY(realTable()->rowCount() >= 1);
@@ -838,8 +829,8 @@ private slots:
 
         QCOMPARE(connectEdit()->text(), QStringLiteral("Waiting to connect..."));
         QCOMPARE(connectEdit()->styleSheet(), Black);
-        QCOMPARE(startButton()->styleSheet(), StartIdle);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QCOMPARE(spinBox()->value(), 500);
         QCOMPARE(statusMessage(), QString());
         QCOMPARE(realTable()->rowCount(), 0);
@@ -850,9 +841,13 @@ private slots:
         QCOMPARE(edit("numEdit")->text(), QStringLiteral("Data total"));
         QCOMPARE(edit("numSavedEdit")->text(), QStringLiteral("Data total"));
 
-        // Nothing samples afterwards.
+        // Nothing samples afterwards: the timer is off, and a sample in flight ends with
+        // its first exchange (requests still queued are dropped untouched).
+        QVERIFY(!sampleTimer()->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(instrument().openHandleCount(), 0, Patience);
         const int frames = measurementFrames();
-        QTest::qWait(700);
+        QCoreApplication::processEvents();
+        QCOMPARE(instrument().callsInProgress(), 0);
         QCOMPARE(measurementFrames(), frames);
     }
 
@@ -949,11 +944,11 @@ private slots:
         QCOMPARE(edit("numSavedEdit")->text(), QStringLiteral("0"));
         QCOMPARE(progressBar()->value(), 0);
         if (handedOver) {
-            QTRY_COMPARE_WITH_TIMEOUT(startButton()->styleSheet(), StartIdle, Patience);
+            QTRY_COMPARE_WITH_TIMEOUT(startButton()->styleSheet(), StartIdleStyle, Patience);
         } else {
-            QCOMPARE(startButton()->styleSheet(), StartActive);
+            QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
         }
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
 
         // No second box follows (nothing else was handed over). Sampling goes on, unless
@@ -967,7 +962,8 @@ private slots:
         }
         QVERIFY(window->isSampling());
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
-        QTest::qWait(300);
+        const int rows = realTable()->rowCount();
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= rows + 2, Patience);
         QVERIFY(window->isSampling());
         QCOMPARE(boxes->seen.size(), 1);
         QCOMPARE(storedTable()->rowCount(), 0);
@@ -1005,7 +1001,7 @@ private slots:
         QVERIFY(sim.isOpen(handle));
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
         QCOMPARE(connectEdit()->styleSheet(), Green);
-        QCOMPARE(startButton()->styleSheet(), StartActive);
+        QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() > rows, Patience);
         QVERIFY2(badNumbering(realTable()).isEmpty(), qPrintable(badNumbering(realTable())));
     }
@@ -1037,8 +1033,8 @@ private slots:
         QCOMPARE(edit("modeEdit")->text(), QStringLiteral("Measurement mode"));
         QCOMPARE(connectEdit()->text(), QStringLiteral("Waiting to connect..."));
         QCOMPARE(connectEdit()->styleSheet(), Black);
-        QCOMPARE(startButton()->styleSheet(), StartIdle);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QCOMPARE(sim.openHandleCount(), 0);
     }
 
@@ -1137,8 +1133,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
         QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
         QCOMPARE(connectEdit()->styleSheet(), Red);
-        QCOMPARE(startButton()->styleSheet(), StartIdle);
-        QCOMPARE(stopButton()->styleSheet(), StopIdle);
+        QCOMPARE(startButton()->styleSheet(), StartIdleStyle);
+        QCOMPARE(stopButton()->styleSheet(), StopIdleStyle);
         QCOMPARE(statusMessage(), QString());
         QVERIFY(window->isConnected());
         QCOMPARE(window->instrumentHandle(), handle);
@@ -1424,7 +1420,7 @@ private slots:
         // throughout the restart, so every tick after it belongs to the new session).
         QTRY_VERIFY_WITH_TIMEOUT(countFrames(sim.writes(), Command::ReadMeasurement, lastStatus) >= 3, Patience);
         stopButton()->click();
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(instrument().openHandleCount(), 0, Patience); // the last sample has ended
         const int newTicks = ticks.count() - ticksBefore;
         const int newSamples = countFrames(sim.writes(), Command::ReadMeasurement, lastStatus);
         QVERIFY2(newSamples >= 3 && newSamples <= newTicks,

@@ -592,8 +592,8 @@ void TestMainWindow::styleSheets_data()
         QTest::newRow(name) << DisplayStyle;
     // The start screen's looks: status in black, neither button marked active.
     QTest::newRow("connectEdit") << QStringLiteral("color:black;");
-    QTest::newRow("readbackBtn") << QStringLiteral("QPushButton{image: url(:/start.png);}");
-    QTest::newRow("pushButton") << QStringLiteral("QPushButton{ image: url(:/stop.png); }");
+    QTest::newRow("readbackBtn") << testsupport::StartIdleStyle;
+    QTest::newRow("pushButton") << testsupport::StopIdleStyle;
     QTest::newRow("saveRealBtn") << QStringLiteral("image: url(:/save.png);");
     QTest::newRow("saveBackBtn") << QStringLiteral("image: url(:/save.png);");
     QTest::newRow("statusbar") << QStringLiteral("color: rgb(0, 170, 0);\n");
@@ -881,9 +881,9 @@ void TestMainWindow::startState()
 
     QCOMPARE(named<QLineEdit>("connectEdit")->styleSheet(), QStringLiteral("color:black;"));
     QCOMPARE(named<QPushButton>("readbackBtn")->styleSheet(),
-             QStringLiteral("QPushButton{image: url(:/start.png);}"));
+             testsupport::StartIdleStyle);
     QCOMPARE(named<QPushButton>("pushButton")->styleSheet(),
-             QStringLiteral("QPushButton{ image: url(:/stop.png); }"));
+             testsupport::StopIdleStyle);
     QCOMPARE(named<QStatusBar>("statusbar")->currentMessage(), QString());
 
     QStandardItemModel *realTime = testsupport::tableModel(*window, "tableView");

@@ -21,10 +21,12 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -34,52 +36,14 @@ using Table = QVector<QStringList>; // rows of cell texts as shown
 const QByteArray LiveHeader = "number,time,mode,range,reading,ohms";
 const QByteArray StoredHeader = "number,reading,ohms";
 
-// A whole file read as RFC 4180: every record ends with '\n' (none is cut off), quoted
-// fields are closed. False, with why, for anything else.
+// A whole file read as RFC 4180 (every record whole, quotes closed). False, with why,
+// for anything else.
 bool parseCsv(const QByteArray &bytes, QVector<QStringList> *records, QString *why)
 {
-    records->clear();
-    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
-        *why = QStringLiteral("the last line is not whole: ") + QString::fromUtf8(bytes.mid(bytes.lastIndexOf('\n') + 1));
-        return false;
-    }
-    QStringList record;
-    QByteArray field;
-    bool quoted = false;
-    bool wasQuoted = false;
-    for (int i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (quoted) {
-            if (c == '"' && i + 1 < bytes.size() && bytes.at(i + 1) == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"' && field.isEmpty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-        } else if (c == ',' || c == '\n') {
-            record << QString::fromUtf8(field);
-            field.clear();
-            wasQuoted = false;
-            if (c == '\n') {
-                *records << record;
-                record.clear();
-            }
-        } else if (c == '"' || c == '\r' || wasQuoted) {
-            *why = QStringLiteral("stray character in line %1").arg(records->size() + 1);
-            return false;
-        } else {
-            field += c;
-        }
-    }
-    if (quoted) {
-        *why = QStringLiteral("a quoted field is not closed");
-        return false;
-    }
-    return true;
+    const testsupport::Csv csv = testsupport::parseCsv(bytes);
+    *records = csv.rows.toVector();
+    *why = csv.error;
+    return csv.wellFormed();
 }
 
 QByteArray fileBytes(const QString &path)
@@ -243,6 +207,8 @@ private slots:
     void init();
     void cleanup();
 
+    void filePerTable_data();
+    void filePerTable();
     void logHoldsWhatTheTablesShowed_data();
     void logHoldsWhatTheTablesShowed();
     void uploadWrittenWhole();
@@ -252,6 +218,7 @@ private slots:
     void folderActionOpensTheFolder();
     void killedProgramLeavesWholeRows_data();
     void killedProgramLeavesWholeRows();
+    void fileSizeLimitKeepsSampling();
 
 private:
     QString sessions() const { return dataHome->filePath(QStringLiteral("micro-ohm-meter/sessions")); }
@@ -346,17 +313,91 @@ void TestSessionLog::verifyLogMatches(const TableMirror &mirror)
     }
 }
 
+// The log fed as the window feeds it: rows as they are appended, and the end of a table
+// when the table is emptied (clear, disconnect, language reset, arrival). A stop and a
+// start, or a lost link and a start, keep the table and so the file.
+void TestSessionLog::filePerTable_data()
+{
+    QTest::addColumn<QList<int>>("script"); // a count of rows, or -1: the table emptied
+    QTest::addColumn<int>("stepMs");        // between two rows
+    QTest::addColumn<QStringList>("files"); // names, in order, and their row counts
+    QTest::addColumn<QList<int>>("rows");
+
+    QTest::newRow("sampling stopped and started: one table")
+        << QList<int>{8, 5} << 1000 << QStringList{"live_20261216_101502.csv"} << QList<int>{13};
+    QTest::newRow("table emptied: two tables")
+        << QList<int>{8, -1, 5} << 1000 << QStringList{"live_20261216_101502.csv", "live_20261216_101510.csv"}
+        << QList<int>{8, 5};
+    QTest::newRow("emptied twice, and at the end: no empty file")
+        << QList<int>{3, -1, -1, 2, -1} << 1000
+        << QStringList{"live_20261216_101502.csv", "live_20261216_101505.csv"} << QList<int>{3, 2};
+    QTest::newRow("emptied before any row: no file") << QList<int>{-1} << 1000 << QStringList{} << QList<int>{};
+    // Two tables whose first rows fall in one second: the second file gets -2.
+    QTest::newRow("two tables in one second")
+        << QList<int>{2, -1, 2} << 100 << QStringList{"live_20261216_101502.csv", "live_20261216_101502-2.csv"}
+        << QList<int>{2, 2};
+}
+
+void TestSessionLog::filePerTable()
+{
+    QFETCH(QList<int>, script);
+    QFETCH(int, stepMs);
+    QFETCH(QStringList, files);
+    QFETCH(QList<int>, rows);
+
+    const QStringList values{QStringLiteral("12.345m\u03a9"), QStringLiteral("OL"), QStringLiteral("123.4\u03bc\u03a9"),
+                             QStringLiteral("1.552\u03a9"), QStringLiteral("10.00k\u03a9")};
+    const QDateTime first(QDate(2026, 12, 16), QTime(10, 15, 2, 123), Qt::LocalTime);
+    SessionLog log(sessions());
+    QVector<Table> fed;
+    int n = 0;      // rows fed so far
+    int number = 0; // in the table
+    for (int step : script) {
+        if (step < 0) {
+            log.endLiveTable();
+            number = 0;
+            continue;
+        }
+        if (number == 0)
+            fed.append(Table());
+        for (int i = 0; i < step; ++i, ++n) {
+            LiveRow row;
+            row.number = ++number;
+            row.time = first.addMSecs(qint64(n) * stepMs);
+            row.automatic = n % 3 != 2;
+            row.rangeText = QStringLiteral("10m\u03a9");
+            row.valueText = values.at(n % values.size());
+            row.value = protocol::parseShownValue(row.valueText);
+            log.appendLiveRow(row);
+            fed.last() << QStringList{QString::number(row.number), row.time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                      row.automatic ? QStringLiteral("auto") : QStringLiteral("manual"), row.rangeText,
+                                      row.valueText};
+        }
+    }
+    log.endLiveTable();
+    DurableCsvWriter::waitForDisk();
+
+    QStringList names = QDir(sessions()).entryList({QStringLiteral("*")}, QDir::Files, QDir::Name);
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
+    QCOMPARE(names, files);
+    QCOMPARE(fed.size(), files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        Table logged;
+        QString why;
+        QVERIFY2(liveFileRows(QDir(sessions()).filePath(files.at(i)), &logged, &why), qPrintable(why));
+        QCOMPARE(logged.size(), rows.at(i));
+        QCOMPARE(logged, fed.at(i));
+    }
+}
+
 void TestSessionLog::logHoldsWhatTheTablesShowed_data()
 {
     QTest::addColumn<QString>("event");
     QTest::addColumn<int>("files");
 
-    QTest::newRow("stop and start: one table") << "stop" << 1;
-    QTest::newRow("link lost and started again: one table") << "link loss" << 1;
+    // The files per table are worked through in filePerTable; this one goes through the
+    // window's signals and the sampling timer.
     QTest::newRow("clear while sampling: two tables") << "clear" << 2;
-    QTest::newRow("disconnect and start: two tables") << "disconnect" << 2;
-    QTest::newRow("language reset while sampling: two tables") << "language" << 2;
-    QTest::newRow("instrument pulled out and plugged in: two tables") << "replug" << 2;
 }
 
 void TestSessionLog::logHoldsWhatTheTablesShowed()
@@ -604,6 +645,43 @@ void TestSessionLog::killedProgramLeavesWholeRows()
           qPrintable(QFileInfo(files.first()).fileName()));
     QVERIFY2(logged.size() >= shown && logged.size() <= shown + 2,
              qPrintable(QStringLiteral("%1 rows shown, %2 on disk").arg(shown).arg(logged.size())));
+}
+
+// The window under a file-size limit (ulimit -f) that this test does not soften: the
+// program itself ignores SIGXFSZ, so the write past the limit fails, the log stops with
+// its message and the table goes on; the file holds whole rows only.
+void TestSessionLog::fileSizeLimitKeepsSampling()
+{
+    QVERIFY(std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL); // the child starts with the default
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome->path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    // 300 bytes: the header (36 bytes), row 1 (61: "1,<29-char time>,auto,10mΩ,12.000mΩ,0.012",
+    // each Ω two bytes) and rows 2 to 4 (64 each, "0.012007" and so on) make 289; row 5
+    // does not fit.
+    child.start(QStringLiteral("prlimit"), {QStringLiteral("--fsize=300:300"), QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("--sampling-child")});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    QByteArray output;
+    const bool reached = QTest::qWaitFor([&] {
+        output += child.readAllStandardOutput();
+        return output.contains("shown 8\n") || child.state() == QProcess::NotRunning;
+    }, 30000);
+    const bool wasRunning = child.state() == QProcess::Running;
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    QVERIFY2(reached && wasRunning, (output + child.readAllStandardError()).constData());
+
+    const QStringList files = liveFiles(sessions());
+    QCOMPARE(files.size(), 1);
+    Table logged;
+    QString why;
+    QVERIFY2(liveFileRows(files.first(), &logged, &why), qPrintable(why));
+    QCOMPARE(logged.size(), 4);
+    for (int i = 0; i < logged.size(); ++i)
+        QCOMPARE(logged.at(i).at(0), QString::number(i + 1));
 }
 
 int main(int argc, char *argv[])

@@ -144,9 +144,12 @@ void TestTrendWindow::sameReadingsAsTheTablesAndRestartsWithThem()
     using sim::SimInstrument;
     SimInstrument &instrument = SimInstrument::instance();
     std::atomic<int> k{0};
-    // 12.3xx mΩ with an OL every fifth reading.
-    instrument.setReadingGenerator([&k] {
+    // 12.3xx mΩ with an OL every fifth reading; after ten readings the instrument falls
+    // silent, which ends sampling as a lost link: the table has exactly those ten rows.
+    instrument.setReadingGenerator([&k, &instrument] {
         const int i = k++;
+        if (i == 10)
+            instrument.setPersistentFault(sim::Command::ReadMeasurement, sim::Fault::silent());
         return i % 5 == 4 ? SimInstrument::encodeReading(11000, 1, 1, 1)
                           : SimInstrument::encodeReading(std::uint32_t(12300 + (i * 7) % 40), 4, 3, 1);
     });
@@ -155,47 +158,38 @@ void TestTrendWindow::sameReadingsAsTheTablesAndRestartsWithThem()
     testsupport::ModalAnswerer answerer;
     QWidget *trend = trendWindow();
 
-    sampleRows(12);
+    sampleRows(10);
     if (QTest::currentTestFailed())
         return;
-    QTest::mouseClick(testsupport::widget<QPushButton>(*window, "pushButton"), Qt::LeftButton);
-    QTest::qWait(300); // the last requests come back
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), 20000);
     QStandardItemModel *table = testsupport::tableModel(*window, "tableView");
-    const QStringList shown = testsupport::columnTexts(table, 4);
-    trend::RunningStats expected;
-    for (const QString &value : shown)
-        expected.add(0, protocol::ohmsValue(protocol::parseShownValue(value)));
-    QVERIFY(expected.overloadCount() > 0);
-    QTRY_COMPARE(text(trend, "statCount"), QString::number(expected.count()));
-    QCOMPARE(text(trend, "statOverload"), QString::number(expected.overloadCount()));
-    // Readings of 1 μΩ steps: figures to 0.1 μΩ.
-    QCOMPARE(text(trend, "statMin"), trend::formatOhms(expected.minimum(), -7));
-    QCOMPARE(text(trend, "statMax"), trend::formatOhms(expected.maximum(), -7));
-    QCOMPARE(text(trend, "statMean"), trend::formatOhms(expected.mean(), -7));
-    QCOMPARE(text(trend, "statStd"), trend::formatOhms(expected.standardDeviation(), -7));
-    QCOMPARE(text(trend, "statSpan"), trend::formatOhms(expected.span(), -7));
+    QCOMPARE(testsupport::columnTexts(table, 4),
+             (QStringList{"12.300mΩ", "12.307mΩ", "12.314mΩ", "12.321mΩ", "OL", "12.335mΩ", "12.302mΩ",
+                          "12.309mΩ", "12.316mΩ", "OL"}));
+    // Eight values, 12.300 mΩ plus 0, 7, 14, 21, 35, 2, 9, 16 μΩ: their sum is 104 μΩ, the
+    // mean 13 μΩ above 12.300 mΩ; the squared deviations from it add up to
+    // 169 + 36 + 1 + 64 + 484 + 121 + 16 + 9 = 900, so the sample deviation is
+    // sqrt(900 / 7) = 11.339 μΩ. Readings of 1 μΩ steps: figures to 0.1 μΩ.
+    QTRY_COMPARE(text(trend, "statCount"), QStringLiteral("8"));
+    QCOMPARE(text(trend, "statOverload"), QStringLiteral("2"));
+    QCOMPARE(text(trend, "statMin"), QStringLiteral("12.3000mΩ"));
+    QCOMPARE(text(trend, "statMax"), QStringLiteral("12.3350mΩ"));
+    QCOMPARE(text(trend, "statMean"), QStringLiteral("12.3130mΩ"));
+    QCOMPARE(text(trend, "statStd"), QStringLiteral("11.3μΩ"));
+    QCOMPARE(text(trend, "statSpan"), QStringLiteral("35.0μΩ"));
     QVERIFY(text(trend, "statSlope").endsWith(QStringLiteral("Ω/h")));
-    QVERIFY(text(trend, "statMean").endsWith(QStringLiteral("mΩ")));
 
     // The stored tab has the uploaded records, by record number.
     QStandardItemModel *storedTable = testsupport::tableModel(*window, "backTableView");
-    QCOMPARE(storedTable->rowCount(), 4);
-    trend::RunningStats storedExpected;
-    int storedResolution = 0;
-    for (const QString &value : testsupport::columnTexts(storedTable, 1)) {
-        const protocol::ShownValue v = protocol::parseShownValue(value);
-        storedExpected.add(0, protocol::ohmsValue(v));
-        if (!v.overload)
-            storedResolution = std::min(storedResolution, trend::resolutionExponent(v));
-    }
-    QCOMPARE(storedExpected.count(), 3);
+    QCOMPARE(testsupport::columnTexts(storedTable, 1),
+             (QStringList{"12.345mΩ", "OL", "1.500Ω", "0.0μΩ"}));
     QTRY_COMPARE(text(trend, "storedStatCount"), QStringLiteral("3"));
     QCOMPARE(text(trend, "storedStatOverload"), QStringLiteral("1"));
-    const auto figure = [storedResolution](double ohms) {
-        return trend::formatOhms(ohms, trend::figureLastDigit(ohms, storedResolution));
-    };
-    QCOMPARE(text(trend, "storedStatMin"), figure(storedExpected.minimum()));
-    QCOMPARE(text(trend, "storedStatMax"), figure(storedExpected.maximum()));
+    // The finest step among the stored readings is 0.1 μΩ ("0.0μΩ"): figures go one digit
+    // below it, 0.01 μΩ, but carry at most seven significant digits, so the maximum of
+    // 1.5 Ω ends at 1 μΩ.
+    QCOMPARE(text(trend, "storedStatMin"), QStringLiteral("0.00μΩ"));
+    QCOMPARE(text(trend, "storedStatMax"), QStringLiteral("1.500000Ω"));
     QCOMPARE(trendWindow()->storedPane()->plot()->graph(0)->dataCount(), 3);
 
     // Clear empties both tables: both tabs restart.
@@ -207,6 +201,7 @@ void TestTrendWindow::sameReadingsAsTheTablesAndRestartsWithThem()
     QCOMPARE(trendWindow()->livePane()->plot()->graph(0)->dataCount(), 0);
 
     // New readings, then the disconnect action: the live tab restarts again.
+    instrument.clearFaults();
     sampleRows(3);
     if (QTest::currentTestFailed())
         return;

@@ -238,6 +238,8 @@ private slots:
 
     void liveSample_data();
     void liveSample();
+    void shortReplies_data();
+    void shortReplies();
     void liveRangeTexts();
     void staleRequestIsDropped_data();
     void staleRequestIsDropped();
@@ -249,6 +251,8 @@ private slots:
     void storedBlock_data();
     void storedBlock();
     void storedBlockThroughQueuedConnection();
+    void storedBlockCutShort_data();
+    void storedBlockCutShort();
 
 private:
     void verifyLiveFrames(std::thread::id thread);
@@ -453,6 +457,53 @@ void TestWorkers::liveSample()
     // Both exchanges are made whatever the first reply was, after a hid_init of its own.
     verifyLiveFrames(std::this_thread::get_id());
     QCOMPARE(sim.initCalls(), 1);
+}
+
+// A reply cut short on the way is never decoded: every reply kind, every length from
+// one byte to one short of what its decoding looks at, through the link and the worker
+// as the window takes a sample. The zeros behind the last delivered byte would read as
+// a reading (39 30 12 02, 123.5Ω, cut after byte 7 gives 1234.500μΩ).
+void TestWorkers::shortReplies_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("delivered");
+
+    // Measurement: sync 1, tag 5, reading 6-9, so 10 bytes; mode/range: 1, 5-8, so 9.
+    for (int n = 1; n <= 9; ++n)
+        QTest::addRow("measurement, %d bytes", n) << int(Command::ReadMeasurement) << n;
+    for (int n = 1; n <= 8; ++n)
+        QTest::addRow("mode/range, %d bytes", n) << int(Command::ReadModeRange) << n;
+}
+
+void TestWorkers::shortReplies()
+{
+    QFETCH(int, command);
+    QFETCH(int, delivered);
+
+    sim::SimInstrument &sim = instrument();
+    sim.setReading(readingCode(QByteArray::fromHex("39301202")));
+    sim.setModeFlag(1);
+    sim.setRangeCode(8);
+    sim.queueFault(Command(command), Fault::cutShort(std::size_t(delivered)));
+
+    ParseRealTimeData worker(*link);
+    QSignalSpy usbSpy(&worker, &ParseRealTimeData::signalUsb);
+    QSignalSpy finishSpy(&worker, &ParseRealTimeData::finish);
+    link->issueLiveRequest(handle);
+    worker.doRealTimeWork(handle);
+
+    const bool measurementCut = command == int(Command::ReadMeasurement);
+    QCOMPARE(usbSpy.count(), 1);
+    QCOMPARE(usbSpy.at(0).at(1).toInt(), measurementCut ? delivered : 12);
+    QCOMPARE(usbSpy.at(0).at(2).toInt(), measurementCut ? 11 : delivered);
+    // The other reply still shows; the cut one leaves its lists empty, so the window
+    // drops the sample.
+    QCOMPARE(finishSpy.count(), 1);
+    QCOMPARE(finishSpy.at(0).at(1).toStringList(), measurementCut ? QStringList{Auto} : QStringList());
+    QCOMPARE(finishSpy.at(0).at(2).toStringList(), measurementCut ? QStringList{LiveRange} : QStringList());
+    QCOMPARE(finishSpy.at(0).at(3).toStringList(),
+             measurementCut ? QStringList() : QStringList{QStringLiteral("123.5\u03A9")});
+    verifyLiveFrames(std::this_thread::get_id());
 }
 
 // The worker's own range table, code by code: 1 is the highest range, the texts run
@@ -676,7 +727,7 @@ void TestWorkers::liveSamplingIsSerializedWithWindowExchanges()
 
         if (i % 3 == 0) {
             std::vector<unsigned char> block;
-            const InstrumentLink::ExchangeResult upload = link->readStoredBlock(
+            const InstrumentLink::StoredUpload upload = link->readStoredBlock(
                     handle, protocol::storedReportCount(records), block);
             ++uploads;
             QCOMPARE(upload.readResult, 64);
@@ -774,6 +825,42 @@ void TestWorkers::storedBlock_data()
     QTest::newRow("N=20 with a one-report buffer") << patternRecords(20) << none << 1 << 20 << empty << false;
 }
 
+// A report of the upload cut short fails the whole upload, as a failed read does:
+// nothing of the block reaches the decoder. Every length from 1 to 63, in the first
+// report (header and records) and in the last (records and the length field).
+void TestWorkers::storedBlockCutShort_data()
+{
+    QTest::addColumn<int>("report");
+    QTest::addColumn<int>("delivered");
+    for (int report : {0, 1})
+        for (int n = 1; n <= 63; ++n)
+            QTest::addRow("N=14, report %d of 2 gives %d bytes", report, n) << report << n;
+}
+
+void TestWorkers::storedBlockCutShort()
+{
+    QFETCH(int, report);
+    QFETCH(int, delivered);
+
+    instrument().setStoredRecords(toRecords(patternRecords(14)));
+    instrument().queueFault(Command::ReadStoredRecords, Fault::cutShort(std::size_t(delivered), report));
+    std::vector<unsigned char> block;
+    const InstrumentLink::StoredUpload upload = link->readStoredBlock(handle, 2, block);
+    QVERIFY(upload.cutShort);
+    QVERIFY(upload.failed);
+    QCOMPARE(upload.readResult, report == 1 ? delivered : 64);
+    // Only the reports delivered whole before it are kept.
+    QCOMPARE(int(block.size()), report == 1 ? 64 : 0);
+
+    // Even handed to the decoder, what is left is no block.
+    ParseReadBackData worker;
+    QSignalSpy finishSpy(&worker, &ParseReadBackData::finish);
+    worker.doReadBackWork(block, 14);
+    QCOMPARE(finishSpy.count(), 1);
+    QCOMPARE(finishSpy.at(0).at(0).toStringList(), QStringList());
+    QCOMPARE(finishSpy.at(0).at(1).toBool(), false);
+}
+
 // The block is uploaded from the simulated instrument through InstrumentLink, as the
 // window does it, and decoded by a direct call.
 void TestWorkers::storedBlock()
@@ -792,10 +879,14 @@ void TestWorkers::storedBlock()
 
     const int reportCount = reports > 0 ? reports : protocol::storedReportCount(n);
     std::vector<unsigned char> block;
-    const InstrumentLink::ExchangeResult upload =
+    const InstrumentLink::StoredUpload upload =
             link->readStoredBlock(handle, reportCount, block);
     QVERIFY(upload.readResult >= 0);
-    QCOMPARE(int(block.size()), 64 * reportCount);
+    // A report that never came is not part of the block.
+    const bool lastMissing = std::any_of(faults.begin(), faults.end(), [](const Fault &f) {
+        return f.kind == Fault::Kind::ShortBlock;
+    });
+    QCOMPARE(int(block.size()), 64 * (lastMissing ? reportCount - 1 : reportCount));
     const std::vector<sim::WriteRecord> writes = sim.writes();
     QCOMPARE(int(writes.size()), 1);
     QCOMPARE(bytesOf(writes[0].bytes), StoredBlockFrame);

@@ -1,5 +1,7 @@
 #include "trend/trendstats.h"
 
+#include "device/protocol.h"
+
 #include "device/shownvalue.h"
 
 #include <algorithm>
@@ -113,11 +115,6 @@ double Correction::apply(double ohms) const
     return r;
 }
 
-bool Correction::isIdentity() const
-{
-    return zeroOhms == 0 && (!temperatureEnabled || temperature == referenceTemperature);
-}
-
 int resolutionExponent(const protocol::ShownValue &value)
 {
     if (!value.valid || value.overload)
@@ -141,16 +138,12 @@ int prefixExponent(double ohms)
 
 QString prefixedUnit(int exponent)
 {
-    switch (exponent) {
-    case -6:
-        return QStringLiteral("μΩ");
-    case -3:
-        return QStringLiteral("mΩ");
-    case 3:
-        return QStringLiteral("kΩ");
-    default:
-        return QStringLiteral("Ω");
+    // The instrument's unit of that power of ten; ohms for any other.
+    for (std::size_t i = 0; i < protocol::UnitCount; ++i) {
+        if (protocol::units()[i].exponent == exponent)
+            return QString::fromUtf8(protocol::units()[i].text);
     }
+    return QString::fromUtf8(protocol::unitOf(2)->text);
 }
 
 QString formatOhms(double ohms, int lastDigitExponent)

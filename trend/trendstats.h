@@ -97,7 +97,6 @@ struct Correction {
     double referenceTemperature = 20;
 
     double apply(double ohms) const;
-    bool isIdentity() const;
 };
 
 // The power of ten of the last shown digit of a reading: "12.345mΩ" is -6, "100Ω" is 0;

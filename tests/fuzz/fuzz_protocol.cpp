@@ -3,6 +3,8 @@
 //   byte  4    operation: bits 0-1 choose how the buffer is cut, bits 2-7 a k offset
 //   bytes 5-   the buffer, given to every accessor as an exactly sized copy so that
 //              AddressSanitizer flags any read past its end.
+// The live-sample decoder gets the two halves of the buffer as its two replies, with
+// read results taken from bytes 0 and 1 (signed, so failed reads occur too).
 // Besides memory errors it aborts when a decoder breaks one of its own promises.
 
 #include "device/protocol.h"
@@ -140,5 +142,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (storedRecord(buffer, k, record))
             require(k >= 0 && streamOffset(7 + 4 * std::size_t(k) + 3) < buffer.size());
     }
+    // One live sample: each reply decoded only from the bytes its read delivered.
+    const std::size_t half = buffer.size() / 2;
+    const int measurementResult = static_cast<std::int8_t>(data[0]);
+    const int modeRangeResult = static_cast<std::int8_t>(data[1]);
+    const std::size_t measurementBytes = deliveredBytes(measurementResult, half);
+    const std::size_t modeRangeBytes = deliveredBytes(modeRangeResult, buffer.size() - half);
+    require(measurementBytes <= half && modeRangeBytes <= buffer.size() - half);
+    const LiveDecoding live = decodeLiveSample(buffer.data(), measurementBytes, buffer.data() + half, modeRangeBytes);
+    if (live.hasReading)
+        require(measurementBytes >= 10);
+    if (live.hasModeRange)
+        require(modeRangeBytes >= 9);
+    const LiveKind kind = classifyLiveSample(measurementResult, modeRangeResult, live);
+    if (isRow(kind)) {
+        require(measurementResult >= 10 && modeRangeResult >= 9 && live.isRow());
+        require(!liveReadingText(live.reading).isEmpty());
+    }
+    if (kind == LiveKind::InvalidUnit)
+        require(live.hasReading && !live.readingValid);
+
+    // The stored-record decoder: never more records than asked for, every one shown.
+    const StoredDecoding stored = decodeStoredBlock(buffer, recordCount);
+    require(stored.check == check);
+    require(stored.readings.size() <= std::size_t(recordCount < 0 ? 0 : recordCount));
+    if (stored.complete)
+        require(check == BlockCheck::Ok && stored.readings.size() == std::size_t(recordCount));
+    for (const Reading &r : stored.readings)
+        require(!storedReadingText(r).isEmpty());
     return 0;
 }

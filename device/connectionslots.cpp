@@ -64,6 +64,9 @@ void MainWindow::showOpenFailure(const InstrumentLink::Connection &connection)
         ui->statusbar->showMessage(
             tr("无法打开 %1：%2").arg(node, QString::fromStdString(connection.error)));
         break;
+    case InstrumentLink::OpenFailure::HeldElsewhere:
+        ui->statusbar->showMessage(tr("仪器 %1 正被另一个程序使用").arg(node));
+        break;
     }
 }
 
@@ -96,13 +99,12 @@ void MainWindow::on_readbackBtn_clicked()
         showOpenFailure(connection);
         return;
     }
-    // A reply with the wrong header is ignored: the start button stays green.
-    const unsigned char *reply = connection.reply.data();
-    if (!protocol::isStatusReply(reply, connection.reply.size()))
+    // A reply with the wrong header, or cut short, is ignored: the start button stays green.
+    if (!connection.answered)
         return;
 
     connected = true;
-    storedCount = protocol::statusRecordCount(reply, connection.reply.size());
+    storedCount = connection.storedCount;
     ui->connectEdit->setText(tr("已连接"));
     ui->connectEdit->setStyleSheet(QStringLiteral("color:green;"));
 

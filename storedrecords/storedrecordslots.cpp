@@ -23,10 +23,11 @@ void MainWindow::transferStoredRecords()
     // The block is read on this thread, report after report; the sampling timer that
     // was just started cannot fire meanwhile.
     std::vector<unsigned char> read_buf;
-    const InstrumentLink::ExchangeResult result = link->readStoredBlock(
+    const InstrumentLink::StoredUpload result = link->readStoredBlock(
         hidDevice, protocol::storedReportCount(storedCount), read_buf);
     lastIoResult = result.readResult;
-    if (result.readResult < 0) {
+    // A failed read, or a report cut short: read_buf then holds nothing to decode.
+    if (result.failed) {
         QMessageBox::warning(this, tr("错误"), tr("数据传输失败"));
         return;
     }
