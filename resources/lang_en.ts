@@ -706,6 +706,22 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
         <source>OL</source>
         <translation>OL</translation>
     </message>
+    <message>
+        <source>kΩ</source>
+        <translation>kΩ</translation>
+    </message>
+    <message>
+        <source>mΩ</source>
+        <translation>mΩ</translation>
+    </message>
+    <message>
+        <source>Ω</source>
+        <translation>Ω</translation>
+    </message>
+    <message>
+        <source>μΩ</source>
+        <translation>μΩ</translation>
+    </message>
 </context>
 <context>
     <name>ParseRealTimeData</name>

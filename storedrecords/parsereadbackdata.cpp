@@ -2,6 +2,14 @@
 
 #include "device/protocol.h"
 
+namespace {
+// The protocol's unit texts as this worker translates them: marked here for lupdate in
+// this worker's context (the catalogue holds them, reading the same in English).
+[[maybe_unused]] const char *const StoredUnitTexts[] = {
+    QT_TRANSLATE_NOOP("ParseReadBackData", "μΩ"), QT_TRANSLATE_NOOP("ParseReadBackData", "mΩ"),
+    QT_TRANSLATE_NOOP("ParseReadBackData", "Ω"), QT_TRANSLATE_NOOP("ParseReadBackData", "kΩ")};
+} // namespace
+
 ParseReadBackData::ParseReadBackData(QObject *parent)
     : QObject(parent)
 {
