@@ -23,6 +23,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupForm(this);
     setUpSessionLog();
     attachTrendWindow();
+    attachInspectionWindow();
     attachPublisher();
     resetWindowState();
     registerHidNotification();

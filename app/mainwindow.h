@@ -22,6 +22,7 @@ class ParseReadBackData;
 class ParseRealTimeData;
 class SessionLog;
 class TrendWindow;
+class InspectionWindow;
 struct MainWindowForm;
 
 class MainWindow : public QMainWindow
@@ -88,6 +89,7 @@ private slots:
     void on_pushButton_clicked();
     void usbChecker(quint64 session, int measurementResult, int modeRangeResult, bool nodeGone);
     void on_trendAct_triggered();
+    void on_inspectAct_triggered();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -103,6 +105,7 @@ private:
     void setButtonLooks(bool startActive, bool stopActive);
     void setUpSessionLog();
     void attachTrendWindow();
+    void attachInspectionWindow();
     void attachPublisher();
 
     MainWindowForm *ui = nullptr;
@@ -127,4 +130,6 @@ private:
     SessionLog *sessionLog = nullptr;
     // Trend, statistics and limits of both tables, in a window of its own (Tools menu).
     TrendWindow *trendWindow = nullptr;
+    // Inspection of parts by the capture rule, in a window of its own (Tools menu).
+    InspectionWindow *inspectionWindow = nullptr;
 };

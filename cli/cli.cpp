@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "cli/clicapture.h"
 #include "cli/clidevice.h"
 #include "cli/cliserve.h"
 #include "cli/clipublish.h"
@@ -8,6 +9,7 @@
 #include "export/csvformat.h"
 #include "export/diskfile.h"
 #include "export/durablecsvwriter.h"
+#include "trend/trendstats.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -647,6 +649,96 @@ int download(const Options &options)
     return finishOutput(out, options.output, written || out.readerGone() ? Success : Failure);
 }
 
+// One inspection result by the capture rule: the results header and its row.
+int capture(const Options &options, CaptureRequest request)
+{
+    Instrument instrument;
+    if (const int status = openInstrument(instrument, options.device))
+        return status;
+    // A file is opened (or refused: it exists without --append) before the part is
+    // touched; standard output gets the header with the row, so a run that ends without
+    // a result prints nothing there.
+    DurableCsvWriter out;
+    qint64 next = 1;
+    if (!options.output.isEmpty()) {
+        if (const int failed = openOutput(out, options, inspection::resultsCsvHeader(), next); failed >= 0)
+            return failed;
+    }
+    request.instrument = fromUtf8(instrument.connection().path);
+    request.intervalMs = options.intervalMs;
+    SampleOutcome lost = SampleOutcome::NoAnswer;
+    int failedInRow = 0;
+    int readErrorsInRow = 0;
+    const CaptureOutcome result = captureOne(request, [&] {
+        CaptureSample sample;
+        protocol::LiveDecoding decoded;
+        const SampleOutcome taken = outcome(instrument.takeSample(), decoded);
+        switch (taken) {
+        case SampleOutcome::Row:
+            failedInRow = readErrorsInRow = 0;
+            sample.kind = CaptureSample::Kind::Reading;
+            sample.value = liveValue(decoded.reading);
+            break;
+        case SampleOutcome::ReadError:
+            ++readErrorsInRow;
+            Q_FALLTHROUGH();
+        case SampleOutcome::Invalid:
+            // No value and no lift; as in a log, ten of them in a row end the run.
+            sample.kind = ++failedInRow >= FailuresToGiveUp ? CaptureSample::Kind::LinkLost
+                                                            : CaptureSample::Kind::Invalid;
+            break;
+        case SampleOutcome::NoAnswer:
+        case SampleOutcome::NodeGone:
+            lost = taken;
+            sample.kind = CaptureSample::Kind::LinkLost;
+            break;
+        }
+        return sample;
+    });
+    if (result.end == CaptureOutcome::End::LinkLost) {
+        if (failedInRow >= FailuresToGiveUp)
+            say(CommandLineTool::tr("连续 %1 个样本失败：%2 次读取出错，%3 个应答无效（连接中断），已写入 %4 行")
+                        .arg(failedInRow)
+                        .arg(readErrorsInRow)
+                        .arg(failedInRow - readErrorsInRow)
+                        .arg(0));
+        else
+            sayLinkLost(lost, instrument, -1);
+        return finishOutput(out, options.output, LinkLost);
+    }
+    const inspection::Capture &captured = result.record.capture;
+    if (result.end == CaptureOutcome::End::NoContact)
+        say(CommandLineTool::tr("%1 秒内探针没有接触被测件：没有读数").arg(request.settings.timeoutSeconds));
+    else
+        say(CommandLineTool::tr("%1 %2（N=%3）")
+                    .arg(inspection::verdictText(result.verdict), inspection::capturedText(captured))
+                    .arg(captured.figures.samples));
+
+    if (options.output.isEmpty()) {
+        if (const int failed = openOutput(out, options, inspection::resultsCsvHeader(), next); failed >= 0)
+            return failed;
+    }
+    inspection::ResultRecord record = result.record;
+    record.number = int(next);
+    if (!writeLine(out, inspection::resultsCsvLine(record), options.output))
+        return finishOutput(out, options.output, out.readerGone() ? Success : Failure);
+    int status = Success;
+    switch (result.verdict) {
+    case inspection::Verdict::Pass:
+    case inspection::Verdict::NotJudged:
+        break;
+    case inspection::Verdict::FailLow:
+    case inspection::Verdict::FailHigh:
+        status = CaptureFailed;
+        break;
+    case inspection::Verdict::Unstable:
+        status = NotCaptured;
+        break;
+    }
+    const int written = finishOutput(out, options.output, Success);
+    return written == Success ? status : written;
+}
+
 int serveRemote(const Options &options)
 {
     // From here a signal ends the server cleanly, also while the instrument is opened.
@@ -725,11 +817,13 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         "  serve     在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），\n"
         "            直到收到 SIGINT/SIGTERM 为止\n"
         "  report    由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]\n"
+        "  capture   按捕获规则取一个被测件的稳定读数并判定：输出结果表头和一行\n"
         "\n"
-        "退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答\n"
-        "（或 --device 不是 hidraw 设备节点），4 权限不足，5 运行中连接中断\n"
-        "（包括连续 10 个样本失败），6 仪器正被另一个程序使用。"));
-    parser.addPositionalArgument(QStringLiteral("command"), CommandLineTool::tr("list、read、log、download 或 serve"),
+        "退出状态：0 成功（capture：合格或未设限值），1 其他错误，2 用法错误，\n"
+        "3 没有找到仪器或没有仪器应答（或 --device 不是 hidraw 设备节点），4 权限不足，\n"
+        "5 运行中连接中断（包括连续 10 个样本失败），6 仪器正被另一个程序使用，\n"
+        "7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE）。"));
+    parser.addPositionalArgument(QStringLiteral("command"), CommandLineTool::tr("list、read、log、download、serve、report 或 capture"),
                                  QStringLiteral("<command>"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -737,7 +831,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
                                           QStringLiteral("PATH"));
     const QCommandLineOption simulatedOption(QStringLiteral("simulated"), CommandLineTool::tr("连接模拟仪器，而不是真实仪器。"));
     const QCommandLineOption intervalOption(QStringLiteral("interval"),
-                                            CommandLineTool::tr("log：两个样本之间的毫秒数，100 到 5000（默认 500）。"),
+                                            CommandLineTool::tr("log、capture：两个样本之间的毫秒数，100 到 5000（默认 500）。"),
                                             QStringLiteral("MS"));
     const QCommandLineOption countOption(QStringLiteral("count"), CommandLineTool::tr("log：取 N 个样本后结束。"),
                                          QStringLiteral("N"));
@@ -745,11 +839,12 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
                                             QStringLiteral("SECONDS"));
     const QCommandLineOption outputOption(
             QStringLiteral("output"),
-            CommandLineTool::tr("log、download：把 CSV 写入新文件 FILE，而不是标准输出；report：把 PDF 写入新文件 FILE。"
+            CommandLineTool::tr("log、download、capture：把 CSV 写入新文件 FILE，而不是标准输出；report：把 PDF 写入新文件 FILE。"
                                 "已有的文件不会被覆盖。"),
             QStringLiteral("FILE"));
-    const QCommandLineOption appendOption(QStringLiteral("append"),
-                                          CommandLineTool::tr("log、download：在 --output 文件已有的行之后继续写入，行号接着编。"));
+    const QCommandLineOption appendOption(
+            QStringLiteral("append"),
+            CommandLineTool::tr("log、download、capture：在 --output 文件已有的行之后继续写入，行号接着编。"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            CommandLineTool::tr("也显示设备层的诊断消息（每次打开、写入、读取失败）。"));
     const QCommandLineOption portOption(QStringLiteral("port"),
@@ -772,9 +867,30 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
                                          QStringLiteral("SECONDS"));
     const QCommandLineOption titleOption(QStringLiteral("title"), CommandLineTool::tr("report：报告的标题。"),
                                          QStringLiteral("TEXT"));
+    const QCommandLineOption dutOption(QStringLiteral("dut"), CommandLineTool::tr("capture：被测件编号。"),
+                                       QStringLiteral("ID"));
+    const QCommandLineOption pointOption(QStringLiteral("point"), CommandLineTool::tr("capture：测试点（例如 J1）。"),
+                                         QStringLiteral("P"));
+    const QCommandLineOption operatorOption(QStringLiteral("operator"), CommandLineTool::tr("capture：操作员。"),
+                                            QStringLiteral("NAME"));
+    const QCommandLineOption lowOption(QStringLiteral("low"),
+                                       CommandLineTool::tr("capture：下限，如 11.9m、45u、1.2k（欧姆；与 --high 一起给出）。"),
+                                       QStringLiteral("X"));
+    const QCommandLineOption highOption(QStringLiteral("high"), CommandLineTool::tr("capture：上限（与 --low 一起给出）。"),
+                                        QStringLiteral("Y"));
+    const QCommandLineOption samplesOption(QStringLiteral("samples"),
+                                           CommandLineTool::tr("capture：稳定窗口的读数个数 N，3 到 50（默认 5）。"),
+                                           QStringLiteral("N"));
+    const QCommandLineOption spreadOption(QStringLiteral("spread"),
+                                          CommandLineTool::tr("capture：N 个读数的极差不超过其平均值的这个百分比（默认 0.1）。"),
+                                          QStringLiteral("PERCENT"));
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout"),
+                                           CommandLineTool::tr("capture：接触这么多秒仍不稳定即为 UNSTABLE；这么多秒没有接触也结束（默认 10）。"),
+                                           QStringLiteral("SECONDS"));
     for (const QCommandLineOption &option :
          {deviceOption, simulatedOption, intervalOption, countOption, durationOption, outputOption, appendOption,
-          verboseOption, portOption, listenOption, publishOption, caFileOption, drainOption, titleOption})
+          verboseOption, portOption, listenOption, publishOption, caFileOption, drainOption, titleOption, dutOption,
+          pointOption, operatorOption, lowOption, highOption, samplesOption, spreadOption, timeoutOption})
         parser.addOption(option);
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -791,7 +907,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return usageError(CommandLineTool::tr("缺少命令（list、read、log、download 或 serve）"));
+        return usageError(CommandLineTool::tr("缺少命令（list、read、log、download、serve、report 或 capture）"));
     // The report command reads a results file, not the instrument: its program checks the
     // rest of the arguments.
     if (positional.first() == QLatin1String("report"))
@@ -801,7 +917,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     Options options;
     options.command = positional.first();
     const QStringList commands{QStringLiteral("list"), QStringLiteral("read"), QStringLiteral("log"),
-                               QStringLiteral("download"), QStringLiteral("serve")};
+                               QStringLiteral("download"), QStringLiteral("serve"), QStringLiteral("capture")};
     if (!commands.contains(options.command))
         return usageError(CommandLineTool::tr("未知命令：%1").arg(options.command));
 
@@ -810,17 +926,25 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         return !parser.isSet(option) || to.contains(options.command);
     };
     for (const auto &[option, to] :
-         {std::pair<QCommandLineOption, QStringList>{intervalOption, {QStringLiteral("log")}},
+         {std::pair<QCommandLineOption, QStringList>{intervalOption, {QStringLiteral("log"), QStringLiteral("capture")}},
           {countOption, {QStringLiteral("log")}},
           {durationOption, {QStringLiteral("log")}},
           {titleOption, {QStringLiteral("report")}},
-          {outputOption, {QStringLiteral("log"), QStringLiteral("download")}},
-          {appendOption, {QStringLiteral("log"), QStringLiteral("download")}},
+          {outputOption, {QStringLiteral("log"), QStringLiteral("download"), QStringLiteral("capture")}},
+          {appendOption, {QStringLiteral("log"), QStringLiteral("download"), QStringLiteral("capture")}},
           {portOption, {QStringLiteral("serve")}},
           {listenOption, {QStringLiteral("serve")}},
           {publishOption, {QStringLiteral("log")}},
           {caFileOption, {QStringLiteral("log")}},
-          {drainOption, {QStringLiteral("log")}}}) {
+          {drainOption, {QStringLiteral("log")}},
+          {dutOption, {QStringLiteral("capture")}},
+          {pointOption, {QStringLiteral("capture")}},
+          {operatorOption, {QStringLiteral("capture")}},
+          {lowOption, {QStringLiteral("capture")}},
+          {highOption, {QStringLiteral("capture")}},
+          {samplesOption, {QStringLiteral("capture")}},
+          {spreadOption, {QStringLiteral("capture")}},
+          {timeoutOption, {QStringLiteral("capture")}}}) {
         if (!applies(option, to))
             return usageError(CommandLineTool::tr("选项 --%1 不适用于 %2 命令").arg(option.names().first(), options.command));
     }
@@ -907,6 +1031,46 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
             return usageError(CommandLineTool::tr("--publish-drain 必须是 0 到 3600 之间的秒数，而不是 “%1”")
                                       .arg(parser.value(drainOption)));
     }
+    CaptureRequest request;
+    request.dut = parser.value(dutOption);
+    request.point = parser.value(pointOption);
+    request.operatorName = parser.value(operatorOption);
+    if (parser.isSet(lowOption) != parser.isSet(highOption))
+        return usageError(CommandLineTool::tr("--low 和 --high 必须一起给出"));
+    if (parser.isSet(lowOption)) {
+        const double low = trend::ohmsFromText(parser.value(lowOption));
+        const double high = trend::ohmsFromText(parser.value(highOption));
+        for (const auto &[value, option] : {std::pair<double, QCommandLineOption>{low, lowOption}, {high, highOption}}) {
+            if (!std::isfinite(value) || value < 0)
+                return usageError(CommandLineTool::tr("--%1 必须是电阻值，如 11.9m、45u、1.2k，而不是 “%2”")
+                                          .arg(option.names().first(), parser.value(option)));
+        }
+        request.limits = trend::Limits::between(low, high);
+    }
+    if (parser.isSet(samplesOption)) {
+        bool ok = false;
+        request.settings.samples = parser.value(samplesOption).toInt(&ok);
+        if (!ok || request.settings.samples < inspection::CaptureSettings::MinSamples
+            || request.settings.samples > inspection::CaptureSettings::MaxSamples)
+            return usageError(CommandLineTool::tr("--samples 必须是 3 到 50 之间的整数，而不是 “%1”")
+                                      .arg(parser.value(samplesOption)));
+    }
+    if (parser.isSet(spreadOption)) {
+        bool ok = false;
+        request.settings.spreadPercent = parser.value(spreadOption).toDouble(&ok);
+        if (!ok || !(request.settings.spreadPercent > 0.0) || request.settings.spreadPercent > 100.0)
+            return usageError(CommandLineTool::tr("--spread 必须是大于 0、不超过 100 的百分比，而不是 “%1”")
+                                      .arg(parser.value(spreadOption)));
+    }
+    if (parser.isSet(timeoutOption)) {
+        bool ok = false;
+        request.settings.timeoutSeconds = parser.value(timeoutOption).toDouble(&ok);
+        // At most a day: beyond it the milliseconds of the contact clock stop being sane.
+        if (!ok || !(request.settings.timeoutSeconds > 0.0) || request.settings.timeoutSeconds > 86400.0)
+            return usageError(CommandLineTool::tr("--timeout 必须是大于 0、不超过 86400 的秒数，而不是 “%1”")
+                                      .arg(parser.value(timeoutOption)));
+    }
+
     if (parser.isSet(simulatedOption) && build == Build::Real)
         return runSimulated(argv);
 
@@ -930,6 +1094,8 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         status = logSamples(options);
     else if (options.command == QLatin1String("serve"))
         status = serveRemote(options);
+    else if (options.command == QLatin1String("capture"))
+        status = capture(options, request);
     else
         status = download(options);
     {

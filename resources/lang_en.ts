@@ -4,6 +4,56 @@
 <context>
     <name>CommandLineTool</name>
     <message>
+        <source>在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。
+
+命令：
+  list      每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因
+  read      取一个实时样本：输出 CSV 表头和一行
+  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，
+            或收到 SIGINT/SIGTERM 为止
+  download  上传仪器中的存储记录
+  serve     在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），
+            直到收到 SIGINT/SIGTERM 为止
+  report    由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]
+
+退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答
+（或 --device 不是 hidraw 设备节点），4 权限不足，5 运行中连接中断
+（包括连续 10 个样本失败），6 仪器正被另一个程序使用。</source>
+        <translation>Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.
+
+Commands:
+  list      one line per instrument node: answers (with its stored records),
+            does not answer, or cannot be opened and why
+  read      one live sample: the CSV header and one row
+  log       a live sample every --interval ms until --count samples or
+            --duration seconds, or until SIGINT/SIGTERM
+  download  the records stored in the instrument
+  serve     the instrument as a SCPI instrument on a TCP port (default
+            127.0.0.1:5025) until SIGINT/SIGTERM
+  report    the PDF report of a results file: report RESULTS.csv --output REPORT.pdf [--title TEXT]
+  capture   the stable reading of one part by the capture rule, judged: the
+            results header and one row
+
+Exit status: 0 success (capture: PASS or no limits), 1 other failure, 2 usage
+error, 3 no instrument found, none answers or --device is not a hidraw node,
+4 permission denied, 5 link lost during the run (ten failed samples in a row
+included), 6 the instrument is in use by another program, 7 capture judged
+FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
+(UNSTABLE).</translation>
+    </message>
+    <message>
+        <source>list、read、log、download、serve、report 或 capture</source>
+        <translation>list, read, log, download, serve, report or capture</translation>
+    </message>
+    <message>
+        <source>缺少命令（list、read、log、download、serve、report 或 capture）</source>
+        <translation>no command given (list, read, log, download, serve, report or capture)</translation>
+    </message>
+    <message>
+        <source>log、download、capture：把 CSV 写入新文件 FILE，而不是标准输出；report：把 PDF 写入新文件 FILE。已有的文件不会被覆盖。</source>
+        <translation>log, download, capture: write the CSV to the new file FILE instead of standard output; report: write the PDF to the new file FILE. An existing file is never replaced.</translation>
+    </message>
+    <message>
         <source>用 “%1 --help” 查看用法。</source>
         <translation>Try “%1 --help” for the usage.</translation>
     </message>
@@ -116,54 +166,12 @@
         <translation>cannot start %1: %2</translation>
     </message>
     <message>
-        <source>在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。
-
-命令：
-  list      每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因
-  read      取一个实时样本：输出 CSV 表头和一行
-  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，
-            或收到 SIGINT/SIGTERM 为止
-  download  上传仪器中的存储记录
-  serve     在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），
-            直到收到 SIGINT/SIGTERM 为止
-  report    由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]
-
-退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答
-（或 --device 不是 hidraw 设备节点），4 权限不足，5 运行中连接中断
-（包括连续 10 个样本失败），6 仪器正被另一个程序使用。</source>
-        <translation>Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.
-
-Commands:
-  list      one line per instrument node: answers (with its stored records),
-            does not answer, or cannot be opened and why
-  read      one live sample: the CSV header and one row
-  log       a live sample every --interval ms until --count samples or
-            --duration seconds, or until SIGINT/SIGTERM
-  download  the records stored in the instrument
-  serve     the instrument as a SCPI instrument on a TCP port (default
-            127.0.0.1:5025) until SIGINT/SIGTERM
-  report    the PDF report of a results file: report RESULTS.csv --output REPORT.pdf [--title TEXT]
-
-Exit status: 0 success, 1 other failure, 2 usage error, 3 no instrument found,
-none answers or --device is not a hidraw node, 4 permission denied, 5 link lost
-during the run (ten failed samples in a row included), 6 the instrument is in use
-by another program.</translation>
-    </message>
-    <message>
-        <source>list、read、log、download 或 serve</source>
-        <translation>list, read, log, download or serve</translation>
-    </message>
-    <message>
         <source>使用这个 hidraw 节点，不自动查找仪器。</source>
         <translation>Use this hidraw node instead of searching for the instrument.</translation>
     </message>
     <message>
         <source>连接模拟仪器，而不是真实仪器。</source>
         <translation>Talk to the simulated instrument instead of a real one.</translation>
-    </message>
-    <message>
-        <source>log：两个样本之间的毫秒数，100 到 5000（默认 500）。</source>
-        <translation>log: milliseconds between samples, 100 to 5000 (default 500).</translation>
     </message>
     <message>
         <source>log：取 N 个样本后结束。</source>
@@ -174,20 +182,12 @@ by another program.</translation>
         <translation>log: stop after this many seconds.</translation>
     </message>
     <message>
-        <source>log、download：把 CSV 写入新文件 FILE，而不是标准输出；report：把 PDF 写入新文件 FILE。已有的文件不会被覆盖。</source>
-        <translation>log, download: write the CSV to the new file FILE instead of standard output; report: write the PDF to the new file FILE. An existing file is never replaced.</translation>
-    </message>
-    <message>
         <source>report：报告的标题。</source>
         <translation>report: the report's title.</translation>
     </message>
     <message>
         <source>report 需要 %1，但它没有随本程序安装</source>
         <translation>report needs %1, which is not installed with this program</translation>
-    </message>
-    <message>
-        <source>缺少命令（list、read、log、download 或 serve）</source>
-        <translation>no command given (list, read, log, download or serve)</translation>
     </message>
     <message>
         <source>只能给出一个命令，多余的参数：%1</source>
@@ -312,10 +312,6 @@ by another program.</translation>
     <message>
         <source>--append 需要 --output 文件</source>
         <translation>--append needs an --output file</translation>
-    </message>
-    <message>
-        <source>log、download：在 --output 文件已有的行之后继续写入，行号接着编。</source>
-        <translation>log, download: add rows after those of the --output file, numbered on from its last row.</translation>
     </message>
     <message>
         <source>也显示设备层的诊断消息（每次打开、写入、读取失败）。</source>
@@ -591,6 +587,10 @@ by another program.</translation>
     <message>
         <source>趋势与统计</source>
         <translation>Trend and statistics</translation>
+    </message>
+    <message>
+        <source>检验</source>
+        <translation>Inspection</translation>
     </message>
 </context>
 <context>

@@ -25,11 +25,14 @@
 //                        delivers only N bytes of its report R (default 0): a reply cut
 //                        short on the way
 //   time-scale=X         multiplies every wait (read timeouts), e.g. 0.05 for quick tests
+//   probe                the live readings of an operator testing parts one after the
+//                        other: open, bounce, settle, hold, lift (sim/probescenario.h)
 //
 // The program code is the same as in the real build; only hidapi is replaced.
 
 #include "cli/cli.h"
 #include "sim/demoseed.h"
+#include "sim/probescenario.h"
 #include "sim/siminstrument.h"
 
 #include <QByteArray>
@@ -52,6 +55,7 @@ struct Scenario {
     long readErrorsAfter = -1;
     long badUnitEvery = 0;
     long badHeaderEvery = 0;
+    bool probe = false; // the probe cycle instead of the drifting demo reading
 };
 
 bool parseCode(const QByteArray &hex, sim::ReadingCode &code)
@@ -175,6 +179,8 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
             ok = ok && lengthOk && reportOk && parts.size() <= 3 && length <= 64 && report >= 0;
             if (ok)
                 instrument.setPersistentFault(command, sim::Fault::cutShort(length, report));
+        } else if (key == "probe") {
+            scenario.probe = true;
         } else if (key == "time-scale") {
             instrument.setTimeScale(value.toDouble(&ok));
         } else {
@@ -213,9 +219,9 @@ int main(int argc, char *argv[])
             instrument.setPersistentFault(sim::Command::ReadMeasurement, sim::Fault::error());
         if (scenario->badHeaderEvery > 0 && n % scenario->badHeaderEvery == 0)
             instrument.queueFault(sim::Command::ReadMeasurement, sim::Fault::wrongTag());
-        sim::ReadingCode code = scenario->readings.empty()
-                ? sim::nextDemoReading()
-                : scenario->readings[std::size_t(n - 1) % scenario->readings.size()];
+        sim::ReadingCode code = !scenario->readings.empty()
+                ? scenario->readings[std::size_t(n - 1) % scenario->readings.size()]
+                : scenario->probe ? sim::ProbeCycle::reading(std::uint64_t(n - 1)) : sim::nextDemoReading();
         if (scenario->badUnitEvery > 0 && n % scenario->badUnitEvery == 0)
             code[2] = static_cast<unsigned char>((code[2] & 0xF0) | 0x03);
         return code;

@@ -1,12 +1,16 @@
 // The program built against the simulated instrument instead of hidapi: for trying the
 // program without the hardware. The instrument is seeded to look like real work and the
-// window is marked so nobody takes its numbers for a measurement.
+// window is marked so nobody takes its numbers for a measurement. With
+// OHM_SIM_SCENARIO=probe the live reading is an operator testing parts one after the
+// other (open, bounce, settle, hold, lift: sim/probescenario.h), for the inspection
+// window.
 
 #include "app/application.h"
 #include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "app/singleinstance.h"
 #include "sim/demoseed.h"
+#include "sim/probescenario.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,6 +27,8 @@ int main(int argc, char *argv[])
     if (!startOnlyOnce(instance))
         return 1;
     sim::seedDemoInstrument();
+    if (qgetenv("OHM_SIM_SCENARIO") == "probe")
+        sim::SimInstrument::instance().setReadingGenerator(sim::nextProbeReading);
 
     MainWindow window;
     auto *mark = new QLabel(QStringLiteral(" SIMULATED INSTRUMENT · 模拟仪器 "));

@@ -24,22 +24,26 @@ function(check_layer name globs forbidden)
 endfunction()
 
 set(widgets "<Q(Widget|MainWindow|MessageBox|PushButton|LineEdit|TableView|Label|Dialog|FileDialog|Menu|Action|StatusBar|Application)>" "<QtWidgets")
-check_layer(protocol "device/protocol.*;device/shownvalue.*" "\"(device/instrumentlink|device/hid|realtime|storedrecords|export|app|cli|trend|sessionlog)/;${widgets};<QtGui;<QGui")
-check_layer(device "device/*.cpp;device/*.h" "\"(realtime|storedrecords|export|app|trend|cli)/;${widgets}")
-check_layer(workers "realtime/parserealtimedata.*;storedrecords/parsereadbackdata.*" "\"(export|app|trend|cli)/;${widgets}")
-check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli)/;${widgets}")
+check_layer(protocol "device/protocol.*;device/shownvalue.*" "\"(device/instrumentlink|device/hid|realtime|storedrecords|export|app|cli|trend|sessionlog|inspection)/;${widgets};<QtGui;<QGui")
+check_layer(device "device/*.cpp;device/*.h" "\"(realtime|storedrecords|export|app|trend|cli|inspection)/;${widgets}")
+check_layer(workers "realtime/parserealtimedata.*;storedrecords/parsereadbackdata.*" "\"(export|app|trend|cli|inspection)/;${widgets}")
+check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli|inspection)/;${widgets}")
 # The command-line logger sits on the device layer and the export: no window, no workers.
-check_layer(cli "cli/*.cpp;cli/*.h" "\"(app|trend|realtime|storedrecords)/;${widgets};<QtGui;<QGui")
+# It may use the pure figures of the trend code (limits, typed values) and inspection.
+check_layer(cli "cli/*.cpp;cli/*.h" "\"(app|realtime|storedrecords)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui")
 # Remote control knows only its Meter interface: no device layer, no logger, no window.
 check_layer(remote "remote/*.cpp;remote/*.h" "\"(device|realtime|storedrecords|export|app|trend|cli|sessionlog)/;${widgets};<QtGui;<QGui")
 
 # Publishing sits beside the others, QtCore and libmosquitto only: the logger and the
 # window both use it.
 check_layer(publish "publish/*.cpp;publish/*.h" "\"(device|realtime|storedrecords|export|app|cli|trend)/;${widgets};<QtGui;<QGui")
-check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog)/;${widgets};<QtGui;<QGui;<qcustomplot")
+check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog|inspection)/;${widgets};<QtGui;<QGui;<qcustomplot")
 # The report: the results file and the PDF, below the window and beside the logger (QtGui, no widgets).
 check_layer(report "report/*.cpp;report/*.h" "\"(app|cli|realtime|storedrecords|export|device/instrumentlink|device/hid|sessionlog)/;${widgets};<qcustomplot")
-check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog)/")
+# Inspection (the capture rule and the results file) sits below the window and the logger.
+check_layer(inspection "inspection/capturerule.*;inspection/results*" "\"(app|cli|realtime|storedrecords|device/instrumentlink|device/hid|sessionlog)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui;<qcustomplot")
+check_layer(inspectionwindow "inspection/*.cpp;inspection/*.h" "\"(app|cli|sessionlog)/")
+check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog|inspection)/")
 
 if(failures)
   message(FATAL_ERROR "Includes that cross the layers upwards:${failures}")

@@ -475,7 +475,7 @@ void TestMainWindow::barsAndActions()
     // the windows beside this one, then where the log's rows are published.
     auto *toolsMenu = named<QMenu>("toolsMenu");
     QCOMPARE(menubar->actions(), (QList<QAction *>{menu->menuAction(), toolsMenu->menuAction()}));
-    QCOMPARE(names(toolsMenu->actions()), (QStringList{"sessionLogAct", "logFolderAct", "", "trendAct", "publishAct"}));
+    QCOMPARE(names(toolsMenu->actions()), (QStringList{"sessionLogAct", "logFolderAct", "", "trendAct", "inspectAct", "publishAct"}));
     QVERIFY(named<QAction>("sessionLogAct")->isCheckable());
     QVERIFY(named<QAction>("sessionLogAct")->isChecked());
     QVERIFY(!named<QAction>("logFolderAct")->isCheckable());

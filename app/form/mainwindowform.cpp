@@ -244,6 +244,9 @@ void MainWindowForm::setupForm(QMainWindow *window)
     trendAct = new QAction(window);
     trendAct->setObjectName(QString::fromUtf8("trendAct"));
     trendAct->setFont(formFont(FormFamily, 11));
+    inspectAct = new QAction(window);
+    inspectAct->setObjectName(QString::fromUtf8("inspectAct"));
+    inspectAct->setFont(formFont(FormFamily, 11));
     window->setMenuBar(menubar);
     statusbar = new QStatusBar(window);
     statusbar->setObjectName(QString::fromUtf8("statusbar"));
@@ -268,6 +271,7 @@ void MainWindowForm::setupForm(QMainWindow *window)
     toolsMenu->addAction(logFolderAct);
     toolsMenu->addSeparator();
     toolsMenu->addAction(trendAct);
+    toolsMenu->addAction(inspectAct);
     toolBar->addAction(clearAct);
     toolBar->addAction(closeAct);
     toolBar->addAction(exitAct);
@@ -301,4 +305,5 @@ void MainWindowForm::retranslateForm(QMainWindow *window)
     logFolderAct->setText(QCoreApplication::translate("MainWindow", "打开记录文件夹"));
     toolBar->setWindowTitle(QCoreApplication::translate("MainWindow", "toolBar"));
     trendAct->setText(QCoreApplication::translate("MainWindow", "趋势与统计"));
+    inspectAct->setText(QCoreApplication::translate("MainWindow", "检验"));
 }

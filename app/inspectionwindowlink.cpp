@@ -1,0 +1,32 @@
+// The inspection window beside the main window: fed with the live readings the table
+// receives, told whether sampling runs, opened from the Tools menu. It is built with
+// the window; it captures only while a part is armed, shown or hidden.
+
+#include "app/mainwindow.h"
+
+#include "inspection/inspectionwindow.h"
+#include "inspection/resultsformat.h"
+
+#include <QTimer>
+
+void MainWindow::attachInspectionWindow()
+{
+    inspectionWindow = new InspectionWindow(inspection::defaultResultsFolder(), this);
+    connect(this, &MainWindow::liveRowAppended, inspectionWindow, [this](const LiveRow &row) {
+        inspectionWindow->setInstrument(QString::fromStdString(link->instrumentNode()));
+        inspectionWindow->addLiveReading(row.time, row.value);
+    });
+    connect(this, &MainWindow::liveTableEmptied, inspectionWindow, &InspectionWindow::restartReadings);
+    // Sampling starts and stops in several places of the connection control; the
+    // window only needs to know within a moment, for its status line.
+    auto *samplingWatch = new QTimer(this);
+    samplingWatch->setObjectName(QStringLiteral("inspectionSamplingWatch"));
+    connect(samplingWatch, &QTimer::timeout, inspectionWindow,
+            [this] { inspectionWindow->setSampling(isSampling()); });
+    samplingWatch->start(250);
+}
+
+void MainWindow::on_inspectAct_triggered()
+{
+    inspectionWindow->showBeside(this);
+}

@@ -1,0 +1,68 @@
+#include "cli/clicapture.h"
+
+#include <QDateTime>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace cli {
+
+CaptureOutcome captureOne(const CaptureRequest &request, const std::function<CaptureSample()> &takeSample)
+{
+    using Clock = std::chrono::steady_clock;
+    inspection::CaptureRule rule(request.settings);
+    const auto interval = std::chrono::milliseconds(request.intervalMs);
+    const qint64 timeoutMs = qint64(std::llround(request.settings.timeoutSeconds * 1000.0));
+
+    CaptureOutcome outcome;
+    outcome.record.number = 1;
+    outcome.record.dut = request.dut;
+    outcome.record.point = request.point;
+    outcome.record.operatorName = request.operatorName;
+    outcome.record.limits = request.limits;
+    outcome.record.instrument = request.instrument;
+
+    Clock::time_point tick = Clock::now();
+    qint64 waitingSince = QDateTime::currentMSecsSinceEpoch(); // for a contact
+    for (;;) {
+        std::this_thread::sleep_until(tick);
+        const CaptureSample sample = takeSample();
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 nowMs = now.toMSecsSinceEpoch();
+        if (sample.kind == CaptureSample::Kind::LinkLost) {
+            outcome.end = CaptureOutcome::End::LinkLost;
+            return outcome;
+        }
+        const inspection::Reading reading = sample.kind == CaptureSample::Kind::Reading
+                ? inspection::Reading::fromShown(nowMs, sample.value)
+                : inspection::Reading::invalid(nowMs);
+        const bool lifted = rule.state() == inspection::CaptureRule::State::Lifted;
+        if (const auto capture = rule.add(reading)) {
+            outcome.end = CaptureOutcome::End::Result;
+            outcome.record.time = now;
+            outcome.record.capture = *capture;
+            outcome.verdict = inspection::judge(*capture, request.limits);
+            return outcome;
+        }
+        if (rule.state() == inspection::CaptureRule::State::Lifted) {
+            if (!lifted)
+                waitingSince = nowMs; // lifted just now
+            if (nowMs - waitingSince >= timeoutMs) {
+                outcome.end = CaptureOutcome::End::NoContact;
+                outcome.record.time = now;
+                outcome.record.capture.stable = false;
+                outcome.record.capture.timeMs = nowMs;
+                outcome.verdict = inspection::Verdict::Unstable;
+                return outcome;
+            }
+        }
+        // The grid of `log`: a slow reply lets the missed grid points pass.
+        tick += interval;
+        const Clock::time_point current = Clock::now();
+        if (current - tick >= interval)
+            tick += ((current - tick) / interval) * interval;
+    }
+}
+
+} // namespace cli

@@ -1,0 +1,52 @@
+#pragma once
+// `capture`: samples the instrument until the capture rule of inspection
+// (inspection/capturerule.h) gives one result for the part between the probes.
+
+#include "device/shownvalue.h"
+#include "inspection/capturerule.h"
+#include "inspection/resultsformat.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace cli {
+
+struct CaptureRequest {
+    QString dut;
+    QString point;
+    QString operatorName;
+    trend::Limits limits; // off: not judged
+    inspection::CaptureSettings settings;
+    int intervalMs = 500;
+    QString instrument; // the node path, for the record
+};
+
+// One live sample as the capture loop needs it.
+struct CaptureSample {
+    enum class Kind {
+        Reading,  // a row: `value` is what the table would show (a value or OL)
+        Invalid,  // no row (a reply without a unit, a failed read): no value, no lift
+        LinkLost, // the instrument stopped answering or its node is gone
+    };
+    Kind kind = Kind::Invalid;
+    protocol::ShownValue value;
+};
+
+struct CaptureOutcome {
+    enum class End {
+        Result,    // the rule gave a result: `record`
+        NoContact, // no contact for the timeout: `record` is UNSTABLE without readings
+        LinkLost,  // no record
+    };
+    End end = End::LinkLost;
+    inspection::ResultRecord record; // number 1
+    inspection::Verdict verdict = inspection::Verdict::Unstable;
+};
+
+// Takes a sample every intervalMs (on a fixed grid, as `log`) and feeds the rule, until
+// it gives a result, the link is lost, or the probes have not touched anything for
+// settings.timeoutSeconds (since the start, or since they were last lifted).
+CaptureOutcome captureOne(const CaptureRequest &request, const std::function<CaptureSample()> &takeSample);
+
+} // namespace cli

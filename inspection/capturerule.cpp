@@ -1,0 +1,192 @@
+#include "inspection/capturerule.h"
+
+#include "device/shownvalue.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace inspection {
+
+Reading Reading::value(qint64 timeMs, double ohms, int resolution)
+{
+    Reading r;
+    r.kind = std::isfinite(ohms) ? Kind::Value : Kind::Invalid;
+    r.timeMs = timeMs;
+    r.ohms = ohms;
+    r.resolution = resolution;
+    return r;
+}
+
+Reading Reading::overload(qint64 timeMs)
+{
+    Reading r;
+    r.kind = Kind::Overload;
+    r.timeMs = timeMs;
+    return r;
+}
+
+Reading Reading::invalid(qint64 timeMs)
+{
+    Reading r;
+    r.kind = Kind::Invalid;
+    r.timeMs = timeMs;
+    return r;
+}
+
+Reading Reading::fromShown(qint64 timeMs, const protocol::ShownValue &shown)
+{
+    if (!shown.valid)
+        return invalid(timeMs);
+    if (shown.overload)
+        return overload(timeMs);
+    return value(timeMs, protocol::ohmsValue(shown), trend::resolutionExponent(shown));
+}
+
+bool CaptureSettings::isValid() const
+{
+    return samples >= MinSamples && samples <= MaxSamples && std::isfinite(spreadPercent) && spreadPercent > 0
+            && std::isfinite(timeoutSeconds) && timeoutSeconds > 0;
+}
+
+CaptureRule::CaptureRule(const CaptureSettings &settings)
+    : config(settings)
+{
+}
+
+void CaptureRule::setSettings(const CaptureSettings &settings)
+{
+    config = settings;
+    window.clear();
+    lastFigures = WindowFigures();
+    if (current == State::Settling)
+        current = State::Lifted;
+}
+
+void CaptureRule::rearm()
+{
+    window.clear();
+    lastFigures = WindowFigures();
+    current = State::Lifted;
+}
+
+std::optional<Capture> CaptureRule::add(const Reading &reading)
+{
+    if (reading.kind == Reading::Kind::Overload) {
+        window.clear();
+        lastFigures = WindowFigures();
+        current = State::Lifted;
+        return std::nullopt;
+    }
+    if (current == State::Held)
+        return std::nullopt;
+
+    if (reading.kind == Reading::Kind::Invalid) {
+        // No value, but no lift either: the run of consecutive readings starts over.
+        window.clear();
+    } else {
+        if (current == State::Lifted) {
+            current = State::Settling;
+            contactStart = reading.timeMs;
+            lastFigures = WindowFigures();
+        }
+        window.push_back(reading);
+        while (int(window.size()) > config.samples)
+            window.pop_front();
+        lastFigures = figuresOfWindow();
+        if (int(window.size()) == config.samples && isStable(lastFigures)) {
+            current = State::Held;
+            Capture capture;
+            capture.stable = true;
+            capture.figures = lastFigures;
+            capture.contactMs = contactStart;
+            capture.timeMs = reading.timeMs;
+            return capture;
+        }
+    }
+    if (current != State::Settling)
+        return std::nullopt;
+
+    const qint64 timeoutMs = qint64(std::llround(config.timeoutSeconds * 1000.0));
+    if (reading.timeMs - contactStart < timeoutMs)
+        return std::nullopt;
+    current = State::Held;
+    Capture capture;
+    capture.stable = false;
+    capture.figures = lastFigures;
+    capture.contactMs = contactStart;
+    capture.timeMs = reading.timeMs;
+    return capture;
+}
+
+WindowFigures CaptureRule::figuresOfWindow() const
+{
+    WindowFigures figures;
+    if (window.empty())
+        return figures;
+    trend::RunningStats stats;
+    const qint64 origin = window.front().timeMs;
+    int resolution = window.front().resolution;
+    for (const Reading &r : window) {
+        stats.add(double(r.timeMs - origin) / 1000.0, r.ohms);
+        resolution = std::min(resolution, r.resolution);
+    }
+    figures.samples = int(stats.count());
+    figures.mean = stats.mean();
+    figures.standardDeviation = stats.standardDeviation();
+    figures.slopePerSecond = stats.slope();
+    figures.resolution = resolution;
+    figures.spread = stats.span();
+    return figures;
+}
+
+bool CaptureRule::isStable(const WindowFigures &figures) const
+{
+    // A spread exactly at the limit is within it: the slack (relative 1e-9) only
+    // absorbs the binary rounding of values that are decimal on the display.
+    const double allowed = config.spreadPercent / 100.0 * std::fabs(figures.mean);
+    return figures.spread <= allowed * (1.0 + 1e-9);
+}
+
+QString capturedText(const Capture &capture)
+{
+    if (capture.figures.samples == 0)
+        return QString();
+    return trend::formatOhms(capture.figures.mean, capture.figures.resolution);
+}
+
+Verdict judge(const Capture &capture, const trend::Limits &limits)
+{
+    if (!capture.stable)
+        return Verdict::Unstable;
+    if (!limits.enabled)
+        return Verdict::NotJudged;
+    const double recorded = protocol::ohmsValue(protocol::parseShownValue(capturedText(capture)));
+    switch (limits.verdict(recorded)) {
+    case trend::Verdict::Pass:
+        return Verdict::Pass;
+    case trend::Verdict::FailLow:
+        return Verdict::FailLow;
+    case trend::Verdict::FailHigh:
+        break;
+    }
+    return Verdict::FailHigh;
+}
+
+QString verdictText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Pass:
+        return QStringLiteral("PASS");
+    case Verdict::FailLow:
+        return QStringLiteral("FAIL-LO");
+    case Verdict::FailHigh:
+        return QStringLiteral("FAIL-HI");
+    case Verdict::Unstable:
+        return QStringLiteral("UNSTABLE");
+    case Verdict::NotJudged:
+        break;
+    }
+    return QString(QChar(0x2014));
+}
+
+} // namespace inspection

@@ -1,0 +1,146 @@
+#pragma once
+// The capture rule of an inspection: when the reading of a part held between the
+// probes is taken as its value, and how it is judged. One implementation for the
+// inspection window and the logger's `capture` command. Pure, QtCore only: readings in,
+// results out, no clock of its own (every reading carries its time).
+//
+// The rule, as the operator is told it:
+// - Contact: a valid reading that is not OL. The first one starts the contact clock.
+// - Stable: the last N readings of the contact (N = samples, 3 to 50) lie within a
+//   spread: their largest minus their smallest is at most spreadPercent of their mean.
+//   The capture is the mean of those N readings, taken on the reading that makes the
+//   window stable, never later.
+// - One result per contact: after a result nothing more is taken until the probes are
+//   lifted (an OL reading) or a new part is armed (rearm()).
+// - An OL reading breaks contact and empties the window, so a bounce is never captured.
+//   A reading the instrument did not deliver as a value (invalid unit, failed read)
+//   empties the window too, since the N readings must follow each other, but it does
+//   not end the contact: the contact clock keeps running.
+// - Timeout: when timeoutSeconds have passed since the first contact reading without a
+//   stable window, the result is UNSTABLE with the figures of the last window seen. A
+//   part that could not be measured is never passed.
+// Every result carries N, the mean, the standard deviation and the least-squares slope
+// of its window, so drift (thermal EMF, self-heating) shows in the record.
+
+#include "trend/trendstats.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <deque>
+#include <limits>
+#include <optional>
+
+namespace protocol {
+struct ShownValue;
+}
+
+namespace inspection {
+
+// One live reading as the rule sees it.
+struct Reading {
+    enum class Kind {
+        Value,    // a valid reading with a unit: contact
+        Overload, // "OL": the probes are open
+        Invalid,  // no value: a reply without a unit, a failed read
+    };
+    Kind kind = Kind::Invalid;
+    qint64 timeMs = 0; // when it was taken, in milliseconds (any fixed origin)
+    double ohms = std::numeric_limits<double>::quiet_NaN();
+    int resolution = 0; // power of ten of its last shown digit ("12.345mΩ": -6)
+
+    static Reading value(qint64 timeMs, double ohms, int resolution);
+    static Reading overload(qint64 timeMs);
+    static Reading invalid(qint64 timeMs);
+    // From a reading as the tables show it: OL, a value, or invalid.
+    static Reading fromShown(qint64 timeMs, const protocol::ShownValue &shown);
+};
+
+struct CaptureSettings {
+    static constexpr int MinSamples = 3;
+    static constexpr int MaxSamples = 50;
+
+    int samples = 5;            // N
+    double spreadPercent = 0.1; // of the window's mean
+    double timeoutSeconds = 10; // from the first contact reading
+
+    // N within 3-50, spread above 0 and timeout above 0 (both finite).
+    bool isValid() const;
+};
+
+// The figures of a window of readings.
+struct WindowFigures {
+    int samples = 0;
+    double mean = trend::NoValue;
+    double standardDeviation = trend::NoValue; // sample (N - 1); NaN below two readings
+    double slopePerSecond = trend::NoValue;    // ohms per second; NaN below two readings
+    int resolution = 0;                        // the finest of its readings
+    double spread = trend::NoValue;            // largest minus smallest
+};
+
+struct Capture {
+    bool stable = false; // false: UNSTABLE, the timeout came first
+    WindowFigures figures;
+    qint64 contactMs = 0; // time of the first contact reading
+    qint64 timeMs = 0;    // time of the reading that ended it
+};
+
+class CaptureRule
+{
+public:
+    enum class State {
+        Lifted,   // no contact yet, or OL since the last one
+        Settling, // contact, no result yet
+        Held,     // a result was taken; waiting for OL or rearm()
+    };
+
+    explicit CaptureRule(const CaptureSettings &settings = CaptureSettings());
+
+    // New settings empty the window; a contact in progress starts over.
+    void setSettings(const CaptureSettings &settings);
+    const CaptureSettings &settings() const { return config; }
+
+    // Feeds the next reading; a result when this reading ends the contact's capture.
+    std::optional<Capture> add(const Reading &reading);
+
+    // A new part: the window is emptied and a result may be taken again, from a contact
+    // whose clock starts with the next valid reading.
+    void rearm();
+
+    State state() const { return current; }
+    int windowSize() const { return int(window.size()); }
+
+private:
+    WindowFigures figuresOfWindow() const;
+    bool isStable(const WindowFigures &figures) const;
+
+    CaptureSettings config;
+    std::deque<Reading> window;
+    State current = State::Lifted;
+    qint64 contactStart = 0;
+    WindowFigures lastFigures;
+};
+
+// The verdict of a result.
+enum class Verdict {
+    Pass,
+    FailLow,
+    FailHigh,
+    Unstable,  // no stable window before the timeout
+    NotJudged, // stable, but no limits are set
+};
+
+// The value a result records: the window's mean at the resolution of its readings, as
+// the tables show a reading ("12.345mΩ"); empty for a window without readings.
+QString capturedText(const Capture &capture);
+
+// A stable result is judged by the value it records (capturedText), so that the reading
+// and the verdict written together agree; a value on a limit passes. Without limits
+// (Limits::enabled false) a stable result is NotJudged. An unstable one is Unstable.
+Verdict judge(const Capture &capture, const trend::Limits &limits);
+
+// "PASS", "FAIL-LO", "FAIL-HI", "UNSTABLE" (the same in every language, like "OL"), and
+// "—" (U+2014) when not judged.
+QString verdictText(Verdict verdict);
+
+} // namespace inspection

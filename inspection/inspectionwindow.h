@@ -1,0 +1,124 @@
+#pragma once
+// The inspection window beside the main window: an operator scans a part's id, touches
+// it with the probes, and the reading is captured by the capture rule
+// (inspection/capturerule.h), judged against the limits, written to the results file
+// and listed, with the verdict shown large. One action per part: the scan.
+//
+// A separate top-level window, not modal; closing it hides it. It samples nothing
+// itself: the main window feeds it the live readings its table receives
+// (addLiveReading) and tells it whether sampling runs (setSampling). A reading is
+// captured only while a part id is set, so a hidden window captures only when the user
+// left a part armed. After a result the id field is emptied and focused for the next
+// scan.
+
+#include "inspection/capturerule.h"
+#include "inspection/resultslog.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStandardItemModel;
+class QTableView;
+
+namespace protocol {
+struct ShownValue;
+}
+
+class InspectionWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Results files go to `resultsFolder` (inspection::defaultResultsFolder() in the
+    // program).
+    explicit InspectionWindow(const QString &resultsFolder, QWidget *parent = nullptr);
+
+    // Shows the window, the first time to the right of `other`.
+    void showBeside(QWidget *other);
+
+    // The part armed now; empty when none.
+    QString currentPart() const { return part; }
+    // The results file of this run; empty before the first result.
+    QString resultsFilePath() const { return results.filePath(); }
+    QStandardItemModel *resultsModel() const { return model; }
+
+public slots:
+    void addLiveReading(const QDateTime &time, const protocol::ShownValue &value);
+    void setSampling(bool running);
+    // The live readings start over (the table was emptied: clear, disconnect, language
+    // switch, arrival): the readings so far no longer follow on from the next, so the
+    // window of readings is emptied and a contact in progress starts again.
+    void restartReadings();
+    // The node of the instrument the readings come from, for the record.
+    void setInstrument(const QString &nodePath);
+
+    void copySelection();
+    void saveResultsAs();
+
+signals:
+    // A result was written (or its write failed) and listed.
+    void resultRecorded(const inspection::ResultRecord &record);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+    void armPart();
+    void applyLimits();
+    void applySettings();
+    void record(const inspection::Capture &capture, const QDateTime &time);
+    void showVerdict(inspection::Verdict verdict, const QString &dut, const QString &value);
+    void updateStatus();
+    void updateFileLabel();
+
+    QLabel *dutLabel = nullptr;
+    QLineEdit *dutEdit = nullptr;
+    QLabel *pointLabel = nullptr;
+    QLineEdit *pointEdit = nullptr;
+    QLabel *operatorLabel = nullptr;
+    QLineEdit *operatorEdit = nullptr;
+
+    QGroupBox *limitsBox = nullptr;
+    QLabel *lowLabel = nullptr;
+    QLineEdit *lowEdit = nullptr;
+    QLabel *highLabel = nullptr;
+    QLineEdit *highEdit = nullptr;
+
+    QGroupBox *ruleBox = nullptr;
+    QLabel *countLabel = nullptr;
+    QSpinBox *countSpin = nullptr;
+    QLabel *tolLabel = nullptr;
+    QDoubleSpinBox *tolSpin = nullptr;
+    QLabel *timeoutLabel = nullptr;
+    QDoubleSpinBox *timeoutSpin = nullptr;
+    QLabel *ruleLabel = nullptr;
+
+    QLabel *verdictLabel = nullptr;
+    QLabel *verdictDetailLabel = nullptr;
+    QLabel *statusLabel = nullptr;
+    QLabel *fileLabel = nullptr;
+
+    QTableView *view = nullptr;
+    QStandardItemModel *model = nullptr;
+    QPushButton *copyButton = nullptr;
+    QPushButton *saveButton = nullptr;
+
+    inspection::CaptureRule rule;
+    trend::Limits limits;
+    double lowValue;  // the last valid value typed, NaN when none
+    double highValue;
+    inspection::ResultsLog results;
+    QString part;
+    QString instrument;
+    bool sampling = false;
+    bool placed = false;
+    bool fileFailed = false;
+    QString fileError;
+};

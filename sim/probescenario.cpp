@@ -1,0 +1,89 @@
+#include "sim/probescenario.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace sim {
+namespace {
+
+struct Part {
+    int microohms; // the value it settles at
+    int drift;     // μΩ added per held reading (0: steady)
+};
+
+constexpr Part Parts[] = {{12300, 0}, {12180, 0}, {12520, 0}, {11900, 0}, {12200, 8}};
+constexpr int PartCount = int(sizeof(Parts) / sizeof(Parts[0]));
+constexpr int OpenReadings = 4;
+constexpr int BounceReadings = 4;
+constexpr int SettleReadings = 5;
+constexpr int HoldReadings = 14;
+constexpr int DriftHoldReadings = 24;
+// Within ±2 μΩ, so five held readings always lie within 0.1 % of ~12 mΩ.
+constexpr int Noise[] = {0, 1, 2, 1, 0, -1, -2, -1};
+
+int holdReadings(const Part &part)
+{
+    return part.drift ? DriftHoldReadings : HoldReadings;
+}
+
+int partLength(const Part &part)
+{
+    return OpenReadings + BounceReadings + SettleReadings + holdReadings(part);
+}
+
+ReadingCode milliohms(long microohms)
+{
+    return SimInstrument::encodeReading(std::uint32_t(microohms), 4, 3, 1); // /1000, 3 decimals, mΩ
+}
+
+} // namespace
+
+ReadingCode overloadReading()
+{
+    return SimInstrument::encodeReading(11000, 1, 3, 1);
+}
+
+std::uint64_t ProbeCycle::length()
+{
+    std::uint64_t n = 0;
+    for (const Part &part : Parts)
+        n += std::uint64_t(partLength(part));
+    return n;
+}
+
+ReadingCode ProbeCycle::reading(std::uint64_t index)
+{
+    int k = int(index % length());
+    int p = 0;
+    while (k >= partLength(Parts[p])) {
+        k -= partLength(Parts[p]);
+        ++p;
+    }
+    const Part &part = Parts[p];
+    if (k < OpenReadings)
+        return overloadReading();
+    k -= OpenReadings;
+    if (k < BounceReadings) {
+        if (k % 2 == 1)
+            return overloadReading();
+        return milliohms(part.microohms + (k == 0 ? part.microohms / 20 : part.microohms / 50));
+    }
+    k -= BounceReadings;
+    if (k < SettleReadings) {
+        // 0.5 %, 0.25 %, ... above the value.
+        const double above = 0.005 / double(1 << k);
+        return milliohms(std::lround(part.microohms * (1.0 + above)));
+    }
+    k -= SettleReadings;
+    if (part.drift)
+        return milliohms(part.microohms + part.drift * k);
+    return milliohms(part.microohms + Noise[k % int(sizeof(Noise) / sizeof(Noise[0]))]);
+}
+
+ReadingCode nextProbeReading()
+{
+    static std::atomic<std::uint64_t> next{0};
+    return ProbeCycle::reading(next++);
+}
+
+} // namespace sim

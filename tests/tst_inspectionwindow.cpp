@@ -1,0 +1,347 @@
+// The inspection window beside the main window, driven through the real main window and
+// the simulated instrument: opened from the Tools menu; with no part id nothing is
+// captured; a scanned part is captured by the rule, judged, written to the results file
+// before the table lists it, and the id field is emptied for the next scan; a part that
+// never settles is UNSTABLE; limits typed wrong are marked and the last ones kept.
+
+#include "inspection/inspectionwindow.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QMenu>
+#include <QSpinBox>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+const sim::ReadingCode M12_345 = sim::SimInstrument::encodeReading(12345, 4, 3, 1);
+const sim::ReadingCode M12_520 = sim::SimInstrument::encodeReading(12520, 4, 3, 1);
+const sim::ReadingCode M10_000 = sim::SimInstrument::encodeReading(10000, 4, 3, 1);
+const sim::ReadingCode M10_050 = sim::SimInstrument::encodeReading(10050, 4, 3, 1);
+const sim::ReadingCode Overload = sim::SimInstrument::encodeReading(11000, 1, 3, 1);
+
+// What the probes touch, set by the test while sampling runs: one reading, or two in turn.
+struct Probes {
+    std::atomic<int> first{0};
+    std::atomic<int> second{-1}; // -1: always `first`
+    std::atomic<long> count{0};
+    static const sim::ReadingCode &code(int k)
+    {
+        static const sim::ReadingCode codes[] = {Overload, M12_345, M12_520, M10_000, M10_050};
+        return codes[k];
+    }
+    sim::ReadingCode next()
+    {
+        const long n = count++;
+        const int b = second.load();
+        return code(b >= 0 && n % 2 ? b : first.load());
+    }
+    void touch(int k, int alternate = -1)
+    {
+        second = alternate;
+        first = k;
+    }
+};
+enum { Open = 0, Part12_345 = 1, Part12_520 = 2, Part10_000 = 3, Part10_050 = 4 };
+
+QStringList fileLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestInspectionWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensFromToolsMenuInBothLanguages();
+    void scanCaptureJudgeAndRecord();
+    void partThatNeverSettlesIsUnstable();
+    void resultsFileThatCannotBeWritten();
+
+private:
+    InspectionWindow *inspection() { return testsupport::widget<InspectionWindow>(*window, "inspectionWindow"); }
+    template <typename T>
+    T *child(const char *name)
+    {
+        T *w = inspection()->findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no %s in the inspection window", name);
+        return w;
+    }
+    QString label(const char *name) { return child<QLabel>(name)->text(); }
+    void startSampling()
+    {
+        testsupport::widget<QSpinBox>(*window, "spinBox")->setValue(100);
+        QTest::mouseClick(testsupport::widget<QPushButton>(*window, "readbackBtn"), Qt::LeftButton);
+    }
+    // Waits until the main window's table has `more` rows more than now.
+    void waitRows(int more)
+    {
+        QStandardItemModel *table = testsupport::tableModel(*window, "tableView");
+        const int target = table->rowCount() + more;
+        QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() >= target, 20000);
+    }
+    // Types the id and ends it as a barcode scanner does: Return, or Enter on the keypad.
+    void scan(const QString &id, Qt::Key end = Qt::Key_Return)
+    {
+        auto *dut = child<QLineEdit>("dutEdit");
+        QTest::keyClicks(dut, id);
+        QTest::keyClick(dut, end, end == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    }
+    void typeLimit(const char *name, const QString &text)
+    {
+        auto *edit = child<QLineEdit>(name);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return); // editingFinished
+    }
+    QString resultsFile()
+    {
+        const QDir dir(QDir(dataHome->path()).filePath(QStringLiteral("micro-ohm-meter/results")));
+        const QStringList files = dir.entryList({QStringLiteral("results_*.csv")}, QDir::Files);
+        return files.size() == 1 ? dir.filePath(files.first()) : QString();
+    }
+
+    std::unique_ptr<QTemporaryDir> dataHome;
+    std::shared_ptr<Probes> probes;
+    MainWindow *window = nullptr;
+};
+
+void TestInspectionWindow::initTestCase()
+{
+    testsupport::configureOnce();
+}
+
+void TestInspectionWindow::init()
+{
+    // Results go to $XDG_DATA_HOME/micro-ohm-meter/results: a fresh one per case.
+    dataHome = std::make_unique<QTemporaryDir>();
+    QVERIFY(dataHome->isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome->path()));
+    sim::SimInstrument &instrument = sim::SimInstrument::instance();
+    instrument.reset();
+    instrument.setTimeScale(0.02);
+    probes = std::make_shared<Probes>();
+    auto shared = probes;
+    instrument.setReadingGenerator([shared] { return shared->next(); });
+    window = new MainWindow;
+    QCoreApplication::processEvents(); // the start-up switch to English
+}
+
+void TestInspectionWindow::cleanup()
+{
+    delete window;
+    window = nullptr;
+    sim::SimInstrument::instance().reset();
+    dataHome.reset();
+}
+
+void TestInspectionWindow::opensFromToolsMenuInBothLanguages()
+{
+    auto *toolsMenu = testsupport::widget<QMenu>(*window, "toolsMenu");
+    auto *inspectAct = testsupport::widget<QAction>(*window, "inspectAct");
+    QVERIFY(toolsMenu->actions().contains(inspectAct));
+    QCOMPARE(inspectAct->text(), QStringLiteral("Inspection"));
+
+    InspectionWindow *w = inspection();
+    QVERIFY(w->isWindow());
+    QVERIFY(w->isHidden());
+    window->show();
+    inspectAct->trigger();
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowModality(), Qt::NonModal);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Inspection"));
+    QCOMPARE(label("inspStatusLabel"), QStringLiteral("Sampling is not running: start it in the main window"));
+    QVERIFY(w->close());
+    QVERIFY(w->isHidden());
+    QCOMPARE(inspection(), w); // hidden, not destroyed
+
+    testsupport::widget<QAction>(*window, "ChineseAct")->trigger();
+    QTRY_COMPARE(inspectAct->text(), QStringLiteral("检验"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("检验"));
+    QCOMPARE(label("inspStatusLabel"), QStringLiteral("采样未运行：请在主窗口中开始采样"));
+    QCOMPARE(child<QTableView>("resultsView")->model()->headerData(2, Qt::Horizontal).toString(),
+             QStringLiteral("DUT"));
+    testsupport::widget<QAction>(*window, "EnglishAct")->trigger();
+    QTRY_COMPARE(w->windowTitle(), QStringLiteral("Inspection"));
+}
+
+void TestInspectionWindow::scanCaptureJudgeAndRecord()
+{
+    QStandardItemModel *resultsModel = inspection()->resultsModel();
+    child<QSpinBox>("stableCountSpin")->setValue(3);
+    typeLimit("inspLowEdit", QStringLiteral("12.0m"));
+    typeLimit("inspHighEdit", QStringLiteral("12.4m"));
+    // Text that is no value is marked; the last valid high limit stays.
+    typeLimit("inspHighEdit", QStringLiteral("12,4m"));
+    QVERIFY(!child<QLineEdit>("inspHighEdit")->styleSheet().isEmpty());
+    QVERIFY(child<QLineEdit>("inspLowEdit")->styleSheet().isEmpty());
+    child<QLineEdit>("pointEdit")->setText(QStringLiteral("J1"));
+    child<QLineEdit>("operatorEdit")->setText(QStringLiteral("Wang"));
+
+    // Every row reaches the file before the table: read the file when the row appears.
+    QStringList fileWhenListed;
+    connect(resultsModel, &QAbstractItemModel::rowsInserted, this,
+            [&] { fileWhenListed = fileLines(resultsFile()); });
+
+    // In contact, but no part id: nothing is captured, and the window says so.
+    probes->touch(Part12_345);
+    startSampling();
+    waitRows(6);
+    QCOMPARE(resultsModel->rowCount(), 0);
+    QCOMPARE(resultsFile(), QString());
+    QCOMPARE(label("inspStatusLabel"), QStringLiteral("No part id: scan one first; nothing is captured without it"));
+
+    // Probes lifted, part scanned, probes down: captured on the third steady reading.
+    probes->touch(Open);
+    waitRows(1);
+    scan(QStringLiteral("PART-1"));
+    QCOMPARE(inspection()->currentPart(), QStringLiteral("PART-1"));
+    QTRY_COMPARE(label("inspStatusLabel"), QStringLiteral("PART-1: waiting for contact"));
+    probes->touch(Part12_345);
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 1, 20000);
+    QCOMPARE(testsupport::columnTexts(resultsModel, 2), QStringList{"PART-1"});
+    QCOMPARE(testsupport::columnTexts(resultsModel, 3), QStringList{"J1"});
+    QCOMPARE(testsupport::columnTexts(resultsModel, 4), QStringList{"12.345mΩ"});
+    QCOMPARE(testsupport::columnTexts(resultsModel, 5), QStringList{"PASS"});
+    QCOMPARE(testsupport::columnTexts(resultsModel, 6), QStringList{"3"});
+    QCOMPARE(testsupport::columnTexts(resultsModel, 7), QStringList{"0.0μΩ"});
+    QCOMPARE(label("verdictLabel"), QStringLiteral("PASS"));
+    QVERIFY(child<QLabel>("verdictLabel")->styleSheet().contains(QStringLiteral("rgb(0, 150, 0)")));
+    QVERIFY(label("verdictDetailLabel").contains(QStringLiteral("PART-1")));
+    QVERIFY(label("verdictDetailLabel").contains(QStringLiteral("12.345mΩ")));
+    // Ready for the next scan.
+    QCOMPARE(child<QLineEdit>("dutEdit")->text(), QString());
+    QCOMPARE(inspection()->focusWidget(), child<QLineEdit>("dutEdit"));
+    QCOMPARE(inspection()->currentPart(), QString());
+
+    const QString path = resultsFile();
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(fileWhenListed.size(), 3); // header, the row, and nothing after the last '\n'
+    QCOMPARE(fileWhenListed[0],
+             QStringLiteral("number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,std_ohms,"
+                            "slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program"));
+    const QStringList row1 = fileWhenListed[1].split(QLatin1Char(','));
+    QCOMPARE(row1.size(), 19);
+    QCOMPARE(row1.mid(0, 1), QStringList{"1"});
+    QCOMPARE(row1.mid(2, 9), (QStringList{"PART-1", "J1", "Wang", "12.345mΩ", "0.012345", "PASS", "0.012", "0.0124", "3"}));
+    QCOMPARE(row1.mid(11, 2), (QStringList{"0", "0"}));
+    QCOMPARE(row1.mid(13, 5), (QStringList{"", "", "", "", "/dev/hidraw60"}));
+
+    // Still touching the same part, no id: nothing more.
+    waitRows(6);
+    QCOMPARE(resultsModel->rowCount(), 1);
+
+    // Next part, out of the limits: FAIL-HI, red.
+    probes->touch(Open);
+    waitRows(1);
+    scan(QStringLiteral("PART-2"), Qt::Key_Enter);
+    probes->touch(Part12_520);
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 2, 20000);
+    QCOMPARE(testsupport::columnTexts(resultsModel, 5), (QStringList{"PASS", "FAIL-HI"}));
+    QCOMPARE(label("verdictLabel"), QStringLiteral("FAIL-HI"));
+    QVERIFY(child<QLabel>("verdictLabel")->styleSheet().contains(QStringLiteral("rgb(200, 0, 0)")));
+    const QStringList lines = fileLines(path);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[2].startsWith(QStringLiteral("2,")));
+    QVERIFY(lines[2].contains(QStringLiteral(",PART-2,J1,Wang,12.520mΩ,0.01252,FAIL-HI,")));
+
+    // The selected rows go to the clipboard, cells separated by tabs.
+    auto *view = child<QTableView>("resultsView");
+    view->selectRow(1);
+    QTest::mouseClick(child<QPushButton>("copyResultsBtn"), Qt::LeftButton);
+    const QStringList copied = QApplication::clipboard()->text().split(QLatin1Char('\t'));
+    QCOMPARE(copied.size(), 9);
+    QCOMPARE(copied.mid(2, 4), (QStringList{"PART-2", "J1", "12.520mΩ", "FAIL-HI"}));
+
+    // "Save..." writes the table as a workbook (read back with openpyxl).
+    const QString workbook = QDir(dataHome->path()).filePath(QStringLiteral("inspected.xlsx"));
+    testsupport::ModalAnswerer answerer;
+    answerer.answer = [&](QWidget *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(workbook);
+            static_cast<QDialog *>(files)->accept();
+        } else if (auto *other = qobject_cast<QDialog *>(dialog)) {
+            other->reject();
+        }
+    };
+    QTest::mouseClick(child<QPushButton>("saveResultsBtn"), Qt::LeftButton);
+    QVERIFY(QFile::exists(workbook));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("xlsx_dump.py"), workbook});
+    QVERIFY(python.waitForFinished(60000));
+    QCOMPARE(python.exitCode(), 0);
+    QStringList cells;
+    for (const QJsonValue &c : QJsonDocument::fromJson(python.readAllStandardOutput()).object()[QStringLiteral("cells")].toArray())
+        if (c.toObject()[QStringLiteral("column")].toInt() == 3)
+            cells << c.toObject()[QStringLiteral("value")].toString();
+    QCOMPARE(cells, (QStringList{"DUT", "PART-1", "PART-2"}));
+}
+
+void TestInspectionWindow::partThatNeverSettlesIsUnstable()
+{
+    QStandardItemModel *resultsModel = inspection()->resultsModel();
+    child<QDoubleSpinBox>("stableTimeoutSpin")->setValue(1.0);
+    probes->touch(Open);
+    startSampling();
+    QTRY_COMPARE(label("inspStatusLabel"), QStringLiteral("No part id: scan one first; nothing is captured without it"));
+    scan(QStringLiteral("PART-3"));
+    // 10.000 and 10.050 mΩ in turn: never within 0.1 %.
+    probes->touch(Part10_000, Part10_050);
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 1, 20000);
+    QCOMPARE(testsupport::columnTexts(resultsModel, 2), QStringList{"PART-3"});
+    QCOMPARE(testsupport::columnTexts(resultsModel, 5), QStringList{"UNSTABLE"});
+    QCOMPARE(testsupport::columnTexts(resultsModel, 6), QStringList{"5"}); // the last full window
+    QCOMPARE(label("verdictLabel"), QStringLiteral("UNSTABLE"));
+    QVERIFY(child<QLabel>("verdictLabel")->styleSheet().contains(QStringLiteral("rgb(200, 0, 0)")));
+    const QStringList lines = fileLines(resultsFile());
+    QCOMPARE(lines.size(), 3);
+    // No limits: the verdict is UNSTABLE all the same, the limit fields empty.
+    QVERIFY(lines[1].contains(QStringLiteral(",UNSTABLE,,,5,")));
+}
+
+void TestInspectionWindow::resultsFileThatCannotBeWritten()
+{
+    // A file where the results folder's parent should be: the folder cannot be made.
+    QFile blocker(QDir(dataHome->path()).filePath(QStringLiteral("micro-ohm-meter")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStandardItemModel *resultsModel = inspection()->resultsModel();
+    child<QSpinBox>("stableCountSpin")->setValue(3);
+    probes->touch(Open);
+    startSampling();
+    scan(QStringLiteral("PART-4"));
+    probes->touch(Part12_345);
+    // The operator still sees the verdict; the window says the result is not on disk.
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 1, 20000);
+    QCOMPARE(label("verdictLabel"), QStringLiteral("—"));
+    QVERIFY2(label("resultsFileLabel").startsWith(QStringLiteral("Cannot write the results file: ")),
+             qPrintable(label("resultsFileLabel")));
+    QVERIFY(child<QLabel>("resultsFileLabel")->styleSheet().contains(QStringLiteral("rgb(200, 0, 0)")));
+    QCOMPARE(inspection()->resultsFilePath(), QString());
+}
+
+QTEST_MAIN(TestInspectionWindow)
+#include "tst_inspectionwindow.moc"
