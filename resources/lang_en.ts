@@ -15,10 +15,12 @@
   serve     在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），
             直到收到 SIGINT/SIGTERM 为止
   report    由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]
+  capture   按捕获规则取一个被测件的稳定读数并判定：输出结果表头和一行
 
-退出状态：0 成功，1 其他错误，2 用法错误，3 没有找到仪器或没有仪器应答
-（或 --device 不是 hidraw 设备节点），4 权限不足，5 运行中连接中断
-（包括连续 10 个样本失败），6 仪器正被另一个程序使用。</source>
+退出状态：0 成功（capture：合格或未设限值），1 其他错误，2 用法错误，
+3 没有找到仪器或没有仪器应答（或 --device 不是 hidraw 设备节点），4 权限不足，
+5 运行中连接中断（包括连续 10 个样本失败），6 仪器正被另一个程序使用，
+7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE）。</source>
         <translation>Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.
 
 Commands:
@@ -40,6 +42,74 @@ error, 3 no instrument found, none answers or --device is not a hidraw node,
 included), 6 the instrument is in use by another program, 7 capture judged
 FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
 (UNSTABLE).</translation>
+    </message>
+    <message>
+        <source>log、download、capture：在 --output 文件已有的行之后继续写入，行号接着编。</source>
+        <translation>log, download, capture: add rows after those of the --output file, numbered on from its last row.</translation>
+    </message>
+    <message>
+        <source>%1 秒内探针没有接触被测件：没有读数</source>
+        <translation>the probes touched no part within %1 s: no reading</translation>
+    </message>
+    <message>
+        <source>%1 %2（N=%3）</source>
+        <translation>%1 %2 (N=%3)</translation>
+    </message>
+    <message>
+        <source>log、capture：两个样本之间的毫秒数，100 到 5000（默认 500）。</source>
+        <translation>log, capture: milliseconds between samples, 100 to 5000 (default 500).</translation>
+    </message>
+    <message>
+        <source>capture：被测件编号。</source>
+        <translation>capture: the part&apos;s id.</translation>
+    </message>
+    <message>
+        <source>capture：测试点（例如 J1）。</source>
+        <translation>capture: the test point (for example J1).</translation>
+    </message>
+    <message>
+        <source>capture：操作员。</source>
+        <translation>capture: the operator.</translation>
+    </message>
+    <message>
+        <source>capture：下限，如 11.9m、45u、1.2k（欧姆；与 --high 一起给出）。</source>
+        <translation>capture: the low limit, such as 11.9m, 45u, 1.2k (ohms; given with --high).</translation>
+    </message>
+    <message>
+        <source>capture：上限（与 --low 一起给出）。</source>
+        <translation>capture: the high limit (given with --low).</translation>
+    </message>
+    <message>
+        <source>capture：稳定窗口的读数个数 N，3 到 50（默认 5）。</source>
+        <translation>capture: the readings N of the stable window, 3 to 50 (default 5).</translation>
+    </message>
+    <message>
+        <source>capture：N 个读数的极差不超过其平均值的这个百分比（默认 0.1）。</source>
+        <translation>capture: the N readings lie within this percentage of their mean (default 0.1).</translation>
+    </message>
+    <message>
+        <source>capture：接触这么多秒仍不稳定即为 UNSTABLE；这么多秒没有接触也结束（默认 10）。</source>
+        <translation>capture: a contact this many seconds long without a stable window is UNSTABLE; so many seconds without contact end it too (default 10).</translation>
+    </message>
+    <message>
+        <source>--low 和 --high 必须一起给出</source>
+        <translation>--low and --high must be given together</translation>
+    </message>
+    <message>
+        <source>--%1 必须是电阻值，如 11.9m、45u、1.2k，而不是 “%2”</source>
+        <translation>--%1 must be a resistance such as 11.9m, 45u, 1.2k, not “%2”</translation>
+    </message>
+    <message>
+        <source>--samples 必须是 3 到 50 之间的整数，而不是 “%1”</source>
+        <translation>--samples must be a whole number from 3 to 50, not “%1”</translation>
+    </message>
+    <message>
+        <source>--spread 必须是大于 0、不超过 100 的百分比，而不是 “%1”</source>
+        <translation>--spread must be a percentage above 0 and at most 100, not “%1”</translation>
+    </message>
+    <message>
+        <source>--timeout 必须是大于 0、不超过 86400 的秒数，而不是 “%1”</source>
+        <translation>--timeout must be seconds above 0 and at most 86400, not “%1”</translation>
     </message>
     <message>
         <source>list、read、log、download、serve、report 或 capture</source>
@@ -1319,6 +1389,157 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
     <message>
         <source>零件</source>
         <translation>Part</translation>
+    </message>
+</context>
+<context>
+    <name>InspectionWindow</name>
+    <message>
+        <source>检验</source>
+        <translation>Inspection</translation>
+    </message>
+    <message>
+        <source>被测件编号</source>
+        <translation>Part id</translation>
+    </message>
+    <message>
+        <source>扫描或输入编号，按回车</source>
+        <translation>Scan or type the id, then Return</translation>
+    </message>
+    <message>
+        <source>测试点</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>限值</source>
+        <translation>Limits</translation>
+    </message>
+    <message>
+        <source>下限</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>上限</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>捕获规则</source>
+        <translation>Capture rule</translation>
+    </message>
+    <message>
+        <source>读数个数 N</source>
+        <translation>Readings N</translation>
+    </message>
+    <message>
+        <source>极差</source>
+        <translation>Spread</translation>
+    </message>
+    <message>
+        <source> %</source>
+        <translation> %</translation>
+    </message>
+    <message>
+        <source>超时</source>
+        <translation>Timeout</translation>
+    </message>
+    <message>
+        <source> 秒</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>接触（读数有效且不是 OL）后，最近 %1 个读数的极差不超过其平均值的 %2 % 时，取这 %1 个读数的平均值。每次接触只取一次：抬起探针（OL）或扫描新编号后才取下一次；OL 清空读数窗口。接触 %3 秒仍不稳定，记为 UNSTABLE。</source>
+        <translation>On contact (a valid reading that is not OL), the mean of the last %1 readings is captured as soon as their spread (largest minus smallest) is at most %2 % of that mean. One capture per contact: the next comes after the probes are lifted (OL) or a new part is scanned; OL empties the window. A contact of %3 s without a stable window is recorded as UNSTABLE.</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>斜率</source>
+        <translation>Slope</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>保存...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <source>复制所选行</source>
+        <translation>Copy the selected rows</translation>
+    </message>
+    <message>
+        <source>无法写入结果文件：%1</source>
+        <translation>Cannot write the results file: %1</translation>
+    </message>
+    <message>
+        <source>结果文件：%1</source>
+        <translation>Results file: %1</translation>
+    </message>
+    <message>
+        <source>已记录 %1：抬起探针，扫描下一个编号</source>
+        <translation>%1 recorded: lift the probes and scan the next part</translation>
+    </message>
+    <message>
+        <source>采样未运行：请在主窗口中开始采样</source>
+        <translation>Sampling is not running: start it in the main window</translation>
+    </message>
+    <message>
+        <source>没有被测件编号：请先扫描编号，没有编号不捕获读数</source>
+        <translation>No part id: scan one first; nothing is captured without it</translation>
+    </message>
+    <message>
+        <source>%1：接触中，等待稳定（%2/%3）</source>
+        <translation>%1: in contact, settling (%2/%3)</translation>
+    </message>
+    <message>
+        <source>%1：等待接触</source>
+        <translation>%1: waiting for contact</translation>
+    </message>
+    <message>
+        <source>注意</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>无数据！</source>
+        <translation>No data!</translation>
+    </message>
+    <message>
+        <source>保存Excel文件</source>
+        <translation>Save Excel file</translation>
+    </message>
+    <message>
+        <source>Excel文件(*.xlsx)</source>
+        <translation>Excel file(*.xlsx)</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>无法保存文件：%1</source>
+        <translation>Could not save the file: %1</translation>
+    </message>
+    <message>
+        <source>原因：%1</source>
+        <translation>Reason: %1</translation>
     </message>
 </context>
 </TS>
