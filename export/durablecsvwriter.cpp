@@ -157,14 +157,19 @@ DurableCsvWriter::~DurableCsvWriter()
     close();
 }
 
-bool DurableCsvWriter::create(const QString &folder, const QString &baseName, const QByteArray &header)
+void DurableCsvWriter::reopen(const QString &filePath)
 {
     close();
     error.clear();
-    path.clear();
+    path = filePath;
     last.clear();
     errnum = 0;
     gone = false;
+}
+
+bool DurableCsvWriter::create(const QString &folder, const QString &baseName, const QByteArray &header)
+{
+    reopen(QString());
 
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir() && !QDir().mkpath(folder))
@@ -192,12 +197,7 @@ bool DurableCsvWriter::create(const QString &folder, const QString &baseName, co
 
 bool DurableCsvWriter::createFile(const QString &filePath, const QByteArray &header)
 {
-    close();
-    error.clear();
-    path = filePath;
-    last.clear();
-    errnum = 0;
-    gone = false;
+    reopen(filePath);
     const int fd = ::open(QFile::encodeName(filePath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int openError = errno;
@@ -211,12 +211,7 @@ bool DurableCsvWriter::createFile(const QString &filePath, const QByteArray &hea
 
 bool DurableCsvWriter::append(const QString &filePath, const QByteArray &header)
 {
-    close();
-    error.clear();
-    path = filePath;
-    last.clear();
-    errnum = 0;
-    gone = false;
+    reopen(filePath);
     const QString shown = QDir::toNativeSeparators(filePath);
     const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0) {
@@ -264,12 +259,7 @@ bool DurableCsvWriter::append(const QString &filePath, const QByteArray &header)
 
 bool DurableCsvWriter::openStandardOutput(const QByteArray &header)
 {
-    close();
-    error.clear();
-    path.clear();
-    last.clear();
-    errnum = 0;
-    gone = false;
+    reopen(QString());
     return start(STDOUT_FILENO, false, QString(), header);
 }
 

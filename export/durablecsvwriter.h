@@ -80,6 +80,8 @@ public:
     struct State; // shared with the sync thread
 
 private:
+    // Closes what is open and clears the state of the last file, before any way of opening.
+    void reopen(const QString &filePath);
     bool fail(const QString &why, int errorNumber = 0);
     bool start(int fd, bool owned, const QString &name, const QByteArray &header);
 
