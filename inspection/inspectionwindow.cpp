@@ -2,6 +2,7 @@
 
 #include "device/shownvalue.h"
 #include "export/tableworkbook.h"
+#include "report/reportwriter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -188,8 +190,16 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     copyButton->setObjectName(QStringLiteral("copyResultsBtn"));
     saveButton = new QPushButton(this);
     saveButton->setObjectName(QStringLiteral("saveResultsBtn"));
+    // The report of the results file: a button for the operator, and reportAct in the
+    // table's context menu beside copying.
+    reportAct = new QAction(this);
+    reportAct->setObjectName(QStringLiteral("reportAct"));
+    view->addAction(reportAct);
+    reportButton = new QPushButton(this);
+    reportButton->setObjectName(QStringLiteral("reportResultsBtn"));
     actions->addWidget(copyButton);
     actions->addWidget(saveButton);
+    actions->addWidget(reportButton);
     layout->addLayout(actions);
 
     // A scanner types the id and ends it with Return (QLineEdit takes Enter as well).
@@ -201,6 +211,8 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
         connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &InspectionWindow::applySettings);
     connect(copyButton, &QPushButton::clicked, this, &InspectionWindow::copySelection);
     connect(saveButton, &QPushButton::clicked, this, &InspectionWindow::saveResultsAs);
+    connect(reportAct, &QAction::triggered, this, &InspectionWindow::reportResults);
+    connect(reportButton, &QPushButton::clicked, reportAct, &QAction::trigger);
 
     applySettings();
     retranslate();
@@ -233,6 +245,8 @@ void InspectionWindow::retranslate()
                                       tr("判定"), QStringLiteral("N"), QStringLiteral("σ"), tr("斜率")});
     copyButton->setText(tr("复制"));
     saveButton->setText(tr("保存..."));
+    reportAct->setText(tr("报告..."));
+    reportButton->setText(reportAct->text());
     if (QAction *copyAction = view->findChild<QAction *>(QStringLiteral("copyResultsAct")))
         copyAction->setText(tr("复制所选行"));
     updateFileLabel();
@@ -461,5 +475,38 @@ void InspectionWindow::saveResultsAs()
     if (!workbook.saveAs(path, &why))
         QMessageBox::critical(this, tr("错误"),
                               tr("无法保存文件：%1").arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n')
+                                      + tr("原因：%1").arg(why));
+}
+
+void InspectionWindow::reportResults()
+{
+    // The report is made from the results file, not the table: it proves what is on disk.
+    const QString resultsPath = results.filePath();
+    if (resultsPath.isEmpty() || !QFile::exists(resultsPath)) {
+        QMessageBox::information(this, tr("注意"), tr("无数据！"));
+        return;
+    }
+    const QString defaultName = QStringLiteral("report_")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".pdf");
+    QFileDialog dialog(this, tr("保存PDF报告"), QFileInfo(resultsPath).dir().filePath(defaultName),
+                       tr("PDF文件(*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = dialog.selectedFiles();
+    const QString path = chosen.isEmpty() ? QString() : chosen.first();
+    if (path.isEmpty())
+        return;
+    report::ReportOptions options;
+    options.language = report::languageOfInterface();
+    options.replace = true; // the file dialog has asked before replacing
+    QString why;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool made = report::writeReport(resultsPath, path, options, why);
+    QApplication::restoreOverrideCursor();
+    if (!made)
+        QMessageBox::critical(this, tr("错误"),
+                              tr("无法生成报告：%1").arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n')
                                       + tr("原因：%1").arg(why));
 }

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+class QAction;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
@@ -60,6 +61,8 @@ public slots:
 
     void copySelection();
     void saveResultsAs();
+    // reportAct: the PDF report of this run's results file, in the window's language.
+    void reportResults();
 
 signals:
     // A result was written (or its write failed) and listed.
@@ -109,6 +112,8 @@ private:
     QStandardItemModel *model = nullptr;
     QPushButton *copyButton = nullptr;
     QPushButton *saveButton = nullptr;
+    QPushButton *reportButton = nullptr;
+    QAction *reportAct = nullptr;
 
     inspection::CaptureRule rule;
     trend::Limits limits;

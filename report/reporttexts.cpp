@@ -1,6 +1,7 @@
 #include "report/reporttexts.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 
 namespace report {
 
@@ -32,6 +33,13 @@ Language languageFromEnvironment()
             return value.startsWith("zh") ? Language::Chinese : Language::English;
     }
     return Language::English;
+}
+
+Language languageOfInterface()
+{
+    static const char *const title = QT_TRANSLATE_NOOP("Report", "检验报告");
+    return QCoreApplication::translate("Report", title) == QString::fromUtf8(title) ? Language::Chinese
+                                                                                   : Language::English;
 }
 
 } // namespace report

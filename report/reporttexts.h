@@ -31,4 +31,8 @@ private:
 // English otherwise.
 Language languageFromEnvironment();
 
+// The language a window shows now: English when the catalogue installed in the
+// application translates the report's texts, Chinese (the source texts) otherwise.
+Language languageOfInterface();
+
 } // namespace report

@@ -1541,5 +1541,21 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
         <source>原因：%1</source>
         <translation>Reason: %1</translation>
     </message>
+    <message>
+        <source>报告...</source>
+        <translation>Report...</translation>
+    </message>
+    <message>
+        <source>保存PDF报告</source>
+        <translation>Save PDF report</translation>
+    </message>
+    <message>
+        <source>PDF文件(*.pdf)</source>
+        <translation>PDF file(*.pdf)</translation>
+    </message>
+    <message>
+        <source>无法生成报告：%1</source>
+        <translation>Could not make the report: %1</translation>
+    </message>
 </context>
 </TS>

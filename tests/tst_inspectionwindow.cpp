@@ -17,6 +17,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSpinBox>
 #include <QtTest>
@@ -174,6 +176,8 @@ void TestInspectionWindow::opensFromToolsMenuInBothLanguages()
     QCOMPARE(w->windowModality(), Qt::NonModal);
     QCOMPARE(w->windowTitle(), QStringLiteral("Inspection"));
     QCOMPARE(label("inspStatusLabel"), QStringLiteral("Sampling is not running: start it in the main window"));
+    QCOMPARE(child<QAction>("reportAct")->text(), QStringLiteral("Report..."));
+    QCOMPARE(child<QPushButton>("reportResultsBtn")->text(), QStringLiteral("Report..."));
     QVERIFY(w->close());
     QVERIFY(w->isHidden());
     QCOMPARE(inspection(), w); // hidden, not destroyed
@@ -182,6 +186,7 @@ void TestInspectionWindow::opensFromToolsMenuInBothLanguages()
     QTRY_COMPARE(inspectAct->text(), QStringLiteral("检验"));
     QCOMPARE(w->windowTitle(), QStringLiteral("检验"));
     QCOMPARE(label("inspStatusLabel"), QStringLiteral("采样未运行：请在主窗口中开始采样"));
+    QCOMPARE(child<QAction>("reportAct")->text(), QStringLiteral("报告..."));
     QCOMPARE(child<QTableView>("resultsView")->model()->headerData(2, Qt::Horizontal).toString(),
              QStringLiteral("DUT"));
     testsupport::widget<QAction>(*window, "EnglishAct")->trigger();
@@ -298,6 +303,37 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
         if (c.toObject()[QStringLiteral("column")].toInt() == 3)
             cells << c.toObject()[QStringLiteral("value")].toString();
     QCOMPARE(cells, (QStringList{"DUT", "PART-1", "PART-2"}));
+
+    // "Report..." makes the PDF of the results file in the window's language (English
+    // here), naming the file and the SHA-256 that sha256sum gives for its bytes.
+    const QString pdf = QDir(dataHome->path()).filePath(QStringLiteral("batch.pdf"));
+    QString proposed;
+    answerer.answer = [&](QWidget *dialog) {
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            proposed = name->text();
+            name->setText(pdf);
+            static_cast<QDialog *>(files)->accept();
+        } else if (auto *other = qobject_cast<QDialog *>(dialog)) {
+            other->reject();
+        }
+    };
+    QTest::mouseClick(child<QPushButton>("reportResultsBtn"), Qt::LeftButton);
+    QVERIFY2(QRegularExpression(QStringLiteral("^report_\\d{8}_\\d{6}\\.pdf$")).match(proposed).hasMatch(),
+             qPrintable(proposed));
+    QVERIFY(QFile::exists(pdf));
+    QProcess sha;
+    sha.start(QStringLiteral("sha256sum"), {path});
+    QVERIFY(sha.waitForFinished(10000));
+    const QString digest = QString::fromLatin1(sha.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(digest.size(), 64);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString report = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected : {QStringLiteral("Inspection report"), digest, QFileInfo(path).fileName(),
+                                    QStringLiteral("PART-1"), QStringLiteral("PART-2"), QStringLiteral("FAIL-HI")})
+        QVERIFY2(report.contains(expected), qPrintable(expected));
 }
 
 void TestInspectionWindow::partThatNeverSettlesIsUnstable()
