@@ -58,9 +58,9 @@ bclick 213 141          # limits mode
 xdotool key Down Down Return; sleep 0.7   # nominal ± percent
 bclick 157 74; xdotool type "12.06m"; xdotool key Return
 bclick 332 74; xdotool type "0.1"; xdotool key Return
-bclick 666 180          # temperature correction on (copper)
-bclick 802 85; xdotool key ctrl+a; xdotool type "25"; xdotool key Return
-bclick 536 85           # "No zero" (changes nothing): no selected text in the pictures
+bclick 666 191          # temperature correction on (copper)
+bclick 802 96; xdotool key ctrl+a; xdotool type "25"; xdotool key Return
+bclick 536 96           # "No zero" (changes nothing): no selected text in the pictures
 click 65 120 25         # start: connects, uploads the stored records, samples every 500 ms
 picture "$live"
 if [ -n "$stored" ]; then
