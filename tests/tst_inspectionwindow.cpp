@@ -295,7 +295,7 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     QTest::mouseClick(child<QPushButton>("saveResultsBtn"), Qt::LeftButton);
     QVERIFY(QFile::exists(workbook));
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("xlsx_dump.py"), workbook});
+    python.start(QStringLiteral("/usr/bin/python3"), {QDir(QStringLiteral(OHM_TESTS_DIR)).filePath(QStringLiteral("xlsx_dump.py")), workbook});
     QVERIFY(python.waitForFinished(60000));
     QCOMPARE(python.exitCode(), 0);
     QStringList cells;
