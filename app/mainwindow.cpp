@@ -19,6 +19,7 @@ MainWindow::MainWindow(QWidget *parent)
     qRegisterMetaType<LiveRow>();
     qRegisterMetaType<LiveReading>();
     qRegisterMetaType<HidNode>();
+    qRegisterMetaType<QVector<protocol::StoredRecord>>();
     link = std::make_unique<InstrumentLink>();
     ui->setupForm(this);
     setUpSessionLog();
@@ -48,6 +49,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(this, &MainWindow::startRealTimeWork, realTimeParser, &ParseRealTimeData::doRealTimeWork);
     connect(realTimeParser, &ParseRealTimeData::finish, this, &MainWindow::handleRealTimeFinish);
     connect(this, &MainWindow::startReadBackWork, readBackParser, &ParseReadBackData::doReadBackWork);
+    // Both queued from the worker's thread, so they arrive in the order they were sent.
+    connect(readBackParser, &ParseReadBackData::recordsDecoded, this, &MainWindow::keepDecodedRecords);
     connect(readBackParser, &ParseReadBackData::finish, this, &MainWindow::handleReadBackFinish);
 }
 

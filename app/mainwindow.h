@@ -10,6 +10,7 @@
 #include "device/hidhotplugwatcher.h"
 #include "device/hidmetatype.h"
 #include "device/instrumentlink.h"
+#include "device/storedrecord.h"
 #include "realtime/parserealtimedata.h"
 
 #include <memory>
@@ -65,7 +66,7 @@ signals:
     // reset, arrival); the stored-record table was filled by an upload; it is empty again.
     void liveRowAppended(const LiveRow &row);
     void liveTableEmptied();
-    void storedRecordsShown(const QStringList &values);
+    void storedRecordsShown(const QVector<protocol::StoredRecord> &records);
     void storedTableEmptied();
 
 public slots:
@@ -74,6 +75,8 @@ public slots:
     void handleRealTimeFinish(quint64 session, QStringList modeTexts, QStringList rangeTexts,
                               QStringList valueTexts, LiveReading reading);
     void handleReadBackFinish(QStringList resistanceValues, bool readSuccess);
+    // The worker's records as values, told just before its finish.
+    void keepDecodedRecords(QVector<protocol::StoredRecord> records);
 
 private slots:
     void on_clearAct_triggered();
@@ -121,6 +124,8 @@ private:
     ParseRealTimeData *realTimeParser = nullptr;
     ParseReadBackData *readBackParser = nullptr;
     int storedCount = 0;
+    // The records of the upload being shown, from keepDecodedRecords.
+    QVector<protocol::StoredRecord> decodedRecords;
     // The link to the instrument: device lock, open handle, sessions, live requests.
     std::unique_ptr<InstrumentLink> link;
     // Linux has no device-interface class GUIDs: hot-plug comes from libudev's hidraw

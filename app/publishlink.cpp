@@ -1,11 +1,13 @@
-// Publishing beside the window: the session log's rows go to an MQTT broker when the
-// user has set one (Tools → Publish...). Built after the session log, so that each row
-// is in its file before it is handed over.
+// Publishing beside the window: the session log's rows and the inspection results go
+// to an MQTT broker when the user has set one (Tools → Publish...). Built after the
+// session log and the inspection window, so that each row is in its file before it is
+// handed over.
 
 #include "app/mainwindow.h"
 
 #include "app/form/mainwindowform.h"
 #include "app/windowpublisher.h"
+#include "inspection/inspectionwindow.h"
 
 void MainWindow::attachPublisher()
 {
@@ -13,4 +15,5 @@ void MainWindow::attachPublisher()
         return QString::fromStdString(link->instrumentNode());
     });
     connect(this, &MainWindow::liveRowAppended, publisher, &WindowPublisher::publishLiveRow);
+    connect(inspectionWindow, &InspectionWindow::resultWritten, publisher, &WindowPublisher::publishResult);
 }

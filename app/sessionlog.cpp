@@ -53,14 +53,14 @@ void SessionLog::endLiveTable()
     live.close();
 }
 
-void SessionLog::writeStoredRecords(const QStringList &values)
+void SessionLog::writeStoredRecords(const QVector<protocol::StoredRecord> &records)
 {
-    if (!enabled || values.isEmpty())
+    if (!enabled || records.isEmpty())
         return;
     // All records go to the kernel in one write: the file never holds half an upload.
     QByteArray lines;
-    for (int i = 0; i < values.size(); ++i)
-        lines += storedCsvLine(i + 1, values.at(i), protocol::parseShownValue(values.at(i)));
+    for (int i = 0; i < records.size(); ++i)
+        lines += storedCsvLine(i + 1, records.at(i).text, records.at(i).value);
     DurableCsvWriter stored;
     if (!stored.create(logFolder, csvFileBaseName(QStringLiteral("stored"), QDateTime::currentDateTime()),
                        storedCsvHeader())) {

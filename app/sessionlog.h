@@ -20,6 +20,7 @@
 // window goes on sampling.
 
 #include "app/tablerows.h"
+#include "device/storedrecord.h"
 #include "export/durablecsvwriter.h"
 
 #include <QObject>
@@ -48,7 +49,7 @@ public slots:
     // Wired to MainWindow::liveRowAppended, liveTableEmptied and storedRecordsShown.
     void appendLiveRow(const LiveRow &row);
     void endLiveTable();
-    void writeStoredRecords(const QStringList &values);
+    void writeStoredRecords(const QVector<protocol::StoredRecord> &records);
 
 signals:
     // The log could not create or write a file and is off now; `reason` names the file

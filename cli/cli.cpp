@@ -6,6 +6,7 @@
 #include "cli/clipublish.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
+#include "device/storedrecord.h"
 #include "export/csvformat.h"
 #include "export/diskfile.h"
 #include "export/durablecsvwriter.h"
@@ -268,20 +269,12 @@ int openInstrument(Instrument &instrument, const QString &device)
 
 // --- Rows ------------------------------------------------------------------------------------------
 
-// The value a live reading shows, as the window's worker makes it.
-protocol::ShownValue liveValue(const protocol::Reading &reading)
-{
-    if (reading.overload)
-        return protocol::overloadValue();
-    return protocol::shownValue(protocol::formatLiveNumber(reading.value, reading.decimals), reading.unitCode);
-}
-
 // One CSV line of a sample that is a row.
 QByteArray liveLine(int number, const protocol::LiveDecoding &decoded)
 {
     return liveCsvLine(number, QDateTime::currentDateTime(), decoded.modeRange.automatic,
                        QString::fromUtf8(protocol::rangeText(decoded.modeRange.rangeCode)),
-                       protocol::liveReadingText(decoded.reading), liveValue(decoded.reading));
+                       protocol::liveReadingText(decoded.reading), protocol::liveShownValue(decoded.reading));
 }
 
 // What became of one live sample.
@@ -615,7 +608,7 @@ int download(const Options &options)
         say(CommandLineTool::tr("仪器报告 %1 条存储记录，超过可上传的 499 条").arg(count));
         return Failure;
     }
-    std::vector<QString> readings;
+    QVector<protocol::StoredRecord> records;
     if (count > 0) {
         std::vector<unsigned char> block;
         // As in the window: a failed last read is a failed transfer, anything else is
@@ -634,8 +627,7 @@ int download(const Options &options)
             say(CommandLineTool::tr("存储记录上传失败：数据块未通过检查"));
             return Failure;
         }
-        for (const protocol::Reading &reading : decoded.readings)
-            readings.push_back(protocol::storedReadingText(reading));
+        records = protocol::storedRecords(decoded);
     }
     DurableCsvWriter out;
     qint64 next = 1;
@@ -643,8 +635,8 @@ int download(const Options &options)
         return failed;
     // All records in one write: the file never holds part of an upload.
     QByteArray lines;
-    for (std::size_t k = 0; k < readings.size(); ++k)
-        lines += storedCsvLine(int(next + qint64(k)), readings[k], protocol::parseShownValue(readings[k]));
+    for (int k = 0; k < records.size(); ++k)
+        lines += storedCsvLine(int(next + k), records.at(k).text, records.at(k).value);
     const bool written = lines.isEmpty() || writeLine(out, lines, options.output);
     return finishOutput(out, options.output, written || out.readerGone() ? Success : Failure);
 }
@@ -652,6 +644,10 @@ int download(const Options &options)
 // One inspection result by the capture rule: the results header and its row.
 int capture(const Options &options, CaptureRequest request)
 {
+    RowPublisher publisher;
+    QString publishError;
+    if (!publisher.configure(options.publish, publishError))
+        return usageError(publishError);
     Instrument instrument;
     if (const int status = openInstrument(instrument, options.device))
         return status;
@@ -666,6 +662,8 @@ int capture(const Options &options, CaptureRequest request)
     }
     request.instrument = fromUtf8(instrument.connection().path);
     request.intervalMs = options.intervalMs;
+    // Online while the part is measured; the result goes from the file once written.
+    publisher.start(request.instrument);
     SampleOutcome lost = SampleOutcome::NoAnswer;
     int failedInRow = 0;
     int readErrorsInRow = 0;
@@ -677,7 +675,7 @@ int capture(const Options &options, CaptureRequest request)
         case SampleOutcome::Row:
             failedInRow = readErrorsInRow = 0;
             sample.kind = CaptureSample::Kind::Reading;
-            sample.value = liveValue(decoded.reading);
+            sample.value = protocol::liveShownValue(decoded.reading);
             break;
         case SampleOutcome::ReadError:
             ++readErrorsInRow;
@@ -704,7 +702,9 @@ int capture(const Options &options, CaptureRequest request)
                         .arg(0));
         else
             sayLinkLost(lost, instrument, -1);
-        return finishOutput(out, options.output, LinkLost);
+        const int ended = finishOutput(out, options.output, LinkLost);
+        publisher.finish(options.output);
+        return ended;
     }
     const inspection::Capture &captured = result.record.capture;
     if (result.end == CaptureOutcome::End::NoContact)
@@ -720,8 +720,13 @@ int capture(const Options &options, CaptureRequest request)
     }
     inspection::ResultRecord record = result.record;
     record.number = int(next);
-    if (!writeLine(out, inspection::resultsCsvLine(record), options.output))
-        return finishOutput(out, options.output, out.readerGone() ? Success : Failure);
+    const QByteArray line = inspection::resultsCsvLine(record);
+    if (!writeLine(out, line, options.output)) {
+        const int ended = finishOutput(out, options.output, out.readerGone() ? Success : Failure);
+        publisher.finish(options.output);
+        return ended;
+    }
+    publisher.row(out.filePath(), inspection::resultsCsvHeader(), QStringLiteral("result"), line);
     int status = Success;
     switch (result.verdict) {
     case inspection::Verdict::Pass:
@@ -736,6 +741,8 @@ int capture(const Options &options, CaptureRequest request)
         break;
     }
     const int written = finishOutput(out, options.output, Success);
+    // On disk whatever the broker does: what it did not take is reported, not an error.
+    publisher.finish(options.output);
     return written == Success ? status : written;
 }
 
@@ -855,9 +862,9 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
                                           QStringLiteral("ADDRESS"));
     const QCommandLineOption publishOption(
             QStringLiteral("publish"),
-            CommandLineTool::tr("log：把每一行也发布到 MQTT 服务器，URL 为 mqtt://[用户@]主机[:端口]/主题 "
-                                "或 mqtts://...（TLS）；密码取自环境变量 MICRO_OHM_METER_MQTT_PASSWORD。"
-                                "需要 --output（文件是重发的依据）。"),
+            CommandLineTool::tr("log、capture：把每一行（读数或结果）也发布到 MQTT 服务器，URL 为 "
+                                "mqtt://[用户@]主机[:端口]/主题 或 mqtts://...（TLS）；密码取自环境变量 "
+                                "MICRO_OHM_METER_MQTT_PASSWORD。需要 --output（文件是重发的依据）。"),
             QStringLiteral("URL"));
     const QCommandLineOption caFileOption(QStringLiteral("cafile"),
                                           CommandLineTool::tr("mqtts：用这个 PEM 文件中的 CA 证书验证服务器（默认用系统的证书）。"),
@@ -934,9 +941,9 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
           {appendOption, {QStringLiteral("log"), QStringLiteral("download"), QStringLiteral("capture")}},
           {portOption, {QStringLiteral("serve")}},
           {listenOption, {QStringLiteral("serve")}},
-          {publishOption, {QStringLiteral("log")}},
-          {caFileOption, {QStringLiteral("log")}},
-          {drainOption, {QStringLiteral("log")}},
+          {publishOption, {QStringLiteral("log"), QStringLiteral("capture")}},
+          {caFileOption, {QStringLiteral("log"), QStringLiteral("capture")}},
+          {drainOption, {QStringLiteral("log"), QStringLiteral("capture")}},
           {dutOption, {QStringLiteral("capture")}},
           {pointOption, {QStringLiteral("capture")}},
           {operatorOption, {QStringLiteral("capture")}},

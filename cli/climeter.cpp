@@ -3,6 +3,7 @@
 #include "cli/clidevice.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
+#include "device/storedrecord.h"
 
 namespace cli {
 
@@ -11,12 +12,11 @@ namespace {
 // The most records the instrument stores; a count above it is not a valid status.
 constexpr int MaxStoredRecords = 499;
 
-// A reading in ohms through the texts the tables show: the live table's rounding for a
-// live reading, the stored table's for a record.
+// A reading in ohms as the tables show it: the live table's rounding for a live
+// reading, the stored table's for a record.
 double ohmsOf(const protocol::Reading &reading, bool live)
 {
-    const QString text = live ? protocol::liveReadingText(reading) : protocol::storedReadingText(reading);
-    return protocol::ohmsValue(protocol::parseShownValue(text));
+    return protocol::ohmsValue(live ? protocol::liveShownValue(reading) : protocol::storedShownValue(reading));
 }
 
 } // namespace

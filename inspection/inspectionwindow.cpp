@@ -408,6 +408,8 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     dutEdit->setFocus();
     statusLabel->setText(tr("已记录 %1：抬起探针，扫描下一个编号").arg(done));
     emit resultRecorded(result);
+    if (!fileFailed)
+        emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), inspection::resultsCsvLine(result));
 }
 
 void InspectionWindow::showVerdict(inspection::Verdict verdict, const QString &dut, const QString &value)

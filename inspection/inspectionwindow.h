@@ -67,6 +67,9 @@ public slots:
 signals:
     // A result was written (or its write failed) and listed.
     void resultRecorded(const inspection::ResultRecord &record);
+    // That result's row is on disk at the end of `file` (whose header is `header`): for
+    // those who pass it on (the broker), with the file as their journal.
+    void resultWritten(const QString &file, const QByteArray &header, const QByteArray &line);
 
 protected:
     void changeEvent(QEvent *event) override;

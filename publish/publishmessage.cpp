@@ -118,8 +118,12 @@ QByteArray rowMessage(const QStringList &columns, const QStringList &fields,
         else
             appendMember(out, columns.at(i), jsonString(value));
     }
-    for (const auto &extra : extras)
-        appendMember(out, extra.first, jsonString(extra.second));
+    // A file that has a column of the same name (the results file's instrument) says
+    // it itself: a JSON object names each member once.
+    for (const auto &extra : extras) {
+        if (!columns.contains(extra.first))
+            appendMember(out, extra.first, jsonString(extra.second));
+    }
     out += '}';
     return out;
 }

@@ -35,7 +35,8 @@ bool isJsonNumber(const QString &text);
 QByteArray jsonString(const QString &text);
 
 // The JSON object of one row. `columns` are the header's names, `fields` the row's
-// values (missing trailing fields are null); `extras` are appended as strings.
+// values (missing trailing fields are null); `extras` are appended as strings, except
+// those that name a column.
 QByteArray rowMessage(const QStringList &columns, const QStringList &fields,
                       const QList<QPair<QString, QString>> &extras);
 

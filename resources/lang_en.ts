@@ -340,8 +340,8 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
         <translation>MQTT: %1 rows not delivered (they are in %2)</translation>
     </message>
     <message>
-        <source>log：把每一行也发布到 MQTT 服务器，URL 为 mqtt://[用户@]主机[:端口]/主题 或 mqtts://...（TLS）；密码取自环境变量 MICRO_OHM_METER_MQTT_PASSWORD。需要 --output（文件是重发的依据）。</source>
-        <translation>log: publish every row to an MQTT broker too, URL mqtt://[user@]host[:port]/TOPIC or mqtts://... (TLS); the password comes from the environment variable MICRO_OHM_METER_MQTT_PASSWORD. Needs --output (rows are sent again from the file).</translation>
+        <source>log、capture：把每一行（读数或结果）也发布到 MQTT 服务器，URL 为 mqtt://[用户@]主机[:端口]/主题 或 mqtts://...（TLS）；密码取自环境变量 MICRO_OHM_METER_MQTT_PASSWORD。需要 --output（文件是重发的依据）。</source>
+        <translation>log, capture: publish every row (reading or result) to an MQTT broker too, URL mqtt://[user@]host[:port]/TOPIC or mqtts://... (TLS); the password comes from the environment variable MICRO_OHM_METER_MQTT_PASSWORD. Needs --output (rows are sent again from the file).</translation>
     </message>
     <message>
         <source>mqtts：用这个 PEM 文件中的 CA 证书验证服务器（默认用系统的证书）。</source>

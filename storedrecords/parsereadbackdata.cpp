@@ -30,5 +30,6 @@ void ParseReadBackData::doReadBackWork(const std::vector<unsigned char> &read_bu
     }
     // A failed block check yields no records; a record without a unit keeps those before it.
     readOk = decoded.complete;
+    emit recordsDecoded(protocol::storedRecords(decoded));
     emit finish(resistanceValues, readOk);
 }

@@ -2,8 +2,11 @@
 // The stored-record worker: validates an uploaded block and decodes its records on
 // its own thread.
 
+#include "device/storedrecord.h"
+
 #include <QObject>
 #include <QStringList>
+#include <QVector>
 
 #include <vector>
 
@@ -14,10 +17,13 @@ public:
     explicit ParseReadBackData(QObject *parent = nullptr);
 
     // Checks the block's header and length field for total_num records, then decodes
-    // the records in order. Emits finish exactly once. Never reads outside read_buf.
+    // the records in order. Emits recordsDecoded, then finish, exactly once each. Never
+    // reads outside read_buf.
     void doReadBackWork(const std::vector<unsigned char> &read_buf, int total_num);
 
 signals:
+    // The records finish lists, as values: for those who keep or plot them.
+    void recordsDecoded(QVector<protocol::StoredRecord> records);
     void finish(QStringList resistanceValues, bool readSuccess);
 
 private:

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 void MainWindow::transferStoredRecords()
 {
@@ -37,8 +38,16 @@ void MainWindow::transferStoredRecords()
         readBackThread->start(QThread::InheritPriority);
 }
 
+void MainWindow::keepDecodedRecords(QVector<protocol::StoredRecord> records)
+{
+    decodedRecords = std::move(records);
+}
+
 void MainWindow::handleReadBackFinish(QStringList resistanceValues, bool readSuccess)
 {
+    // The values of these texts, told just before; taken, so that they never stand for
+    // a later upload's.
+    const QVector<protocol::StoredRecord> records = std::exchange(decodedRecords, {});
     if (resistanceValues.isEmpty() || !readSuccess) {
         QMessageBox::warning(this, tr("错误"), tr("数据传输失败！请重新点击开始按钮。"));
         setButtonLooks(false, false);
@@ -56,5 +65,5 @@ void MainWindow::handleReadBackFinish(QStringList resistanceValues, bool readSuc
         ui->progressBar->setValue(int(float(i + 1) / float(rows) * 100.0f));
     }
     ui->backTableView->scrollToBottom();
-    emit storedRecordsShown(resistanceValues.mid(0, rows));
+    emit storedRecordsShown(records.mid(0, std::min(rows, int(records.size()))));
 }

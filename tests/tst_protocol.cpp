@@ -3,6 +3,7 @@
 // 64-byte input reports.
 
 #include "device/protocol.h"
+#include "device/storedrecord.h"
 
 #include <QByteArray>
 #include <QString>
@@ -109,6 +110,8 @@ private slots:
     void unitTexts();
     void decodeReading_data();
     void decodeReading();
+    void readingValues_data();
+    void readingValues();
     void liveSample_data();
     void liveSample();
     void storedReportCount_data();
@@ -371,6 +374,41 @@ void TestProtocol::decodeReading()
     QCOMPARE(reading.decimals, decimals);
     QCOMPARE(formatLiveNumber(reading.value, reading.decimals), live);
     QCOMPARE(formatStoredNumber(reading.value, reading.decimals), stored);
+}
+
+// The values passed on with a reading: the stored record's text and ohms, and the live
+// table's ohms, each from the digits its table shows.
+void TestProtocol::readingValues_data()
+{
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("overload");
+    QTest::addColumn<QString>("storedOhms");
+    QTest::addColumn<QString>("liveOhms");
+
+    QTest::newRow("123.4Ω stored, 123.5Ω live") << QByteArray::fromHex("39 30 12 02") << "123.4\u03A9" << true
+                                               << false << "123.4" << "123.5";
+    QTest::newRow("μΩ: nine places") << QByteArray::fromHex("19 00 30 08") << "0.002\u03BC\u03A9" << true << false
+                                     << "0.000000002" << "0.000000003";
+    QTest::newRow("kΩ: whole ohms") << QByteArray::fromHex("1D 00 34 18") << "6.556k\u03A9" << true << false
+                                    << "6556" << "6557";
+    QTest::newRow("OL") << QByteArray::fromHex("F8 2A 13 01") << "OL" << true << true << "" << "";
+    QTest::newRow("unit code 3: no unit, no value") << QByteArray::fromHex("D2 04 13 09") << "" << false << false
+                                                    << "" << "";
+}
+
+void TestProtocol::readingValues()
+{
+    QFETCH(QByteArray, code);
+    const std::vector<unsigned char> raw = bytes(code);
+    const Reading reading = protocol::decodeReading(raw.data());
+    const protocol::StoredRecord record = protocol::storedRecordOf(reading);
+    QTEST(record.text, "text");
+    QTEST(record.value.valid, "valid");
+    QTEST(record.value.overload, "overload");
+    QTEST(protocol::ohmsText(record.value), "storedOhms");
+    QTEST(protocol::ohmsText(protocol::liveShownValue(reading)), "liveOhms");
 }
 
 // One live sample as both the window's worker and the command-line logger decode it:

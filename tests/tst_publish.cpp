@@ -25,18 +25,25 @@ using namespace mqtttest;
 const QString SimulatedCli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli-simulated");
 const QByteArray LiveHeader = "number,time,mode,range,reading,ohms\n";
 
-// The simulated logger with fast simulated timeouts, `password` in the variable when
+// The simulated logger running `command` in `scenario`, `password` in the variable when
 // not null.
-void startLogger(QProcess &process, const QStringList &arguments, const QByteArray &password = QByteArray())
+void startCommand(QProcess &process, const QString &command, const QByteArray &scenario,
+                  const QStringList &arguments, const QByteArray &password = QByteArray())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("OHM_SIM_SCENARIO"), QStringLiteral("time-scale=0.05"));
+    env.insert(QStringLiteral("OHM_SIM_SCENARIO"), QString::fromUtf8(scenario));
     env.remove(QString::fromLatin1(PasswordVariable));
     if (!password.isNull())
         env.insert(QString::fromLatin1(PasswordVariable), QString::fromUtf8(password));
     process.setProcessEnvironment(env);
-    process.start(SimulatedCli, QStringList{QStringLiteral("log")} + arguments);
+    process.start(SimulatedCli, QStringList{command} + arguments);
     process.waitForStarted();
+}
+
+// `log` with fast simulated timeouts.
+void startLogger(QProcess &process, const QStringList &arguments, const QByteArray &password = QByteArray())
+{
+    startCommand(process, QStringLiteral("log"), "time-scale=0.05", arguments, password);
 }
 
 bool finishedCleanly(QProcess &process, int ms = 60000)
@@ -123,6 +130,7 @@ private slots:
     void usageErrors();
     void everyRowArrives();
     void appendedLogGoesOnNumbering();
+    void capturedResultArrives();
     void brokerRestartLosesNothing_data();
     void brokerRestartLosesNothing();
     void rowsReadBackFromFile_data();
@@ -217,13 +225,13 @@ void TestPublish::messages_data()
     QTest::newRow("result, quoted part id, limits off")
         << results
         << QByteArray("3,2026-12-16T09:12:00.250+01:00,\"A,\"\"7\"\"\",J1,Li,1234.5μΩ,0.0012345,—,,,5,2.1e-7,-1.5e-8,"
-                      ",,,,/dev/hidraw3,micro-ohm-meter 1.2.0\r\n")
+                      ",,,,/dev/hidraw5,micro-ohm-meter 1.2.0\r\n")
         << QByteArray("{\"number\":3,\"time\":\"2026-12-16T09:12:00.250+01:00\",\"dut\":\"A,\\\"7\\\"\","
                       "\"point\":\"J1\",\"operator\":\"Li\",\"reading\":\"1234.5μΩ\",\"ohms\":0.0012345,"
                       "\"verdict\":\"—\",\"low_ohms\":null,\"high_ohms\":null,\"samples\":5,\"std_ohms\":2.1e-7,"
                       "\"slope_ohms_per_s\":-1.5e-8,\"zero_ohms\":null,\"temperature_c\":null,\"alpha_per_c\":null,"
-                      "\"reference_c\":null,\"instrument\":\"/dev/hidraw3\",\"program\":\"micro-ohm-meter 1.2.0\","
-                      "\"instrument\":\"/dev/hidraw3\",\"host\":\"bench-4\"}");
+                      "\"reference_c\":null,\"instrument\":\"/dev/hidraw5\",\"program\":\"micro-ohm-meter 1.2.0\","
+                      "\"host\":\"bench-4\"}"); // the file's own instrument, named once
     QTest::newRow("figure that is no number, control character")
         << LiveHeader << QByteArray("7,t\x01,auto,10mΩ,12.345mΩ,0x1F\n")
         << QByteArray("{\"number\":7,\"time\":\"t\\u0001\",\"mode\":\"auto\",\"range\":\"10mΩ\","
@@ -364,6 +372,51 @@ void TestPublish::appendedLogGoesOnNumbering()
         const int number = message.json.value(QStringLiteral("number")).toInt();
         QCOMPARE(message.json.value(QStringLiteral("time")).toString(), rows.at(number - 1).at(1));
     }
+}
+
+void TestPublish::capturedResultArrives()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("line4/bench-2")));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("results.csv"));
+    QProcess capture;
+    // The probe's first part, 12.300 mΩ, within the limits.
+    startCommand(capture, QStringLiteral("capture"), "probe",
+                 {QStringLiteral("--interval"), QStringLiteral("100"), QStringLiteral("--low"), QStringLiteral("12.0m"),
+                  QStringLiteral("--high"), QStringLiteral("12.4m"), QStringLiteral("--dut"), QStringLiteral("A-7"),
+                  QStringLiteral("--point"), QStringLiteral("J1"), QStringLiteral("--output"), file,
+                  QStringLiteral("--publish"), QStringLiteral("mqtt://127.0.0.1:%1/line4/bench-2").arg(broker.port)});
+    QVERIFY(finishedCleanly(capture));
+    const QByteArray err = capture.readAllStandardError();
+    QVERIFY2(err.contains("MQTT: 1 rows published"), err.constData());
+
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("result")).size(), 1, 10000);
+    const Subscription::Message message = subscriber.of(QStringLiteral("result")).first();
+    QFile results(file);
+    QVERIFY(results.open(QIODevice::ReadOnly));
+    const QStringList columns = QString::fromUtf8(results.readLine().trimmed()).split(QLatin1Char(','));
+    const QStringList fields = QString::fromUtf8(results.readLine().trimmed()).split(QLatin1Char(','));
+    QCOMPARE(fields.size(), columns.size());
+    // Every column of the row once, then the host.
+    QCOMPARE(message.json.size(), columns.size() + 1);
+    QCOMPARE(message.payload.count("\"instrument\":"), 1);
+    for (int i = 0; i < columns.size(); ++i) {
+        const QJsonValue value = message.json.value(columns.at(i));
+        if (value.isDouble())
+            QVERIFY2(message.payload.contains('"' + columns.at(i).toUtf8() + "\":" + fields.at(i).toUtf8() + ','),
+                     qPrintable(columns.at(i)));
+        else
+            QCOMPARE(value.toString(), fields.at(i));
+    }
+    QCOMPARE(message.json.value(QStringLiteral("dut")).toString(), QStringLiteral("A-7"));
+    QCOMPARE(message.json.value(QStringLiteral("verdict")).toString(), QStringLiteral("PASS"));
+    QVERIFY(message.json.value(QStringLiteral("ohms")).isDouble());
+    QCOMPARE(message.json.value(QStringLiteral("low_ohms")).toDouble(), 0.012);
+    QCOMPARE(message.json.value(QStringLiteral("instrument")).toString(), QStringLiteral("/dev/hidraw60"));
+    QCOMPARE(subscriber.of(QStringLiteral("status")).last().payload, QByteArray("{\"state\":\"offline\"}"));
 }
 
 void TestPublish::brokerRestartLosesNothing_data()

@@ -1,11 +1,13 @@
 // The window's publishing: Tools → Publish... stores the broker URL, the session log's
-// rows reach a real broker (Debian's mosquitto on loopback) with the log file's fields,
-// and the status bar's mark says connected, queued or failed, in both languages.
+// rows and the inspection window's results reach a real broker (Debian's mosquitto on
+// loopback) with their files' fields, and the status bar's mark says connected, queued
+// or failed, in both languages.
 
 #include "app/mainwindow.h"
 #include "app/publishdialog.h"
 #include "app/sessionlog.h"
 #include "app/windowpublisher.h"
+#include "inspection/inspectionwindow.h"
 #include "mqttbroker.h"
 #include "testsupport.h"
 
@@ -19,6 +21,8 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace mqtttest;
 
 class TestPublishWindow : public QObject
@@ -29,6 +33,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void sessionLogRowsArrive();
+    void inspectionResultsArrive();
     void markSaysWhy_data();
     void markSaysWhy();
     void dialogRefusesWhatCannotWork_data();
@@ -109,6 +114,72 @@ void TestPublishWindow::sessionLogRowsArrive()
     }
     QCOMPARE(subscriber.of(QStringLiteral("status")).first().json.value(QStringLiteral("state")).toString(),
              QStringLiteral("online"));
+}
+
+void TestPublishWindow::inspectionResultsArrive()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("bench-8")));
+    QTemporaryDir dataHome; // the results folder
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    // Probes in the air until the part is scanned, then on a steady 12.345 mΩ.
+    auto touching = std::make_shared<std::atomic<bool>>(false);
+    sim::SimInstrument &instrument = sim::SimInstrument::instance();
+    instrument.reset();
+    instrument.setTimeScale(0.02);
+    instrument.setReadingGenerator([touching] {
+        return *touching ? sim::SimInstrument::encodeReading(12345, 4, 3, 1)
+                         : sim::SimInstrument::encodeReading(11000, 1, 3, 1);
+    });
+
+    MainWindow window;
+    QCoreApplication::processEvents();
+    window.findChild<WindowPublisher *>(QStringLiteral("windowPublisher"))
+            ->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench-8").arg(broker.port), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::widget<QLabel>(window, "publishStatus")->text(),
+                              QStringLiteral("MQTT: connected"), 10000);
+    testsupport::widget<QSpinBox>(window, "spinBox")->setValue(100);
+    QTest::mouseClick(testsupport::widget<QPushButton>(window, "readbackBtn"), Qt::LeftButton);
+
+    auto *inspection = testsupport::widget<InspectionWindow>(window, "inspectionWindow");
+    for (const auto &[name, limit] : {std::pair<const char *, const char *>{"inspLowEdit", "12.0m"},
+                                      std::pair<const char *, const char *>{"inspHighEdit", "12.4m"}}) {
+        auto *edit = inspection->findChild<QLineEdit *>(QString::fromLatin1(name));
+        QTest::keyClicks(edit, QString::fromLatin1(limit));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    auto *dut = inspection->findChild<QLineEdit *>(QStringLiteral("dutEdit"));
+    QTest::keyClicks(dut, QStringLiteral("A-7"));
+    QTest::keyClick(dut, Qt::Key_Return);
+    QCOMPARE(inspection->currentPart(), QStringLiteral("A-7"));
+    *touching = true;
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("result")).size(), 1, 20000);
+
+    // The row of the results file, every column once, the figures as numbers.
+    const Subscription::Message message = subscriber.of(QStringLiteral("result")).first();
+    const QDir folder(dataHome.filePath(QStringLiteral("micro-ohm-meter/results")));
+    const QStringList files = folder.entryList({QStringLiteral("results_*.csv")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile results(folder.filePath(files.first()));
+    QVERIFY(results.open(QIODevice::ReadOnly));
+    const QStringList columns = QString::fromUtf8(results.readLine().trimmed()).split(QLatin1Char(','));
+    const QStringList fields = QString::fromUtf8(results.readLine().trimmed()).split(QLatin1Char(','));
+    QCOMPARE(message.json.size(), columns.size() + 1); // and the host
+    for (int i = 0; i < columns.size(); ++i) {
+        if (message.json.value(columns.at(i)).isDouble())
+            QVERIFY2(message.payload.contains('"' + columns.at(i).toUtf8() + "\":" + fields.at(i).toUtf8() + ','),
+                     qPrintable(columns.at(i)));
+        else
+            QCOMPARE(message.json.value(columns.at(i)).toString(), fields.at(i));
+    }
+    QCOMPARE(message.json.value(QStringLiteral("dut")).toString(), QStringLiteral("A-7"));
+    QCOMPARE(message.json.value(QStringLiteral("reading")).toString(), QStringLiteral("12.345mΩ"));
+    QCOMPARE(message.json.value(QStringLiteral("ohms")).toDouble(), 0.012345);
+    QCOMPARE(message.json.value(QStringLiteral("verdict")).toString(), QStringLiteral("PASS"));
+    QCOMPARE(message.json.value(QStringLiteral("low_ohms")).toDouble(), 0.012);
+    qunsetenv("XDG_DATA_HOME");
 }
 
 void TestPublishWindow::markSaysWhy_data()

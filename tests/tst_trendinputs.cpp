@@ -45,6 +45,15 @@ void feed(TrendPane *pane, const QStringList &readings)
     pane->refresh();
 }
 
+// Records of an upload, as the stored-record worker hands them on.
+QVector<protocol::StoredRecord> records(const QStringList &texts)
+{
+    QVector<protocol::StoredRecord> made;
+    for (const QString &text : texts)
+        made << protocol::StoredRecord{text, protocol::parseShownValue(text)};
+    return made;
+}
+
 void type(QLineEdit *edit, const QString &text)
 {
     edit->selectAll();
@@ -213,7 +222,7 @@ void TestTrendInputs::zeroBelongsToItsTab()
     for (int i = 0; i < 10; ++i)
         stored << QStringLiteral("%1.00μΩ").arg(150 + i);
     feed(window.livePane(), live);
-    window.showStoredRecords(stored);
+    window.showStoredRecords(records(stored));
     window.storedPane()->refresh();
     auto *tabs = window.findChild<QTabWidget *>("trendTabs");
     auto *zero = window.findChild<QLineEdit *>("zeroEdit");
@@ -279,7 +288,7 @@ void TestTrendInputs::capability()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     feed(window.livePane(), readings);
-    window.showStoredRecords(readings);
+    window.showStoredRecords(records(readings));
     window.findChild<QComboBox *>("limitsMode")->setCurrentIndex(1);
     type(window.findChild<QLineEdit *>("lowEdit"), low);
     type(window.findChild<QLineEdit *>("highEdit"), high);

@@ -901,10 +901,27 @@ void TestWorkers::storedBlock()
     const std::vector<unsigned char> uploaded(block.begin(), block.end());
     ParseReadBackData worker;
     QSignalSpy finishSpy(&worker, &ParseReadBackData::finish);
+    // The records as values come first, one for each text, each the value its text shows.
+    QStringList order;
+    QVector<protocol::StoredRecord> decoded;
+    connect(&worker, &ParseReadBackData::recordsDecoded, this, [&](const QVector<protocol::StoredRecord> &r) {
+        order << QStringLiteral("records");
+        decoded = r;
+    });
+    connect(&worker, &ParseReadBackData::finish, this, [&] { order << QStringLiteral("finish"); });
     worker.doReadBackWork(uploaded, n);
     QCOMPARE(finishSpy.count(), 1);
     QCOMPARE(finishSpy.at(0).at(0).toStringList(), texts);
     QCOMPARE(finishSpy.at(0).at(1).toBool(), success);
+    QCOMPARE(order, (QStringList{QStringLiteral("records"), QStringLiteral("finish")}));
+    QCOMPARE(decoded.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        const protocol::ShownValue shown = protocol::parseShownValue(texts.at(i));
+        QCOMPARE(decoded.at(i).text, texts.at(i));
+        QVERIFY(decoded.at(i).value.valid);
+        QCOMPARE(decoded.at(i).value.overload, shown.overload);
+        QCOMPARE(protocol::ohmsText(decoded.at(i).value), protocol::ohmsText(shown));
+    }
 }
 
 // As the window hands it over: a queued signal from another thread carrying its own

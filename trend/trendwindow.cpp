@@ -269,11 +269,11 @@ void TrendWindow::clearLive()
     live->clear();
 }
 
-void TrendWindow::showStoredRecords(const QStringList &values)
+void TrendWindow::showStoredRecords(const QVector<protocol::StoredRecord> &records)
 {
     stored->clear();
-    for (int i = 0; i < values.size(); ++i)
-        stored->addReading(i + 1, protocol::parseShownValue(values.at(i)));
+    for (int i = 0; i < records.size(); ++i)
+        stored->addReading(i + 1, records.at(i).value);
 }
 
 void TrendWindow::clearStored()

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "device/storedrecord.h"
 #include "trend/trendstats.h"
 
 #include <functional>
@@ -56,7 +57,7 @@ public:
 public slots:
     void addLiveReading(const QDateTime &time, const protocol::ShownValue &value);
     void clearLive();
-    void showStoredRecords(const QStringList &values);
+    void showStoredRecords(const QVector<protocol::StoredRecord> &records);
     void clearStored();
 
     void takeZeroFromLastReadings();

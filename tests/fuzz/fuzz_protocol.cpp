@@ -8,6 +8,7 @@
 // Besides memory errors it aborts when a decoder breaks one of its own promises.
 
 #include "device/protocol.h"
+#include "device/storedrecord.h"
 
 #include <climits>
 #include <cstdint>
@@ -170,5 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(check == BlockCheck::Ok && stored.readings.size() == std::size_t(recordCount));
     for (const Reading &r : stored.readings)
         require(!storedReadingText(r).isEmpty());
+    // The records passed on: one per reading, each a value its text shows.
+    const QVector<StoredRecord> records = storedRecords(stored);
+    require(std::size_t(records.size()) == stored.readings.size());
+    for (const StoredRecord &record : records)
+        require(record.value.valid && record.value.overload == (record.text == QLatin1String("OL")));
+    if (isRow(kind) && live.reading.overload == false)
+        require(liveShownValue(live.reading).valid);
     return 0;
 }
