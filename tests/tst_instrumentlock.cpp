@@ -130,7 +130,7 @@ private:
     static void verifyRefused(const Run &run)
     {
         QVERIFY2(!run.crashed, run.err.constData());
-        QCOMPARE(run.exitCode, 6);
+        QVERIFY2(run.exitCode == 6, (QByteArray::number(run.exitCode) + ": " + run.err).constData());
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains("micro-ohm-meter-cli: /dev/hidraw60 is in use by another program"),
                  run.err.constData());

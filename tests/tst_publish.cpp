@@ -619,9 +619,11 @@ void TestPublish::refusals()
     QVERIFY(broker.start());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("log.csv"));
+    // The drain gives a refusal time to be told, TLS against the system's CAs under a
+    // sanitizer included; a run that is accepted ends as soon as its rows are delivered.
     QStringList arguments{QStringLiteral("--count"), QStringLiteral("10"), QStringLiteral("--interval"),
                           QStringLiteral("100"), QStringLiteral("--output"), file, QStringLiteral("--publish-drain"),
-                          QStringLiteral("2"), QStringLiteral("--publish"),
+                          QStringLiteral("6"), QStringLiteral("--publish"),
                           QStringLiteral("%1://bench4@127.0.0.1:%2/bench")
                                   .arg(tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"))
                                   .arg(broker.port)};
