@@ -20,8 +20,10 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DOHM_SANITIZE="$which" -DOHM_BUILD_BENCH=OFF \
-  "${launcher[@]}" >/dev/null
+# Debug (assertions on) at -O1, as the sanitizers' documentation advises: instrumented
+# code at -O0 makes the long tests several minutes slower.
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+  -DOHM_SANITIZE="$which" -DOHM_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 # Every sanitizer report of every process (the tests and the programs they start) goes to
 # a file of its own in $dir/sanitizer-reports: a report in a child process fails the run
