@@ -20,10 +20,8 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-# Debug (assertions on) at -O1, as the sanitizers' documentation advises: instrumented
-# code at -O0 makes the long tests several minutes slower.
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-  -DOHM_SANITIZE="$which" -DOHM_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DOHM_SANITIZE="$which" -DOHM_BUILD_BENCH=OFF \
+  "${launcher[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 # Every sanitizer report of every process (the tests and the programs they start) goes to
 # a file of its own in $dir/sanitizer-reports: a report in a child process fails the run
@@ -31,7 +29,9 @@ cmake --build "$dir" -j"$(nproc)"
 reports=$PWD/$dir/sanitizer-reports
 rm -rf "$reports"
 mkdir -p "$reports"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=0}:log_path=$reports/asan
+# The fast (frame-pointer) unwinder on every allocation: the slow one made the suite four
+# times slower (tst_trendstats 178 s instead of 7 s); our code keeps its frame pointers.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}:log_path=$reports/asan
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}:print_suppressions=0
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}:log_path=$reports/ubsan
 # Qt and GLib are not built with TSan: ignore what their own code does, watch ours.
