@@ -29,8 +29,9 @@ cmake --build "$dir" -j"$(nproc)"
 reports=$PWD/$dir/sanitizer-reports
 rm -rf "$reports"
 mkdir -p "$reports"
-# The fast (frame-pointer) unwinder on every allocation: the slow one made the suite four
-# times slower (tst_trendstats 178 s instead of 7 s); our code keeps its frame pointers.
+# The fast (frame-pointer) unwinder on every allocation: with the slow one the suite took
+# 498 s instead of 177 s (tst_trendstats 178 s instead of 7 s). Our code keeps its frame
+# pointers, so the stacks of its allocations stay whole.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}:log_path=$reports/asan
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}:print_suppressions=0
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}:log_path=$reports/ubsan
