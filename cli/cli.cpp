@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QTranslator>
 
 #include <chrono>
@@ -648,6 +649,9 @@ int capture(const Options &options, CaptureRequest request)
     QString publishError;
     if (!publisher.configure(options.publish, publishError))
         return usageError(publishError);
+    // However the run ends, after the file's last word: the result is on disk whatever
+    // the broker does, and what it did not take is reported, not an error.
+    const auto finishPublishing = qScopeGuard([&] { publisher.finish(options.output); });
     Instrument instrument;
     if (const int status = openInstrument(instrument, options.device))
         return status;
@@ -702,9 +706,7 @@ int capture(const Options &options, CaptureRequest request)
                         .arg(0));
         else
             sayLinkLost(lost, instrument, -1);
-        const int ended = finishOutput(out, options.output, LinkLost);
-        publisher.finish(options.output);
-        return ended;
+        return finishOutput(out, options.output, LinkLost);
     }
     const inspection::Capture &captured = result.record.capture;
     if (result.end == CaptureOutcome::End::NoContact)
@@ -721,11 +723,8 @@ int capture(const Options &options, CaptureRequest request)
     inspection::ResultRecord record = result.record;
     record.number = int(next);
     const QByteArray line = inspection::resultsCsvLine(record);
-    if (!writeLine(out, line, options.output)) {
-        const int ended = finishOutput(out, options.output, out.readerGone() ? Success : Failure);
-        publisher.finish(options.output);
-        return ended;
-    }
+    if (!writeLine(out, line, options.output))
+        return finishOutput(out, options.output, out.readerGone() ? Success : Failure);
     publisher.row(out.filePath(), inspection::resultsCsvHeader(), QStringLiteral("result"), line);
     int status = Success;
     switch (result.verdict) {
@@ -741,8 +740,6 @@ int capture(const Options &options, CaptureRequest request)
         break;
     }
     const int written = finishOutput(out, options.output, Success);
-    // On disk whatever the broker does: what it did not take is reported, not an error.
-    publisher.finish(options.output);
     return written == Success ? status : written;
 }
 

@@ -2,6 +2,7 @@
 
 #include "device/instrumentlink.h"
 #include "device/protocol.h"
+#include "device/storedrecord.h"
 
 ParseRealTimeData::ParseRealTimeData(InstrumentLink &link, QObject *parent)
     : QObject(parent)
@@ -33,14 +34,12 @@ void ParseRealTimeData::doRealTimeWork(hid_device *device)
         const protocol::Reading &reading = decoded.reading;
         if (!decoded.readingValid)
             return; // no valid unit: the sample is dropped
-        if (reading.overload) {
+        // The value as the logger makes it; the text from its digits.
+        live.value = protocol::liveShownValue(reading);
+        if (reading.overload)
             valueTexts << tr("OL");
-            live.value = protocol::overloadValue();
-        } else {
-            const QString number = protocol::formatLiveNumber(reading.value, reading.decimals);
-            valueTexts << number + tr(protocol::unitText(reading.unitCode));
-            live.value = protocol::shownValue(number, reading.unitCode);
-        }
+        else
+            valueTexts << live.value.number + tr(protocol::unitText(reading.unitCode));
     }
 
     if (decoded.hasModeRange) {

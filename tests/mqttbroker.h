@@ -285,4 +285,37 @@ private:
     QByteArray buffer;
 };
 
+// The header and the first row of a CSV file of ours (no quoted commas), split into fields.
+inline bool firstRow(const QString &path, QStringList &columns, QStringList &fields)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    columns = QString::fromUtf8(file.readLine().trimmed()).split(QLatin1Char(','));
+    fields = QString::fromUtf8(file.readLine().trimmed()).split(QLatin1Char(','));
+    return fields.size() == columns.size();
+}
+
+// Empty when `message` holds the row `fields` of a file with `columns`, each column once
+// (a figure as the file's digits, anything else as the same string), and `extras` more
+// members; otherwise what differs.
+inline QString rowDifference(const Subscription::Message &message, const QStringList &columns,
+                             const QStringList &fields, int extras)
+{
+    if (message.json.size() != columns.size() + extras)
+        return QStringLiteral("%1 members, not %2").arg(message.json.size()).arg(columns.size() + extras);
+    for (int i = 0; i < columns.size(); ++i) {
+        const QByteArray key = '"' + columns.at(i).toUtf8() + "\":";
+        if (message.payload.count(key) != 1)
+            return QStringLiteral("%1 is not named once").arg(columns.at(i));
+        const QJsonValue value = message.json.value(columns.at(i));
+        const bool same = value.isDouble() ? message.payload.contains(key + fields.at(i).toUtf8() + ',')
+                                           : value.toString() == fields.at(i);
+        if (!same)
+            return QStringLiteral("%1 is not %2 in %3")
+                    .arg(columns.at(i), fields.at(i), QString::fromUtf8(message.payload));
+    }
+    return QString();
+}
+
 } // namespace mqtttest

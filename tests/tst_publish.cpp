@@ -395,22 +395,11 @@ void TestPublish::capturedResultArrives()
 
     QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("result")).size(), 1, 10000);
     const Subscription::Message message = subscriber.of(QStringLiteral("result")).first();
-    QFile results(file);
-    QVERIFY(results.open(QIODevice::ReadOnly));
-    const QStringList columns = QString::fromUtf8(results.readLine().trimmed()).split(QLatin1Char(','));
-    const QStringList fields = QString::fromUtf8(results.readLine().trimmed()).split(QLatin1Char(','));
-    QCOMPARE(fields.size(), columns.size());
-    // Every column of the row once, then the host.
-    QCOMPARE(message.json.size(), columns.size() + 1);
-    QCOMPARE(message.payload.count("\"instrument\":"), 1);
-    for (int i = 0; i < columns.size(); ++i) {
-        const QJsonValue value = message.json.value(columns.at(i));
-        if (value.isDouble())
-            QVERIFY2(message.payload.contains('"' + columns.at(i).toUtf8() + "\":" + fields.at(i).toUtf8() + ','),
-                     qPrintable(columns.at(i)));
-        else
-            QCOMPARE(value.toString(), fields.at(i));
-    }
+    QStringList columns, fields;
+    QVERIFY(firstRow(file, columns, fields));
+    // Every column of the row once (the instrument too), then the host.
+    const QString difference = rowDifference(message, columns, fields, 1);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(message.json.value(QStringLiteral("dut")).toString(), QStringLiteral("A-7"));
     QCOMPARE(message.json.value(QStringLiteral("verdict")).toString(), QStringLiteral("PASS"));
     QVERIFY(message.json.value(QStringLiteral("ohms")).isDouble());

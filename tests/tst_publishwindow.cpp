@@ -162,18 +162,10 @@ void TestPublishWindow::inspectionResultsArrive()
     const QDir folder(dataHome.filePath(QStringLiteral("micro-ohm-meter/results")));
     const QStringList files = folder.entryList({QStringLiteral("results_*.csv")}, QDir::Files);
     QCOMPARE(files.size(), 1);
-    QFile results(folder.filePath(files.first()));
-    QVERIFY(results.open(QIODevice::ReadOnly));
-    const QStringList columns = QString::fromUtf8(results.readLine().trimmed()).split(QLatin1Char(','));
-    const QStringList fields = QString::fromUtf8(results.readLine().trimmed()).split(QLatin1Char(','));
-    QCOMPARE(message.json.size(), columns.size() + 1); // and the host
-    for (int i = 0; i < columns.size(); ++i) {
-        if (message.json.value(columns.at(i)).isDouble())
-            QVERIFY2(message.payload.contains('"' + columns.at(i).toUtf8() + "\":" + fields.at(i).toUtf8() + ','),
-                     qPrintable(columns.at(i)));
-        else
-            QCOMPARE(message.json.value(columns.at(i)).toString(), fields.at(i));
-    }
+    QStringList columns, fields;
+    QVERIFY(firstRow(folder.filePath(files.first()), columns, fields));
+    const QString difference = rowDifference(message, columns, fields, 1); // and the host
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(message.json.value(QStringLiteral("dut")).toString(), QStringLiteral("A-7"));
     QCOMPARE(message.json.value(QStringLiteral("reading")).toString(), QStringLiteral("12.345mΩ"));
     QCOMPARE(message.json.value(QStringLiteral("ohms")).toDouble(), 0.012345);
