@@ -6,11 +6,15 @@
 
 #include "inspection/inspectionwindow.h"
 #include "inspection/resultsformat.h"
+#include "plan/testplan.h"
 
 #include <QTimer>
 
 void MainWindow::attachInspectionWindow()
 {
+    // The first start gets the example plan in the user's plans folder. A folder that
+    // cannot be made only means no plan to choose; the inspection window still works.
+    plans::seedPlansFolder(plans::defaultPlansFolder(), plans::examplePlanFiles());
     inspectionWindow = new InspectionWindow(inspection::defaultResultsFolder(), this);
     connect(this, &MainWindow::liveRowAppended, inspectionWindow, [this](const LiveRow &row) {
         inspectionWindow->setInstrument(QString::fromStdString(link->instrumentNode()));

@@ -4,6 +4,7 @@
 #include "cli/clidevice.h"
 #include "cli/cliserve.h"
 #include "cli/clipublish.h"
+#include "cli/cliplan.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
 #include "device/storedrecord.h"
@@ -827,6 +828,10 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         "3 没有找到仪器或没有仪器应答（或 --device 不是 hidraw 设备节点），4 权限不足，\n"
         "5 运行中连接中断（包括连续 10 个样本失败），6 仪器正被另一个程序使用，\n"
         "7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE）。"));
+    parser.setApplicationDescription(parser.applicationDescription()
+                                     + CommandLineTool::tr("\n\n测试计划：\n"
+                                                           "  plan check FILE  检查测试计划文件（JSON）：可用时退出 0，"
+                                                           "否则退出 2 并给出文件、测试点和原因"));
     parser.addPositionalArgument(QStringLiteral("command"), CommandLineTool::tr("list、read、log、download、serve、report 或 capture"),
                                  QStringLiteral("<command>"));
     const QCommandLineOption help = parser.addHelpOption();
@@ -916,6 +921,14 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     // rest of the arguments.
     if (positional.first() == QLatin1String("report"))
         return runReport(argv);
+    // `plan check FILE` reads a test plan, not the instrument.
+    if (positional.first() == QLatin1String("plan")) {
+        if (!parser.optionNames().isEmpty())
+            return usageError(CommandLineTool::tr("选项 --%1 不适用于 %2 命令").arg(parser.optionNames().first(), positional.first()));
+        if (positional.size() != 3 || positional.at(1) != QLatin1String("check"))
+            return usageError(CommandLineTool::tr("用法：plan check FILE"));
+        return checkPlan(positional.at(2), say);
+    }
     if (positional.size() > 1)
         return usageError(CommandLineTool::tr("只能给出一个命令，多余的参数：%1").arg(positional.mid(1).join(QLatin1Char(' '))));
     Options options;

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -214,8 +215,62 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     connect(reportAct, &QAction::triggered, this, &InspectionWindow::reportResults);
     connect(reportButton, &QPushButton::clicked, reportAct, &QAction::trigger);
 
+    loadSettings();
+    applyLimits();
     applySettings();
     retranslate();
+    // Saved as they change, after loading (which changes them too).
+    for (QLineEdit *edit : {operatorEdit, lowEdit, highEdit})
+        connect(edit, &QLineEdit::editingFinished, this, &InspectionWindow::saveSettings);
+    connect(countSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &InspectionWindow::saveSettings);
+    for (QDoubleSpinBox *spin : {tolSpin, timeoutSpin})
+        connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &InspectionWindow::saveSettings);
+}
+
+namespace {
+
+QSettings inspectionSettings()
+{
+    return QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter"));
+}
+
+} // namespace
+
+void InspectionWindow::loadSettings()
+{
+    QSettings stored = inspectionSettings();
+    stored.beginGroup(QStringLiteral("inspection"));
+    // Texts as they were typed (a limit that was no value is marked again); numbers
+    // within the ranges of their boxes, which clamp them.
+    constexpr int LongestText = 200;
+    for (auto [edit, key] : {std::pair<QLineEdit *, const char *>{operatorEdit, "operator"}, {lowEdit, "low"},
+                             {highEdit, "high"}}) {
+        const QString key16 = QString::fromLatin1(key);
+        if (stored.contains(key16))
+            edit->setText(stored.value(key16).toString().left(LongestText));
+    }
+    bool ok = false;
+    const int samples = stored.value(QStringLiteral("samples")).toInt(&ok);
+    if (ok)
+        countSpin->setValue(samples);
+    for (auto [spin, key] : {std::pair<QDoubleSpinBox *, const char *>{tolSpin, "spread_percent"},
+                             {timeoutSpin, "timeout_s"}}) {
+        const double value = stored.value(QString::fromLatin1(key)).toDouble(&ok);
+        if (ok && std::isfinite(value))
+            spin->setValue(value);
+    }
+}
+
+void InspectionWindow::saveSettings()
+{
+    QSettings stored = inspectionSettings();
+    stored.beginGroup(QStringLiteral("inspection"));
+    stored.setValue(QStringLiteral("operator"), operatorEdit->text());
+    stored.setValue(QStringLiteral("low"), lowEdit->text());
+    stored.setValue(QStringLiteral("high"), highEdit->text());
+    stored.setValue(QStringLiteral("samples"), countSpin->value());
+    stored.setValue(QStringLiteral("spread_percent"), tolSpin->value());
+    stored.setValue(QStringLiteral("timeout_s"), timeoutSpin->value());
 }
 
 void InspectionWindow::retranslate()

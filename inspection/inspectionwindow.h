@@ -83,6 +83,10 @@ private:
     void showVerdict(inspection::Verdict verdict, const QString &dut, const QString &value);
     void updateStatus();
     void updateFileLabel();
+    // The operator, the limits and the capture settings, remembered from one start to
+    // the next (QSettings, group "inspection").
+    void loadSettings();
+    void saveSettings();
 
     QLabel *dutLabel = nullptr;
     QLineEdit *dutEdit = nullptr;

@@ -17,6 +17,10 @@ install(TARGETS micro-ohm-meter-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # `micro-ohm-meter-cli report` runs it from the logger's own folder.
 install(TARGETS micro-ohm-meter-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# --- The example test plan: copied to the user's plans folder on the first start ------
+install(FILES ${CMAKE_SOURCE_DIR}/resources/plans/example.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/micro-ohm-meter/plans)
+
 # --- udev: access for the user at the seat ---------------------------------------
 # udev reads rules from /usr/lib/udev/rules.d whatever the install prefix, so the rule goes
 # there. Its number is below 73: the uaccess tag must be set before 73-seat-late.rules

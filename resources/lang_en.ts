@@ -272,6 +272,29 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
         <translation>option --%1 does not apply to the %2 command</translation>
     </message>
     <message>
+        <source>
+
+测试计划：
+  plan check FILE  检查测试计划文件（JSON）：可用时退出 0，否则退出 2 并给出文件、测试点和原因</source>
+        <translation>
+
+Test plans:
+  plan check FILE  checks a test plan file (JSON): exit 0 when it can be used,
+                   else 2 with the file, the point and the reason</translation>
+    </message>
+    <message>
+        <source>用法：plan check FILE</source>
+        <translation>usage: plan check FILE</translation>
+    </message>
+    <message>
+        <source>%1：“%2”，%3 个测试点，SHA-256 %4</source>
+        <translation>%1: “%2”, %3 points, SHA-256 %4</translation>
+    </message>
+    <message>
+        <source>  %1  %2 到 %3 Ω，零点 %4 Ω</source>
+        <translation>  %1  %2 to %3 Ω, zero %4 Ω</translation>
+    </message>
+    <message>
         <source>--device 需要一个设备节点路径</source>
         <translation>--device needs the path of a device node</translation>
     </message>
@@ -1389,6 +1412,161 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
     <message>
         <source>零件</source>
         <translation>Part</translation>
+    </message>
+</context>
+<context>
+    <name>PlanFile</name>
+    <message>
+        <source>没有值</source>
+        <translation>no value</translation>
+    </message>
+    <message>
+        <source>小数点必须是“.”</source>
+        <translation>the decimal point must be “.”</translation>
+    </message>
+    <message>
+        <source>不是数值</source>
+        <translation>not a number</translation>
+    </message>
+    <message>
+        <source>数值超出范围</source>
+        <translation>the number is out of range</translation>
+    </message>
+    <message>
+        <source>百分比必须大于 0 且小于 100</source>
+        <translation>a percent must be above 0 and below 100</translation>
+    </message>
+    <message>
+        <source>“%1”必须是数值或文本（如 "11.9m"）</source>
+        <translation>“%1” must be a number or text (such as "11.9m")</translation>
+    </message>
+    <message>
+        <source>“%1”的值“%2”：%3</source>
+        <translation>“%1” is “%2”: %3</translation>
+    </message>
+    <message>
+        <source>“%1”的值“%2”为负</source>
+        <translation>“%1” is “%2”, below zero</translation>
+    </message>
+    <message>
+        <source>下限高于上限</source>
+        <translation>low is above high</translation>
+    </message>
+    <message>
+        <source>未知的键“%1”</source>
+        <translation>unknown key “%1”</translation>
+    </message>
+    <message>
+        <source>“%1”中未知的键“%2”</source>
+        <translation>unknown key “%2” in “%1”</translation>
+    </message>
+    <message>
+        <source>缺少“%1”</source>
+        <translation>“%1” is missing</translation>
+    </message>
+    <message>
+        <source>“%1”必须是文本</source>
+        <translation>“%1” must be text</translation>
+    </message>
+    <message>
+        <source>“%1”必须是 1 到 %2 个字符，前后没有空白</source>
+        <translation>“%1” must be 1 to %2 characters without blanks around them</translation>
+    </message>
+    <message>
+        <source>“%1”必须是数值</source>
+        <translation>“%1” must be a number</translation>
+    </message>
+    <message>
+        <source>大于 %1、不超过 %2</source>
+        <translation>above %1 and at most %2</translation>
+    </message>
+    <message>
+        <source>%1 到 %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>“%1”必须为 %2，而不是 %3</source>
+        <translation>“%1” must be %2, not %3</translation>
+    </message>
+    <message>
+        <source>“samples”必须是整数</source>
+        <translation>“samples” must be a whole number</translation>
+    </message>
+    <message>
+        <source>“capture”必须是对象</source>
+        <translation>“capture” must be an object</translation>
+    </message>
+    <message>
+        <source>“temperature”必须是对象</source>
+        <translation>“temperature” must be an object</translation>
+    </message>
+    <message>
+        <source>“temperature”需要“material”或“alpha”，二者只能有一个</source>
+        <translation>“temperature” needs “material” or “alpha”, not both</translation>
+    </message>
+    <message>
+        <source>未知的材料“%1”（copper 或 aluminium；其他材料用“alpha”）</source>
+        <translation>unknown material “%1” (copper or aluminium; give “alpha” for another)</translation>
+    </message>
+    <message>
+        <source>测试点必须是对象</source>
+        <translation>a point must be an object</translation>
+    </message>
+    <message>
+        <source>“low”/“high”和“nominal”/“percent”只能用一种</source>
+        <translation>either “low”/“high” or “nominal”/“percent”, not both</translation>
+    </message>
+    <message>
+        <source>不是 JSON：%1（第 %2 个字节）</source>
+        <translation>not JSON: %1 (at byte %2)</translation>
+    </message>
+    <message>
+        <source>计划必须是 JSON 对象</source>
+        <translation>a plan must be a JSON object</translation>
+    </message>
+    <message>
+        <source>“id_pattern”不是有效的正则表达式：%1（第 %2 个字符）</source>
+        <translation>“id_pattern” is no valid regular expression: %1 (at character %2)</translation>
+    </message>
+    <message>
+        <source>“points”必须是数组</source>
+        <translation>“points” must be an array</translation>
+    </message>
+    <message>
+        <source>计划没有测试点</source>
+        <translation>the plan has no points</translation>
+    </message>
+    <message>
+        <source>测试点多于 %1 个</source>
+        <translation>more than %1 points</translation>
+    </message>
+    <message>
+        <source>测试点名称重复</source>
+        <translation>a point of this name comes earlier</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1：测试点 %2：%3</source>
+        <translation>%1: point %2: %3</translation>
+    </message>
+    <message>
+        <source>文件大于 %1 字节</source>
+        <translation>the file is larger than %1 bytes</translation>
+    </message>
+    <message>
+        <source>无法读取：%1</source>
+        <translation>cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹 %1</source>
+        <translation>cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>无法把 %1 复制到 %2：%3</source>
+        <translation>cannot copy %1 to %2: %3</translation>
     </message>
 </context>
 <context>

@@ -51,18 +51,11 @@ std::uint64_t ProbeCycle::length()
     return n;
 }
 
-ReadingCode ProbeCycle::reading(std::uint64_t index)
+namespace {
+
+// The k-th reading of a touch of `part` after the probes came down: bounce, settle, hold.
+ReadingCode touchReading(const Part &part, int k)
 {
-    int k = int(index % length());
-    int p = 0;
-    while (k >= partLength(Parts[p])) {
-        k -= partLength(Parts[p]);
-        ++p;
-    }
-    const Part &part = Parts[p];
-    if (k < OpenReadings)
-        return overloadReading();
-    k -= OpenReadings;
     if (k < BounceReadings) {
         if (k % 2 == 1)
             return overloadReading();
@@ -78,6 +71,85 @@ ReadingCode ProbeCycle::reading(std::uint64_t index)
     if (part.drift)
         return milliohms(part.microohms + part.drift * k);
     return milliohms(part.microohms + Noise[k % int(sizeof(Noise) / sizeof(Noise[0]))]);
+}
+
+} // namespace
+
+ReadingCode ProbeCycle::reading(std::uint64_t index)
+{
+    int k = int(index % length());
+    int p = 0;
+    while (k >= partLength(Parts[p])) {
+        k -= partLength(Parts[p]);
+        ++p;
+    }
+    if (k < OpenReadings)
+        return overloadReading();
+    return touchReading(Parts[p], k - OpenReadings);
+}
+
+namespace {
+
+// The parts of the multi-point mode, each touched at J1, J2, J3 and J4 in turn.
+constexpr int PlanPoints = 4;
+constexpr Part PlanParts[][PlanPoints] = {
+    {{12150, 0}, {12100, 0}, {25000, 0}, {8215, 0}},
+    {{12150, 0}, {12100, 0}, {25900, 0}, {8215, 0}},
+    {{12150, 0}, {12100, 8}, {25000, 0}, {8215, 0}},
+    {{11700, 0}, {12100, 0}, {25000, 0}, {8215, 0}},
+};
+// Probes in the air while the next part is fetched and its id scanned.
+constexpr int BetweenPartsReadings = 10;
+
+int touchLength(const Part &part)
+{
+    return BounceReadings + SettleReadings + holdReadings(part);
+}
+
+int planPartLength(const Part (&points)[PlanPoints])
+{
+    int n = BetweenPartsReadings - OpenReadings;
+    for (const Part &point : points)
+        n += OpenReadings + touchLength(point);
+    return n;
+}
+
+} // namespace
+
+std::uint64_t PlanProbeCycle::length()
+{
+    std::uint64_t n = 0;
+    for (const auto &points : PlanParts)
+        n += std::uint64_t(planPartLength(points));
+    return n;
+}
+
+ReadingCode PlanProbeCycle::reading(std::uint64_t index)
+{
+    int k = int(index % length());
+    int p = 0;
+    while (k >= planPartLength(PlanParts[p])) {
+        k -= planPartLength(PlanParts[p]);
+        ++p;
+    }
+    k -= BetweenPartsReadings - OpenReadings;
+    if (k < 0)
+        return overloadReading();
+    for (const Part &point : PlanParts[p]) {
+        if (k < OpenReadings)
+            return overloadReading();
+        k -= OpenReadings;
+        if (k < touchLength(point))
+            return touchReading(point, k);
+        k -= touchLength(point);
+    }
+    return overloadReading(); // not reached: k lies within the part
+}
+
+ReadingCode nextPlanProbeReading()
+{
+    static std::atomic<std::uint64_t> next{0};
+    return PlanProbeCycle::reading(next++);
 }
 
 ReadingCode nextProbeReading()

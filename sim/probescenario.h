@@ -31,6 +31,26 @@ public:
 // SimInstrument::setReadingGenerator.
 ReadingCode nextProbeReading();
 
+// The multi-point mode ("probe-points"): an operator testing parts under the example
+// plan (resources/plans/example.json: J1 11.9m-12.4m, J2 12.1m ± 2 %, J3 24.5m-25.5m,
+// J4 8.2m ± 3 % after a zero of 15 μΩ), touching the four points of each part in turn.
+// Every touch is open (4 × OL), bounce, settle and hold as above; 10 × OL before each
+// part while its id is scanned. The parts, in mΩ:
+//   J1 12.150, J2 12.100, J3 25.000, J4 8.215   PASS
+//   J3 25.900                                   FAIL (J3 FAIL-HI)
+//   J2 drifting up from 12.100                  INCOMPLETE (J2 UNSTABLE)
+//   J1 11.700                                   FAIL (J1 FAIL-LO)
+// then again from the first.
+class PlanProbeCycle
+{
+public:
+    static ReadingCode reading(std::uint64_t index);
+    static std::uint64_t length();
+};
+
+// The next reading of the process's one multi-point cycle (thread-safe).
+ReadingCode nextPlanProbeReading();
+
 // The reading that means OL: 1100.0 (11000 / 10).
 ReadingCode overloadReading();
 

@@ -27,6 +27,7 @@
 //   time-scale=X         multiplies every wait (read timeouts), e.g. 0.05 for quick tests
 //   probe                the live readings of an operator testing parts one after the
 //                        other: open, bounce, settle, hold, lift (sim/probescenario.h)
+//   probe-points         the same, four points per part for the example plan
 //
 // The program code is the same as in the real build; only hidapi is replaced.
 
@@ -56,6 +57,7 @@ struct Scenario {
     long badUnitEvery = 0;
     long badHeaderEvery = 0;
     bool probe = false; // the probe cycle instead of the drifting demo reading
+    bool probePoints = false; // the multi-point probe cycle
 };
 
 bool parseCode(const QByteArray &hex, sim::ReadingCode &code)
@@ -181,6 +183,8 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
                 instrument.setPersistentFault(command, sim::Fault::cutShort(length, report));
         } else if (key == "probe") {
             scenario.probe = true;
+        } else if (key == "probe-points") {
+            scenario.probePoints = true;
         } else if (key == "time-scale") {
             instrument.setTimeScale(value.toDouble(&ok));
         } else {
@@ -221,7 +225,9 @@ int main(int argc, char *argv[])
             instrument.queueFault(sim::Command::ReadMeasurement, sim::Fault::wrongTag());
         sim::ReadingCode code = !scenario->readings.empty()
                 ? scenario->readings[std::size_t(n - 1) % scenario->readings.size()]
-                : scenario->probe ? sim::ProbeCycle::reading(std::uint64_t(n - 1)) : sim::nextDemoReading();
+                : scenario->probe ? sim::ProbeCycle::reading(std::uint64_t(n - 1))
+                : scenario->probePoints ? sim::PlanProbeCycle::reading(std::uint64_t(n - 1))
+                                        : sim::nextDemoReading();
         if (scenario->badUnitEvery > 0 && n % scenario->badUnitEvery == 0)
             code[2] = static_cast<unsigned char>((code[2] & 0xF0) | 0x03);
         return code;

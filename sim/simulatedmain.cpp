@@ -3,7 +3,8 @@
 // window is marked so nobody takes its numbers for a measurement. With
 // OHM_SIM_SCENARIO=probe the live reading is an operator testing parts one after the
 // other (open, bounce, settle, hold, lift: sim/probescenario.h), for the inspection
-// window.
+// window. OHM_SIM_SCENARIO=probe-points: the same operator touching four points of each
+// part, for a test plan (the example plan) in the inspection window.
 
 #include "app/application.h"
 #include "app/commandline.h"
@@ -29,6 +30,8 @@ int main(int argc, char *argv[])
     sim::seedDemoInstrument();
     if (qgetenv("OHM_SIM_SCENARIO") == "probe")
         sim::SimInstrument::instance().setReadingGenerator(sim::nextProbeReading);
+    else if (qgetenv("OHM_SIM_SCENARIO") == "probe-points")
+        sim::SimInstrument::instance().setReadingGenerator(sim::nextPlanProbeReading);
 
     MainWindow window;
     auto *mark = new QLabel(QStringLiteral(" SIMULATED INSTRUMENT · 模拟仪器 "));

@@ -44,6 +44,10 @@ check_layer(report "report/*.cpp;report/*.h" "\"(app|cli|realtime|storedrecords|
 check_layer(inspection "inspection/capturerule.*;inspection/results*" "\"(app|cli|realtime|storedrecords|device/instrumentlink|device/hid|sessionlog)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui;<qcustomplot")
 check_layer(inspectionwindow "inspection/*.cpp;inspection/*.h" "\"(app|cli|sessionlog)/")
 check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog|inspection)/")
+# Test plans sit on inspection, below the inspection window and the logger; nothing
+# below them includes them.
+check_layer(plan "plan/*.cpp;plan/*.h" "\"(app|cli|realtime|storedrecords|export|report|publish|remote|device/instrumentlink|device/hid|sessionlog)/;\"inspection/inspectionwindow;\"trend/trend(window|pane);${widgets};<QtGui;<QGui;<qcustomplot")
+check_layer(belowplan "device/*.cpp;device/*.h;export/*.cpp;export/*.h;trend/trendstats.*;trend/trendseries.*;inspection/capturerule.*;inspection/results*;publish/*.cpp;publish/*.h;remote/*.cpp;remote/*.h" "\"plan/")
 
 if(failures)
   message(FATAL_ERROR "Includes that cross the layers upwards:${failures}")

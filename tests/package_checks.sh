@@ -70,6 +70,7 @@ contents)
     ./usr/share/man/man1/micro-ohm-meter.1.gz
     ./usr/share/doc/micro-ohm-meter/copyright
     ./usr/share/doc/micro-ohm-meter/changelog.gz
+    ./usr/share/micro-ohm-meter/plans/example.json
   )
   if [ "$has_cli" = 1 ]; then
     expected+=(./usr/bin/micro-ohm-meter-cli ./usr/share/man/man1/micro-ohm-meter-cli.1.gz

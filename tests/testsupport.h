@@ -145,6 +145,12 @@ inline void configureOnce()
             static QTemporaryDir dataHome;
             qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         }
+        // The same for the settings and plans under $XDG_CONFIG_HOME (the inspection
+        // window remembers its fields, the first start copies the example plan).
+        if (!qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+            static QTemporaryDir configHome;
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+        }
         // The instrument nodes are locked in the runtime folder: a folder of this test
         // program alone, so that test programs running side by side (each with its own
         // simulated instrument at the same node path) never meet.

@@ -7,6 +7,7 @@
 #include "inspection/inspectionwindow.h"
 #include "testsupport.h"
 
+#include <QSettings>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -148,6 +149,8 @@ void TestInspectionWindow::init()
     probes = std::make_shared<Probes>();
     auto shared = probes;
     instrument.setReadingGenerator([shared] { return shared->next(); });
+    // The window remembers its fields: every case starts from none remembered.
+    QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).remove(QStringLiteral("inspection"));
     window = new MainWindow;
     QCoreApplication::processEvents(); // the start-up switch to English
 }

@@ -1,0 +1,129 @@
+#pragma once
+// One part tested under a plan: its points touched in the plan's order, each capture
+// judged against its point's limits after the point's lead zero and, when the plan has
+// a temperature section, the temperature correction; then the part's verdict.
+//
+// A pure state machine: captures in (from the capture rule), results out, no clock, no
+// file. For every capture it gives what a results row of the point needs, and for the
+// part what the part's row needs; the caller writes them.
+//
+//   start(id)   opens a part at its first point; a part still open is ended INCOMPLETE
+//               (a new scan in the middle of a part)
+//   capture()   judges the capture as the current point and moves to the next; after
+//               the last point the part ends
+//   redo()      the last point captured is captured again: its earlier result stays
+//               in the record, the newer one counts for the part
+//   abort()     ends the open part INCOMPLETE
+//
+// The part's verdict: PASS when every point passed; FAIL when a point was judged
+// FAIL-LO or FAIL-HI; otherwise (a point UNSTABLE: no stable reading before the
+// timeout, so not measured) INCOMPLETE, as is every part ended before its last point.
+
+#include "inspection/capturerule.h"
+#include "plan/testplan.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace plans {
+
+enum class PartVerdict { Pass, Fail, Incomplete };
+
+// "PASS", "FAIL", "INCOMPLETE" (the same in every language).
+QString partVerdictText(PartVerdict verdict);
+
+// What a results row of one point capture needs.
+struct PointResult {
+    QString dut;
+    int index = -1; // of the point in the plan
+    QString point;
+    int attempt = 1; // 2, 3, ... for a point captured again after redo()
+    inspection::Capture capture;
+    QString reading;                   // as the tables show it; empty when the window held no reading
+    double readingOhms = trend::NoValue; // that value in ohms, as the instrument gave it
+    double ohms = trend::NoValue;      // after the lead zero and the temperature correction: the value judged
+    inspection::Verdict verdict = inspection::Verdict::Unstable; // Pass, FailLow, FailHigh or Unstable
+    trend::Limits limits;
+    double zeroOhms = 0;
+    bool temperatureCorrected = false; // the next three are NaN without it
+    double temperatureC = trend::NoValue;
+    double alpha = trend::NoValue;
+    double referenceC = trend::NoValue;
+};
+
+// What the part's row needs.
+struct PartResult {
+    QString dut;
+    PartVerdict verdict = PartVerdict::Incomplete;
+    bool endedEarly = false; // abort() or a new scan before the last point
+    int points = 0;          // in the plan
+    int passed = 0;          // points whose counting capture passed
+    int captures = 0;        // every capture of the part, those redone included
+    int redos = 0;
+    QStringList failedPoints; // points whose counting capture did not pass, in plan order
+};
+
+class PartSequence
+{
+public:
+    enum class StartError {
+        None,
+        EmptyId,
+        TemperatureNeeded,       // the plan corrects for temperature and none was given
+        TemperatureOutOfRange,   // outside -60 to 300 °C
+    };
+
+    struct Started {
+        StartError error = StartError::None;
+        std::optional<PartResult> ended; // the part that was open, ended INCOMPLETE
+    };
+
+    struct Step {
+        PointResult point;
+        std::optional<PartResult> part; // when this capture was the part's last point
+    };
+
+    explicit PartSequence(TestPlan plan);
+
+    const TestPlan &plan() const { return testPlan; }
+
+    // Opens a part. `temperatureC` is used (and needed) only when the plan has a
+    // temperature section. A refused start leaves an open part as it was.
+    Started start(const QString &dut, double temperatureC = trend::NoValue);
+    // The capture of the current point; nothing when no part is open.
+    std::optional<Step> capture(const inspection::Capture &capture);
+    // Goes back to the last point captured, once; false when no point of the open part
+    // has been captured yet or a redo is already waiting.
+    bool redo();
+    // Ends the open part INCOMPLETE; nothing when none is open.
+    std::optional<PartResult> abort();
+
+    bool isOpen() const { return open; }
+    QString dut() const { return partId; }
+    // The point to touch now; -1 without an open part.
+    int currentIndex() const { return open ? current : -1; }
+    bool redoing() const { return open && redoPending; }
+    // The latest capture of each point of the open (or the last) part; empty while the
+    // point waits. The point being captured again keeps its earlier result until then.
+    const std::optional<PointResult> &result(int index) const { return counting.at(std::size_t(index)); }
+
+private:
+    PointResult judge(const inspection::Capture &capture) const;
+    PartResult finish(bool early);
+
+    TestPlan testPlan;
+    bool open = false;
+    QString partId;
+    double temperature = trend::NoValue;
+    int current = 0;
+    bool redoPending = false;
+    int captures = 0;
+    int redos = 0;
+    std::vector<int> attempts;
+    std::vector<std::optional<PointResult>> counting;
+};
+
+} // namespace plans

@@ -1,0 +1,477 @@
+#include "plan/testplan.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+
+// The translation context of the plan texts.
+class PlanFile
+{
+    Q_DECLARE_TR_FUNCTIONS(PlanFile)
+};
+
+namespace plans {
+namespace {
+
+using Code = PlanError::Code;
+
+// --- Values and limits ----------------------------------------------------------------
+// The one place a plan reads a typed value or makes a pair of limits: the rule the
+// window applies to what the operator types.
+
+struct Value {
+    double value = trend::NoValue;
+    Code error = Code::None;
+    QString reason;
+};
+
+QString typedErrorText(trend::TypedError error)
+{
+    switch (error) {
+    case trend::TypedError::Empty:
+        return PlanFile::tr("没有值");
+    case trend::TypedError::DecimalComma:
+        return PlanFile::tr("小数点必须是“.”");
+    case trend::TypedError::NotANumber:
+        return PlanFile::tr("不是数值");
+    case trend::TypedError::NotFinite:
+        return PlanFile::tr("数值超出范围");
+    case trend::TypedError::PercentRange:
+        return PlanFile::tr("百分比必须大于 0 且小于 100");
+    case trend::TypedError::None:
+        break;
+    }
+    return QString();
+}
+
+// `key`'s value: text as typed ("11.9m", "2%") or a JSON number (ohms or percent).
+Value typedValue(const QString &key, const QJsonValue &json, trend::TypedKind kind)
+{
+    Value v;
+    QString text;
+    if (json.isString()) {
+        text = json.toString();
+    } else if (json.isDouble()) {
+        // The shortest text that reads back as the same double.
+        text = QString::number(json.toDouble(), 'g', 17);
+    } else {
+        v.error = Code::WrongType;
+        v.reason = PlanFile::tr("“%1”必须是数值或文本（如 \"11.9m\"）").arg(key);
+        return v;
+    }
+    const trend::TypedValue typed = trend::parseTypedValue(text, kind);
+    if (!typed.ok()) {
+        v.error = Code::BadValue;
+        v.reason = PlanFile::tr("“%1”的值“%2”：%3").arg(key, text, typedErrorText(typed.error));
+        return v;
+    }
+    if (kind == trend::TypedKind::Ohms && typed.value < 0) {
+        v.error = Code::NegativeValue;
+        v.reason = PlanFile::tr("“%1”的值“%2”为负").arg(key, text);
+        return v;
+    }
+    v.value = typed.value;
+    return v;
+}
+
+struct LimitsResult {
+    trend::Limits limits;
+    Code error = Code::None;
+    QString reason;
+};
+
+LimitsResult limitsBetween(double low, double high)
+{
+    LimitsResult result;
+    if (low > high) {
+        result.error = Code::LowAboveHigh;
+        result.reason = PlanFile::tr("下限高于上限");
+        return result;
+    }
+    result.limits = trend::Limits::between(low, high);
+    return result;
+}
+
+LimitsResult limitsAround(double nominal, double percent)
+{
+    LimitsResult result;
+    result.limits = trend::Limits::nominal(nominal, percent);
+    return result;
+}
+
+// --- Reading the document ---------------------------------------------------------------
+
+struct Reader {
+    PlanError error;
+
+    bool fail(Code code, const QString &point, const QString &reason)
+    {
+        if (error.code == Code::None) {
+            error.code = code;
+            error.point = point;
+            error.reason = reason;
+        }
+        return false;
+    }
+
+    // Every key of `object` is one of `known`.
+    bool onlyKnownKeys(const QJsonObject &object, const QStringList &known, const QString &point, const QString &where)
+    {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!known.contains(it.key())) {
+                const QString key = it.key().left(MaxPointNameLength);
+                return fail(Code::UnknownKey, point,
+                            where.isEmpty() ? PlanFile::tr("未知的键“%1”").arg(key)
+                                            : PlanFile::tr("“%1”中未知的键“%2”").arg(where, key));
+            }
+        }
+        return true;
+    }
+
+    // A name: a string of 1 to `longest` characters without blanks around it.
+    bool text(const QJsonObject &object, const QString &key, int longest, const QString &point, QString &out)
+    {
+        if (!object.contains(key))
+            return fail(Code::MissingKey, point, PlanFile::tr("缺少“%1”").arg(key));
+        const QJsonValue value = object.value(key);
+        if (!value.isString())
+            return fail(Code::WrongType, point, PlanFile::tr("“%1”必须是文本").arg(key));
+        out = value.toString();
+        if (out.isEmpty() || out.size() > longest || out.trimmed() != out)
+            return fail(Code::BadText, point,
+                        PlanFile::tr("“%1”必须是 1 到 %2 个字符，前后没有空白").arg(key).arg(longest));
+        return true;
+    }
+
+    // A number of `key` in [lowest, highest] (lowest itself excluded when `aboveLowest`).
+    bool number(const QJsonObject &object, const QString &key, double lowest, double highest, bool aboveLowest,
+                Code code, double &out)
+    {
+        const QJsonValue value = object.value(key);
+        if (!value.isDouble())
+            return fail(Code::WrongType, QString(), PlanFile::tr("“%1”必须是数值").arg(key));
+        out = value.toDouble();
+        const bool inRange = std::isfinite(out) && (aboveLowest ? out > lowest : out >= lowest) && out <= highest;
+        if (!inRange) {
+            const QString range = aboveLowest ? PlanFile::tr("大于 %1、不超过 %2") : PlanFile::tr("%1 到 %2");
+            return fail(code, QString(),
+                        PlanFile::tr("“%1”必须为 %2，而不是 %3")
+                                .arg(key, range.arg(lowest).arg(highest), QString::number(out, 'g', 17)));
+        }
+        return true;
+    }
+
+    bool capture(const QJsonValue &value, PlanCapture &out)
+    {
+        if (!value.isObject())
+            return fail(Code::NotAnObject, QString(), PlanFile::tr("“capture”必须是对象"));
+        const QJsonObject object = value.toObject();
+        if (!onlyKnownKeys(object, {QStringLiteral("samples"), QStringLiteral("spread_percent"), QStringLiteral("timeout_s")},
+                           QString(), QStringLiteral("capture")))
+            return false;
+        double number = 0;
+        if (object.contains(QStringLiteral("samples"))) {
+            if (!this->number(object, QStringLiteral("samples"), inspection::CaptureSettings::MinSamples,
+                              inspection::CaptureSettings::MaxSamples, false, Code::BadCapture, number))
+                return false;
+            if (number != std::floor(number))
+                return fail(Code::BadCapture, QString(), PlanFile::tr("“samples”必须是整数"));
+            out.samples = int(number);
+        }
+        if (object.contains(QStringLiteral("spread_percent"))) {
+            if (!this->number(object, QStringLiteral("spread_percent"), 0, 100, true, Code::BadCapture, number))
+                return false;
+            out.spreadPercent = number;
+        }
+        if (object.contains(QStringLiteral("timeout_s"))) {
+            if (!this->number(object, QStringLiteral("timeout_s"), 0, 86400, true, Code::BadCapture, number))
+                return false;
+            out.timeoutSeconds = number;
+        }
+        return true;
+    }
+
+    bool temperature(const QJsonValue &value, PlanTemperature &out)
+    {
+        if (!value.isObject())
+            return fail(Code::NotAnObject, QString(), PlanFile::tr("“temperature”必须是对象"));
+        const QJsonObject object = value.toObject();
+        if (!onlyKnownKeys(object, {QStringLiteral("material"), QStringLiteral("alpha"), QStringLiteral("reference_c")},
+                           QString(), QStringLiteral("temperature")))
+            return false;
+        const bool material = object.contains(QStringLiteral("material"));
+        if (material == object.contains(QStringLiteral("alpha")))
+            return fail(Code::BadTemperature, QString(), PlanFile::tr("“temperature”需要“material”或“alpha”，二者只能有一个"));
+        if (material) {
+            const QJsonValue name = object.value(QStringLiteral("material"));
+            if (!name.isString())
+                return fail(Code::WrongType, QString(), PlanFile::tr("“%1”必须是文本").arg(QStringLiteral("material")));
+            out.material = name.toString();
+            if (out.material == QLatin1String("copper"))
+                out.alpha = trend::CopperAlpha;
+            else if (out.material == QLatin1String("aluminium"))
+                out.alpha = trend::AluminiumAlpha;
+            else
+                return fail(Code::BadTemperature, QString(),
+                            PlanFile::tr("未知的材料“%1”（copper 或 aluminium；其他材料用“alpha”）")
+                                    .arg(out.material.left(MaxPointNameLength)));
+        } else if (!number(object, QStringLiteral("alpha"), -0.01, 0.05, false, Code::BadTemperature, out.alpha)) {
+            return false;
+        }
+        if (object.contains(QStringLiteral("reference_c"))
+            && !number(object, QStringLiteral("reference_c"), -60, 300, false, Code::BadTemperature, out.referenceC))
+            return false;
+        return true;
+    }
+
+    bool point(const QJsonValue &value, int index, PlanPoint &out)
+    {
+        QString label = QStringLiteral("#%1").arg(index + 1);
+        if (!value.isObject())
+            return fail(Code::NotAnObject, label, PlanFile::tr("测试点必须是对象"));
+        const QJsonObject object = value.toObject();
+        // The name first, so that every later reason names the point.
+        if (!text(object, QStringLiteral("name"), MaxPointNameLength, label, out.name))
+            return false;
+        label = out.name;
+        if (!onlyKnownKeys(object,
+                           {QStringLiteral("name"), QStringLiteral("low"), QStringLiteral("high"),
+                            QStringLiteral("nominal"), QStringLiteral("percent"), QStringLiteral("zero")},
+                           label, QString()))
+            return false;
+        const bool between = object.contains(QStringLiteral("low")) || object.contains(QStringLiteral("high"));
+        const bool around = object.contains(QStringLiteral("nominal")) || object.contains(QStringLiteral("percent"));
+        if (between && around)
+            return fail(Code::MixedLimits, label, PlanFile::tr("“low”/“high”和“nominal”/“percent”只能用一种"));
+        const QStringList pair = around ? QStringList{QStringLiteral("nominal"), QStringLiteral("percent")}
+                                        : QStringList{QStringLiteral("low"), QStringLiteral("high")};
+        for (const QString &key : pair) {
+            if (!object.contains(key))
+                return fail(between || around ? Code::MixedLimits : Code::MissingKey, label,
+                            PlanFile::tr("缺少“%1”").arg(key));
+        }
+        Value first = typedValue(pair[0], object.value(pair[0]), trend::TypedKind::Ohms);
+        if (first.error != Code::None)
+            return fail(first.error, label, first.reason);
+        Value second = typedValue(pair[1], object.value(pair[1]),
+                                  around ? trend::TypedKind::Percent : trend::TypedKind::Ohms);
+        if (second.error != Code::None)
+            return fail(second.error, label, second.reason);
+        const LimitsResult limits = around ? limitsAround(first.value, second.value)
+                                           : limitsBetween(first.value, second.value);
+        if (limits.error != Code::None)
+            return fail(limits.error, label, limits.reason);
+        out.limits = limits.limits;
+        if (object.contains(QStringLiteral("zero"))) {
+            const Value zero = typedValue(QStringLiteral("zero"), object.value(QStringLiteral("zero")), trend::TypedKind::Ohms);
+            if (zero.error != Code::None)
+                return fail(zero.error, label, zero.reason);
+            out.zeroOhms = zero.value;
+        }
+        return true;
+    }
+
+    bool plan(const QByteArray &bytes, TestPlan &out)
+    {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            return fail(Code::NotJson, QString(),
+                        PlanFile::tr("不是 JSON：%1（第 %2 个字节）").arg(parseError.errorString()).arg(parseError.offset));
+        if (!document.isObject())
+            return fail(Code::NotAnObject, QString(), PlanFile::tr("计划必须是 JSON 对象"));
+        const QJsonObject object = document.object();
+        if (!onlyKnownKeys(object,
+                           {QStringLiteral("name"), QStringLiteral("id_pattern"), QStringLiteral("capture"),
+                            QStringLiteral("temperature"), QStringLiteral("points")},
+                           QString(), QString()))
+            return false;
+        if (!text(object, QStringLiteral("name"), MaxPlanNameLength, QString(), out.name)
+            || !text(object, QStringLiteral("id_pattern"), MaxPatternLength, QString(), out.idPattern))
+            return false;
+        out.idExpression = QRegularExpression(QRegularExpression::anchoredPattern(out.idPattern));
+        if (!out.idExpression.isValid())
+            return fail(Code::BadPattern, QString(),
+                        PlanFile::tr("“id_pattern”不是有效的正则表达式：%1（第 %2 个字符）")
+                                .arg(out.idExpression.errorString())
+                                .arg(out.idExpression.patternErrorOffset()));
+        if (object.contains(QStringLiteral("capture")) && !capture(object.value(QStringLiteral("capture")), out.capture))
+            return false;
+        if (object.contains(QStringLiteral("temperature"))) {
+            PlanTemperature temperature;
+            if (!this->temperature(object.value(QStringLiteral("temperature")), temperature))
+                return false;
+            out.temperature = temperature;
+        }
+        if (!object.contains(QStringLiteral("points")))
+            return fail(Code::MissingKey, QString(), PlanFile::tr("缺少“%1”").arg(QStringLiteral("points")));
+        if (!object.value(QStringLiteral("points")).isArray())
+            return fail(Code::WrongType, QString(), PlanFile::tr("“points”必须是数组"));
+        const QJsonArray points = object.value(QStringLiteral("points")).toArray();
+        if (points.isEmpty())
+            return fail(Code::NoPoints, QString(), PlanFile::tr("计划没有测试点"));
+        if (points.size() > MaxPoints)
+            return fail(Code::TooManyPoints, QString(), PlanFile::tr("测试点多于 %1 个").arg(MaxPoints));
+        QSet<QString> names;
+        for (int i = 0; i < points.size(); ++i) {
+            PlanPoint p;
+            if (!point(points.at(i), i, p))
+                return false;
+            if (names.contains(p.name))
+                return fail(Code::DuplicatePoint, p.name, PlanFile::tr("测试点名称重复"));
+            names.insert(p.name);
+            out.points.push_back(p);
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+inspection::CaptureSettings PlanCapture::over(inspection::CaptureSettings inUse) const
+{
+    if (samples)
+        inUse.samples = *samples;
+    if (spreadPercent)
+        inUse.spreadPercent = *spreadPercent;
+    if (timeoutSeconds)
+        inUse.timeoutSeconds = *timeoutSeconds;
+    return inUse;
+}
+
+bool TestPlan::matchesId(const QString &id) const
+{
+    return idExpression.isValid() && !idPattern.isEmpty() && idExpression.match(id).hasMatch();
+}
+
+QString PlanError::message() const
+{
+    if (point.isEmpty())
+        return PlanFile::tr("%1：%2").arg(file, reason);
+    return PlanFile::tr("%1：测试点 %2：%3").arg(file, point, reason);
+}
+
+LoadedPlan readPlan(const QByteArray &bytes, const QString &file)
+{
+    LoadedPlan loaded;
+    Reader reader;
+    TestPlan plan;
+    if (bytes.size() > MaxPlanBytes) {
+        reader.fail(Code::TooLarge, QString(), PlanFile::tr("文件大于 %1 字节").arg(MaxPlanBytes));
+    } else if (reader.plan(bytes, plan)) {
+        plan.path = file;
+        plan.sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        loaded.plan = plan;
+    }
+    loaded.error = reader.error;
+    loaded.error.file = file;
+    return loaded;
+}
+
+LoadedPlan loadPlan(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) {
+        LoadedPlan loaded;
+        loaded.error.code = Code::Unreadable;
+        loaded.error.file = path;
+        loaded.error.reason = PlanFile::tr("无法读取：%1").arg(file.errorString());
+        return loaded;
+    }
+    // One byte beyond the limit tells a file that is too large.
+    const QByteArray bytes = file.read(MaxPlanBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        LoadedPlan loaded;
+        loaded.error.code = Code::Unreadable;
+        loaded.error.file = path;
+        loaded.error.reason = PlanFile::tr("无法读取：%1").arg(file.errorString());
+        return loaded;
+    }
+    return readPlan(bytes, path);
+}
+
+std::vector<LoadedPlan> loadPlansFolder(const QString &folder)
+{
+    std::vector<LoadedPlan> loaded;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Readable | QDir::Hidden,
+                                            QDir::Name);
+    for (const QString &name : names)
+        loaded.push_back(loadPlan(dir.filePath(name)));
+    return loaded;
+}
+
+const TestPlan *planForId(const std::vector<TestPlan> &plans, const QString &id)
+{
+    const TestPlan *found = nullptr;
+    for (const TestPlan &plan : plans) {
+        if (!plan.matchesId(id))
+            continue;
+        if (found)
+            return nullptr;
+        found = &plan;
+    }
+    return found;
+}
+
+QString defaultPlansFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .filePath(QStringLiteral("micro-ohm-meter/plans"));
+}
+
+QStringList examplePlanFiles()
+{
+    QStringList files;
+    const QString installed = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                     QStringLiteral("micro-ohm-meter/plans"),
+                                                     QStandardPaths::LocateDirectory);
+    if (!installed.isEmpty()) {
+        const QDir dir(installed);
+        for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+            files << dir.filePath(name);
+    }
+    if (files.isEmpty())
+        files << QStringLiteral(":/plans/example.json");
+    return files;
+}
+
+bool seedPlansFolder(const QString &folder, const QStringList &examples, QString *why)
+{
+    QDir dir(folder);
+    if (dir.exists() && !dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden).isEmpty())
+        return true;
+    if (!QDir().mkpath(folder)) {
+        if (why)
+            *why = PlanFile::tr("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    for (const QString &example : examples) {
+        const QString target = dir.filePath(QFileInfo(example).fileName());
+        QFile source(example);
+        if (!source.copy(target)) {
+            if (why)
+                *why = PlanFile::tr("无法把 %1 复制到 %2：%3")
+                               .arg(QDir::toNativeSeparators(example), QDir::toNativeSeparators(target), source.errorString());
+            return false;
+        }
+        // A copy of a read-only resource or an installed file is read-only too: the
+        // user's copy is theirs to edit.
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ReadOther);
+    }
+    return true;
+}
+
+} // namespace plans

@@ -1,0 +1,155 @@
+#pragma once
+// Test plans: what a production line measures on one type of part, the same every
+// shift. A plan is a JSON file in the plans folder ($XDG_CONFIG_HOME/micro-ohm-meter/
+// plans/*.json) or at any path given to the logger:
+//
+//   {
+//     "name": "A7 module busbar welds",
+//     "id_pattern": "^A7-[0-9]{6}$",
+//     "capture": {"samples": 5, "spread_percent": 0.1, "timeout_s": 10},
+//     "temperature": {"material": "copper", "reference_c": 20},
+//     "points": [
+//       {"name": "J1", "low": "11.9m", "high": "12.4m"},
+//       {"name": "J2", "nominal": "12.1m", "percent": 2, "zero": "0.015m"}
+//     ]
+//   }
+//
+// - name        shown to the operator; 1 to 200 characters
+// - id_pattern  a regular expression (PCRE) that a part's whole id must match; a scanned
+//               id that matches exactly one plan selects that plan
+// - capture     optional: the capture rule's N (3-50), spread in percent (above 0, at
+//               most 100) and timeout in seconds (above 0, at most 86400); each key is
+//               optional, a missing one keeps the setting in use
+// - temperature optional: the conductor's temperature coefficient, by "material"
+//               ("copper" 0.00393 /°C, "aluminium" 0.00403 /°C) or as "alpha" (per °C,
+//               -0.01 to 0.05), and "reference_c" (default 20, -60 to 300). With it every
+//               capture is referred to the reference temperature from the temperature
+//               the operator types, as the trend window corrects its readings.
+// - points      1 to 1000 test points in the order they are touched; each has a unique
+//               "name" (1 to 64 characters) and either "low" and "high" or "nominal" and
+//               "percent", and an optional lead "zero" subtracted before judging
+//               (ohm values as the window takes them typed: "11.9m", "45u", "1.2k", or a
+//               JSON number in ohms; none negative; low not above high)
+//
+// Loading is strict: unknown keys, a value of the wrong type, a value the typed-value rule
+// refuses, a pair of limits with low above high, a duplicate point name or a pattern that
+// does not compile refuse the whole plan with the file, the point and the reason; a plan
+// is never partly used. Its SHA-256 (of the file's bytes) identifies it in every row made
+// under it. Pure, QtCore only.
+
+#include "inspection/capturerule.h"
+#include "trend/trendstats.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace plans {
+
+// The bounds of a plan file.
+constexpr qint64 MaxPlanBytes = 1024 * 1024;
+constexpr int MaxPoints = 1000;
+constexpr int MaxPlanNameLength = 200;
+constexpr int MaxPointNameLength = 64;
+constexpr int MaxPatternLength = 1000;
+
+struct PlanPoint {
+    QString name;
+    trend::Limits limits; // always enabled
+    double zeroOhms = 0;  // the lead zero; 0 without one
+};
+
+// The capture settings a plan sets; a setting it leaves out keeps the one in use.
+struct PlanCapture {
+    std::optional<int> samples;
+    std::optional<double> spreadPercent;
+    std::optional<double> timeoutSeconds;
+
+    inspection::CaptureSettings over(inspection::CaptureSettings inUse) const;
+};
+
+struct PlanTemperature {
+    QString material; // "copper", "aluminium", or empty when alpha was given
+    double alpha = trend::CopperAlpha;
+    double referenceC = 20;
+};
+
+struct TestPlan {
+    QString path; // the file it was read from
+    QString name;
+    QString idPattern;
+    QRegularExpression idExpression; // the pattern anchored at both ends
+    PlanCapture capture;
+    std::optional<PlanTemperature> temperature;
+    std::vector<PlanPoint> points;
+    QString sha256; // of the file's bytes, 64 lower-case hex digits
+
+    // True when the whole id matches id_pattern.
+    bool matchesId(const QString &id) const;
+};
+
+struct PlanError {
+    enum class Code {
+        None,
+        Unreadable,     // the file cannot be read
+        TooLarge,       // above MaxPlanBytes
+        NotJson,        // not a JSON document
+        NotAnObject,    // the document, "capture", "temperature" or a point is not an object
+        UnknownKey,     // a key the format does not have
+        MissingKey,     // name, id_pattern, points, a point's name, a limit
+        WrongType,      // a string where a number is needed, and the like
+        BadText,        // a name or pattern empty, too long or with blanks around it
+        BadPattern,     // id_pattern does not compile
+        NoPoints,       // "points" is empty
+        TooManyPoints,  // above MaxPoints
+        DuplicatePoint, // two points of the same name
+        BadValue,       // refused by the typed-value rule
+        NegativeValue,  // a limit, nominal or zero below zero
+        LowAboveHigh,   // low above high (never swapped)
+        MixedLimits,    // low/high and nominal/percent together, or half of a pair
+        BadCapture,     // a capture setting out of its range
+        BadTemperature, // an unknown material, both material and alpha, a value out of range
+    };
+    Code code = Code::None;
+    QString file;
+    QString point;  // the point's name, or "#3" for the third when it has none; empty for the plan
+    QString reason; // in the interface language
+
+    // "FILE: point J2: reason", or "FILE: reason" for the plan as a whole.
+    QString message() const;
+};
+
+struct LoadedPlan {
+    TestPlan plan; // complete only when ok()
+    PlanError error;
+    bool ok() const { return error.code == PlanError::Code::None; }
+};
+
+// Reads a plan from the bytes of the file `file`.
+LoadedPlan readPlan(const QByteArray &bytes, const QString &file);
+// Reads the plan file at `path`.
+LoadedPlan loadPlan(const QString &path);
+// Every *.json file of `folder` in name order, good and bad.
+std::vector<LoadedPlan> loadPlansFolder(const QString &folder);
+
+// The one plan among `plans` whose pattern matches `id`; nullptr when none or several do.
+const TestPlan *planForId(const std::vector<TestPlan> &plans, const QString &id);
+
+// $XDG_CONFIG_HOME/micro-ohm-meter/plans (~/.config/... without it).
+QString defaultPlansFolder();
+
+// The example plans installed with the program (micro-ohm-meter/plans/*.json under the
+// data folders, /usr/share among them); the copy compiled into the program
+// (":/plans/example.json") when none is installed, as in a build tree.
+QStringList examplePlanFiles();
+
+// On the first start: when `folder` holds no *.json file (or does not exist), it is
+// created and the `examples` are copied into it. False, with `why`, when that failed.
+bool seedPlansFolder(const QString &folder, const QStringList &examples, QString *why = nullptr);
+
+} // namespace plans

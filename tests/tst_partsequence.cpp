@@ -1,0 +1,384 @@
+// The part sequence of a test plan: scripts of scans, captures, redos and aborts, and
+// what each step must give (point results and part verdicts); the values a point's
+// row records after the lead zero and the temperature correction.
+
+#include "device/protocol.h"
+#include "device/storedrecord.h"
+#include "inspection/resultsformat.h"
+#include "plan/partsequence.h"
+#include "sim/probescenario.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using plans::PartSequence;
+
+namespace {
+
+// J1 11.9m..12.4m; J2 12.1m ± 2 % (11.858m..12.342m) after a lead zero of 15 μΩ;
+// J3 24.5m..25.5m.
+const char ThreePoints[] = R"({"name": "three", "id_pattern": "^P[0-9]$", %1 "points": [
+    {"name": "J1", "low": "11.9m", "high": "12.4m"},
+    {"name": "J2", "nominal": "12.1m", "percent": 2, "zero": "15u"},
+    {"name": "J3", "low": "24.5m", "high": "25.5m"}]})";
+
+plans::TestPlan threePoints(const QString &sections = QString())
+{
+    const plans::LoadedPlan loaded = plans::readPlan(QString::fromLatin1(ThreePoints).arg(sections).toUtf8(),
+                                                     QStringLiteral("three.json"));
+    if (!loaded.ok())
+        qFatal("%s", qPrintable(loaded.error.message()));
+    return loaded.plan;
+}
+
+// A capture of five readings whose mean is `milliohms`, shown with three decimals
+// (resolution 1 μΩ); unstable when the timeout came first. NaN: no reading at all.
+inspection::Capture capture(double milliohms, bool stable)
+{
+    inspection::Capture c;
+    c.stable = stable;
+    if (!std::isnan(milliohms)) {
+        c.figures.samples = 5;
+        c.figures.mean = milliohms / 1000.0;
+        c.figures.resolution = -6;
+        c.figures.spread = 0;
+    }
+    return c;
+}
+
+QString startErrorText(PartSequence::StartError error)
+{
+    switch (error) {
+    case PartSequence::StartError::None:
+        return QStringLiteral("started");
+    case PartSequence::StartError::EmptyId:
+        return QStringLiteral("refused: no id");
+    case PartSequence::StartError::TemperatureNeeded:
+        return QStringLiteral("refused: no temperature");
+    case PartSequence::StartError::TemperatureOutOfRange:
+        return QStringLiteral("refused: temperature out of range");
+    }
+    return QString();
+}
+
+QString partLine(const plans::PartResult &p)
+{
+    return QStringLiteral("%1 %2 %3/%4 captures %5 redos %6%7 failed [%8]")
+            .arg(p.dut, plans::partVerdictText(p.verdict))
+            .arg(p.passed)
+            .arg(p.points)
+            .arg(p.captures)
+            .arg(p.redos)
+            .arg(p.endedEarly ? QStringLiteral(" early") : QString())
+            .arg(p.failedPoints.join(QLatin1Char(',')));
+}
+
+// Runs a script on the sequence and lists what every step gave. The script's steps,
+// separated by blanks:
+//   S:ID  scan (start; S:- scans blanks)    C:12.000  a stable capture, in mΩ
+//   U:12.2  a capture that timed out (U: without a value: no reading at all)
+//   R  redo                     A  abort
+// The lines: "start" results, "P1 J2#2 PASS" per capture, the part line when a part
+// ends, "no part" for a capture or abort without an open part, "no redo".
+QStringList run(PartSequence &sequence, const QString &script, double temperature = trend::NoValue)
+{
+    QStringList lines;
+    const auto part = [&](const std::optional<plans::PartResult> &p) {
+        if (p)
+            lines << partLine(*p);
+    };
+    for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString arg = step.mid(2);
+        if (step.startsWith(QLatin1String("S:"))) {
+            const PartSequence::Started started = sequence.start(arg == QLatin1String("-") ? QStringLiteral("  ") : arg,
+                                                                 temperature);
+            part(started.ended);
+            if (started.error != PartSequence::StartError::None)
+                lines << startErrorText(started.error);
+        } else if (step.startsWith(QLatin1String("C:")) || step.startsWith(QLatin1String("U:"))) {
+            const double value = arg.isEmpty() ? trend::NoValue : arg.toDouble();
+            const auto result = sequence.capture(capture(value, step.startsWith(QLatin1Char('C'))));
+            if (!result) {
+                lines << QStringLiteral("no part");
+                continue;
+            }
+            lines << QStringLiteral("%1 %2#%3 %4")
+                             .arg(result->point.dut, result->point.point)
+                             .arg(result->point.attempt)
+                             .arg(inspection::verdictText(result->point.verdict));
+            part(result->part);
+        } else if (step == QLatin1String("R")) {
+            if (!sequence.redo())
+                lines << QStringLiteral("no redo");
+        } else if (step == QLatin1String("A")) {
+            const auto ended = sequence.abort();
+            if (!ended)
+                lines << QStringLiteral("no part");
+            part(ended);
+        } else {
+            qFatal("bad step %s", qPrintable(step));
+        }
+    }
+    return lines;
+}
+
+bool close(double actual, double expected)
+{
+    if (std::isnan(expected))
+        return std::isnan(actual);
+    return std::fabs(actual - expected) <= 1e-9 * std::fabs(expected) + 1e-15;
+}
+
+} // namespace
+
+class TestPartSequence : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scripts_data();
+    void scripts();
+    void stateBetweenSteps();
+    void rowValues_data();
+    void rowValues();
+    void temperatureToStart();
+    void simulatedPartsUnderTheExamplePlan();
+};
+
+void TestPartSequence::scripts_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("all pass") << "S:P1 C:12.000 C:12.115 C:25.000"
+                              << QStringList{"P1 J1#1 PASS", "P1 J2#1 PASS", "P1 J3#1 PASS",
+                                             "P1 PASS 3/3 captures 3 redos 0 failed []"};
+    QTest::newRow("one fails: FAIL, the others still taken")
+            << "S:P1 C:12.000 C:12.115 C:25.600"
+            << QStringList{"P1 J1#1 PASS", "P1 J2#1 PASS", "P1 J3#1 FAIL-HI", "P1 FAIL 2/3 captures 3 redos 0 failed [J3]"};
+    // J2's limits apply after its lead zero of 15 μΩ: 12.357m is 12.342m, the high edge;
+    // 11.872m is 11.857m, below the low one.
+    QTest::newRow("a point's zero, on and past its edges")
+            << "S:P1 C:12.000 C:12.357 C:25.000 S:P2 C:12.000 C:11.872 C:25.000 S:P3 C:12.000 C:12.358 C:24.500"
+            << QStringList{"P1 J1#1 PASS", "P1 J2#1 PASS", "P1 J3#1 PASS", "P1 PASS 3/3 captures 3 redos 0 failed []",
+                           "P2 J1#1 PASS", "P2 J2#1 FAIL-LO", "P2 J3#1 PASS", "P2 FAIL 2/3 captures 3 redos 0 failed [J2]",
+                           "P3 J1#1 PASS", "P3 J2#1 FAIL-HI", "P3 J3#1 PASS", "P3 FAIL 2/3 captures 3 redos 0 failed [J2]"};
+    QTest::newRow("a redo: the newer capture counts")
+            << "S:P1 C:12.000 C:11.000 R C:12.100 C:25.000"
+            << QStringList{"P1 J1#1 PASS", "P1 J2#1 FAIL-LO", "P1 J2#2 PASS", "P1 J3#1 PASS",
+                           "P1 PASS 3/3 captures 4 redos 1 failed []"};
+    QTest::newRow("a redo that fails again")
+            << "S:P1 C:12.000 C:12.000 R C:12.500 C:25.000"
+            << QStringList{"P1 J1#1 PASS", "P1 J2#1 PASS", "P1 J2#2 FAIL-HI", "P1 J3#1 PASS",
+                           "P1 FAIL 2/3 captures 4 redos 1 failed [J2]"};
+    QTest::newRow("redo: before any capture, twice, after the part")
+            << "S:P1 R C:12.000 R R C:12.000 C:12.100 C:25.000 R"
+            << QStringList{"no redo", "P1 J1#1 PASS", "no redo", "P1 J1#2 PASS", "P1 J2#1 PASS", "P1 J3#1 PASS",
+                           "P1 PASS 3/3 captures 4 redos 1 failed []", "no redo"};
+    QTest::newRow("abort: INCOMPLETE, then nothing open")
+            << "S:P1 C:12.000 A A C:12.000"
+            << QStringList{"P1 J1#1 PASS", "P1 INCOMPLETE 1/3 captures 1 redos 0 early failed []", "no part", "no part"};
+    QTest::newRow("abort after a failed point: still INCOMPLETE")
+            << "S:P1 C:13.000 A"
+            << QStringList{"P1 J1#1 FAIL-HI", "P1 INCOMPLETE 0/3 captures 1 redos 0 early failed [J1]"};
+    QTest::newRow("a new scan mid-part ends it and starts the new one")
+            << "S:P1 C:12.000 C:12.100 S:P2 C:12.000 C:12.100 C:25.000"
+            << QStringList{"P1 J1#1 PASS", "P1 J2#1 PASS", "P1 INCOMPLETE 2/3 captures 2 redos 0 early failed []",
+                           "P2 J1#1 PASS", "P2 J2#1 PASS", "P2 J3#1 PASS", "P2 PASS 3/3 captures 3 redos 0 failed []"};
+    QTest::newRow("a point timed out: INCOMPLETE")
+            << "S:P1 C:12.000 U:12.2 C:25.000"
+            << QStringList{"P1 J1#1 PASS", "P1 J2#1 UNSTABLE", "P1 J3#1 PASS",
+                           "P1 INCOMPLETE 2/3 captures 3 redos 0 failed [J2]"};
+    QTest::newRow("timed out without contact, redone")
+            << "S:P1 C:12.000 U: R C:12.100 C:25.000"
+            << QStringList{"P1 J1#1 PASS", "P1 J2#1 UNSTABLE", "P1 J2#2 PASS", "P1 J3#1 PASS",
+                           "P1 PASS 3/3 captures 4 redos 1 failed []"};
+    QTest::newRow("a timeout and a failure: FAIL")
+            << "S:P1 U:11.0 C:12.100 C:26.000"
+            << QStringList{"P1 J1#1 UNSTABLE", "P1 J2#1 PASS", "P1 J3#1 FAIL-HI",
+                           "P1 FAIL 1/3 captures 3 redos 0 failed [J1,J3]"};
+    QTest::newRow("an empty scan leaves the open part as it was")
+            << "S:P1 C:12.000 S:- C:12.100 C:25.000"
+            << QStringList{"P1 J1#1 PASS", "refused: no id", "P1 J2#1 PASS", "P1 J3#1 PASS", "P1 PASS 3/3 captures 3 redos 0 failed []"};
+    QTest::newRow("captures without a part") << "C:12.000 S:P1 C:12.000"
+                                             << QStringList{"no part", "P1 J1#1 PASS"};
+}
+
+void TestPartSequence::scripts()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, expected);
+
+    PartSequence sequence(threePoints());
+    QCOMPARE(run(sequence, script), expected);
+}
+
+void TestPartSequence::stateBetweenSteps()
+{
+    PartSequence sequence(threePoints());
+    QCOMPARE(sequence.currentIndex(), -1);
+    QVERIFY(!sequence.isOpen());
+
+    QCOMPARE(run(sequence, QStringLiteral("S:P1 C:12.000 C:11.000")).size(), 2);
+    QCOMPARE(sequence.currentIndex(), 2);
+    QVERIFY(sequence.result(1).has_value());
+    QVERIFY(!sequence.result(2).has_value());
+
+    // While J2 is captured again it is the current point; its earlier result stays until
+    // the new one comes.
+    QVERIFY(sequence.redo());
+    QCOMPARE(sequence.currentIndex(), 1);
+    QVERIFY(sequence.redoing());
+    QCOMPARE(sequence.result(1)->verdict, inspection::Verdict::FailLow);
+    run(sequence, QStringLiteral("C:12.100"));
+    QVERIFY(!sequence.redoing());
+    QCOMPARE(sequence.currentIndex(), 2);
+    QCOMPARE(sequence.result(1)->verdict, inspection::Verdict::Pass);
+    QCOMPARE(sequence.result(1)->attempt, 2);
+
+    // A new part forgets the last one's points.
+    run(sequence, QStringLiteral("C:25.000 S:P2"));
+    QCOMPARE(sequence.dut(), QStringLiteral("P2"));
+    QCOMPARE(sequence.currentIndex(), 0);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!sequence.result(i).has_value());
+}
+
+void TestPartSequence::rowValues_data()
+{
+    QTest::addColumn<QString>("sections");
+    QTest::addColumn<double>("temperature");
+    QTest::addColumn<int>("point");       // the point captured (J1 is 0)
+    QTest::addColumn<double>("captured"); // mΩ; NaN: no reading
+    QTest::addColumn<bool>("stable");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<double>("ohms");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("columns"); // zero, temperature, alpha, reference
+
+    const double nan = trend::NoValue;
+    QTest::newRow("no correction") << "" << nan << 0 << 12.3456 << true << "12.346mΩ" << 0.012346 << "PASS"
+                                   << "0 - - -";
+    QTest::newRow("lead zero") << "" << nan << 1 << 12.115 << true << "12.115mΩ" << 0.0121 << "PASS"
+                               << "0.000015 - - -";
+    // (12.400m - 0) / (1 + 0.00393 (30 - 20)) = 11.93111m: passes at 30 °C what would fail
+    // at 20 °C, and the other way round below.
+    QTest::newRow("copper at 30 °C") << R"("temperature": {"material": "copper"},)" << 30.0 << 0 << 12.4 << true
+                                     << "12.400mΩ" << 0.0124 / 1.0393 << "PASS" << "0 30 0.00393 20";
+    QTest::newRow("copper at 30 °C, high")
+            << R"("temperature": {"material": "copper"},)" << 30.0 << 0 << 12.95 << true << "12.950mΩ"
+            << 0.01295 / 1.0393 << "FAIL-HI" << "0 30 0.00393 20";
+    QTest::newRow("copper at 10 °C, zero then temperature")
+            << R"("temperature": {"material": "copper"},)" << 10.0 << 1 << 11.5 << true << "11.500mΩ"
+            << (0.0115 - 0.000015) / (1 - 0.0393) << "PASS" << "0.000015 10 0.00393 20";
+    QTest::newRow("alpha and reference 25 °C")
+            << R"("temperature": {"alpha": 0.004, "reference_c": 25},)" << 20.0 << 2 << 24.5 << true << "24.500mΩ"
+            << 0.0245 / 0.98 << "PASS" << "0 20 0.004 25";
+    QTest::newRow("timed out: the last window, not judged")
+            << "" << nan << 0 << 12.0 << false << "12.000mΩ" << 0.012 << "UNSTABLE" << "0 - - -";
+    QTest::newRow("timed out without a reading") << "" << nan << 0 << nan << false << "" << nan << "UNSTABLE"
+                                                 << "0 - - -";
+}
+
+void TestPartSequence::rowValues()
+{
+    QFETCH(QString, sections);
+    QFETCH(double, temperature);
+    QFETCH(int, point);
+    QFETCH(double, captured);
+    QFETCH(bool, stable);
+    QFETCH(QString, reading);
+    QFETCH(double, ohms);
+    QFETCH(QString, verdict);
+    QFETCH(QString, columns);
+
+    PartSequence sequence(threePoints(sections));
+    QCOMPARE(sequence.start(QStringLiteral("P1"), temperature).error, PartSequence::StartError::None);
+    const double passing[] = {12.0, 12.115, 25.0};
+    for (int i = 0; i < point; ++i)
+        QVERIFY(sequence.capture(capture(passing[i], true)));
+    const auto step = sequence.capture(capture(captured, stable));
+    QVERIFY(step);
+    const plans::PointResult &r = step->point;
+    QCOMPARE(r.index, point);
+    QCOMPARE(r.point, sequence.plan().points[std::size_t(point)].name);
+    QCOMPARE(r.reading, reading);
+    QVERIFY2(close(r.ohms, ohms), qPrintable(QString::number(r.ohms, 'g', 17)));
+    QCOMPARE(inspection::verdictText(r.verdict), verdict);
+    QVERIFY(r.limits.enabled);
+    QCOMPARE(r.limits.low, sequence.plan().points[std::size_t(point)].limits.low);
+    QCOMPARE(r.limits.high, sequence.plan().points[std::size_t(point)].limits.high);
+    const auto column = [](double v) { return std::isnan(v) ? QStringLiteral("-") : QString::number(v); };
+    QCOMPARE(QStringList({inspection::plainOhmsText(r.zeroOhms), column(r.temperatureC), column(r.alpha),
+                          column(r.referenceC)})
+                     .join(QLatin1Char(' ')),
+             columns);
+    QCOMPARE(r.temperatureCorrected, columns.endsWith(QLatin1String("-")) == false);
+}
+
+void TestPartSequence::temperatureToStart()
+{
+    // A plan that corrects for temperature needs one, within what the correction takes.
+    PartSequence sequence(threePoints(QStringLiteral(R"("temperature": {"alpha": -0.01},)")));
+    QCOMPARE(sequence.start(QStringLiteral("P1")).error, PartSequence::StartError::TemperatureNeeded);
+    QCOMPARE(sequence.start(QStringLiteral("P1"), 301).error, PartSequence::StartError::TemperatureOutOfRange);
+    // 1 - 0.01 (120 - 20) = 0: a division by zero.
+    QCOMPARE(sequence.start(QStringLiteral("P1"), 120).error, PartSequence::StartError::TemperatureOutOfRange);
+    QVERIFY(!sequence.isOpen());
+    QCOMPARE(sequence.start(QStringLiteral("P1"), 119).error, PartSequence::StartError::None);
+    QVERIFY(sequence.isOpen());
+    // A plan without temperature takes none and records none.
+    PartSequence plain(threePoints());
+    QCOMPARE(plain.start(QStringLiteral("P1"), 500).error, PartSequence::StartError::None);
+    const auto step = plain.capture(capture(12.0, true));
+    QVERIFY(step);
+    QVERIFY(!step->point.temperatureCorrected);
+    QVERIFY(std::isnan(step->point.temperatureC));
+}
+
+void TestPartSequence::simulatedPartsUnderTheExamplePlan()
+{
+    // The simulated operator of the multi-point mode, one reading every 500 ms, through
+    // the capture rule and the example plan installed with the program: each part is
+    // started as the last one ends, as a scan between parts would.
+    QFile file(QStringLiteral(":/plans/example.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const plans::LoadedPlan loaded = plans::readPlan(file.readAll(), file.fileName());
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error.message()));
+    PartSequence sequence(loaded.plan);
+    inspection::CaptureRule rule(loaded.plan.capture.over(inspection::CaptureSettings()));
+    QStringList lines;
+    int part = 1;
+    QCOMPARE(sequence.start(QStringLiteral("EX-0001")).error, PartSequence::StartError::None);
+    for (std::uint64_t i = 0; i < sim::PlanProbeCycle::length(); ++i) {
+        const sim::ReadingCode code = sim::PlanProbeCycle::reading(i);
+        const auto shown = protocol::liveShownValue(protocol::decodeReading(code.data()));
+        const auto captured = rule.add(inspection::Reading::fromShown(qint64(i) * 500, shown));
+        if (!captured)
+            continue;
+        const auto step = sequence.capture(*captured);
+        QVERIFY(step);
+        lines << step->point.point + QLatin1Char(' ') + step->point.reading + QLatin1Char(' ')
+                        + inspection::verdictText(step->point.verdict);
+        if (step->part) {
+            lines << partLine(*step->part);
+            QCOMPARE(sequence.start(QStringLiteral("EX-%1").arg(++part, 4, 10, QLatin1Char('0'))).error,
+                     PartSequence::StartError::None);
+        }
+    }
+    // The first stable window of a settling touch lies 0.0625 % and less above the value.
+    const QStringList expected{
+            "J1 12.153mΩ PASS", "J2 12.103mΩ PASS", "J3 25.006mΩ PASS", "J4 8.217mΩ PASS",
+            "EX-0001 PASS 4/4 captures 4 redos 0 failed []",
+            "J1 12.153mΩ PASS", "J2 12.103mΩ PASS", "J3 25.906mΩ FAIL-HI", "J4 8.217mΩ PASS",
+            "EX-0002 FAIL 3/4 captures 4 redos 0 failed [J3]",
+            "J1 12.153mΩ PASS", "J2 12.232mΩ UNSTABLE", "J3 25.006mΩ PASS", "J4 8.217mΩ PASS",
+            "EX-0003 INCOMPLETE 3/4 captures 4 redos 0 failed [J2]",
+            "J1 11.703mΩ FAIL-LO", "J2 12.103mΩ PASS", "J3 25.006mΩ PASS", "J4 8.217mΩ PASS",
+            "EX-0004 FAIL 3/4 captures 4 redos 0 failed [J1]"};
+    QCOMPARE(lines, expected);
+}
+
+QTEST_GUILESS_MAIN(TestPartSequence)
+#include "tst_partsequence.moc"

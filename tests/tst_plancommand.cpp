@@ -1,0 +1,100 @@
+// `micro-ohm-meter-cli plan check FILE`: 0 for a plan that can be used, 2 with the file,
+// the point and the reason for one that cannot; no instrument is needed.
+
+#include <QtTest>
+
+namespace {
+
+const QString Cli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli");
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(Cli, arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TestPlanCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void check_data();
+    void check();
+};
+
+void TestPlanCommand::check_data()
+{
+    QTest::addColumn<QByteArray>("file");      // written to plan.json; empty: no file
+    QTest::addColumn<QStringList>("arguments"); // FILE stands for its path
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err"); // FILE stands for its path
+
+    const QByteArray good = R"({"name": "A7 module busbar welds", "id_pattern": "^A7-[0-9]{6}$", "points": [
+        {"name": "J1", "low": "11.9m", "high": "12.4m"},
+        {"name": "J2", "nominal": "12.1m", "percent": 2, "zero": "0.015m"}]})";
+    QTest::newRow("good plan") << good << QStringList{"plan", "check", "FILE"} << 0
+                               << "FILE: “A7 module busbar welds”, 2 points, SHA-256 %1\n"
+                                  "  J1  0.0119 to 0.0124 Ω, zero 0 Ω\n"
+                                  "  J2  0.011858 to 0.012342 Ω, zero 0.000015 Ω\n"
+                               << "";
+    QByteArray swapped = good;
+    swapped.replace(R"("nominal": "12.1m", "percent": 2)", R"("low": "12.4m", "high": "11.9m")");
+    QTest::newRow("low above high") << swapped << QStringList{"plan", "check", "FILE"} << 2 << ""
+                                    << "micro-ohm-meter-cli: FILE: point J2: low is above high\n";
+    QByteArray comma = good;
+    comma.replace("11.9m", "11,9m");
+    QTest::newRow("decimal comma") << comma << QStringList{"plan", "check", "FILE"} << 2 << ""
+                                   << "micro-ohm-meter-cli: FILE: point J1: “low” is “11,9m”: the decimal point must be “.”\n";
+    QTest::newRow("missing file") << QByteArray() << QStringList{"plan", "check", "FILE"} << 2 << ""
+                                  << "micro-ohm-meter-cli: FILE: cannot be read: No such file or directory\n";
+    QTest::newRow("no file named") << good << QStringList{"plan", "check"} << 2 << ""
+                                   << "micro-ohm-meter-cli: usage: plan check FILE\n"
+                                      "micro-ohm-meter-cli: Try “micro-ohm-meter-cli --help” for the usage.\n";
+    QTest::newRow("an option") << good << QStringList{"plan", "check", "FILE", "--device", "/dev/hidraw0"} << 2 << ""
+                               << "micro-ohm-meter-cli: option --device does not apply to the plan command\n"
+                                  "micro-ohm-meter-cli: Try “micro-ohm-meter-cli --help” for the usage.\n";
+}
+
+void TestPlanCommand::check()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("plan.json"));
+    if (!file.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    arguments.replaceInStrings(QStringLiteral("FILE"), path);
+    const Run run = runCli(arguments);
+    QCOMPARE(run.err, err.replace(QStringLiteral("FILE"), path));
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex());
+    out.replace(QStringLiteral("FILE"), path);
+    QCOMPARE(run.out, out.contains(QLatin1String("%1")) ? out.arg(hash) : out);
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+QTEST_GUILESS_MAIN(TestPlanCommand)
+#include "tst_plancommand.moc"
