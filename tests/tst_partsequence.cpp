@@ -367,15 +367,17 @@ void TestPartSequence::simulatedPartsUnderTheExamplePlan()
                      PartSequence::StartError::None);
         }
     }
-    // The first stable window of a settling touch lies 0.0625 % and less above the value.
+    // The first stable window of a settling touch lies 0.0625 % and less above the value;
+    // J2 of the third part drifts 8 μΩ a reading and times out 10 s after its first
+    // contact reading with the window 12.188m to 12.220m.
     const QStringList expected{
-            "J1 12.153mΩ PASS", "J2 12.103mΩ PASS", "J3 25.006mΩ PASS", "J4 8.217mΩ PASS",
+            "J1 12.153mΩ PASS", "J2 12.103mΩ PASS", "J3 25.005mΩ PASS", "J4 8.217mΩ PASS",
             "EX-0001 PASS 4/4 captures 4 redos 0 failed []",
-            "J1 12.153mΩ PASS", "J2 12.103mΩ PASS", "J3 25.906mΩ FAIL-HI", "J4 8.217mΩ PASS",
+            "J1 12.153mΩ PASS", "J2 12.103mΩ PASS", "J3 25.905mΩ FAIL-HI", "J4 8.217mΩ PASS",
             "EX-0002 FAIL 3/4 captures 4 redos 0 failed [J3]",
-            "J1 12.153mΩ PASS", "J2 12.232mΩ UNSTABLE", "J3 25.006mΩ PASS", "J4 8.217mΩ PASS",
+            "J1 12.153mΩ PASS", "J2 12.204mΩ UNSTABLE", "J3 25.005mΩ PASS", "J4 8.217mΩ PASS",
             "EX-0003 INCOMPLETE 3/4 captures 4 redos 0 failed [J2]",
-            "J1 11.703mΩ FAIL-LO", "J2 12.103mΩ PASS", "J3 25.006mΩ PASS", "J4 8.217mΩ PASS",
+            "J1 11.703mΩ FAIL-LO", "J2 12.103mΩ PASS", "J3 25.005mΩ PASS", "J4 8.217mΩ PASS",
             "EX-0004 FAIL 3/4 captures 4 redos 0 failed [J1]"};
     QCOMPARE(lines, expected);
 }

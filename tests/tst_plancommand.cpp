@@ -40,33 +40,33 @@ private slots:
 void TestPlanCommand::check_data()
 {
     QTest::addColumn<QByteArray>("file");      // written to plan.json; empty: no file
-    QTest::addColumn<QStringList>("arguments"); // FILE stands for its path
+    QTest::addColumn<QStringList>("arguments"); // <plan> stands for its path
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
-    QTest::addColumn<QString>("err"); // FILE stands for its path
+    QTest::addColumn<QString>("err"); // <plan> stands for its path
 
     const QByteArray good = R"({"name": "A7 module busbar welds", "id_pattern": "^A7-[0-9]{6}$", "points": [
         {"name": "J1", "low": "11.9m", "high": "12.4m"},
         {"name": "J2", "nominal": "12.1m", "percent": 2, "zero": "0.015m"}]})";
-    QTest::newRow("good plan") << good << QStringList{"plan", "check", "FILE"} << 0
-                               << "FILE: “A7 module busbar welds”, 2 points, SHA-256 %1\n"
+    QTest::newRow("good plan") << good << QStringList{"plan", "check", "<plan>"} << 0
+                               << "<plan>: “A7 module busbar welds”, 2 points, SHA-256 %1\n"
                                   "  J1  0.0119 to 0.0124 Ω, zero 0 Ω\n"
                                   "  J2  0.011858 to 0.012342 Ω, zero 0.000015 Ω\n"
                                << "";
     QByteArray swapped = good;
     swapped.replace(R"("nominal": "12.1m", "percent": 2)", R"("low": "12.4m", "high": "11.9m")");
-    QTest::newRow("low above high") << swapped << QStringList{"plan", "check", "FILE"} << 2 << ""
-                                    << "micro-ohm-meter-cli: FILE: point J2: low is above high\n";
+    QTest::newRow("low above high") << swapped << QStringList{"plan", "check", "<plan>"} << 2 << ""
+                                    << "micro-ohm-meter-cli: <plan>: point J2: low is above high\n";
     QByteArray comma = good;
     comma.replace("11.9m", "11,9m");
-    QTest::newRow("decimal comma") << comma << QStringList{"plan", "check", "FILE"} << 2 << ""
-                                   << "micro-ohm-meter-cli: FILE: point J1: “low” is “11,9m”: the decimal point must be “.”\n";
-    QTest::newRow("missing file") << QByteArray() << QStringList{"plan", "check", "FILE"} << 2 << ""
-                                  << "micro-ohm-meter-cli: FILE: cannot be read: No such file or directory\n";
+    QTest::newRow("decimal comma") << comma << QStringList{"plan", "check", "<plan>"} << 2 << ""
+                                   << "micro-ohm-meter-cli: <plan>: point J1: “low” is “11,9m”: the decimal point must be “.”\n";
+    QTest::newRow("missing file") << QByteArray() << QStringList{"plan", "check", "<plan>"} << 2 << ""
+                                  << "micro-ohm-meter-cli: <plan>: cannot be read: No such file or directory\n";
     QTest::newRow("no file named") << good << QStringList{"plan", "check"} << 2 << ""
                                    << "micro-ohm-meter-cli: usage: plan check FILE\n"
                                       "micro-ohm-meter-cli: Try “micro-ohm-meter-cli --help” for the usage.\n";
-    QTest::newRow("an option") << good << QStringList{"plan", "check", "FILE", "--device", "/dev/hidraw0"} << 2 << ""
+    QTest::newRow("an option") << good << QStringList{"plan", "check", "<plan>", "--device", "/dev/hidraw0"} << 2 << ""
                                << "micro-ohm-meter-cli: option --device does not apply to the plan command\n"
                                   "micro-ohm-meter-cli: Try “micro-ohm-meter-cli --help” for the usage.\n";
 }
@@ -87,11 +87,11 @@ void TestPlanCommand::check()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(file);
     }
-    arguments.replaceInStrings(QStringLiteral("FILE"), path);
+    arguments.replaceInStrings(QStringLiteral("<plan>"), path);
     const Run run = runCli(arguments);
-    QCOMPARE(run.err, err.replace(QStringLiteral("FILE"), path));
+    QCOMPARE(run.err, err.replace(QStringLiteral("<plan>"), path));
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex());
-    out.replace(QStringLiteral("FILE"), path);
+    out.replace(QStringLiteral("<plan>"), path);
     QCOMPARE(run.out, out.contains(QLatin1String("%1")) ? out.arg(hash) : out);
     QCOMPARE(run.exitCode, exitCode);
 }
