@@ -1,6 +1,7 @@
 #include "inspection/inspectionwindow.h"
 
 #include "device/shownvalue.h"
+#include "inspection/planpanel.h"
 #include "export/tableworkbook.h"
 #include "report/reportwriter.h"
 
@@ -215,10 +216,26 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     connect(reportAct, &QAction::triggered, this, &InspectionWindow::reportResults);
     connect(reportButton, &QPushButton::clicked, reportAct, &QAction::trigger);
 
+    // Test plans, below the part's fields.
+    planPanel = new PlanPanel(this);
+    layout->insertWidget(1, planPanel);
+    planPanel->loadPlans(plans::defaultPlansFolder());
+    connect(planPanel, &PlanPanel::planChosen, this, &InspectionWindow::applySettings);
+    connect(planPanel, &PlanPanel::redoRequested, this, [this] {
+        // The last point again: a contact still held is captured anew.
+        rule.rearm();
+        updateStatus();
+    });
+    connect(planPanel, &PlanPanel::abortRequested, this, [this] {
+        if (const auto ended = planPanel->abortPart())
+            endPart(*ended, tr("已中止"));
+    });
+
     loadSettings();
     applyLimits();
     applySettings();
     retranslate();
+    connect(planPanel, &PlanPanel::planChosen, this, &InspectionWindow::saveSettings);
     // Saved as they change, after loading (which changes them too).
     for (QLineEdit *edit : {operatorEdit, lowEdit, highEdit})
         connect(edit, &QLineEdit::editingFinished, this, &InspectionWindow::saveSettings);
@@ -249,6 +266,7 @@ void InspectionWindow::loadSettings()
         if (stored.contains(key16))
             edit->setText(stored.value(key16).toString().left(LongestText));
     }
+    planPanel->choose(stored.value(QStringLiteral("plan")).toString());
     bool ok = false;
     const int samples = stored.value(QStringLiteral("samples")).toInt(&ok);
     if (ok)
@@ -271,6 +289,7 @@ void InspectionWindow::saveSettings()
     stored.setValue(QStringLiteral("samples"), countSpin->value());
     stored.setValue(QStringLiteral("spread_percent"), tolSpin->value());
     stored.setValue(QStringLiteral("timeout_s"), timeoutSpin->value());
+    stored.setValue(QStringLiteral("plan"), planPanel->chosenFile());
 }
 
 void InspectionWindow::retranslate()
@@ -368,10 +387,56 @@ void InspectionWindow::armPart()
     const QString id = dutEdit->text().trimmed();
     if (id.isEmpty())
         return;
+    // Under a test plan (chosen, or the one plan the id matches) the part's points are
+    // captured in turn; a part still open ends INCOMPLETE.
+    const PlanPanel::Scan scan = planPanel->scan(id);
+    planNotice.clear();
+    if (scan.ended) {
+        endPart(*scan.ended, tr("扫描了新编号"));
+        // Said until the new part's first capture.
+        planNotice = statusLabel->text();
+        dutEdit->setText(id);
+    }
+    if (planPanel->hasPlan() && !scan.started) {
+        statusLabel->setText(scan.refused);
+        return;
+    }
     part = id;
     // A new part: the readings so far were of the last one.
     rule.rearm();
     updateStatus();
+}
+
+void InspectionWindow::recordPoint(const inspection::Capture &capture)
+{
+    const auto step = planPanel->capture(capture);
+    if (!step)
+        return;
+    planNotice.clear();
+    const plans::PointResult &point = step->point;
+    showVerdict(point.verdict, part + QStringLiteral("  ") + point.point, point.reading);
+    if (point.verdict == inspection::Verdict::FailLow || point.verdict == inspection::Verdict::FailHigh)
+        QApplication::beep();
+    if (step->part) {
+        endPart(*step->part, QString());
+        return;
+    }
+    statusLabel->setText(tr("%1 %2：%3。抬起探针。%4")
+                                 .arg(part, point.point, inspection::verdictText(point.verdict), planPanel->touchText()));
+}
+
+void InspectionWindow::endPart(const plans::PartResult &ended, const QString &why)
+{
+    verdictLabel->setText(plans::partVerdictText(ended.verdict));
+    verdictLabel->setStyleSheet(ended.verdict == plans::PartVerdict::Pass ? QStringLiteral("color: rgb(0, 150, 0);")
+                                                                          : QStringLiteral("color: rgb(200, 0, 0);"));
+    verdictDetailLabel->setText(tr("%1   %2/%3 个测试点合格").arg(ended.dut).arg(ended.passed).arg(ended.points));
+    part.clear();
+    dutEdit->clear();
+    dutEdit->setFocus();
+    const QString verdict = plans::partVerdictText(ended.verdict);
+    statusLabel->setText(why.isEmpty() ? tr("%1 结束：%2。扫描下一个编号").arg(ended.dut, verdict)
+                                       : tr("%1 结束：%2（%3）。扫描下一个编号").arg(ended.dut, verdict, why));
 }
 
 void InspectionWindow::applyLimits()
@@ -395,6 +460,8 @@ void InspectionWindow::applySettings()
     s.samples = countSpin->value();
     s.spreadPercent = tolSpin->value();
     s.timeoutSeconds = timeoutSpin->value();
+    if (planPanel && planPanel->plan())
+        s = planPanel->plan()->capture.over(s);
     rule.setSettings(s);
     if (ruleLabel)
         retranslate();
@@ -406,7 +473,9 @@ void InspectionWindow::addLiveReading(const QDateTime &time, const protocol::Sho
     if (part.isEmpty())
         return;
     const auto capture = rule.add(inspection::Reading::fromShown(time.toMSecsSinceEpoch(), value));
-    if (capture)
+    if (capture && planPanel->partOpen())
+        recordPoint(*capture);
+    else if (capture)
         record(*capture, time);
     else
         updateStatus();
@@ -486,10 +555,14 @@ void InspectionWindow::updateStatus()
         text = tr("采样未运行：请在主窗口中开始采样");
     else if (part.isEmpty())
         text = tr("没有被测件编号：请先扫描编号，没有编号不捕获读数");
+    else if (planPanel && planPanel->partOpen() && rule.state() != inspection::CaptureRule::State::Settling)
+        text = tr("%1：%2").arg(part, planPanel->touchText());
     else if (rule.state() == inspection::CaptureRule::State::Settling)
         text = tr("%1：接触中，等待稳定（%2/%3）").arg(part).arg(rule.windowSize()).arg(rule.settings().samples);
     else
         text = tr("%1：等待接触").arg(part);
+    if (planPanel && planPanel->partOpen() && !planNotice.isEmpty())
+        text = planNotice + QStringLiteral("  ") + text;
     statusLabel->setText(text);
 }
 

@@ -13,10 +13,12 @@
 
 #include "inspection/capturerule.h"
 #include "inspection/resultslog.h"
+#include "plan/partsequence.h"
 
 #include <QDateTime>
 #include <QWidget>
 
+class PlanPanel;
 class QAction;
 class QDoubleSpinBox;
 class QGroupBox;
@@ -87,6 +89,9 @@ private:
     // the next (QSettings, group "inspection").
     void loadSettings();
     void saveSettings();
+    // Under a test plan: a capture of the open part's current point, and the end of the part.
+    void recordPoint(const inspection::Capture &capture);
+    void endPart(const plans::PartResult &ended, const QString &why);
 
     QLabel *dutLabel = nullptr;
     QLineEdit *dutEdit = nullptr;
@@ -110,6 +115,7 @@ private:
     QDoubleSpinBox *timeoutSpin = nullptr;
     QLabel *ruleLabel = nullptr;
 
+    PlanPanel *planPanel = nullptr;
     QLabel *verdictLabel = nullptr;
     QLabel *verdictDetailLabel = nullptr;
     QLabel *statusLabel = nullptr;
@@ -133,4 +139,5 @@ private:
     bool placed = false;
     bool fileFailed = false;
     QString fileError;
+    QString planNotice; // the part a new scan ended, said until the next capture
 };

@@ -1570,7 +1570,110 @@ Test plans:
     </message>
 </context>
 <context>
+    <name>PlanPanel</name>
+    <message>
+        <source>测试计划</source>
+        <translation>Test plan</translation>
+    </message>
+    <message>
+        <source>不用计划</source>
+        <translation>No plan</translation>
+    </message>
+    <message>
+        <source>温度 (°C)</source>
+        <translation>Temperature (°C)</translation>
+    </message>
+    <message>
+        <source>重测此点</source>
+        <translation>Redo point</translation>
+    </message>
+    <message>
+        <source>中止被测件</source>
+        <translation>Abort part</translation>
+    </message>
+    <message>
+        <source>测试点</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>下限</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>上限</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>零点</source>
+        <translation>Zero</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>无法使用的计划：</source>
+        <translation>Plans that cannot be used:</translation>
+    </message>
+    <message>
+        <source>没有被测件编号</source>
+        <translation>No part id</translation>
+    </message>
+    <message>
+        <source>计划“%1”按温度修正：请先输入温度</source>
+        <translation>The plan “%1” corrects for temperature: type the temperature first</translation>
+    </message>
+    <message>
+        <source>温度“%1”不可用于计划“%2”的修正</source>
+        <translation>The temperature “%1” cannot be used for the correction of the plan “%2”</translation>
+    </message>
+    <message>
+        <source>请测 %1 — 第 %2 个，共 %3 个</source>
+        <translation>Touch %1 — %2 of %3</translation>
+    </message>
+    <message>
+        <source>等待</source>
+        <translation>waiting</translation>
+    </message>
+    <message>
+        <source>等待（重测）</source>
+        <translation>waiting (redo)</translation>
+    </message>
+</context>
+<context>
     <name>InspectionWindow</name>
+    <message>
+        <source>已中止</source>
+        <translation>aborted</translation>
+    </message>
+    <message>
+        <source>扫描了新编号</source>
+        <translation>a new id was scanned</translation>
+    </message>
+    <message>
+        <source>%1 %2：%3。抬起探针。%4</source>
+        <translation>%1 %2: %3. Lift the probes. %4</translation>
+    </message>
+    <message>
+        <source>%1   %2/%3 个测试点合格</source>
+        <translation>%1   %2/%3 points passed</translation>
+    </message>
+    <message>
+        <source>%1 结束：%2。扫描下一个编号</source>
+        <translation>%1 ended: %2. Scan the next id</translation>
+    </message>
+    <message>
+        <source>%1 结束：%2（%3）。扫描下一个编号</source>
+        <translation>%1 ended: %2 (%3). Scan the next id</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
     <message>
         <source>检验</source>
         <translation>Inspection</translation>

@@ -1,0 +1,87 @@
+#pragma once
+// The test plan part of the inspection window: the plan to test parts under
+// (planCombo: "No plan" and every plan of the plans folder by name), the plan's points
+// with their limits and state (pointsView), the point to touch now named large
+// ("Touch J2 — 2 of 12"), and the buttons that capture the last point again
+// (redoPointBtn) or end the part INCOMPLETE (abortPartBtn). It drives a part sequence
+// (plan/partsequence.h); the window feeds it the scans and captures and shows what it
+// gives. With "No plan" the panel is idle and the window works as without it.
+
+#include "plan/partsequence.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+class PlanPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PlanPanel(QWidget *parent = nullptr);
+
+    // Reads every plan of `folder`; the plans that cannot be used are listed with their
+    // reasons. The choice stays on the same file when it is still there.
+    void loadPlans(const QString &folder);
+    // The file of the chosen plan; empty for "No plan".
+    QString chosenFile() const;
+    void choose(const QString &file);
+
+    bool hasPlan() const { return bool(sequence); }
+    const plans::TestPlan *plan() const { return sequence ? &sequence->plan() : nullptr; }
+    bool partOpen() const { return sequence && sequence->isOpen(); }
+
+    struct Scan {
+        bool started = false;
+        QString refused;                          // why the part was not started
+        std::optional<plans::PartResult> ended;   // the part that was open
+    };
+    // A scanned id: chooses the one plan whose pattern it matches, then starts the part
+    // under the chosen plan (nothing without one).
+    Scan scan(const QString &id);
+    // A capture of the open part's current point.
+    std::optional<plans::PartSequence::Step> capture(const inspection::Capture &capture);
+    std::optional<plans::PartResult> abortPart();
+
+    // The point to touch, as the window's status line says it ("Touch J2 — 2 of 12").
+    QString touchText() const;
+
+signals:
+    void planChosen();
+    // The buttons: the last point is to be captured again, and the window rearms its
+    // capture (redo); the window is to end the part (abort).
+    void redoRequested();
+    void abortRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+    void planIndexChanged(int index);
+    void showPoints();
+
+    QLabel *planLabel = nullptr;
+    QComboBox *planCombo = nullptr;
+    QLabel *planErrorsLabel = nullptr;
+    QLabel *temperatureLabel = nullptr;
+    QLineEdit *temperatureEdit = nullptr;
+    QLabel *touchLabel = nullptr;
+    QTableView *pointsView = nullptr;
+    QStandardItemModel *points = nullptr;
+    QPushButton *redoButton = nullptr;
+    QPushButton *abortButton = nullptr;
+
+    std::vector<plans::TestPlan> available;
+    QStringList problems;
+    std::unique_ptr<plans::PartSequence> sequence;
+};

@@ -1,0 +1,209 @@
+// The inspection window under a test plan: the plans of the plans folder in planCombo, a
+// scanned id choosing its plan, the points captured in turn with their states in
+// pointsView and the next one named large, redo, abort, a new scan in the middle of a
+// part, the part's verdict; a plan that needs a temperature; the choice remembered.
+
+#include "device/shownvalue.h"
+#include "inspection/inspectionwindow.h"
+#include "plan/testplan.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QSettings>
+#include <QTableView>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+template <typename T>
+T *child(QWidget &w, const char *name)
+{
+    T *found = w.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no %s", name);
+    return found;
+}
+
+QString label(QWidget &w, const char *name)
+{
+    return child<QLabel>(w, name)->text();
+}
+
+void scan(QWidget &w, const QString &id)
+{
+    auto *edit = child<QLineEdit>(w, "dutEdit");
+    edit->clear();
+    QTest::keyClicks(edit, id);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// The probes lifted, then held on `reading` for six readings (N is 3 in the plans, 5
+// without one).
+void touch(InspectionWindow &w, QDateTime &clock, const QString &reading)
+{
+    const protocol::ShownValue open = protocol::overloadValue();
+    const protocol::ShownValue value = protocol::parseShownValue(reading);
+    for (int i = 0; i < 2; ++i)
+        w.addLiveReading(clock = clock.addMSecs(500), open);
+    for (int i = 0; i < 6; ++i)
+        w.addLiveReading(clock = clock.addMSecs(500), value);
+}
+
+// pointsView's states, "J1 PASS, J2 waiting, ...".
+QString states(QWidget &w)
+{
+    const QAbstractItemModel *model = child<QTableView>(w, "pointsView")->model();
+    QStringList parts;
+    for (int r = 0; r < model->rowCount(); ++r)
+        parts << model->index(r, 0).data().toString() + QLatin1Char(' ') + model->index(r, 5).data().toString();
+    return parts.join(QStringLiteral(", "));
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+class TestPlanWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void guidedSequence();
+    void temperatureNeededAndNoPlan();
+
+private:
+    QTranslator english;
+    std::unique_ptr<QTemporaryDir> results;
+};
+
+void TestPlanWindow::initTestCase()
+{
+    testsupport::configureOnce();
+    QVERIFY(english.load(QStringLiteral(":/lang_en.qm")));
+    QCoreApplication::installTranslator(&english);
+}
+
+void TestPlanWindow::init()
+{
+    QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).remove(QStringLiteral("inspection"));
+    results = std::make_unique<QTemporaryDir>();
+    QDir folder(plans::defaultPlansFolder());
+    QVERIFY(folder.removeRecursively() || !folder.exists());
+    QVERIFY(QDir().mkpath(folder.path()));
+    write(folder.filePath(QStringLiteral("a-module.json")), R"({"name": "Module", "id_pattern": "^EX-[0-9]{4}$",
+        "capture": {"samples": 3},
+        "points": [{"name": "J1", "low": "11.9m", "high": "12.4m"},
+                   {"name": "J2", "nominal": "12.1m", "percent": 2, "zero": "15u"},
+                   {"name": "J3", "low": "24.5m", "high": "25.5m"}]})");
+    write(folder.filePath(QStringLiteral("b-panel.json")), R"({"name": "Panel", "id_pattern": "^PN-[0-9]+$",
+        "capture": {"samples": 3}, "temperature": {"material": "copper"},
+        "points": [{"name": "K1", "low": "11.9m", "high": "12.4m"}]})");
+    write(folder.filePath(QStringLiteral("c-broken.json")), R"({"name": "Broken", "id_pattern": "^B$",
+        "points": [{"name": "J1", "low": "12.4m", "high": "11.9m"}]})");
+}
+
+void TestPlanWindow::guidedSequence()
+{
+    auto window = std::make_unique<InspectionWindow>(results->path());
+    InspectionWindow &w = *window;
+    auto *combo = child<QComboBox>(w, "planCombo");
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemText(0), QStringLiteral("No plan"));
+    QCOMPARE(combo->itemText(1), QStringLiteral("Module"));
+    QCOMPARE(combo->itemText(2), QStringLiteral("Panel"));
+    QVERIFY2(label(w, "planErrorsLabel").contains(QStringLiteral("c-broken.json: point J1: low is above high")),
+             qPrintable(label(w, "planErrorsLabel")));
+    w.setSampling(true);
+
+    // The id chooses its plan; the first point is named.
+    QDateTime clock = QDateTime::currentDateTime();
+    scan(w, QStringLiteral("EX-0001"));
+    QCOMPARE(combo->currentText(), QStringLiteral("Module"));
+    QCOMPARE(label(w, "touchLabel"), QStringLiteral("Touch J1 — 1 of 3"));
+    QCOMPARE(states(w), QStringLiteral("J1 waiting, J2 waiting, J3 waiting"));
+
+    touch(w, clock, QStringLiteral("12.000mΩ"));
+    QCOMPARE(states(w), QStringLiteral("J1 PASS, J2 waiting, J3 waiting"));
+    QCOMPARE(label(w, "touchLabel"), QStringLiteral("Touch J2 — 2 of 3"));
+    QCOMPARE(label(w, "verdictLabel"), QStringLiteral("PASS"));
+    // J2 is judged after its zero of 15 μΩ: 12.360m is 12.345m, above 12.342m.
+    touch(w, clock, QStringLiteral("12.360mΩ"));
+    QCOMPARE(states(w), QStringLiteral("J1 PASS, J2 FAIL-HI, J3 waiting"));
+    QCOMPARE(label(w, "verdictLabel"), QStringLiteral("FAIL-HI"));
+    // Redo: J2 again, and the newer capture counts.
+    child<QPushButton>(w, "redoPointBtn")->click();
+    QCOMPARE(states(w), QStringLiteral("J1 PASS, J2 waiting (redo), J3 waiting"));
+    QCOMPARE(label(w, "touchLabel"), QStringLiteral("Touch J2 — 2 of 3"));
+    touch(w, clock, QStringLiteral("12.350mΩ"));
+    QCOMPARE(states(w), QStringLiteral("J1 PASS, J2 PASS, J3 waiting"));
+    touch(w, clock, QStringLiteral("25.000mΩ"));
+    QCOMPARE(states(w), QStringLiteral("J1 PASS, J2 PASS, J3 PASS"));
+    QCOMPARE(label(w, "verdictLabel"), QStringLiteral("PASS"));
+    QCOMPARE(label(w, "verdictDetailLabel"), QStringLiteral("EX-0001   3/3 points passed"));
+    QCOMPARE(child<QLineEdit>(w, "dutEdit")->text(), QString());
+    QCOMPARE(w.currentPart(), QString());
+
+    // A new scan in the middle of a part ends it INCOMPLETE, said in the status line.
+    scan(w, QStringLiteral("EX-0002"));
+    touch(w, clock, QStringLiteral("12.000mΩ"));
+    scan(w, QStringLiteral("EX-0003"));
+    QCOMPARE(label(w, "verdictLabel"), QStringLiteral("INCOMPLETE"));
+    QVERIFY2(label(w, "inspStatusLabel").startsWith(QStringLiteral("EX-0002 ended: INCOMPLETE (a new id was scanned)")),
+             qPrintable(label(w, "inspStatusLabel")));
+    QCOMPARE(w.currentPart(), QStringLiteral("EX-0003"));
+    QCOMPARE(states(w), QStringLiteral("J1 waiting, J2 waiting, J3 waiting"));
+    // A failed point, then abort: INCOMPLETE.
+    touch(w, clock, QStringLiteral("11.000mΩ"));
+    QCOMPARE(states(w), QStringLiteral("J1 FAIL-LO, J2 waiting, J3 waiting"));
+    child<QPushButton>(w, "abortPartBtn")->click();
+    QCOMPARE(label(w, "verdictLabel"), QStringLiteral("INCOMPLETE"));
+    QCOMPARE(w.currentPart(), QString());
+    QVERIFY(!child<QPushButton>(w, "abortPartBtn")->isEnabled());
+
+    // The plan chosen is remembered for the next start.
+    window.reset();
+    InspectionWindow next(results->path());
+    QCOMPARE(child<QComboBox>(next, "planCombo")->currentText(), QStringLiteral("Module"));
+}
+
+void TestPlanWindow::temperatureNeededAndNoPlan()
+{
+    InspectionWindow w(results->path());
+    w.setSampling(true);
+    QDateTime clock = QDateTime::currentDateTime();
+    // The panel's plan corrects for temperature: no part without one.
+    scan(w, QStringLiteral("PN-7"));
+    QCOMPARE(child<QComboBox>(w, "planCombo")->currentText(), QStringLiteral("Panel"));
+    QVERIFY(child<QLineEdit>(w, "planTemperatureEdit")->isVisibleTo(&w));
+    QCOMPARE(label(w, "inspStatusLabel"), QStringLiteral("The plan “Panel” corrects for temperature: type the temperature first"));
+    QCOMPARE(w.currentPart(), QString());
+    // 12.500m at 30 °C is 12.027m at 20 °C.
+    child<QLineEdit>(w, "planTemperatureEdit")->setText(QStringLiteral("30"));
+    scan(w, QStringLiteral("PN-7"));
+    touch(w, clock, QStringLiteral("12.500mΩ"));
+    QCOMPARE(states(w), QStringLiteral("K1 PASS"));
+    QCOMPARE(label(w, "verdictLabel"), QStringLiteral("PASS"));
+
+    // "No plan": one capture per scan, listed as before.
+    child<QComboBox>(w, "planCombo")->setCurrentIndex(0);
+    QVERIFY(!child<QTableView>(w, "pointsView")->isVisibleTo(&w));
+    scan(w, QStringLiteral("X-1"));
+    touch(w, clock, QStringLiteral("12.500mΩ"));
+    QCOMPARE(w.resultsModel()->rowCount(), 1);
+    QCOMPARE(w.resultsModel()->item(0, 2)->text(), QStringLiteral("X-1"));
+}
+
+QTEST_MAIN(TestPlanWindow)
+#include "tst_planwindow.moc"
