@@ -19,6 +19,7 @@
 
 class QAction;
 class QDoubleSpinBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -56,8 +57,12 @@ public slots:
     // switch, arrival): the readings so far no longer follow on from the next, so the
     // window of readings is emptied and a contact in progress starts again.
     void restartReadings();
-    // The node of the instrument the readings come from, for the record.
-    void setInstrument(const QString &nodePath);
+    // The instrument the readings come from as records name it
+    // (device/instrumentidentity.h), for the record.
+    void setInstrument(const QString &identity);
+    // The readings come from the simulated instrument: the window carries the same mark
+    // as the main window.
+    void markSimulated();
 
     void copySelection();
     void saveResultsAs();
@@ -73,14 +78,24 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void retranslate();
     void armPart();
     void applyLimits();
+    // Marks the id, point and operator fields that are not printable text; the reason of
+    // the first one, empty when all are.
+    QString checkRecordFields();
+    // Something in the way of a capture (a refused limit or field); empty when none.
+    QString blockingReason() const;
     void applySettings();
     void record(const inspection::Capture &capture, const QDateTime &time);
     void showVerdict(inspection::Verdict verdict, const QString &dut, const QString &value);
+    // The panel for the armed part: its id large, what it waits for below.
+    void showPartPanel(const QString &detail);
+    void setPanelColours(const QString &background, const QString &text);
+    void updateTally();
     void updateStatus();
     void updateFileLabel();
 
@@ -106,8 +121,12 @@ private:
     QDoubleSpinBox *timeoutSpin = nullptr;
     QLabel *ruleLabel = nullptr;
 
+    QFrame *verdictPanel = nullptr;
     QLabel *verdictLabel = nullptr;
     QLabel *verdictDetailLabel = nullptr;
+    QGroupBox *tallyBox = nullptr;
+    QLabel *tallyCaptions[6] = {};
+    QLabel *tallyValues[6] = {};
     QLabel *statusLabel = nullptr;
     QLabel *fileLabel = nullptr;
 
@@ -120,8 +139,17 @@ private:
 
     inspection::CaptureRule rule;
     trend::Limits limits;
-    double lowValue;  // the last valid value typed, NaN when none
-    double highValue;
+    QString limitsReason; // why the typed limits are refused; empty when they stand
+    QString fieldsReason; // why the id, point or operator is refused; empty when none
+    // This run of the window: results, and of them PASS, FAIL-LO or FAIL-HI, UNSTABLE,
+    // not judged.
+    struct Tally {
+        int results = 0;
+        int pass = 0;
+        int fail = 0;
+        int unstable = 0;
+        int notJudged = 0;
+    } tally;
     inspection::ResultsLog results;
     QString part;
     QString instrument;
