@@ -193,6 +193,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     const char *const tallyNames[TallyCount] = {"tallyResults", "tallyPass", "tallyFail",
                                                 "tallyUnstable", "tallyNotJudged", "tallyYield"};
     QFont tallyFont = scaled(font(), 1.3);
+    tallyGrid->setHorizontalSpacing(12);
     for (int i = 0; i < TallyCount; ++i) {
         tallyCaptions[i] = new QLabel(tallyBox);
         tallyValues[i] = new QLabel(tallyBox);
@@ -200,8 +201,9 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
         tallyValues[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         tallyCaptions[i]->setFont(tallyFont);
         tallyValues[i]->setFont(tallyFont);
-        tallyGrid->addWidget(tallyCaptions[i], i, 0);
-        tallyGrid->addWidget(tallyValues[i], i, 1);
+        // Two columns of three: results, PASS, FAIL beside UNSTABLE, not judged, yield.
+        tallyGrid->addWidget(tallyCaptions[i], i % 3, (i / 3) * 2);
+        tallyGrid->addWidget(tallyValues[i], i % 3, (i / 3) * 2 + 1);
     }
     verdictRow->addWidget(tallyBox);
     layout->addLayout(verdictRow);
