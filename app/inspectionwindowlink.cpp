@@ -4,10 +4,15 @@
 
 #include "app/mainwindow.h"
 
+#include "app/form/mainwindowform.h"
+#include "device/instrumentidentity.h"
 #include "inspection/inspectionwindow.h"
 #include "inspection/resultsformat.h"
+#include "inspection/simulatedmark.h"
 #include "plan/testplan.h"
 
+#include <QLabel>
+#include <QStatusBar>
 #include <QTimer>
 
 void MainWindow::attachInspectionWindow()
@@ -17,7 +22,7 @@ void MainWindow::attachInspectionWindow()
     plans::seedPlansFolder(plans::defaultPlansFolder(), plans::examplePlanFiles());
     inspectionWindow = new InspectionWindow(inspection::defaultResultsFolder(), this);
     connect(this, &MainWindow::liveRowAppended, inspectionWindow, [this](const LiveRow &row) {
-        inspectionWindow->setInstrument(QString::fromStdString(link->instrumentNode()));
+        inspectionWindow->setInstrument(instrumentRecordText());
         inspectionWindow->addLiveReading(row.time, row.value);
     });
     connect(this, &MainWindow::liveTableEmptied, inspectionWindow, &InspectionWindow::restartReadings);
@@ -33,4 +38,25 @@ void MainWindow::attachInspectionWindow()
 void MainWindow::on_inspectAct_triggered()
 {
     inspectionWindow->showBeside(this);
+}
+
+void MainWindow::markSimulated()
+{
+    ui->statusbar->addPermanentWidget(simulatedMark(ui->statusbar));
+    inspectionWindow->markSimulated();
+}
+
+QString MainWindow::instrumentRecordText()
+{
+    // A new session may be another meter on the same node: its strings are read again.
+    const quint64 session = link->currentSession();
+    if (session != identitySession || identityText.isEmpty()) {
+        identitySession = session;
+        const InstrumentLink::NodeStrings strings =
+                session ? link->nodeStrings(hidDevice) : InstrumentLink::NodeStrings();
+        identityText = InstrumentIdentity::of(strings, link->instrumentNode(),
+                                              instrumentSource == InstrumentSource::Simulated)
+                               .recordText();
+    }
+    return identityText;
 }

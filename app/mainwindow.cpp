@@ -11,8 +11,14 @@
 #include <QTimer>
 
 MainWindow::MainWindow(QWidget *parent)
+    : MainWindow(InstrumentSource::Hardware, parent)
+{
+}
+
+MainWindow::MainWindow(InstrumentSource source, QWidget *parent)
     : QMainWindow(parent)
     , ui(new MainWindowForm)
+    , instrumentSource(source)
 {
     // connected, lastIoResult, storedCount and hidDevice have their starting values
     // already: the reset below runs on_spinBox_valueChanged, which reads connected.
@@ -26,6 +32,8 @@ MainWindow::MainWindow(QWidget *parent)
     attachTrendWindow();
     attachInspectionWindow();
     attachPublisher();
+    if (instrumentSource == InstrumentSource::Simulated)
+        markSimulated();
     resetWindowState();
     registerHidNotification();
     // Posts the language change that the event loop handles first, so the window

@@ -31,7 +31,13 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
+    // Where the readings come from: the instrument through hidapi, or the simulated build's
+    // instrument. The simulated build's window is marked, and so is everything it writes
+    // and publishes (its records name the instrument "simulated ...").
+    enum class InstrumentSource { Hardware, Simulated };
+
     explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(InstrumentSource source, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Device hot-plug, delivered on the window thread by the hidraw watcher for every
@@ -110,6 +116,11 @@ private:
     void attachTrendWindow();
     void attachInspectionWindow();
     void attachPublisher();
+    // The simulated build: the mark in the status bar and on the inspection window.
+    void markSimulated();
+    // The instrument of the open session as records name it (device/instrumentidentity.h),
+    // read from its USB strings once per session.
+    QString instrumentRecordText();
 
     MainWindowForm *ui = nullptr;
     QStandardItemModel *realTimeModel = nullptr;
@@ -137,4 +148,9 @@ private:
     TrendWindow *trendWindow = nullptr;
     // Inspection of parts by the capture rule, in a window of its own (Tools menu).
     InspectionWindow *inspectionWindow = nullptr;
+    // Set by the constructor, before anything is attached.
+    InstrumentSource instrumentSource = InstrumentSource::Hardware;
+    // instrumentRecordText() of the session identitySession.
+    quint64 identitySession = 0;
+    QString identityText;
 };

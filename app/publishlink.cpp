@@ -11,9 +11,9 @@
 
 void MainWindow::attachPublisher()
 {
-    auto *publisher = new WindowPublisher(this, ui->toolsMenu, ui->statusbar, sessionLog, [this] {
-        return QString::fromStdString(link->instrumentNode());
-    });
+    auto *publisher = new WindowPublisher(this, ui->toolsMenu, ui->statusbar, sessionLog,
+                                          [this] { return instrumentRecordText(); },
+                                          instrumentSource == InstrumentSource::Simulated);
     connect(this, &MainWindow::liveRowAppended, publisher, &WindowPublisher::publishLiveRow);
     connect(inspectionWindow, &InspectionWindow::resultWritten, publisher, &WindowPublisher::publishResult);
 }

@@ -36,11 +36,12 @@ QString hostName()
 } // namespace
 
 WindowPublisher::WindowPublisher(QMainWindow *window, QMenu *tools, QStatusBar *statusBar, SessionLog *log,
-                                 std::function<QString()> instrumentNode)
+                                 std::function<QString()> instrumentNode, bool simulated)
     : QObject(window)
     , window(window)
     , log(log)
     , instrumentNode(std::move(instrumentNode))
+    , simulated(simulated)
 {
     setObjectName(QStringLiteral("windowPublisher"));
     publishAct = new QAction(window);
@@ -109,6 +110,7 @@ void WindowPublisher::start(const QString &url, const QString &caFile)
     if (!settings.url.user.isEmpty() && password.size() <= MaxPasswordBytes)
         settings.password = QString::fromUtf8(password);
     settings.caFile = settings.url.tls ? caFile : QString();
+    settings.simulated = simulated;
     settings.rowExtras = {{QStringLiteral("host"), host}};
     settings.statusExtras = {{QStringLiteral("host"), host},
                              {QStringLiteral("program"), QStringLiteral("micro-ohm-meter " OHM_VERSION)}};

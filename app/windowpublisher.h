@@ -29,9 +29,10 @@ class WindowPublisher : public QObject
 public:
     // Adds publishAct to `tools` and its mark to `statusBar`; starts publishing when a
     // URL is stored. `window` is the parent of the dialog and tells language changes.
-    // `instrumentNode` names the node the rows come from (sent with each file's rows).
+    // `instrumentNode` names the instrument the rows come from (sent with each file's
+    // rows); `simulated` marks every message of the simulated build.
     WindowPublisher(QMainWindow *window, QMenu *tools, QStatusBar *statusBar, SessionLog *log,
-                    std::function<QString()> instrumentNode);
+                    std::function<QString()> instrumentNode, bool simulated = false);
     ~WindowPublisher() override;
 
     // The settings (QSettings "micro-ohm-meter"/"micro-ohm-meter", group "publish").
@@ -64,6 +65,7 @@ private:
     QMainWindow *window;
     SessionLog *log;
     std::function<QString()> instrumentNode;
+    bool simulated = false;
     QAction *publishAct = nullptr;
     QLabel *mark = nullptr;
     QTimer *refresh = nullptr;

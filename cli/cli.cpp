@@ -5,6 +5,7 @@
 #include "cli/cliserve.h"
 #include "cli/clipublish.h"
 #include "cli/cliplan.h"
+#include "device/instrumentidentity.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
 #include "device/storedrecord.h"
@@ -12,6 +13,8 @@
 #include "export/diskfile.h"
 #include "export/durablecsvwriter.h"
 #include "trend/trendstats.h"
+#include "typed/recordtext.h"
+#include "typed/typedvalue.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -34,6 +37,7 @@
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // The translation context of the logger's texts.
 class CommandLineTool
@@ -202,6 +206,7 @@ struct Options {
     QString listen = QStringLiteral("127.0.0.1"); // serve
     quint16 port = 5025;                          // serve; 0: any free port
     PublishOptions publish;  // --publish, --cafile, --publish-drain
+    bool simulated = false;  // this is the simulated build: its rows and messages say so
 };
 
 // The longest --count and --duration: about 31 years of samples at the shortest
@@ -234,6 +239,12 @@ QString permissionText(const QString &node)
 QString fromUtf8(const std::string &text)
 {
     return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+// The open instrument as records name it (see device/instrumentidentity.h).
+QString instrumentText(Instrument &instrument, bool simulated)
+{
+    return InstrumentIdentity::of(instrument.nodeStrings(), instrument.connection().path, simulated).recordText();
 }
 
 // Opens the instrument (the first node that answers, or the node given with --device):
@@ -516,7 +527,7 @@ int logSamples(const Options &options)
     if (const int failed = openOutput(out, options, liveCsvHeader(), next); failed >= 0)
         return failed;
     // Rows go to the file first; the publisher sends them from there on its own thread.
-    publisher.start(fromUtf8(instrument.connection().path));
+    publisher.start(instrumentText(instrument, options.simulated), options.simulated);
 
     Progress progress(!options.output.isEmpty() && isatty(STDERR_FILENO));
     int status = Success;
@@ -665,10 +676,10 @@ int capture(const Options &options, CaptureRequest request)
         if (const int failed = openOutput(out, options, inspection::resultsCsvHeader(), next); failed >= 0)
             return failed;
     }
-    request.instrument = fromUtf8(instrument.connection().path);
+    request.instrument = instrumentText(instrument, options.simulated);
     request.intervalMs = options.intervalMs;
     // Online while the part is measured; the result goes from the file once written.
-    publisher.start(request.instrument);
+    publisher.start(request.instrument, options.simulated);
     SampleOutcome lost = SampleOutcome::NoAnswer;
     int failedInRow = 0;
     int readErrorsInRow = 0;
@@ -784,10 +795,17 @@ int runSimulated(char *argv[])
     return handOver(SimulatedProgram, CommandLineTool::tr("--simulated 需要 %1，但它没有随本程序安装"), argv);
 }
 
-// report: the report program beside this executable makes the PDF.
-int runReport(char *argv[])
+// report: the report program beside this executable makes the PDF. --simulated is
+// accepted and left out: a report reads a results file and needs no instrument.
+int runReport(int argc, char *argv[])
 {
-    return handOver(ReportProgram, CommandLineTool::tr("report 需要 %1，但它没有随本程序安装"), argv);
+    std::vector<char *> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (i == 0 || std::strcmp(argv[i], "--simulated") != 0)
+            arguments.push_back(argv[i]);
+    }
+    arguments.push_back(nullptr);
+    return handOver(ReportProgram, CommandLineTool::tr("report 需要 %1，但它没有随本程序安装"), arguments.data());
 }
 
 } // namespace
@@ -920,7 +938,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     // The report command reads a results file, not the instrument: its program checks the
     // rest of the arguments.
     if (positional.first() == QLatin1String("report"))
-        return runReport(argv);
+        return runReport(argc, argv);
     // `plan check FILE` reads a test plan, not the instrument.
     if (positional.first() == QLatin1String("plan")) {
         if (!parser.optionNames().isEmpty())
@@ -1052,17 +1070,32 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     request.dut = parser.value(dutOption);
     request.point = parser.value(pointOption);
     request.operatorName = parser.value(operatorOption);
+    // Ids and names go into the results file as printable text, never as a formula.
+    for (const auto &[text, option] : {std::pair<QString, QCommandLineOption>{request.dut, dutOption},
+                                       {request.point, pointOption},
+                                       {request.operatorName, operatorOption}}) {
+        const typed::TextCheck check = typed::checkRecordText(text);
+        if (!check.ok())
+            return usageError(CommandLineTool::tr("--%1 “%2” 无法记录：%3")
+                                      .arg(option.names().first(), typed::withoutUnprintable(text),
+                                           typed::textRefusalText(check.refusal)));
+    }
     if (parser.isSet(lowOption) != parser.isSet(highOption))
         return usageError(CommandLineTool::tr("--low 和 --high 必须一起给出"));
     if (parser.isSet(lowOption)) {
-        const double low = trend::ohmsFromText(parser.value(lowOption));
-        const double high = trend::ohmsFromText(parser.value(highOption));
-        for (const auto &[value, option] : {std::pair<double, QCommandLineOption>{low, lowOption}, {high, highOption}}) {
-            if (!std::isfinite(value) || value < 0)
-                return usageError(CommandLineTool::tr("--%1 必须是电阻值，如 11.9m、45u、1.2k，而不是 “%2”")
-                                          .arg(option.names().first(), parser.value(option)));
+        const QString lowText = parser.value(lowOption);
+        const QString highText = parser.value(highOption);
+        const typed::LimitPair pair = typed::parseLimits(lowText, highText);
+        for (const auto &[refusal, option] : {std::pair<typed::Refusal, QCommandLineOption>{pair.lowRefusal, lowOption},
+                                              {pair.highRefusal, highOption}}) {
+            if (refusal != typed::Refusal::None)
+                return usageError(CommandLineTool::tr("--%1 必须是电阻值，如 11.9m、45u、1.2k，而不是 “%2”：%3")
+                                          .arg(option.names().first(), parser.value(option), typed::refusalText(refusal)));
         }
-        request.limits = trend::Limits::between(low, high);
+        if (pair.lowAboveHigh)
+            return usageError(CommandLineTool::tr("--low %1 高于 --high %2：下限必须不高于上限（不会交换两个限值）")
+                                      .arg(lowText, highText));
+        request.limits = trend::Limits::between(pair.low, pair.high);
     }
     if (parser.isSet(samplesOption)) {
         bool ok = false;
@@ -1090,6 +1123,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
 
     if (parser.isSet(simulatedOption) && build == Build::Real)
         return runSimulated(argv);
+    options.simulated = build == Build::Simulated;
 
     // hidapi is never handed a path that is not a hidraw node (hid_open_path of
     // anything else crashes Debian 12's hidapi).

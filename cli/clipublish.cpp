@@ -71,7 +71,7 @@ bool RowPublisher::configure(const PublishOptions &given, QString &error)
     return true;
 }
 
-void RowPublisher::start(const QString &instrument)
+void RowPublisher::start(const QString &instrument, bool simulated)
 {
     if (!wanted)
         return;
@@ -79,6 +79,7 @@ void RowPublisher::start(const QString &instrument)
     settings.url = url;
     settings.password = url.user.isEmpty() ? QString() : password;
     settings.caFile = options.caFile;
+    settings.simulated = simulated;
     const QString host = hostName();
     settings.rowExtras = {{QStringLiteral("instrument"), instrument}, {QStringLiteral("host"), host}};
     settings.statusExtras = {{QStringLiteral("host"), host},

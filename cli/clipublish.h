@@ -29,8 +29,9 @@ public:
     bool configure(const PublishOptions &options, QString &error);
     bool enabled() const { return wanted; }
 
-    // Connects; `instrument` is the node path, sent with every row and the status.
-    void start(const QString &instrument);
+    // Connects; `instrument` names the instrument (its record text), sent with every row
+    // and the status; `simulated` marks every message of the simulated build.
+    void start(const QString &instrument, bool simulated);
     // `line` was just written at the end of `file`, whose header is `header`.
     void row(const QString &file, const QByteArray &header, const QString &subtopic, const QByteArray &line);
     // Waits for the backlog (up to the drain time), disconnects, reports.

@@ -3,7 +3,10 @@
 #include "device/shownvalue.h"
 #include "inspection/planpanel.h"
 #include "export/tableworkbook.h"
+#include "inspection/simulatedmark.h"
 #include "report/reportwriter.h"
+#include "typed/recordtext.h"
+#include "typed/typedvalue.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFrame>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,6 +44,27 @@ enum Column { NumberColumn, TimeColumn, DutColumn, PointColumn, ReadingColumn, V
               SdColumn, SlopeColumn, ColumnCount };
 
 const char InvalidStyle[] = "QLineEdit { background-color: rgb(255, 205, 205); }";
+
+// The verdict panel's colours: background, text.
+const char PassColour[] = "rgb(0, 150, 0)";
+const char FailColour[] = "rgb(200, 0, 0)";
+const char UnstableColour[] = "rgb(255, 176, 0)";
+const char NotJudgedColour[] = "rgb(128, 128, 128)";
+const char PartColour[] = "rgb(230, 230, 230)"; // a part armed, no result yet
+const char LightText[] = "rgb(255, 255, 255)";
+const char DarkText[] = "rgb(30, 30, 30)";
+
+// The panel's word for a stable result without limits (the results file says NONE).
+const char NotJudgedWord[] = "NOT JUDGED";
+
+enum Tallied { TallyResults, TallyPass, TallyFail, TallyUnstable, TallyNotJudged, TallyYield, TallyCount };
+
+// Marks `edit` with `reason` (a red field, the reason as its tooltip) or clears it.
+void markEdit(QLineEdit *edit, const QString &reason)
+{
+    edit->setStyleSheet(reason.isEmpty() ? QString() : QString::fromLatin1(InvalidStyle));
+    edit->setToolTip(reason);
+}
 
 QStandardItem *cell(const QString &text)
 {
@@ -72,8 +97,6 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &placeholde
 
 InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , lowValue(trend::NoValue)
-    , highValue(trend::NoValue)
     , results(resultsFolder)
 {
     setObjectName(QStringLiteral("inspectionWindow"));
@@ -86,7 +109,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     dutEdit = lineEdit(this, "dutEdit");
     dutEdit->setFont(scaled(dutEdit->font(), 1.4));
     pointLabel = new QLabel(this);
-    pointEdit = lineEdit(this, "pointEdit", QStringLiteral("J1"));
+    pointEdit = lineEdit(this, "pointEdit");
     operatorLabel = new QLabel(this);
     operatorEdit = lineEdit(this, "operatorEdit");
     partGrid->addWidget(dutLabel, 0, 0);
@@ -103,9 +126,9 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     limitsBox = new QGroupBox(this);
     auto *limitsGrid = new QGridLayout(limitsBox);
     lowLabel = new QLabel(limitsBox);
-    lowEdit = lineEdit(limitsBox, "inspLowEdit", QStringLiteral("11.9m"));
+    lowEdit = lineEdit(limitsBox, "inspLowEdit");
     highLabel = new QLabel(limitsBox);
-    highEdit = lineEdit(limitsBox, "inspHighEdit", QStringLiteral("12.4m"));
+    highEdit = lineEdit(limitsBox, "inspHighEdit");
     limitsGrid->addWidget(lowLabel, 0, 0);
     limitsGrid->addWidget(lowEdit, 0, 1);
     limitsGrid->addWidget(highLabel, 1, 0);
@@ -145,22 +168,48 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     settings->addWidget(ruleBox, 1);
     layout->addLayout(settings);
 
-    // The last verdict, large, with the part and the value beside it.
+    // The verdict of the part in front of the operator: a coloured panel, its word
+    // large, the part and the value below; the tally of the run beside it.
     auto *verdictRow = new QHBoxLayout;
-    verdictLabel = new QLabel(QString(QChar(0x2014)), this);
+    verdictPanel = new QFrame(this);
+    verdictPanel->setObjectName(QStringLiteral("verdictPanel"));
+    auto *panelLayout = new QVBoxLayout(verdictPanel);
+    verdictLabel = new QLabel(QString(QChar(0x2014)), verdictPanel);
     verdictLabel->setObjectName(QStringLiteral("verdictLabel"));
-    QFont huge = scaled(verdictLabel->font(), 3.0);
+    QFont huge = scaled(verdictLabel->font(), 4.0);
     huge.setBold(true);
     verdictLabel->setFont(huge);
-    verdictLabel->setMinimumWidth(260);
     verdictLabel->setAlignment(Qt::AlignCenter);
-    verdictLabel->setStyleSheet(QStringLiteral("color: rgb(110, 110, 110);"));
-    verdictDetailLabel = new QLabel(this);
+    verdictDetailLabel = new QLabel(verdictPanel);
     verdictDetailLabel->setObjectName(QStringLiteral("verdictDetailLabel"));
     verdictDetailLabel->setFont(scaled(verdictDetailLabel->font(), 1.6));
-    verdictRow->addWidget(verdictLabel);
-    verdictRow->addWidget(verdictDetailLabel, 1);
+    verdictDetailLabel->setAlignment(Qt::AlignCenter);
+    panelLayout->addWidget(verdictLabel, 1);
+    panelLayout->addWidget(verdictDetailLabel);
+    setPanelColours(QString::fromLatin1(PartColour), QString::fromLatin1(DarkText));
+    verdictRow->addWidget(verdictPanel, 1);
+
+    tallyBox = new QGroupBox(this);
+    tallyBox->setObjectName(QStringLiteral("tallyBox"));
+    auto *tallyGrid = new QGridLayout(tallyBox);
+    const char *const tallyNames[TallyCount] = {"tallyResults", "tallyPass", "tallyFail",
+                                                "tallyUnstable", "tallyNotJudged", "tallyYield"};
+    QFont tallyFont = scaled(font(), 1.3);
+    tallyGrid->setHorizontalSpacing(12);
+    for (int i = 0; i < TallyCount; ++i) {
+        tallyCaptions[i] = new QLabel(tallyBox);
+        tallyValues[i] = new QLabel(tallyBox);
+        tallyValues[i]->setObjectName(QString::fromLatin1(tallyNames[i]));
+        tallyValues[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        tallyCaptions[i]->setFont(tallyFont);
+        tallyValues[i]->setFont(tallyFont);
+        // Two columns of three: results, PASS, FAIL beside UNSTABLE, not judged, yield.
+        tallyGrid->addWidget(tallyCaptions[i], i % 3, (i / 3) * 2);
+        tallyGrid->addWidget(tallyValues[i], i % 3, (i / 3) * 2 + 1);
+    }
+    verdictRow->addWidget(tallyBox);
     layout->addLayout(verdictRow);
+    updateTally();
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("inspStatusLabel"));
@@ -206,8 +255,15 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
 
     // A scanner types the id and ends it with Return (QLineEdit takes Enter as well).
     connect(dutEdit, &QLineEdit::returnPressed, this, &InspectionWindow::armPart);
+    // The limits in force are always the ones shown: read again on every change.
     for (QLineEdit *edit : {lowEdit, highEdit})
-        connect(edit, &QLineEdit::editingFinished, this, &InspectionWindow::applyLimits);
+        connect(edit, &QLineEdit::textChanged, this, &InspectionWindow::applyLimits);
+    for (QLineEdit *edit : {pointEdit, operatorEdit}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            checkRecordFields();
+            updateStatus();
+        });
+    }
     connect(countSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &InspectionWindow::applySettings);
     for (QDoubleSpinBox *spin : {tolSpin, timeoutSpin})
         connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &InspectionWindow::applySettings);
@@ -297,6 +353,9 @@ void InspectionWindow::retranslate()
     setWindowTitle(tr("检验"));
     dutLabel->setText(tr("被测件编号"));
     dutEdit->setPlaceholderText(tr("扫描或输入编号，按回车"));
+    pointEdit->setPlaceholderText(tr("测试点，例如 J1"));
+    lowEdit->setPlaceholderText(tr("下限，例如 11.9m"));
+    highEdit->setPlaceholderText(tr("上限，例如 12.4m"));
     pointLabel->setText(tr("测试点"));
     operatorLabel->setText(tr("操作员"));
     limitsBox->setTitle(tr("限值"));
@@ -323,6 +382,16 @@ void InspectionWindow::retranslate()
     reportButton->setText(reportAct->text());
     if (QAction *copyAction = view->findChild<QAction *>(QStringLiteral("copyResultsAct")))
         copyAction->setText(tr("复制所选行"));
+    tallyBox->setTitle(tr("本次运行"));
+    tallyCaptions[TallyResults]->setText(tr("结果"));
+    tallyCaptions[TallyPass]->setText(QStringLiteral("PASS"));
+    tallyCaptions[TallyFail]->setText(QStringLiteral("FAIL"));
+    tallyCaptions[TallyUnstable]->setText(QStringLiteral("UNSTABLE"));
+    tallyCaptions[TallyNotJudged]->setText(tr("未判定"));
+    tallyCaptions[TallyYield]->setText(tr("合格率"));
+    tallyCaptions[TallyYield]->setToolTip(tr("PASS 占已判定结果（PASS、FAIL、UNSTABLE）的百分比"));
+    applyLimits();
+    checkRecordFields();
     updateFileLabel();
     updateStatus();
 }
@@ -341,6 +410,21 @@ void InspectionWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QWidget::changeEvent(event);
+}
+
+void InspectionWindow::resizeEvent(QResizeEvent *event)
+{
+    // At least a sixth of the window's height, for a verdict read from two metres.
+    verdictPanel->setMinimumHeight(height() / 6);
+    QWidget::resizeEvent(event);
+}
+
+void InspectionWindow::markSimulated()
+{
+    if (findChild<QLabel *>(QStringLiteral("simulatedMark")))
+        return;
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->insertWidget(0, simulatedMark(this));
 }
 
 void InspectionWindow::showBeside(QWidget *other)
@@ -377,9 +461,9 @@ void InspectionWindow::restartReadings()
         updateStatus();
 }
 
-void InspectionWindow::setInstrument(const QString &nodePath)
+void InspectionWindow::setInstrument(const QString &identity)
 {
-    instrument = nodePath;
+    instrument = identity;
 }
 
 void InspectionWindow::armPart()
@@ -387,6 +471,16 @@ void InspectionWindow::armPart()
     const QString id = dutEdit->text().trimmed();
     if (id.isEmpty())
         return;
+    checkRecordFields();
+    if (!blockingReason().isEmpty()) {
+        // Nothing armed: the status line says why. The id stays selected: a scanner's
+        // next keys replace it.
+        dutEdit->selectAll();
+        part.clear();
+        rule.rearm();
+        updateStatus();
+        return;
+    }
     // Under a test plan (chosen, or the one plan the id matches) the part's points are
     // captured in turn; a part still open ends INCOMPLETE.
     const PlanPanel::Scan scan = planPanel->scan(id);
@@ -397,12 +491,15 @@ void InspectionWindow::armPart()
         planNotice = statusLabel->text();
         dutEdit->setText(id);
     }
+    // The id stays selected: a scanner's next keys replace it.
+    dutEdit->selectAll();
     if (planPanel->hasPlan() && !scan.started) {
         statusLabel->setText(scan.refused);
         return;
     }
     part = id;
-    // A new part: the readings so far were of the last one.
+    panelHoldsPoint = false;
+    // A new part: the readings so far were of the last one, and so was the verdict.
     rule.rearm();
     updateStatus();
 }
@@ -415,6 +512,7 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture)
     planNotice.clear();
     const plans::PointResult &point = step->point;
     showVerdict(point.verdict, part + QStringLiteral("  ") + point.point, point.reading);
+    panelHoldsPoint = true;
     if (point.verdict == inspection::Verdict::FailLow || point.verdict == inspection::Verdict::FailHigh)
         QApplication::beep();
     if (step->part) {
@@ -427,9 +525,18 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture)
 
 void InspectionWindow::endPart(const plans::PartResult &ended, const QString &why)
 {
+    switch (ended.verdict) {
+    case plans::PartVerdict::Pass:
+        setPanelColours(QString::fromLatin1(PassColour), QString::fromLatin1(LightText));
+        break;
+    case plans::PartVerdict::Fail:
+        setPanelColours(QString::fromLatin1(FailColour), QString::fromLatin1(LightText));
+        break;
+    case plans::PartVerdict::Incomplete:
+        setPanelColours(QString::fromLatin1(UnstableColour), QString::fromLatin1(DarkText));
+        break;
+    }
     verdictLabel->setText(plans::partVerdictText(ended.verdict));
-    verdictLabel->setStyleSheet(ended.verdict == plans::PartVerdict::Pass ? QStringLiteral("color: rgb(0, 150, 0);")
-                                                                          : QStringLiteral("color: rgb(200, 0, 0);"));
     verdictDetailLabel->setText(tr("%1   %2/%3 个测试点合格").arg(ended.dut).arg(ended.passed).arg(ended.points));
     part.clear();
     dutEdit->clear();
@@ -441,17 +548,52 @@ void InspectionWindow::endPart(const plans::PartResult &ended, const QString &wh
 
 void InspectionWindow::applyLimits()
 {
-    // Empty is no limit; text that is no value is marked and the last value kept.
-    for (auto [edit, value] : {std::pair<QLineEdit *, double *>{lowEdit, &lowValue}, {highEdit, &highValue}}) {
-        const QString text = edit->text().trimmed();
-        const double typed = text.isEmpty() ? trend::NoValue : trend::ohmsFromText(text);
-        const bool invalid = !text.isEmpty() && std::isnan(typed);
-        edit->setStyleSheet(invalid ? QString::fromLatin1(InvalidStyle) : QString());
-        if (!invalid)
-            *value = typed;
+    // Both empty: no limits. A refused field, or a low limit above the high one, marks
+    // the field (or both) and stops capturing until it is put right: a verdict is never
+    // made against limits other than the ones shown.
+    const typed::LimitPair pair = typed::parseLimits(lowEdit->text(), highEdit->text());
+    QString lowReason = typed::refusalText(pair.lowRefusal);
+    QString highReason = typed::refusalText(pair.highRefusal);
+    if (pair.lowAboveHigh)
+        lowReason = highReason = typed::lowAboveHighText(lowEdit->text(), highEdit->text());
+    markEdit(lowEdit, lowReason);
+    markEdit(highEdit, highReason);
+    limitsReason.clear();
+    if (!lowReason.isEmpty())
+        limitsReason = tr("下限：%1").arg(lowReason);
+    else if (!highReason.isEmpty())
+        limitsReason = tr("上限：%1").arg(highReason);
+    limits = pair.state == typed::LimitPair::State::Set ? trend::Limits::between(pair.low, pair.high)
+                                                        : trend::Limits();
+    if (!limitsReason.isEmpty())
+        rule.rearm(); // a contact in progress starts over once the limits stand again
+    if (statusLabel)
+        updateStatus();
+}
+
+QString InspectionWindow::checkRecordFields()
+{
+    fieldsReason.clear();
+    const std::pair<QLineEdit *, QLabel *> fields[] = {{dutEdit, dutLabel}, {pointEdit, pointLabel},
+                                                        {operatorEdit, operatorLabel}};
+    for (const auto &[edit, label] : fields) {
+        const typed::TextCheck check = typed::checkRecordText(edit->text().trimmed());
+        const QString reason = typed::textRefusalText(check.refusal);
+        markEdit(edit, reason);
+        if (!reason.isEmpty() && fieldsReason.isEmpty())
+            fieldsReason = tr("%1：%2").arg(label->text(), reason);
     }
-    limits = std::isnan(lowValue) || std::isnan(highValue) ? trend::Limits()
-                                                           : trend::Limits::between(lowValue, highValue);
+    // An armed part whose point or operator turned unprintable captures nothing more.
+    if (!fieldsReason.isEmpty() && !part.isEmpty()) {
+        part.clear();
+        rule.rearm();
+    }
+    return fieldsReason;
+}
+
+QString InspectionWindow::blockingReason() const
+{
+    return !limitsReason.isEmpty() ? limitsReason : fieldsReason;
 }
 
 void InspectionWindow::applySettings()
@@ -469,8 +611,9 @@ void InspectionWindow::applySettings()
 
 void InspectionWindow::addLiveReading(const QDateTime &time, const protocol::ShownValue &value)
 {
-    // Without a part, nothing is captured: the status line says so.
-    if (part.isEmpty())
+    // Without a part, or while limits or fields are refused, nothing is captured: the
+    // status line says so.
+    if (part.isEmpty() || !blockingReason().isEmpty())
         return;
     const auto capture = rule.add(inspection::Reading::fromShown(time.toMSecsSinceEpoch(), value));
     if (capture && planPanel->partOpen())
@@ -522,6 +665,23 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     view->scrollToBottom();
 
     showVerdict(verdict, part, reading);
+    ++tally.results;
+    switch (verdict) {
+    case inspection::Verdict::Pass:
+        ++tally.pass;
+        break;
+    case inspection::Verdict::FailLow:
+    case inspection::Verdict::FailHigh:
+        ++tally.fail;
+        break;
+    case inspection::Verdict::Unstable:
+        ++tally.unstable;
+        break;
+    case inspection::Verdict::NotJudged:
+        ++tally.notJudged;
+        break;
+    }
+    updateTally();
     if (verdict == inspection::Verdict::FailLow || verdict == inspection::Verdict::FailHigh)
         QApplication::beep();
 
@@ -538,20 +698,65 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
 
 void InspectionWindow::showVerdict(inspection::Verdict verdict, const QString &dut, const QString &value)
 {
-    verdictLabel->setText(inspection::verdictText(verdict));
-    QString colour = QStringLiteral("rgb(200, 0, 0)");
-    if (verdict == inspection::Verdict::Pass)
-        colour = QStringLiteral("rgb(0, 150, 0)");
-    else if (verdict == inspection::Verdict::NotJudged)
-        colour = QStringLiteral("rgb(110, 110, 110)");
-    verdictLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    QString background = QString::fromLatin1(FailColour);
+    QString text = QString::fromLatin1(LightText);
+    QString word = inspection::verdictText(verdict);
+    switch (verdict) {
+    case inspection::Verdict::Pass:
+        background = QString::fromLatin1(PassColour);
+        break;
+    case inspection::Verdict::FailLow:
+    case inspection::Verdict::FailHigh:
+        break;
+    case inspection::Verdict::Unstable:
+        background = QString::fromLatin1(UnstableColour);
+        text = QString::fromLatin1(DarkText);
+        break;
+    case inspection::Verdict::NotJudged:
+        background = QString::fromLatin1(NotJudgedColour);
+        word = QString::fromLatin1(NotJudgedWord);
+        break;
+    }
+    setPanelColours(background, text);
+    verdictLabel->setText(word);
     verdictDetailLabel->setText(value.isEmpty() ? dut : dut + QStringLiteral("   ") + value);
+}
+
+void InspectionWindow::showPartPanel(const QString &detail)
+{
+    setPanelColours(QString::fromLatin1(PartColour), QString::fromLatin1(DarkText));
+    verdictLabel->setText(part);
+    verdictDetailLabel->setText(detail);
+}
+
+void InspectionWindow::setPanelColours(const QString &background, const QString &text)
+{
+    const QString sheet = QStringLiteral("QFrame#verdictPanel { background-color: %1; border-radius: 6px; }"
+                                         "QFrame#verdictPanel QLabel { color: %2; }")
+                                  .arg(background, text);
+    if (verdictPanel->styleSheet() != sheet)
+        verdictPanel->setStyleSheet(sheet);
+}
+
+void InspectionWindow::updateTally()
+{
+    const int counts[] = {tally.results, tally.pass, tally.fail, tally.unstable, tally.notJudged};
+    for (int i = 0; i < TallyYield; ++i)
+        tallyValues[i]->setText(QString::number(counts[i]));
+    // PASS over the judged results: a result without limits is counted, not judged.
+    const int judged = tally.pass + tally.fail + tally.unstable;
+    tallyValues[TallyYield]->setText(judged > 0 ? QString::number(100.0 * tally.pass / judged, 'f', 1)
+                                                     + QStringLiteral(" %")
+                                               : QString(QChar(0x2014)));
 }
 
 void InspectionWindow::updateStatus()
 {
     QString text;
-    if (!sampling)
+    const QString blocked = blockingReason();
+    if (!blocked.isEmpty())
+        text = tr("不捕获读数：%1").arg(blocked);
+    else if (!sampling)
         text = tr("采样未运行：请在主窗口中开始采样");
     else if (part.isEmpty())
         text = tr("没有被测件编号：请先扫描编号，没有编号不捕获读数");
@@ -564,6 +769,13 @@ void InspectionWindow::updateStatus()
     if (planPanel && planPanel->partOpen() && !planNotice.isEmpty())
         text = planNotice + QStringLiteral("  ") + text;
     statusLabel->setText(text);
+    // The panel follows the part armed; with none it keeps the last result.
+    if (!part.isEmpty()) {
+        if (rule.state() == inspection::CaptureRule::State::Settling)
+            showPartPanel(tr("稳定中 %1/%2").arg(rule.windowSize()).arg(rule.settings().samples));
+        else if (!panelHoldsPoint) // under a plan the last point's verdict stays until the next settles
+            showPartPanel(tr("请接触探针"));
+    }
 }
 
 void InspectionWindow::copySelection()

@@ -21,6 +21,7 @@
 class PlanPanel;
 class QAction;
 class QDoubleSpinBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -58,8 +59,12 @@ public slots:
     // switch, arrival): the readings so far no longer follow on from the next, so the
     // window of readings is emptied and a contact in progress starts again.
     void restartReadings();
-    // The node of the instrument the readings come from, for the record.
-    void setInstrument(const QString &nodePath);
+    // The instrument the readings come from as records name it
+    // (device/instrumentidentity.h), for the record.
+    void setInstrument(const QString &identity);
+    // The readings come from the simulated instrument: the window carries the same mark
+    // as the main window.
+    void markSimulated();
 
     void copySelection();
     void saveResultsAs();
@@ -75,14 +80,24 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void retranslate();
     void armPart();
     void applyLimits();
+    // Marks the id, point and operator fields that are not printable text; the reason of
+    // the first one, empty when all are.
+    QString checkRecordFields();
+    // Something in the way of a capture (a refused limit or field); empty when none.
+    QString blockingReason() const;
     void applySettings();
     void record(const inspection::Capture &capture, const QDateTime &time);
     void showVerdict(inspection::Verdict verdict, const QString &dut, const QString &value);
+    // The panel for the armed part: its id large, what it waits for below.
+    void showPartPanel(const QString &detail);
+    void setPanelColours(const QString &background, const QString &text);
+    void updateTally();
     void updateStatus();
     void updateFileLabel();
     // The operator, the limits and the capture settings, remembered from one start to
@@ -116,8 +131,13 @@ private:
     QLabel *ruleLabel = nullptr;
 
     PlanPanel *planPanel = nullptr;
+    bool panelHoldsPoint = false; // the panel shows the open part's last point verdict
+    QFrame *verdictPanel = nullptr;
     QLabel *verdictLabel = nullptr;
     QLabel *verdictDetailLabel = nullptr;
+    QGroupBox *tallyBox = nullptr;
+    QLabel *tallyCaptions[6] = {};
+    QLabel *tallyValues[6] = {};
     QLabel *statusLabel = nullptr;
     QLabel *fileLabel = nullptr;
 
@@ -130,8 +150,17 @@ private:
 
     inspection::CaptureRule rule;
     trend::Limits limits;
-    double lowValue;  // the last valid value typed, NaN when none
-    double highValue;
+    QString limitsReason; // why the typed limits are refused; empty when they stand
+    QString fieldsReason; // why the id, point or operator is refused; empty when none
+    // This run of the window: results, and of them PASS, FAIL-LO or FAIL-HI, UNSTABLE,
+    // not judged.
+    struct Tally {
+        int results = 0;
+        int pass = 0;
+        int fail = 0;
+        int unstable = 0;
+        int notJudged = 0;
+    } tally;
     inspection::ResultsLog results;
     QString part;
     QString instrument;

@@ -1,5 +1,7 @@
 #include "plan/testplan.h"
 
+#include "typed/typedvalue.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -36,27 +38,10 @@ struct Value {
     QString reason;
 };
 
-QString typedErrorText(trend::TypedError error)
-{
-    switch (error) {
-    case trend::TypedError::Empty:
-        return PlanFile::tr("没有值");
-    case trend::TypedError::DecimalComma:
-        return PlanFile::tr("小数点必须是“.”");
-    case trend::TypedError::NotANumber:
-        return PlanFile::tr("不是数值");
-    case trend::TypedError::NotFinite:
-        return PlanFile::tr("数值超出范围");
-    case trend::TypedError::PercentRange:
-        return PlanFile::tr("百分比必须大于 0 且小于 100");
-    case trend::TypedError::None:
-        break;
-    }
-    return QString();
-}
-
-// `key`'s value: text as typed ("11.9m", "2%") or a JSON number (ohms or percent).
-Value typedValue(const QString &key, const QJsonValue &json, trend::TypedKind kind)
+// `key`'s value: text as typed ("11.9m", "2%") or a JSON number (ohms or percent), read
+// by the program's one rule for typed values.
+enum class Kind { Ohms, Percent };
+Value typedValue(const QString &key, const QJsonValue &json, Kind kind)
 {
     Value v;
     QString text;
@@ -70,18 +55,13 @@ Value typedValue(const QString &key, const QJsonValue &json, trend::TypedKind ki
         v.reason = PlanFile::tr("“%1”必须是数值或文本（如 \"11.9m\"）").arg(key);
         return v;
     }
-    const trend::TypedValue typed = trend::parseTypedValue(text, kind);
-    if (!typed.ok()) {
-        v.error = Code::BadValue;
-        v.reason = PlanFile::tr("“%1”的值“%2”：%3").arg(key, text, typedErrorText(typed.error));
+    const typed::Value read = kind == Kind::Ohms ? typed::parseOhms(text) : typed::parsePercent(text);
+    if (!read.ok()) {
+        v.error = read.refusal == typed::Refusal::Negative ? Code::NegativeValue : Code::BadValue;
+        v.reason = PlanFile::tr("“%1”的值“%2”：%3").arg(key, text, typed::refusalText(read.refusal));
         return v;
     }
-    if (kind == trend::TypedKind::Ohms && typed.value < 0) {
-        v.error = Code::NegativeValue;
-        v.reason = PlanFile::tr("“%1”的值“%2”为负").arg(key, text);
-        return v;
-    }
-    v.value = typed.value;
+    v.value = read.value;
     return v;
 }
 
@@ -94,7 +74,7 @@ struct LimitsResult {
 LimitsResult limitsBetween(double low, double high)
 {
     LimitsResult result;
-    if (low > high) {
+    if (!typed::limitsInOrder(low, high)) {
         result.error = Code::LowAboveHigh;
         result.reason = PlanFile::tr("下限高于上限");
         return result;
@@ -261,11 +241,11 @@ struct Reader {
                 return fail(between || around ? Code::MixedLimits : Code::MissingKey, label,
                             PlanFile::tr("缺少“%1”").arg(key));
         }
-        Value first = typedValue(pair[0], object.value(pair[0]), trend::TypedKind::Ohms);
+        Value first = typedValue(pair[0], object.value(pair[0]), Kind::Ohms);
         if (first.error != Code::None)
             return fail(first.error, label, first.reason);
         Value second = typedValue(pair[1], object.value(pair[1]),
-                                  around ? trend::TypedKind::Percent : trend::TypedKind::Ohms);
+                                  around ? Kind::Percent : Kind::Ohms);
         if (second.error != Code::None)
             return fail(second.error, label, second.reason);
         const LimitsResult limits = around ? limitsAround(first.value, second.value)
@@ -274,7 +254,7 @@ struct Reader {
             return fail(limits.error, label, limits.reason);
         out.limits = limits.limits;
         if (object.contains(QStringLiteral("zero"))) {
-            const Value zero = typedValue(QStringLiteral("zero"), object.value(QStringLiteral("zero")), trend::TypedKind::Ohms);
+            const Value zero = typedValue(QStringLiteral("zero"), object.value(QStringLiteral("zero")), Kind::Ohms);
             if (zero.error != Code::None)
                 return fail(zero.error, label, zero.reason);
             out.zeroOhms = zero.value;

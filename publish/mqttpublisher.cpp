@@ -297,7 +297,7 @@ void MqttPublisher::Shared::connect()
             self(p)->lastLogError = clipped(QString::fromUtf8(text));
     });
     mosquitto_max_inflight_messages_set(mosq, 0); // the window below is the limit
-    const QByteArray offline = offlineMessage();
+    const QByteArray offline = offlineMessage(settings.simulated);
     mosquitto_will_set(mosq, statusTopic.constData(), offline.size(), offline.constData(), 1, true);
     if (!url.user.isEmpty()) {
         mosquitto_username_pw_set(mosq, url.user.toUtf8().constData(),
@@ -344,7 +344,7 @@ void MqttPublisher::Shared::onConnect(int rc)
     connected = true;
     retry = FirstRetry;
     resetSent();
-    const QByteArray online = onlineMessage(settings.statusExtras);
+    const QByteArray online = onlineMessage(settings.statusExtras, settings.simulated);
     mosquitto_publish(mosq, nullptr, statusTopic.constData(), online.size(), online.constData(), 1, true);
     setState(State::Connected, QString());
 }
@@ -426,7 +426,7 @@ void MqttPublisher::Shared::sendWindow()
         // thread removes rows.
         QStringList fields;
         splitCsvRecord(entry->line, fields);
-        const QByteArray payload = rowMessage(entry->journal->columns, fields, entry->journal->extras);
+        const QByteArray payload = rowMessage(entry->journal->columns, fields, entry->journal->extras, settings.simulated);
         int mid = 0;
         const int rc = mosquitto_publish(mosq, &mid, entry->journal->topic.constData(), payload.size(),
                                          payload.constData(), 1, false);
@@ -449,7 +449,7 @@ void MqttPublisher::Shared::closeConnection()
         return;
     if (connected) {
         if (offlineMid < 0) {
-            const QByteArray offline = offlineMessage();
+            const QByteArray offline = offlineMessage(settings.simulated);
             mosquitto_publish(mosq, &offlineMid, statusTopic.constData(), offline.size(), offline.constData(), 1,
                               true);
         }
@@ -502,7 +502,7 @@ void MqttPublisher::Shared::run()
             if (!mosq)
                 continue;
             if (sendOffline) {
-                const QByteArray offline = offlineMessage();
+                const QByteArray offline = offlineMessage(settings.simulated);
                 mosquitto_publish(mosq, &offlineMid, statusTopic.constData(), offline.size(), offline.constData(),
                                   1, true);
             }

@@ -44,6 +44,9 @@ public:
         // (for example instrument and host).
         QList<QPair<QString, QString>> rowExtras;
         QList<QPair<QString, QString>> statusExtras;
+        // The rows come from the simulated instrument: every message says
+        // "simulated": true, so simulated numbers never pass for measurements.
+        bool simulated = false;
         int memoryRows = 4096; // rows held in memory; the rest wait in their files
         int windowRows = 100;  // rows sent and not yet acknowledged, at most
         int keepAliveSeconds = 10;

@@ -106,7 +106,7 @@ QByteArray jsonString(const QString &text)
 }
 
 QByteArray rowMessage(const QStringList &columns, const QStringList &fields,
-                      const QList<QPair<QString, QString>> &extras)
+                      const QList<QPair<QString, QString>> &extras, bool simulated)
 {
     QByteArray out("{");
     for (int i = 0; i < columns.size(); ++i) {
@@ -124,21 +124,25 @@ QByteArray rowMessage(const QStringList &columns, const QStringList &fields,
         if (!columns.contains(extra.first))
             appendMember(out, extra.first, jsonString(extra.second));
     }
+    if (simulated && !columns.contains(QStringLiteral("simulated")))
+        appendMember(out, QStringLiteral("simulated"), "true");
     out += '}';
     return out;
 }
 
-QByteArray onlineMessage(const QList<QPair<QString, QString>> &extras)
+QByteArray onlineMessage(const QList<QPair<QString, QString>> &extras, bool simulated)
 {
     QByteArray out("{");
     appendMember(out, QStringLiteral("state"), "\"online\"");
     for (const auto &extra : extras)
         appendMember(out, extra.first, jsonString(extra.second));
+    if (simulated)
+        appendMember(out, QStringLiteral("simulated"), "true");
     out += '}';
     return out;
 }
 
-QByteArray offlineMessage()
+QByteArray offlineMessage(bool simulated)
 {
-    return QByteArray("{\"state\":\"offline\"}");
+    return simulated ? QByteArray("{\"state\":\"offline\",\"simulated\":true}") : QByteArray("{\"state\":\"offline\"}");
 }

@@ -36,10 +36,12 @@ QByteArray jsonString(const QString &text);
 
 // The JSON object of one row. `columns` are the header's names, `fields` the row's
 // values (missing trailing fields are null); `extras` are appended as strings, except
-// those that name a column.
+// those that name a column. A row of the simulated instrument ends with
+// "simulated":true.
 QByteArray rowMessage(const QStringList &columns, const QStringList &fields,
-                      const QList<QPair<QString, QString>> &extras);
+                      const QList<QPair<QString, QString>> &extras, bool simulated = false);
 
-// The retained status messages: {"state":"online",...extras} and {"state":"offline"}.
-QByteArray onlineMessage(const QList<QPair<QString, QString>> &extras);
-QByteArray offlineMessage();
+// The retained status messages: {"state":"online",...extras} and {"state":"offline"},
+// with "simulated":true last for the simulated instrument.
+QByteArray onlineMessage(const QList<QPair<QString, QString>> &extras, bool simulated = false);
+QByteArray offlineMessage(bool simulated = false);

@@ -1,5 +1,7 @@
 #include "remote/scpi.h"
 
+#include "typed/typedvalue.h"
+
 #include <cmath>
 #include <utility>
 
@@ -221,6 +223,7 @@ const char *errorText(int code)
     case IllegalParameterValue: return "Illegal parameter value";
     case DataCorruptOrStale: return "Data corrupt or stale";
     case HardwareError: return "Hardware error";
+    case SettingsConflict: return "Settings conflict";
     case QueueOverflow: return "Queue overflow";
     default: return "";
     }
@@ -566,16 +569,29 @@ void Session::setLimit(const Command &command, double &limit, QList<QByteArray> 
         answers.append(nr3(limit));
         return;
     }
-    double value = 0.0;
-    if (const int error = parseNumber(command.parameters.at(0), value)) {
-        if (error == DataOutOfRange)
-            errors.push(error);
-        else
-            parameterError = error; // not a number at all: a command error
+    // A limit is read by the program's one rule for typed resistances, with SCPI's own
+    // multipliers (M is milli, MA mega) and the unit OHM or Ω; never below zero.
+    const typed::Value typedLimit = typed::parseOhms(QString::fromUtf8(command.parameters.at(0)), typed::Prefixes::Scpi);
+    switch (typedLimit.refusal) {
+    case typed::Refusal::None:
+        break;
+    case typed::Refusal::UnknownUnit:
+        parameterError = InvalidSuffix; // a command error
+        return;
+    case typed::Refusal::NotFinite:
+    case typed::Refusal::Negative:
+    case typed::Refusal::PercentRange:
+        errors.push(DataOutOfRange);
+        return;
+    case typed::Refusal::Empty:
+    case typed::Refusal::DecimalComma:
+    case typed::Refusal::NotANumber:
+        parameterError = DataTypeError; // not a number at all: a command error
         return;
     }
-    // A resistance: not below zero, and no higher than the overload answer.
-    if (value < 0.0 || value > OverloadAnswer) {
+    const double value = typedLimit.value;
+    // No higher than the overload answer.
+    if (value > OverloadAnswer) {
         errors.push(DataOutOfRange);
         return;
     }
@@ -609,7 +625,11 @@ void Session::limitState(const Command &command, QList<QByteArray> &answers)
 void Session::limitFail(const Command &, QList<QByteArray> &answers)
 {
     bool failed = false;
-    if (limits.enabled && hasLast) {
+    // A lower limit above the upper one is never swapped: nothing is judged until one
+    // of them is set again.
+    if (limits.enabled && !typed::limitsInOrder(limits.lower, limits.upper)) {
+        errors.push(SettingsConflict);
+    } else if (limits.enabled && hasLast) {
         // Inclusive limits; a sample without a value (OL, invalid, failed) fails.
         failed = last.kind != Sample::Kind::Value || last.ohms < limits.lower || last.ohms > limits.upper;
     }

@@ -46,6 +46,7 @@ enum ErrorCode : int {
     IllegalParameterValue = -224,
     DataCorruptOrStale = -230, // a reply that was not a valid sample; FETC? before a sample
     HardwareError = -240,      // an exchange with the instrument failed
+    SettingsConflict = -221, // CALC:LIM:FAIL? while the lower limit is above the upper one
     QueueOverflow = -350,
 };
 // The standard's text of an error number ("Undefined header"); "" for numbers not above.

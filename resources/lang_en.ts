@@ -96,8 +96,16 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
         <translation>--low and --high must be given together</translation>
     </message>
     <message>
-        <source>--%1 必须是电阻值，如 11.9m、45u、1.2k，而不是 “%2”</source>
-        <translation>--%1 must be a resistance such as 11.9m, 45u, 1.2k, not “%2”</translation>
+        <source>--%1 必须是电阻值，如 11.9m、45u、1.2k，而不是 “%2”：%3</source>
+        <translation>--%1 must be a resistance such as 11.9m, 45u, 1.2k, not “%2”: %3</translation>
+    </message>
+    <message>
+        <source>--low %1 高于 --high %2：下限必须不高于上限（不会交换两个限值）</source>
+        <translation>--low %1 is above --high %2: the low limit must not be above the high limit (the limits are never swapped)</translation>
+    </message>
+    <message>
+        <source>--%1 “%2” 无法记录：%3</source>
+        <translation>--%1 “%2” cannot be recorded: %3</translation>
     </message>
     <message>
         <source>--samples 必须是 3 到 50 之间的整数，而不是 “%1”</source>
@@ -909,26 +917,6 @@ Test plans:
         <translation>The last valid value stays in force.</translation>
     </message>
     <message>
-        <source>需要一个值。</source>
-        <translation>A value is needed.</translation>
-    </message>
-    <message>
-        <source>小数点请用“.”，不是“,”。</source>
-        <translation>Use “.” as the decimal point, not “,”.</translation>
-    </message>
-    <message>
-        <source>不是数值（例如 12.3m、45u、1.2k）。</source>
-        <translation>This is not a number (for example 12.3m, 45u, 1.2k).</translation>
-    </message>
-    <message>
-        <source>数值超出范围。</source>
-        <translation>The number is out of range.</translation>
-    </message>
-    <message>
-        <source>百分比必须大于 0 且小于 100。</source>
-        <translation>The percentage must be above 0 and below 100.</translation>
-    </message>
-    <message>
         <source>趋势与统计</source>
         <translation>Trend and statistics</translation>
     </message>
@@ -1417,36 +1405,12 @@ Test plans:
 <context>
     <name>PlanFile</name>
     <message>
-        <source>没有值</source>
-        <translation>no value</translation>
-    </message>
-    <message>
-        <source>小数点必须是“.”</source>
-        <translation>the decimal point must be “.”</translation>
-    </message>
-    <message>
-        <source>不是数值</source>
-        <translation>not a number</translation>
-    </message>
-    <message>
-        <source>数值超出范围</source>
-        <translation>the number is out of range</translation>
-    </message>
-    <message>
-        <source>百分比必须大于 0 且小于 100</source>
-        <translation>a percent must be above 0 and below 100</translation>
-    </message>
-    <message>
         <source>“%1”必须是数值或文本（如 "11.9m"）</source>
         <translation>“%1” must be a number or text (such as "11.9m")</translation>
     </message>
     <message>
         <source>“%1”的值“%2”：%3</source>
         <translation>“%1” is “%2”: %3</translation>
-    </message>
-    <message>
-        <source>“%1”的值“%2”为负</source>
-        <translation>“%1” is “%2”, below zero</translation>
     </message>
     <message>
         <source>下限高于上限</source>
@@ -1837,6 +1801,112 @@ Test plans:
     <message>
         <source>无法生成报告：%1</source>
         <translation>Could not make the report: %1</translation>
+    </message>
+    <message>
+        <source>测试点，例如 J1</source>
+        <translation>test point, e.g. J1</translation>
+    </message>
+    <message>
+        <source>下限，例如 11.9m</source>
+        <translation>low limit, e.g. 11.9m</translation>
+    </message>
+    <message>
+        <source>上限，例如 12.4m</source>
+        <translation>high limit, e.g. 12.4m</translation>
+    </message>
+    <message>
+        <source>本次运行</source>
+        <translation>This run</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>未判定</source>
+        <translation>Not judged</translation>
+    </message>
+    <message>
+        <source>合格率</source>
+        <translation>Yield</translation>
+    </message>
+    <message>
+        <source>PASS 占已判定结果（PASS、FAIL、UNSTABLE）的百分比</source>
+        <translation>PASS as a percentage of the judged results (PASS, FAIL, UNSTABLE)</translation>
+    </message>
+    <message>
+        <source>下限：%1</source>
+        <translation>Low limit: %1</translation>
+    </message>
+    <message>
+        <source>上限：%1</source>
+        <translation>High limit: %1</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>不捕获读数：%1</source>
+        <translation>Not capturing: %1</translation>
+    </message>
+    <message>
+        <source>稳定中 %1/%2</source>
+        <translation>settling %1/%2</translation>
+    </message>
+    <message>
+        <source>请接触探针</source>
+        <translation>touch the probes</translation>
+    </message>
+</context>
+<context>
+    <name>TypedValue</name>
+    <message>
+        <source>需要一个值。</source>
+        <translation>A value is needed.</translation>
+    </message>
+    <message>
+        <source>小数点请用“.”，不是“,”。</source>
+        <translation>Use “.” as the decimal point, not “,”.</translation>
+    </message>
+    <message>
+        <source>不是数值（例如 12.3m、45u、1.2k）。</source>
+        <translation>This is not a number (for example 12.3m, 45u, 1.2k).</translation>
+    </message>
+    <message>
+        <source>单位无法识别：词头可用 u、μ、m、k、M，单位可写 Ω 或 ohm（例如 12.3mΩ）。</source>
+        <translation>Unknown unit: the prefixes are u, μ, m, k and M, and the unit may be written Ω or ohm (for example 12.3mΩ).</translation>
+    </message>
+    <message>
+        <source>数值超出范围。</source>
+        <translation>The number is out of range.</translation>
+    </message>
+    <message>
+        <source>电阻值不能为负。</source>
+        <translation>A resistance cannot be negative.</translation>
+    </message>
+    <message>
+        <source>百分比必须大于 0 且小于 100。</source>
+        <translation>The percentage must be above 0 and below 100.</translation>
+    </message>
+    <message>
+        <source>下限 %1 高于上限 %2：两个限值不会被交换，请改正其中一个。</source>
+        <translation>The low limit %1 is above the high limit %2: the limits are never swapped, correct one of them.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordText</name>
+    <message>
+        <source>含有控制字符（如制表符或换行）。</source>
+        <translation>It contains a control character (such as a tab or a line break).</translation>
+    </message>
+    <message>
+        <source>含有改变文字显示顺序的双向格式字符（如 U+202E）。</source>
+        <translation>It contains a bidirectional formatting character (such as U+202E) that changes the order in which text is shown.</translation>
+    </message>
+    <message>
+        <source>不能以 =、+、- 或 @ 开头：电子表格会把它当作公式。</source>
+        <translation>It cannot start with =, +, - or @: a spreadsheet would read it as a formula.</translation>
     </message>
 </context>
 </TS>

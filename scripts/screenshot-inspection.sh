@@ -46,7 +46,7 @@ picture() {
 }
 
 click 100 11                      # Tools
-xdotool key Up Return; sleep 1    # Inspection, the menu's last entry
+xdotool key Up Up Return; sleep 1 # Inspection, above Publish... at the end of the menu
 win=$(xdotool search --name '^Inspection$' | head -1)
 xdotool windowfocus --sync "$win"; sleep 0.5
 # From the id field (focused when the window opens): point, operator, low, high.

@@ -33,7 +33,6 @@ constexpr std::size_t StreamBytesPerReport = ReportSize - 1;
 
 wchar_t Manufacturer[] = L"Simulated instruments";
 wchar_t Product[] = L"USB micro-ohmmeter (simulated)";
-wchar_t Serial[] = L"SIM-0001";
 
 const wchar_t *const ClosedHandleText = L"the handle is not open";
 // What hidapi's hidraw backend says when the device of an open node has gone.
@@ -86,7 +85,7 @@ hid_device_info makeInfo()
     info.path = nullptr;
     info.vendor_id = VendorId;
     info.product_id = ProductId;
-    info.serial_number = Serial;
+    info.serial_number = nullptr; // the instrument's own, set where it is handed out
     info.release_number = 0x0100;
     info.manufacturer_string = Manufacturer;
     info.product_string = Product;
@@ -149,6 +148,7 @@ void SimInstrument::reset()
     nodes_ = {SimNode{DefaultInstrumentPath, SimNode::Kind::Instrument}};
     plugged_ = true;
     openFails_ = false;
+    serial_ = L"SIM-0001";
     timeScale_ = 1.0;
     reading_ = {};
     generator_ = nullptr;
@@ -254,6 +254,12 @@ void SimInstrument::setOpenFails(bool fails)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     openFails_ = fails;
+}
+
+void SimInstrument::setSerialNumber(const std::wstring &serial)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    serial_ = serial;
 }
 
 void SimInstrument::unplug()
@@ -605,7 +611,7 @@ hid_device *SimInstrument::hidOpen(unsigned short vendorId, unsigned short produ
             return fail(L"Failed to open a device with path '" + widen(path) + L"': No such file or directory");
     } else {
         // hidapi opens the first enumerated node with these ids (and serial number).
-        if (vendorId != VendorId || productId != ProductId || (serial && std::wcscmp(serial, Serial) != 0))
+        if (vendorId != VendorId || productId != ProductId || (serial && std::wcscmp(serial, serial_.c_str()) != 0))
             return fail(L"no device with this vendor id, product id and serial number");
         for (const SimNode &n : nodes_) {
             if (!node && present(n))
@@ -867,7 +873,8 @@ int SimInstrument::hidString(const char *function, hid_device *dev, wchar_t *hid
         slot->lastError = L"the instrument has no such string";
         return -1;
     }
-    std::wcsncpy(out, slot->info.*field, maxlen);
+    const wchar_t *text = field == &hid_device_info::serial_number ? serial_.c_str() : slot->info.*field;
+    std::wcsncpy(out, text, maxlen);
     out[maxlen - 1] = L'\0';
     return 0;
 }
@@ -880,6 +887,7 @@ hid_device_info *SimInstrument::hidDeviceInfo(hid_device *dev)
         noteClosedUse("hid_get_device_info", dev);
         return nullptr;
     }
+    slot->info.serial_number = const_cast<wchar_t *>(serial_.c_str());
     return &slot->info;
 }
 
@@ -899,6 +907,7 @@ hid_device_info *SimInstrument::hidEnumerate(unsigned short vendorId, unsigned s
             continue;
         auto *info = new hid_device_info(makeInfo());
         info->path = strdup(n.path.c_str());
+        info->serial_number = const_cast<wchar_t *>(serial_.c_str());
         *next = info;
         next = &info->next;
     }

@@ -211,6 +211,9 @@ public:
 
     // --- The device ---
     void setOpenFails(bool fails); // hid_open and hid_open_path return null while set
+    // The USB serial number string (hid_get_serial_number_string); "SIM-0001" after
+    // reset(), empty for an instrument that reports none.
+    void setSerialNumber(const std::wstring &serial);
     // The 1a86:e429 nodes, in enumeration order (at most one Instrument). Handles open
     // on nodes that are no longer listed die.
     void setNodes(std::vector<SimNode> nodes);
@@ -299,6 +302,7 @@ private:
     std::vector<SimNode> nodes_;
     bool plugged_ = true;
     bool openFails_ = false;
+    std::wstring serial_ = L"SIM-0001";
     double timeScale_ = 1.0;
     ReadingCode reading_{};
     std::function<ReadingCode()> generator_;

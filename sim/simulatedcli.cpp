@@ -25,6 +25,7 @@
 //                        delivers only N bytes of its report R (default 0): a reply cut
 //                        short on the way
 //   time-scale=X         multiplies every wait (read timeouts), e.g. 0.05 for quick tests
+//   serial=TEXT          the instrument's USB serial number (serial= for none)
 //   probe                the live readings of an operator testing parts one after the
 //                        other: open, bounce, settle, hold, lift (sim/probescenario.h)
 //   probe-points         the same, four points per part for the example plan
@@ -38,6 +39,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <algorithm>
 #include <atomic>
@@ -187,6 +189,8 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
             scenario.probePoints = true;
         } else if (key == "time-scale") {
             instrument.setTimeScale(value.toDouble(&ok));
+        } else if (key == "serial") {
+            instrument.setSerialNumber(QString::fromUtf8(value).toStdWString());
         } else {
             ok = false;
         }

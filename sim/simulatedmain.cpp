@@ -14,8 +14,6 @@
 #include "sim/probescenario.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QStatusBar>
 
 int main(int argc, char *argv[])
 {
@@ -33,12 +31,8 @@ int main(int argc, char *argv[])
     else if (qgetenv("OHM_SIM_SCENARIO") == "probe-points")
         sim::SimInstrument::instance().setReadingGenerator(sim::nextPlanProbeReading);
 
-    MainWindow window;
-    auto *mark = new QLabel(QStringLiteral(" SIMULATED INSTRUMENT · 模拟仪器 "));
-    mark->setObjectName(QStringLiteral("simulatedMark"));
-    mark->setStyleSheet(QStringLiteral(
-        "QLabel { color: white; background-color: rgb(200, 60, 0); font-weight: bold; }"));
-    window.statusBar()->addPermanentWidget(mark);
+    // Marked, with the inspection window and every record and message it makes.
+    MainWindow window(MainWindow::InstrumentSource::Simulated);
     window.show();
     return app.exec();
 }

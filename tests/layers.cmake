@@ -24,6 +24,8 @@ function(check_layer name globs forbidden)
 endfunction()
 
 set(widgets "<Q(Widget|MainWindow|MessageBox|PushButton|LineEdit|TableView|Label|Dialog|FileDialog|Menu|Action|StatusBar|Application)>" "<QtWidgets")
+# What a person types is read below every interface: it includes none of the program's folders.
+check_layer(typed "typed/*.cpp;typed/*.h" "\"(plan|device|realtime|storedrecords|export|app|cli|trend|sessionlog|inspection|report|remote|publish|sim)/;${widgets};<QtGui;<QGui")
 check_layer(protocol "device/protocol.*;device/shownvalue.*;device/storedrecord.*" "\"(device/instrumentlink|device/hid|realtime|storedrecords|export|app|cli|trend|sessionlog|inspection)/;${widgets};<QtGui;<QGui")
 check_layer(device "device/*.cpp;device/*.h" "\"(realtime|storedrecords|export|app|trend|cli|inspection)/;${widgets}")
 check_layer(workers "realtime/parserealtimedata.*;storedrecords/parsereadbackdata.*" "\"(export|app|trend|cli|inspection)/;${widgets}")

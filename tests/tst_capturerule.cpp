@@ -5,6 +5,7 @@
 #include "device/shownvalue.h"
 #include "inspection/capturerule.h"
 #include "inspection/resultsformat.h"
+#include "typed/typedvalue.h"
 
 #include <QtTest>
 
@@ -233,7 +234,7 @@ void TestCaptureRule::verdicts()
     QCOMPARE(capture->stable, stable);
     const trend::Limits limits = low.isEmpty()
             ? trend::Limits()
-            : trend::Limits::between(trend::ohmsFromText(low), trend::ohmsFromText(high));
+            : trend::Limits::between(typed::parseOhms(low).value, typed::parseOhms(high).value);
     QCOMPARE(inspection::verdictText(inspection::judge(*capture, limits)), verdict);
 }
 

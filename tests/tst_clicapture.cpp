@@ -68,6 +68,8 @@ private slots:
     void exitStatuses();
     void usageErrors_data();
     void usageErrors();
+    void instrumentColumn_data();
+    void instrumentColumn();
     void toFile();
 };
 
@@ -140,33 +142,73 @@ void TestCliCapture::exitStatuses()
         QCOMPARE(QString::fromUtf8(row[5]), reading);
     QCOMPARE(QString::fromUtf8(row[7]), verdict);
     QCOMPARE(row[10].toInt(), samples);
-    QCOMPARE(row[17], QByteArray("/dev/hidraw60"));
+    // The simulated build says so, and names the instrument by its serial number.
+    QCOMPARE(row[17], QByteArray("simulated SN SIM-0001 (/dev/hidraw60)"));
     QVERIFY(row[18].startsWith("micro-ohm-meter "));
 }
 
 void TestCliCapture::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QByteArray>("named"); // the message names this
+    QTest::addColumn<QByteArrayList>("named"); // the message names these
 
-    QTest::newRow("N below 3") << QStringList{"--samples", "2"} << QByteArray("--samples");
-    QTest::newRow("N above 50") << QStringList{"--samples", "51"} << QByteArray("--samples");
-    QTest::newRow("low without high") << QStringList{"--low", "1m"} << QByteArray("--high");
-    QTest::newRow("a limit that is no value") << QStringList{"--low", "abc", "--high", "1m"} << QByteArray("abc");
-    QTest::newRow("spread of zero") << QStringList{"--spread", "0"} << QByteArray("--spread");
-    QTest::newRow("timeout out of range") << QStringList{"--timeout", "1e10"} << QByteArray("--timeout");
-    QTest::newRow("interval too short") << QStringList{"--interval", "10"} << QByteArray("--interval");
+    QTest::newRow("N below 3") << QStringList{"--samples", "2"} << QByteArrayList{"--samples"};
+    QTest::newRow("N above 50") << QStringList{"--samples", "51"} << QByteArrayList{"--samples"};
+    QTest::newRow("low without high") << QStringList{"--low", "1m"} << QByteArrayList{"--high"};
+    QTest::newRow("a limit that is no value") << QStringList{"--low", "abc", "--high", "1m"} << QByteArrayList{"abc"};
+    // A pair out of order is refused, never swapped into a band that passes bad parts.
+    QTest::newRow("low typed without its prefix") << QStringList{"--low", "12.0", "--high", "12.2m"}
+                                                  << QByteArrayList{"--low 12.0", "--high 12.2m", "never swapped"};
+    QTest::newRow("low above high") << QStringList{"--low", "12.4m", "--high", "12.0m"}
+                                    << QByteArrayList{"--low 12.4m", "--high 12.0m"};
+    QTest::newRow("negative limit") << QStringList{"--low", "-1m", "--high", "1m"}
+                                    << QByteArrayList{"--low", "-1m", "negative"};
+    QTest::newRow("formula as part id") << QStringList{"--dut", "=cmd|' /C calc'!A0"}
+                                        << QByteArrayList{"--dut", "formula"};
+    QTest::newRow("right-to-left override in part id") << QStringList{"--dut", QString::fromUtf8("P-1\u202Essap")}
+                                                       << QByteArrayList{"--dut", "bidirectional"};
+    QTest::newRow("operator starting with @") << QStringList{"--operator", "@admin"}
+                                              << QByteArrayList{"--operator", "formula"};
+    QTest::newRow("tab in the point") << QStringList{"--point", "J1\tJ2"} << QByteArrayList{"--point", "control"};
+    QTest::newRow("spread of zero") << QStringList{"--spread", "0"} << QByteArrayList{"--spread"};
+    QTest::newRow("timeout out of range") << QStringList{"--timeout", "1e10"} << QByteArrayList{"--timeout"};
+    QTest::newRow("interval too short") << QStringList{"--interval", "10"} << QByteArrayList{"--interval"};
 }
 
 void TestCliCapture::usageErrors()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(QByteArray, named);
+    QFETCH(QByteArrayList, named);
     const Run run = runCapture(arguments, "readings=" + M12_345);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.contains(named), run.err.constData());
+    for (const QByteArray &name : named)
+        QVERIFY2(run.err.contains(name), run.err.constData());
+}
+
+// The instrument column: the serial number when the instrument reports one, else its
+// manufacturer and product strings, always with the node, and "simulated" first here.
+void TestCliCapture::instrumentColumn_data()
+{
+    QTest::addColumn<QByteArray>("serial");
+    QTest::addColumn<QByteArray>("named");
+
+    QTest::newRow("serial number") << QByteArray("serial=0042") << QByteArray("simulated SN 0042 (/dev/hidraw60)");
+    QTest::newRow("no serial number")
+            << QByteArray("serial=")
+            << QByteArray("simulated Simulated instruments USB micro-ohmmeter (simulated) (/dev/hidraw60)");
+}
+
+void TestCliCapture::instrumentColumn()
+{
+    QFETCH(QByteArray, serial);
+    QFETCH(QByteArray, named);
+    const Run run = runCapture({"--interval", "100", "--samples", "3"}, serial + ";readings=" + M12_345);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QList<QByteArray> lines = run.out.split('\n');
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(fields(lines[1]).value(17), named);
 }
 
 void TestCliCapture::toFile()

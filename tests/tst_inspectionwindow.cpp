@@ -1,8 +1,10 @@
 // The inspection window beside the main window, driven through the real main window and
 // the simulated instrument: opened from the Tools menu; with no part id nothing is
 // captured; a scanned part is captured by the rule, judged, written to the results file
-// before the table lists it, and the id field is emptied for the next scan; a part that
-// never settles is UNSTABLE; limits typed wrong are marked and the last ones kept.
+// before the table lists it, and the id field is emptied for the next scan; a scan
+// replaces the armed id and clears the verdict panel to the new part; the tally adds
+// up; a part that never settles is UNSTABLE; limits or ids that are refused arm
+// nothing; the simulated build marks the window and its rows.
 
 #include "inspection/inspectionwindow.h"
 #include "testsupport.h"
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFrame>
+#include <QStatusBar>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -82,6 +86,10 @@ private slots:
     void scanCaptureJudgeAndRecord();
     void partThatNeverSettlesIsUnstable();
     void resultsFileThatCannotBeWritten();
+    void scanReplacesArmedIdAndClearsVerdict();
+    void refusedInputArmsNothing_data();
+    void refusedInputArmsNothing();
+    void simulatedBuildIsMarked();
 
 private:
     InspectionWindow *inspection() { return testsupport::widget<InspectionWindow>(*window, "inspectionWindow"); }
@@ -118,8 +126,9 @@ private:
         auto *edit = child<QLineEdit>(name);
         edit->clear();
         QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return); // editingFinished
+        QTest::keyClick(edit, Qt::Key_Return);
     }
+    QString panelStyle() { return child<QFrame>("verdictPanel")->styleSheet(); }
     QString resultsFile()
     {
         const QDir dir(QDir(dataHome->path()).filePath(QStringLiteral("micro-ohm-meter/results")));
@@ -202,10 +211,19 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     child<QSpinBox>("stableCountSpin")->setValue(3);
     typeLimit("inspLowEdit", QStringLiteral("12.0m"));
     typeLimit("inspHighEdit", QStringLiteral("12.4m"));
-    // Text that is no value is marked; the last valid high limit stays.
+    // Text that is no value is marked with its reason and stops captures until put right.
     typeLimit("inspHighEdit", QStringLiteral("12,4m"));
     QVERIFY(!child<QLineEdit>("inspHighEdit")->styleSheet().isEmpty());
+    QVERIFY(child<QLineEdit>("inspHighEdit")->toolTip().contains(QStringLiteral("decimal point")));
     QVERIFY(child<QLineEdit>("inspLowEdit")->styleSheet().isEmpty());
+    QVERIFY2(label("inspStatusLabel").startsWith(QStringLiteral("Not capturing: High limit: ")),
+             qPrintable(label("inspStatusLabel")));
+    typeLimit("inspHighEdit", QStringLiteral("12.4m"));
+    QVERIFY(child<QLineEdit>("inspHighEdit")->styleSheet().isEmpty());
+    // The placeholders describe the fields; none looks like a value in force.
+    QCOMPARE(child<QLineEdit>("inspLowEdit")->placeholderText(), QStringLiteral("low limit, e.g. 11.9m"));
+    QCOMPARE(child<QLineEdit>("inspHighEdit")->placeholderText(), QStringLiteral("high limit, e.g. 12.4m"));
+    QCOMPARE(child<QLineEdit>("pointEdit")->placeholderText(), QStringLiteral("test point, e.g. J1"));
     child<QLineEdit>("pointEdit")->setText(QStringLiteral("J1"));
     child<QLineEdit>("operatorEdit")->setText(QStringLiteral("Wang"));
 
@@ -237,7 +255,7 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     QCOMPARE(testsupport::columnTexts(resultsModel, 6), QStringList{"3"});
     QCOMPARE(testsupport::columnTexts(resultsModel, 7), QStringList{"0.0μΩ"});
     QCOMPARE(label("verdictLabel"), QStringLiteral("PASS"));
-    QVERIFY(child<QLabel>("verdictLabel")->styleSheet().contains(QStringLiteral("rgb(0, 150, 0)")));
+    QVERIFY(panelStyle().contains(QStringLiteral("background-color: rgb(0, 150, 0)")));
     QVERIFY(label("verdictDetailLabel").contains(QStringLiteral("PART-1")));
     QVERIFY(label("verdictDetailLabel").contains(QStringLiteral("12.345mΩ")));
     // Ready for the next scan.
@@ -256,7 +274,8 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     QCOMPARE(row1.mid(0, 1), QStringList{"1"});
     QCOMPARE(row1.mid(2, 9), (QStringList{"PART-1", "J1", "Wang", "12.345mΩ", "0.012345", "PASS", "0.012", "0.0124", "3"}));
     QCOMPARE(row1.mid(11, 2), (QStringList{"0", "0"}));
-    QCOMPARE(row1.mid(13, 5), (QStringList{"", "", "", "", "/dev/hidraw60"}));
+    // The instrument by its serial number, with its node.
+    QCOMPARE(row1.mid(13, 5), (QStringList{"", "", "", "", "SN SIM-0001 (/dev/hidraw60)"}));
 
     // Still touching the same part, no id: nothing more.
     waitRows(6);
@@ -270,7 +289,7 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 2, 20000);
     QCOMPARE(testsupport::columnTexts(resultsModel, 5), (QStringList{"PASS", "FAIL-HI"}));
     QCOMPARE(label("verdictLabel"), QStringLiteral("FAIL-HI"));
-    QVERIFY(child<QLabel>("verdictLabel")->styleSheet().contains(QStringLiteral("rgb(200, 0, 0)")));
+    QVERIFY(panelStyle().contains(QStringLiteral("background-color: rgb(200, 0, 0)")));
     const QStringList lines = fileLines(path);
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[2].startsWith(QStringLiteral("2,")));
@@ -354,7 +373,7 @@ void TestInspectionWindow::partThatNeverSettlesIsUnstable()
     QCOMPARE(testsupport::columnTexts(resultsModel, 5), QStringList{"UNSTABLE"});
     QCOMPARE(testsupport::columnTexts(resultsModel, 6), QStringList{"5"}); // the last full window
     QCOMPARE(label("verdictLabel"), QStringLiteral("UNSTABLE"));
-    QVERIFY(child<QLabel>("verdictLabel")->styleSheet().contains(QStringLiteral("rgb(200, 0, 0)")));
+    QVERIFY(panelStyle().contains(QStringLiteral("background-color: rgb(255, 176, 0)")));
     const QStringList lines = fileLines(resultsFile());
     QCOMPARE(lines.size(), 3);
     // No limits: the verdict is UNSTABLE all the same, the limit fields empty.
@@ -375,11 +394,162 @@ void TestInspectionWindow::resultsFileThatCannotBeWritten()
     probes->touch(Part12_345);
     // The operator still sees the verdict; the window says the result is not on disk.
     QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 1, 20000);
-    QCOMPARE(label("verdictLabel"), QStringLiteral("—"));
+    QCOMPARE(label("verdictLabel"), QStringLiteral("NOT JUDGED"));
+    QVERIFY(panelStyle().contains(QStringLiteral("background-color: rgb(128, 128, 128)")));
     QVERIFY2(label("resultsFileLabel").startsWith(QStringLiteral("Cannot write the results file: ")),
              qPrintable(label("resultsFileLabel")));
     QVERIFY(child<QLabel>("resultsFileLabel")->styleSheet().contains(QStringLiteral("rgb(200, 0, 0)")));
     QCOMPARE(inspection()->resultsFilePath(), QString());
+}
+
+// A scanner types keys: the next scan replaces the armed id, never appends to it. The
+// panel belongs to the part in front of the operator: a new scan clears the last verdict
+// to that part's state; the table keeps the results, and the tally adds up.
+void TestInspectionWindow::scanReplacesArmedIdAndClearsVerdict()
+{
+    QStandardItemModel *resultsModel = inspection()->resultsModel();
+    child<QSpinBox>("stableCountSpin")->setValue(5);
+    typeLimit("inspLowEdit", QStringLiteral("12.0m"));
+    typeLimit("inspHighEdit", QStringLiteral("12.4m"));
+    probes->touch(Open);
+    startSampling();
+    QTRY_COMPARE(label("inspStatusLabel"), QStringLiteral("No part id: scan one first; nothing is captured without it"));
+
+    scan(QStringLiteral("DUT-0002"));
+    QCOMPARE(inspection()->currentPart(), QStringLiteral("DUT-0002"));
+    scan(QStringLiteral("DUT-0003"));
+    QCOMPARE(inspection()->currentPart(), QStringLiteral("DUT-0003"));
+    QCOMPARE(child<QLineEdit>("dutEdit")->text(), QStringLiteral("DUT-0003"));
+    QCOMPARE(child<QLineEdit>("dutEdit")->selectedText(), QStringLiteral("DUT-0003"));
+    QCOMPARE(label("verdictLabel"), QStringLiteral("DUT-0003"));
+    QTRY_COMPARE(label("verdictDetailLabel"), QStringLiteral("touch the probes"));
+
+    probes->touch(Part12_345);
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 1, 20000);
+    QCOMPARE(testsupport::columnTexts(resultsModel, 2), QStringList{"DUT-0003"});
+    QCOMPARE(label("verdictLabel"), QStringLiteral("PASS"));
+
+    // The next part: the PASS of the last one is gone from the panel at once.
+    probes->touch(Open);
+    waitRows(1);
+    scan(QStringLiteral("DUT-0004"));
+    QCOMPARE(label("verdictLabel"), QStringLiteral("DUT-0004"));
+    QCOMPARE(label("verdictDetailLabel"), QStringLiteral("touch the probes"));
+    QVERIFY(!panelStyle().contains(QStringLiteral("rgb(0, 150, 0)")));
+    probes->touch(Part12_520);
+    QTRY_VERIFY_WITH_TIMEOUT(label("verdictDetailLabel").startsWith(QStringLiteral("settling ")), 20000);
+    QCOMPARE(label("verdictLabel"), QStringLiteral("DUT-0004"));
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 2, 20000);
+    QCOMPARE(label("verdictLabel"), QStringLiteral("FAIL-HI"));
+    QCOMPARE(testsupport::columnTexts(resultsModel, 5), (QStringList{"PASS", "FAIL-HI"}));
+
+    // Without limits: NOT JUDGED, counted among the results but not in the yield.
+    typeLimit("inspLowEdit", QString());
+    typeLimit("inspHighEdit", QString());
+    probes->touch(Open);
+    waitRows(1);
+    scan(QStringLiteral("DUT-0005"));
+    probes->touch(Part12_345);
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 3, 20000);
+    QCOMPARE(label("verdictLabel"), QStringLiteral("NOT JUDGED"));
+    const QStringList tally{label("tallyResults"), label("tallyPass"), label("tallyFail"), label("tallyUnstable"),
+                            label("tallyNotJudged"), label("tallyYield")};
+    QCOMPARE(tally, (QStringList{"3", "1", "1", "0", "1", "50.0 %"}));
+}
+
+void TestInspectionWindow::refusedInputArmsNothing_data()
+{
+    QTest::addColumn<QByteArray>("field"); // object name of the field typed into
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("marked"); // the fields marked with the reason
+    QTest::addColumn<QString>("reason");     // part of the status line and of the marks
+
+    const QString low = QStringLiteral("inspLowEdit");
+    const QString high = QStringLiteral("inspHighEdit");
+    QTest::newRow("low limit without its prefix") << QByteArray("inspLowEdit") << "12.0" << QStringList{low, high}
+                                                  << "The low limit 12.0 is above the high limit 12.2m";
+    QTest::newRow("swapped limits") << QByteArray("inspLowEdit") << "12.4m" << QStringList{low, high}
+                                    << "The low limit 12.4m is above the high limit 12.2m";
+    QTest::newRow("negative limit") << QByteArray("inspLowEdit") << "-1m" << QStringList{low}
+                                    << "A resistance cannot be negative";
+    QTest::newRow("formula as id") << QByteArray("dutEdit") << "=cmd|' /C calc'!A0" << QStringList{"dutEdit"}
+                                   << "cannot start with =, +, - or @";
+    QTest::newRow("right-to-left override in id") << QByteArray("dutEdit") << QString::fromUtf8("P-1\u202Essap")
+                                                  << QStringList{"dutEdit"} << "bidirectional formatting";
+    QTest::newRow("formula as operator") << QByteArray("operatorEdit") << "@SUM(A1)" << QStringList{"operatorEdit"}
+                                         << "cannot start with =, +, - or @";
+}
+
+// Whatever is refused is marked with its reason, the status line says why, and no part
+// is captured however steady the probes are.
+void TestInspectionWindow::refusedInputArmsNothing()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, text);
+    QFETCH(QStringList, marked);
+    QFETCH(QString, reason);
+    typeLimit("inspLowEdit", QStringLiteral("12.0m"));
+    typeLimit("inspHighEdit", QStringLiteral("12.2m"));
+    child<QSpinBox>("stableCountSpin")->setValue(3);
+    probes->touch(Open);
+    startSampling();
+    waitRows(1);
+    if (field == "dutEdit") {
+        // Pasted, or scanned: a key event cannot carry U+202E into a line edit.
+        auto *dut = child<QLineEdit>("dutEdit");
+        dut->setText(text);
+        QTest::keyClick(dut, Qt::Key_Return);
+    } else {
+        child<QLineEdit>(field.constData())->setText(text);
+        scan(QStringLiteral("PART-9"));
+    }
+    QCOMPARE(inspection()->currentPart(), QString());
+    probes->touch(Part12_345);
+    waitRows(8);
+    QCOMPARE(inspection()->resultsModel()->rowCount(), 0);
+    QVERIFY2(label("inspStatusLabel").startsWith(QStringLiteral("Not capturing: ")), qPrintable(label("inspStatusLabel")));
+    QVERIFY2(label("inspStatusLabel").contains(reason, Qt::CaseInsensitive), qPrintable(label("inspStatusLabel")));
+    for (const char *name : {"inspLowEdit", "inspHighEdit", "dutEdit", "operatorEdit"}) {
+        auto *edit = child<QLineEdit>(name);
+        const bool shouldBeMarked = marked.contains(QString::fromLatin1(name));
+        QCOMPARE(!edit->styleSheet().isEmpty(), shouldBeMarked);
+        if (shouldBeMarked)
+            QVERIFY2(edit->toolTip().contains(reason, Qt::CaseInsensitive), qPrintable(edit->toolTip()));
+    }
+    QCOMPARE(resultsFile(), QString());
+}
+
+// The simulated build's inspection window carries the main window's mark, and its rows
+// name the instrument "simulated ...".
+void TestInspectionWindow::simulatedBuildIsMarked()
+{
+    delete window;
+    window = new MainWindow(MainWindow::InstrumentSource::Simulated);
+    QCoreApplication::processEvents();
+    auto *mark = inspection()->findChild<QLabel *>(QStringLiteral("simulatedMark"));
+    QVERIFY(mark);
+    QVERIFY(mark->text().contains(QStringLiteral("SIMULATED INSTRUMENT")));
+    auto *mainMark = window->statusBar()->findChild<QLabel *>(QStringLiteral("simulatedMark"));
+    QVERIFY(mainMark);
+    QCOMPARE(mark->text(), mainMark->text());
+    QCOMPARE(mark->styleSheet(), mainMark->styleSheet());
+
+    child<QSpinBox>("stableCountSpin")->setValue(3);
+    probes->touch(Open);
+    startSampling();
+    waitRows(1);
+    scan(QStringLiteral("PART-S"));
+    probes->touch(Part12_345);
+    QTRY_COMPARE_WITH_TIMEOUT(inspection()->resultsModel()->rowCount(), 1, 20000);
+    const QStringList lines = fileLines(resultsFile());
+    QVERIFY(lines.size() >= 2);
+    QVERIFY2(lines[1].contains(QStringLiteral(",simulated SN SIM-0001 (/dev/hidraw60),")), qPrintable(lines[1]));
+
+    // The real build's window has no mark.
+    delete window;
+    window = new MainWindow;
+    QVERIFY(!inspection()->findChild<QLabel *>(QStringLiteral("simulatedMark")));
+    QVERIFY(!window->statusBar()->findChild<QLabel *>(QStringLiteral("simulatedMark")));
 }
 
 QTEST_MAIN(TestInspectionWindow)

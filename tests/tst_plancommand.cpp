@@ -60,7 +60,7 @@ void TestPlanCommand::check_data()
     QByteArray comma = good;
     comma.replace("11.9m", "11,9m");
     QTest::newRow("decimal comma") << comma << QStringList{"plan", "check", "<plan>"} << 2 << ""
-                                   << "micro-ohm-meter-cli: <plan>: point J1: “low” is “11,9m”: the decimal point must be “.”\n";
+                                   << "micro-ohm-meter-cli: <plan>: point J1: “low” is “11,9m”: Use “.” as the decimal point, not “,”.\n";
     QTest::newRow("missing file") << QByteArray() << QStringList{"plan", "check", "<plan>"} << 2 << ""
                                   << "micro-ohm-meter-cli: <plan>: cannot be read: No such file or directory\n";
     QTest::newRow("no file named") << good << QStringList{"plan", "check"} << 2 << ""

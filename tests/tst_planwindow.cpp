@@ -159,7 +159,9 @@ void TestPlanWindow::guidedSequence()
     scan(w, QStringLiteral("EX-0002"));
     touch(w, clock, QStringLiteral("12.000mΩ"));
     scan(w, QStringLiteral("EX-0003"));
-    QCOMPARE(label(w, "verdictLabel"), QStringLiteral("INCOMPLETE"));
+    // The panel belongs to the part in front of the operator; the status line tells the
+    // end of the one before.
+    QCOMPARE(label(w, "verdictLabel"), QStringLiteral("EX-0003"));
     QVERIFY2(label(w, "inspStatusLabel").startsWith(QStringLiteral("EX-0002 ended: INCOMPLETE (a new id was scanned)")),
              qPrintable(label(w, "inspStatusLabel")));
     QCOMPARE(w.currentPart(), QStringLiteral("EX-0003"));

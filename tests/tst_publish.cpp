@@ -334,9 +334,12 @@ void TestPublish::everyRowArrives()
         QCOMPARE(json.value(QStringLiteral("reading")).toString(), row.at(4));
         // The file's digits, as a JSON number.
         QVERIFY2(message.payload.contains("\"ohms\":" + row.at(5).toUtf8() + ","), message.payload.constData());
-        QCOMPARE(json.value(QStringLiteral("instrument")).toString(), QStringLiteral("/dev/hidraw60"));
+        // The simulated build's rows say so: its numbers are no measurements.
+        QCOMPARE(json.value(QStringLiteral("instrument")).toString(),
+                 QStringLiteral("simulated SN SIM-0001 (/dev/hidraw60)"));
+        QCOMPARE(json.value(QStringLiteral("simulated")), QJsonValue(true));
         QVERIFY(!json.value(QStringLiteral("host")).toString().isEmpty());
-        QCOMPARE(json.size(), 8);
+        QCOMPARE(json.size(), 9);
     }
     // Online while it ran, offline at its clean end (retained both).
     const QList<Subscription::Message> status = subscriber.of(QStringLiteral("status"));
@@ -344,7 +347,8 @@ void TestPublish::everyRowArrives()
     QCOMPARE(status.first().json.value(QStringLiteral("state")).toString(), QStringLiteral("online"));
     QCOMPARE(status.first().json.value(QStringLiteral("program")).toString(),
              QStringLiteral("micro-ohm-meter " OHM_VERSION));
-    QCOMPARE(status.last().payload, QByteArray("{\"state\":\"offline\"}"));
+    QCOMPARE(status.first().json.value(QStringLiteral("simulated")), QJsonValue(true));
+    QCOMPARE(status.last().payload, QByteArray("{\"state\":\"offline\",\"simulated\":true}"));
 }
 
 void TestPublish::appendedLogGoesOnNumbering()
@@ -397,15 +401,18 @@ void TestPublish::capturedResultArrives()
     const Subscription::Message message = subscriber.of(QStringLiteral("result")).first();
     QStringList columns, fields;
     QVERIFY(firstRow(file, columns, fields));
-    // Every column of the row once (the instrument too), then the host.
-    const QString difference = rowDifference(message, columns, fields, 1);
+    // Every column of the row once (the instrument too), then the host and the mark of
+    // the simulated build.
+    const QString difference = rowDifference(message, columns, fields, 2);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(message.json.value(QStringLiteral("simulated")), QJsonValue(true));
     QCOMPARE(message.json.value(QStringLiteral("dut")).toString(), QStringLiteral("A-7"));
     QCOMPARE(message.json.value(QStringLiteral("verdict")).toString(), QStringLiteral("PASS"));
     QVERIFY(message.json.value(QStringLiteral("ohms")).isDouble());
     QCOMPARE(message.json.value(QStringLiteral("low_ohms")).toDouble(), 0.012);
-    QCOMPARE(message.json.value(QStringLiteral("instrument")).toString(), QStringLiteral("/dev/hidraw60"));
-    QCOMPARE(subscriber.of(QStringLiteral("status")).last().payload, QByteArray("{\"state\":\"offline\"}"));
+    QCOMPARE(message.json.value(QStringLiteral("instrument")).toString(),
+             QStringLiteral("simulated SN SIM-0001 (/dev/hidraw60)"));
+    QCOMPARE(subscriber.of(QStringLiteral("status")).last().payload, QByteArray("{\"state\":\"offline\",\"simulated\":true}"));
 }
 
 void TestPublish::brokerRestartLosesNothing_data()
@@ -529,12 +536,12 @@ void TestPublish::lastWillOnKill()
     logger.kill(); // SIGKILL: no chance to say goodbye
     QVERIFY(logger.waitForFinished(10000));
     QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("status")).last().payload,
-                              QByteArray("{\"state\":\"offline\"}"), 10000);
+                              QByteArray("{\"state\":\"offline\",\"simulated\":true}"), 10000);
     // Retained: a dashboard that starts now sees it too.
     Subscription late;
     QVERIFY(late.start(broker.port, QStringLiteral("bench")));
     QTRY_VERIFY_WITH_TIMEOUT(!late.of(QStringLiteral("status")).isEmpty(), 10000);
-    QCOMPARE(late.of(QStringLiteral("status")).first().payload, QByteArray("{\"state\":\"offline\"}"));
+    QCOMPARE(late.of(QStringLiteral("status")).first().payload, QByteArray("{\"state\":\"offline\",\"simulated\":true}"));
 }
 
 void TestPublish::unreachableBrokerDoesNotSlowSampling_data()

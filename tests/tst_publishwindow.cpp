@@ -110,7 +110,9 @@ void TestPublishWindow::sessionLogRowsArrive()
         QCOMPARE(json.value(QStringLiteral("reading")).toString(), fields.at(4));
         QVERIFY2(readings.at(n).payload.contains("\"ohms\":" + fields.at(5).toUtf8() + ","),
                  readings.at(n).payload.constData());
-        QCOMPARE(json.value(QStringLiteral("instrument")).toString(), QStringLiteral("/dev/hidraw60"));
+        // The instrument by its serial number; the window of the real build marks nothing.
+        QCOMPARE(json.value(QStringLiteral("instrument")).toString(), QStringLiteral("SN SIM-0001 (/dev/hidraw60)"));
+        QVERIFY(!json.contains(QStringLiteral("simulated")));
     }
     QCOMPARE(subscriber.of(QStringLiteral("status")).first().json.value(QStringLiteral("state")).toString(),
              QStringLiteral("online"));

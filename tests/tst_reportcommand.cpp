@@ -79,6 +79,9 @@ void TestReportCommand::writesReport_data()
     QTest::newRow("Chinese, default title") << "zh_CN.UTF-8" << QStringList{}
                                             << QStringList{"检验报告", "合格率 50.0 %", "第 2 页，共 2 页"};
     QTest::newRow("no LANG: English") << "" << QStringList{} << QStringList{"Inspection report", "page 1 of 2"};
+    // A report needs no instrument: --simulated is accepted and changes nothing.
+    QTest::newRow("--simulated accepted") << "en_GB.UTF-8" << QStringList{"--simulated"}
+                                          << QStringList{"Inspection report", "page 2 of 2"};
 }
 
 void TestReportCommand::writesReport()

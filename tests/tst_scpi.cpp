@@ -150,6 +150,8 @@ void TestScpi::lines_data()
             << QByteArray("DATA:DATA?") << QByteArray("+1.23450000E-02,+9.90000000E+37,+1.00000000E+00") << QList<int>{};
     QTest::newRow("limit with milli, relative path")
             << QByteArray("CALC:LIM:LOW 11.9m;LOW?") << QByteArray("+1.19000000E-02") << QList<int>{};
+    QTest::newRow("limit typed as in the windows")
+            << QByteArray("CALC:LIM:LOW 11.9 mΩ;LOW?") << QByteArray("+1.19000000E-02") << QList<int>{};
     QTest::newRow("limit with kilo-ohm") << QByteArray("CALCulate:LIMit:UPPer 2.5 KOHM;:CALC:LIM:UPP?")
                                          << QByteArray("+2.50000000E+03") << QList<int>{};
     QTest::newRow("limit state") << QByteArray("CALC:LIM:STAT ON;STAT?;STAT 0;STAT?") << QByteArray("1;0") << QList<int>{};
@@ -309,16 +311,24 @@ void TestScpi::limitTest_data()
     QTest::addColumn<scpi::Sample::Kind>("kind");
     QTest::addColumn<double>("ohms");
     QTest::addColumn<QByteArray>("fail");
+    QTest::addColumn<QList<int>>("errors");
 
     const QByteArray on = "CALC:LIM:LOW 11.9m;UPP 12.5m;STAT ON";
-    QTest::newRow("inside") << on << Kind::Value << 0.0123 << QByteArray("0");
-    QTest::newRow("on the lower limit") << on << Kind::Value << 0.0119 << QByteArray("0");
-    QTest::newRow("on the upper limit") << on << Kind::Value << 0.0125 << QByteArray("0");
-    QTest::newRow("below") << on << Kind::Value << 0.011899 << QByteArray("1");
-    QTest::newRow("above") << on << Kind::Value << 0.012501 << QByteArray("1");
-    QTest::newRow("overload fails") << on << Kind::Overload << 0.0 << QByteArray("1");
-    QTest::newRow("no value fails") << on << Kind::Invalid << 0.0 << QByteArray("1");
-    QTest::newRow("test off") << QByteArray("CALC:LIM:LOW 11.9m;UPP 12.5m") << Kind::Value << 0.5 << QByteArray("0");
+    QTest::newRow("inside") << on << Kind::Value << 0.0123 << QByteArray("0") << QList<int>{};
+    QTest::newRow("on the lower limit") << on << Kind::Value << 0.0119 << QByteArray("0") << QList<int>{};
+    QTest::newRow("on the upper limit") << on << Kind::Value << 0.0125 << QByteArray("0") << QList<int>{};
+    QTest::newRow("below") << on << Kind::Value << 0.011899 << QByteArray("1") << QList<int>{};
+    QTest::newRow("above") << on << Kind::Value << 0.012501 << QByteArray("1") << QList<int>{};
+    QTest::newRow("overload fails") << on << Kind::Overload << 0.0 << QByteArray("1") << QList<int>{};
+    QTest::newRow("no value fails") << on << Kind::Invalid << 0.0 << QByteArray("1") << QList<int>{-230};
+    QTest::newRow("test off") << QByteArray("CALC:LIM:LOW 11.9m;UPP 12.5m") << Kind::Value << 0.5 << QByteArray("0")
+                              << QList<int>{};
+    // LOW above UPP is never swapped into 11.9 .. 12.5 mΩ: each FAIL? judges nothing and
+    // queues "Settings conflict".
+    QTest::newRow("lower above upper") << QByteArray("CALC:LIM:LOW 12.5m;UPP 11.9m;STAT ON") << Kind::Value << 0.0123
+                                       << QByteArray("0") << QList<int>{-221, -221};
+    QTest::newRow("lower typed without its prefix") << QByteArray("CALC:LIM:LOW 12.0;UPP 12.2m;STAT ON") << Kind::Value
+                                                    << 0.0123 << QByteArray("0") << QList<int>{-221, -221};
 }
 
 void TestScpi::limitTest()
@@ -327,12 +337,18 @@ void TestScpi::limitTest()
     QFETCH(scpi::Sample::Kind, kind);
     QFETCH(double, ohms);
     QFETCH(QByteArray, fail);
+    QFETCH(QList<int>, errors);
     ScriptedMeter meter;
     meter.live = makeSample(kind, ohms);
     scpi::Session session(meter);
     QCOMPARE(answerOf(session, settings + ";:CALC:LIM:FAIL?"), QByteArray("0")); // no sample yet
     answerOf(session, "READ?");
     QCOMPARE(answerOf(session, "CALC:LIM:FAIL?"), fail);
+    if (errors.startsWith(-221)) {
+        QCOMPARE(answerOf(session, "SYST:ERR?"), QByteArray("-221,\"Settings conflict\""));
+        errors.removeFirst();
+    }
+    QCOMPARE(drainErrors(session), errors);
     QCOMPARE(answerOf(session, "*RST;CALC:LIM:FAIL?"), QByteArray("0"));
 }
 

@@ -1,6 +1,7 @@
-// What the user types and asks for in the trend window: the one rule for typed values
-// (accepted and refused texts), a refused field marked while the last valid value stays
-// in force, the lead zero of each tab, and the process capability beside the verdicts.
+// What the user types and asks for in the trend window: a field refused by the one rule
+// for typed values (tests/tst_typedvalue.cpp) marked while the last valid value stays in
+// force, a low limit above the high one refused on both fields and never swapped, the
+// lead zero of each tab, and the process capability beside the verdicts.
 
 #include "device/shownvalue.h"
 #include "trend/trendpane.h"
@@ -21,11 +22,6 @@
 #include <cmath>
 #include <ctime>
 
-using trend::TypedError;
-using trend::TypedKind;
-
-Q_DECLARE_METATYPE(trend::TypedError)
-Q_DECLARE_METATYPE(trend::TypedKind)
 Q_DECLARE_METATYPE(std::vector<double>)
 
 namespace {
@@ -71,8 +67,6 @@ class TestTrendInputs : public QObject
 
 private slots:
     void initTestCase();
-    void typedValues_data();
-    void typedValues();
     void refusedFieldKeepsLastValidValue();
     void zeroBelongsToItsTab();
     void capability_data();
@@ -94,60 +88,6 @@ void TestTrendInputs::initTestCase()
     auto *english = new QTranslator(this);
     QVERIFY(english->load(QStringLiteral(":/lang_en.qm")));
     QCoreApplication::installTranslator(english);
-}
-
-void TestTrendInputs::typedValues_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<TypedKind>("kind");
-    QTest::addColumn<TypedError>("error");
-    QTest::addColumn<double>("value");
-
-    const TypedKind ohms = TypedKind::Ohms;
-    const TypedKind percent = TypedKind::Percent;
-    QTest::newRow("milli") << "12.3m" << ohms << TypedError::None << 0.0123;
-    QTest::newRow("milli with unit and blank") << "12.3 mΩ" << ohms << TypedError::None << 0.0123;
-    QTest::newRow("u for micro") << "45u" << ohms << TypedError::None << 0.000045;
-    QTest::newRow("Greek mu") << "45μ" << ohms << TypedError::None << 0.000045;
-    QTest::newRow("micro sign") << QString::fromUtf8("45\u00b5Ω") << ohms << TypedError::None << 0.000045;
-    QTest::newRow("kilo") << "1.2k" << ohms << TypedError::None << 1200.0;
-    QTest::newRow("mega") << "2M" << ohms << TypedError::None << 2000000.0;
-    QTest::newRow("plain ohms") << "100" << ohms << TypedError::None << 100.0;
-    QTest::newRow("leading point") << ".5" << ohms << TypedError::None << 0.5;
-    QTest::newRow("exponent") << "1e-3" << ohms << TypedError::None << 0.001;
-    QTest::newRow("exponent and prefix") << "2.5e3u" << ohms << TypedError::None << 0.0025;
-    QTest::newRow("negative") << "-5u" << ohms << TypedError::None << -0.000005;
-    QTest::newRow("letters") << "abc" << ohms << TypedError::NotANumber << qQNaN();
-    QTest::newRow("decimal comma") << "1,5m" << ohms << TypedError::DecimalComma << qQNaN();
-    QTest::newRow("nan") << "nan" << ohms << TypedError::NotANumber << qQNaN();
-    QTest::newRow("inf") << "inf" << ohms << TypedError::NotANumber << qQNaN();
-    QTest::newRow("too large") << "1e400" << ohms << TypedError::NotFinite << qQNaN();
-    QTest::newRow("two points") << "1.2.3m" << ohms << TypedError::NotANumber << qQNaN();
-    QTest::newRow("capital K is no prefix") << "1.5K" << ohms << TypedError::NotANumber << qQNaN();
-    QTest::newRow("OL") << "OL" << ohms << TypedError::NotANumber << qQNaN();
-    QTest::newRow("blank") << "  " << ohms << TypedError::Empty << qQNaN();
-    QTest::newRow("percent") << "1" << percent << TypedError::None << 1.0;
-    QTest::newRow("percent with sign") << "0.5 %" << percent << TypedError::None << 0.5;
-    QTest::newRow("percent just below 100") << "99.9" << percent << TypedError::None << 99.9;
-    QTest::newRow("negative percent") << "-1" << percent << TypedError::PercentRange << qQNaN();
-    QTest::newRow("zero percent") << "0" << percent << TypedError::PercentRange << qQNaN();
-    QTest::newRow("100 percent") << "100" << percent << TypedError::PercentRange << qQNaN();
-    QTest::newRow("150 percent") << "150" << percent << TypedError::PercentRange << qQNaN();
-    QTest::newRow("prefix on a percent") << "5m" << percent << TypedError::NotANumber << qQNaN();
-}
-
-void TestTrendInputs::typedValues()
-{
-    QFETCH(QString, text);
-    QFETCH(TypedKind, kind);
-    QFETCH(TypedError, error);
-    QFETCH(double, value);
-    const trend::TypedValue typed = trend::parseTypedValue(text, kind);
-    QCOMPARE(typed.error, error);
-    if (std::isnan(value))
-        QVERIFY(std::isnan(typed.value));
-    else
-        QCOMPARE(typed.value, value); // the double nearest to the decimal value, exactly
 }
 
 // Bad text never changes a verdict: the field is marked with the reason and the limits or
@@ -192,6 +132,26 @@ void TestTrendInputs::refusedFieldKeepsLastValidValue()
         QVERIFY(!c.edit->property("refused").toBool());
         QCOMPARE(c.edit->toolTip(), QString());
     }
+
+    // A low limit above the high one: both fields say so, the pair in force stays (never
+    // swapped into 10.1 .. 10.2 mΩ, which would pass nothing here and judge all else).
+    type(low, "10.2m");
+    window.livePane()->refresh();
+    for (QLineEdit *edit : {low, high}) {
+        QVERIFY(edit->property("refused").toBool());
+        QVERIFY2(edit->toolTip().contains(QStringLiteral("above the high limit")), qPrintable(edit->toolTip()));
+    }
+    QCOMPARE(figure(window, "statPass"), QStringLiteral("3"));
+    QCOMPARE(figure(window, "statFailLow"), QStringLiteral("1"));
+    type(low, "9.9m");
+    QVERIFY(!low->property("refused").toBool());
+    QVERIFY(!high->property("refused").toBool());
+
+    // A negative limit is refused with its reason.
+    type(low, "-1m");
+    QVERIFY(low->toolTip().contains(QStringLiteral("negative")));
+    QCOMPARE(figure(window, "statPass"), QStringLiteral("3"));
+    type(low, "9.9m");
 
     // Nominal ± percent: a percent outside (0, 100) is refused, the band stays.
     window.findChild<QComboBox *>("limitsMode")->setCurrentIndex(2);

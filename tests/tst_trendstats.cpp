@@ -5,6 +5,7 @@
 #include "device/shownvalue.h"
 #include "trend/trendseries.h"
 #include "trend/trendstats.h"
+#include "typed/typedvalue.h"
 
 #include <QtTest>
 
@@ -293,14 +294,16 @@ void TestTrendStats::typedValues()
 {
     QFETCH(QString, typed);
     QFETCH(QString, reading);
-    const double ohms = trend::ohmsFromText(typed);
+    const typed::Value value = typed::parseOhms(typed);
+    const double ohms = value.value;
     if (reading.isEmpty()) {
         QVERIFY(std::isnan(ohms));
         return;
     }
     // Exactly the double of the table's reading, so that an edge typed as a reading meets it.
     QCOMPARE(ohms, protocol::ohmsValue(protocol::parseShownValue(reading)));
-    QCOMPARE(trend::ohmsFromText(QLatin1Char('-') + typed), -ohms);
+    // A resistance is never negative: the same text with a sign is refused.
+    QCOMPARE(typed::parseOhms(QLatin1Char('-') + typed).refusal, typed::Refusal::Negative);
 }
 
 void TestTrendStats::limitsAtTheirEdges_data()

@@ -4,8 +4,6 @@
 
 #include "device/shownvalue.h"
 
-#include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +53,8 @@ Limits Limits::between(double low, double high)
 {
     Limits limits;
     limits.enabled = true;
-    limits.low = std::min(low, high);
-    limits.high = std::max(low, high);
+    limits.low = low;
+    limits.high = high;
     return limits;
 }
 
@@ -188,67 +186,6 @@ QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent)
         && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
         text.remove(0, 1);
     return text + prefixedUnit(prefix);
-}
-
-TypedValue parseTypedValue(const QString &text, TypedKind kind)
-{
-    TypedValue result;
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return result;
-    if (t.contains(QLatin1Char(','))) {
-        result.error = TypedError::DecimalComma;
-        return result;
-    }
-    int exponent = 0;
-    if (kind == TypedKind::Ohms) {
-        if (t.endsWith(QChar(0x03A9)))
-            t = t.chopped(1).trimmed();
-        if (!t.isEmpty()) {
-            const QChar last = t.back();
-            if (last == QChar(0x03BC) || last == QChar(0x00B5) || last == QLatin1Char('u'))
-                exponent = -6;
-            else if (last == QLatin1Char('m'))
-                exponent = -3;
-            else if (last == QLatin1Char('k'))
-                exponent = 3;
-            else if (last == QLatin1Char('M'))
-                exponent = 6;
-            if (exponent != 0)
-                t = t.chopped(1).trimmed();
-        }
-    } else if (t.endsWith(QLatin1Char('%'))) {
-        t = t.chopped(1).trimmed();
-    }
-    // Digits and '.', an exponent; nothing else (no "nan", "inf", hex or blanks inside).
-    static const QRegularExpression number(
-        QStringLiteral("^([+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+))(?:[eE]([+-]?[0-9]{1,6}))?$"));
-    const QRegularExpressionMatch m = number.match(t);
-    if (!m.hasMatch()) {
-        result.error = TypedError::NotANumber;
-        return result;
-    }
-    // The prefix shifts the exponent of the decimal text, so the conversion rounds once.
-    const int shifted = m.captured(2).toInt() + exponent;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(m.captured(1) + QStringLiteral("e") + QString::number(shifted), &ok);
-    if (!ok || !std::isfinite(value)) {
-        result.error = TypedError::NotFinite;
-        return result;
-    }
-    if (kind == TypedKind::Percent && !(value > 0 && value < 100)) {
-        result.error = TypedError::PercentRange;
-        return result;
-    }
-    result.error = TypedError::None;
-    result.value = value;
-    return result;
-}
-
-double ohmsFromText(const QString &text)
-{
-    const TypedValue typed = parseTypedValue(text, TypedKind::Ohms);
-    return typed.ok() ? typed.value : NoValue;
 }
 
 double capabilityCp(double low, double high, double sigma)

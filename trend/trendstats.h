@@ -61,6 +61,8 @@ struct Limits {
     double low = 0;
     double high = 0;
 
+    // As given: a pair whose low limit is above its high one is refused where it is typed
+    // (typed::parseLimits), never swapped here.
     static Limits between(double low, double high);
     static Limits nominal(double nominalOhms, double percent);
 
@@ -123,32 +125,6 @@ int figureLastDigit(double ohms, int resolution);
 
 // The same under a given prefix (-6, -3, 0, 3), as the labels of one axis share one.
 QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent);
-
-// A value typed by the user, read by one strict rule for every field of the window:
-// an optional sign, decimal digits with '.' as the point and an optional exponent
-// ("1.5", ".5", "2e-3"); for ohms then an optional SI prefix (u, μ, µ, m, k, M) and an
-// optional "Ω", blanks allowed between ("12.3m", "12.3 mΩ", "45u", "1.2k"); for a percent
-// an optional '%'. The value must be a finite number, and a percent above 0 and below
-// 100. The ohms are the double nearest to the decimal value, exactly as the table's
-// readings are converted, so that a limit typed as a reading meets it.
-enum class TypedKind { Ohms, Percent };
-enum class TypedError {
-    None,
-    Empty,        // nothing typed
-    DecimalComma, // "1,5m": the decimal point is '.'
-    NotANumber,   // "abc", "nan", "inf", "1.2.3"
-    NotFinite,    // "1e400"
-    PercentRange, // not above 0 and below 100
-};
-struct TypedValue {
-    TypedError error = TypedError::Empty;
-    double value = NoValue;
-    bool ok() const { return error == TypedError::None; }
-};
-TypedValue parseTypedValue(const QString &text, TypedKind kind);
-
-// parseTypedValue(text, TypedKind::Ohms): the ohms, or NaN when refused.
-double ohmsFromText(const QString &text);
 
 // Process capability against two limits, from the mean and the standard deviation of
 // the values: Cp = (high - low) / 6σ, Cpk = min(high - mean, mean - low) / 3σ. NaN when

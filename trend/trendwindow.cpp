@@ -292,34 +292,38 @@ void TrendWindow::applyLimits()
         w->setEnabled(mode == LimitsNominal);
 
     // Both fields of the mode are needed; with neither typed nothing is judged. A field
-    // that is refused keeps the limits in force as they were: verdicts never change on
-    // bad input.
-    const auto pair = [this](QLineEdit *first, trend::TypedKind firstKind, QLineEdit *second,
-                             trend::TypedKind secondKind, auto make) {
-        if (first->text().trimmed().isEmpty() && second->text().trimmed().isEmpty()) {
-            readField(first, firstKind, true);
-            readField(second, secondKind, true);
-            return trend::Limits();
-        }
-        const trend::TypedValue a = readField(first, firstKind, false);
-        const trend::TypedValue b = readField(second, secondKind, false);
-        return a.ok() && b.ok() ? make(a.value, b.value) : limits;
-    };
-    trend::Limits next;
+    // that is refused, or a low limit above the high one, keeps the limits in force as
+    // they were: verdicts never change on bad input.
     // The fields of the other mode are not in use: no mark on them.
     for (QLineEdit *edit : {lowEdit, highEdit, nominalEdit, percentEdit}) {
-        if (!edit->isEnabled() && edit->property("refused").toBool()) {
-            edit->setProperty("refused", false);
-            edit->setStyleSheet(QString());
-            edit->setToolTip(QString());
+        if (!edit->isEnabled() && edit->property("refused").toBool())
+            markField(edit, QString());
+    }
+    trend::Limits next;
+    if (mode == LimitsLowHigh) {
+        const typed::LimitPair pair = typed::parseLimits(lowEdit->text(), highEdit->text());
+        if (pair.lowAboveHigh) {
+            const QString reason = typed::lowAboveHighText(lowEdit->text(), highEdit->text());
+            markField(lowEdit, reason);
+            markField(highEdit, reason);
+        } else {
+            markField(lowEdit, typed::refusalText(pair.lowRefusal));
+            markField(highEdit, typed::refusalText(pair.highRefusal));
+        }
+        if (pair.state == typed::LimitPair::State::Set)
+            next = trend::Limits::between(pair.low, pair.high);
+        else if (pair.state == typed::LimitPair::State::Refused)
+            next = limits;
+    } else if (mode == LimitsNominal) {
+        if (nominalEdit->text().trimmed().isEmpty() && percentEdit->text().trimmed().isEmpty()) {
+            markField(nominalEdit, QString());
+            markField(percentEdit, QString());
+        } else {
+            const typed::Value nominal = readField(nominalEdit, false, false);
+            const typed::Value percent = readField(percentEdit, true, false);
+            next = nominal.ok() && percent.ok() ? trend::Limits::nominal(nominal.value, percent.value) : limits;
         }
     }
-    if (mode == LimitsLowHigh)
-        next = pair(lowEdit, trend::TypedKind::Ohms, highEdit, trend::TypedKind::Ohms,
-                    [](double low, double high) { return trend::Limits::between(low, high); });
-    else if (mode == LimitsNominal)
-        next = pair(nominalEdit, trend::TypedKind::Ohms, percentEdit, trend::TypedKind::Percent,
-                    [](double nominal, double percent) { return trend::Limits::nominal(nominal, percent); });
     limits = next;
     live->setLimits(limits);
     stored->setLimits(limits);
@@ -344,47 +348,34 @@ void TrendWindow::materialChosen(int index)
         alphaSpin->setValue(trend::AluminiumAlpha);
 }
 
-trend::TypedValue TrendWindow::readField(QLineEdit *edit, trend::TypedKind kind, bool emptyAllowed)
+typed::Value TrendWindow::readField(QLineEdit *edit, bool percent, bool emptyAllowed)
 {
-    const trend::TypedValue typed = trend::parseTypedValue(edit->text(), kind);
-    const bool refused = !typed.ok() && !(emptyAllowed && typed.error == trend::TypedError::Empty);
-    edit->setProperty("refused", refused);
-    edit->setStyleSheet(refused ? QStringLiteral("QLineEdit { border: 2px solid rgb(220, 20, 20); }") : QString());
-    edit->setToolTip(refused ? typedErrorText(typed.error) + QLatin1Char('\n') + tr("仍使用上一个有效值。") : QString());
-    return typed;
+    const typed::Value value = percent ? typed::parsePercent(edit->text()) : typed::parseOhms(edit->text());
+    const bool refused = !value.ok() && !(emptyAllowed && value.refusal == typed::Refusal::Empty);
+    markField(edit, refused ? typed::refusalText(value.refusal) : QString());
+    return value;
 }
 
-QString TrendWindow::typedErrorText(trend::TypedError error) const
+void TrendWindow::markField(QLineEdit *edit, const QString &reason)
 {
-    switch (error) {
-    case trend::TypedError::None:
-        break;
-    case trend::TypedError::Empty:
-        return tr("需要一个值。");
-    case trend::TypedError::DecimalComma:
-        return tr("小数点请用“.”，不是“,”。");
-    case trend::TypedError::NotANumber:
-        return tr("不是数值（例如 12.3m、45u、1.2k）。");
-    case trend::TypedError::NotFinite:
-        return tr("数值超出范围。");
-    case trend::TypedError::PercentRange:
-        return tr("百分比必须大于 0 且小于 100。");
-    }
-    return QString();
+    const bool refused = !reason.isEmpty();
+    edit->setProperty("refused", refused);
+    edit->setStyleSheet(refused ? QStringLiteral("QLineEdit { border: 2px solid rgb(220, 20, 20); }") : QString());
+    edit->setToolTip(refused ? reason + QLatin1Char('\n') + tr("仍使用上一个有效值。") : QString());
 }
 
 void TrendWindow::tabChanged(int index)
 {
     // The zero field shows the zero of the tab in view.
     zeroEdit->setText(zeroTexts[index == 1 ? 1 : 0]);
-    readField(zeroEdit, trend::TypedKind::Ohms, true);
+    readField(zeroEdit, false, true);
 }
 
 void TrendWindow::applyCorrection()
 {
     const int tab = tabs->currentIndex() == 1 ? 1 : 0;
-    const trend::TypedValue zero = readField(zeroEdit, trend::TypedKind::Ohms, true);
-    if (zero.ok() || zero.error == trend::TypedError::Empty) {
+    const typed::Value zero = readField(zeroEdit, false, true);
+    if (zero.ok() || zero.refusal == typed::Refusal::Empty) {
         zeroOhms[tab] = zero.ok() ? zero.value : 0.0;
         zeroTexts[tab] = zero.ok() ? zeroEdit->text().trimmed() : QString();
     }

@@ -13,6 +13,7 @@
 
 #include "device/storedrecord.h"
 #include "trend/trendstats.h"
+#include "typed/typedvalue.h"
 
 #include <functional>
 
@@ -75,10 +76,12 @@ private:
     QString limitsText() const;
     QString correctionText() const;
     void tabChanged(int index);
-    // Reads a typed field by the one rule for typed values; marks it (red frame, the
-    // reason as its tooltip) when refused, clears the mark when accepted.
-    trend::TypedValue readField(QLineEdit *edit, trend::TypedKind kind, bool emptyAllowed);
-    QString typedErrorText(trend::TypedError error) const;
+    // Reads a typed field by the one rule for typed values (a resistance, or a
+    // percentage); marks it (red frame, the reason as its tooltip) when refused, clears
+    // the mark when accepted.
+    typed::Value readField(QLineEdit *edit, bool percent, bool emptyAllowed);
+    // Marks `edit` with `reason`, or clears its mark when `reason` is empty.
+    void markField(QLineEdit *edit, const QString &reason);
 
     QTabWidget *tabs = nullptr;
     TrendPane *live = nullptr;

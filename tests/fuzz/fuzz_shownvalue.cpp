@@ -4,7 +4,7 @@
 // aborts when a conversion breaks one of its own promises.
 
 #include "device/shownvalue.h"
-#include "trend/trendstats.h"
+#include "typed/typedvalue.h"
 
 #include <QString>
 
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
 
-    // The typed number of the trend window: what a reading text shows, it reads too.
-    const double typed = trend::ohmsFromText(text);
+    // The typed resistance of every interface: what a reading text shows, it reads too.
+    const double typed = typed::parseOhms(text).value;
     if (shown.valid && !shown.overload && !std::isinf(value))
         require(typed == value);
     return 0;
