@@ -7,20 +7,18 @@ namespace remote {
 class SerialMeter::Turn
 {
 public:
-    Turn(SerialMeter &owner, const std::atomic<bool> &stop)
+    Turn(SerialMeter &owner, const Flags &flags)
         : owner(owner)
     {
         std::unique_lock<std::mutex> lock(owner.mutex);
-        owner.waiting.push_back(this);
-        owner.changed.wait(lock, [&] {
-            return stop.load() || (!owner.inUse && owner.waiting.front() == this);
-        });
-        if (!owner.inUse && owner.waiting.front() == this && !stop.load()) {
+        owner.waiting.push_back({this, &flags});
+        owner.changed.wait(lock, [&] { return flags.stop.load() || (!owner.inUse && next() == this); });
+        if (!flags.stop.load()) {
             owner.inUse = true;
             held = true;
         }
         for (auto it = owner.waiting.begin(); it != owner.waiting.end(); ++it) {
-            if (*it == this) {
+            if (it->turn == this) {
                 owner.waiting.erase(it);
                 break;
             }
@@ -44,6 +42,16 @@ public:
     bool held = false;
 
 private:
+    // Whose turn it is: the first caller not in the background, else the first one.
+    const void *next() const
+    {
+        for (const Waiter &w : owner.waiting) {
+            if (!w.flags->background.load())
+                return w.turn;
+        }
+        return owner.waiting.front().turn;
+    }
+
     SerialMeter &owner;
 };
 
@@ -53,21 +61,21 @@ SerialMeter::SerialMeter(Meter &meter)
 {
 }
 
-Sample SerialMeter::sample(const std::atomic<bool> &stop)
+Sample SerialMeter::sample(const Flags &flags)
 {
-    Turn turn(*this, stop);
+    Turn turn(*this, flags);
     return turn.held ? meter.sample() : Sample();
 }
 
-RecordCount SerialMeter::recordCount(const std::atomic<bool> &stop)
+RecordCount SerialMeter::recordCount(const Flags &flags)
 {
-    Turn turn(*this, stop);
+    Turn turn(*this, flags);
     return turn.held ? meter.recordCount() : RecordCount();
 }
 
-StoredRecords SerialMeter::storedRecords(const std::atomic<bool> &stop)
+StoredRecords SerialMeter::storedRecords(const Flags &flags)
 {
-    Turn turn(*this, stop);
+    Turn turn(*this, flags);
     return turn.held ? meter.storedRecords() : StoredRecords();
 }
 
@@ -89,22 +97,28 @@ Identity StoppableMeter::identity()
 
 Sample StoppableMeter::sample()
 {
-    return serial.sample(stopFlag);
+    return serial.sample(flags);
 }
 
 RecordCount StoppableMeter::recordCount()
 {
-    return serial.recordCount(stopFlag);
+    return serial.recordCount(flags);
 }
 
 StoredRecords StoppableMeter::storedRecords()
 {
-    return serial.storedRecords(stopFlag);
+    return serial.storedRecords(flags);
 }
 
 void StoppableMeter::stop()
 {
-    stopFlag = true;
+    flags.stop = true;
+    serial.wake();
+}
+
+void StoppableMeter::setBackground(bool background)
+{
+    flags.background = background;
     serial.wake();
 }
 

@@ -86,13 +86,20 @@ public:
 
     Identity identity() const { return id; }
 
-    // Each waits its turn, unless `stop` is set first (then it gives up its place and
-    // returns a Failed result without using the instrument).
-    Sample sample(const std::atomic<bool> &stop);
-    RecordCount recordCount(const std::atomic<bool> &stop);
-    StoredRecords storedRecords(const std::atomic<bool> &stop);
+    // A caller's flags: `stop` gives up its place (the call returns a Failed result
+    // without using the instrument); `background` lets every caller without it go first.
+    struct Flags {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> background{false};
+    };
 
-    // Wakes every waiting caller to look at its stop flag again.
+    // Each waits its turn: after the callers that came before, except those in the
+    // background while it is not.
+    Sample sample(const Flags &flags);
+    RecordCount recordCount(const Flags &flags);
+    StoredRecords storedRecords(const Flags &flags);
+
+    // Wakes every waiting caller to look at its flags again.
     void wake();
 
 private:
@@ -101,12 +108,18 @@ private:
     Identity id;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<const void *> waiting; // callers in the order they came
+    struct Waiter {
+        const void *turn;
+        const Flags *flags;
+    };
+    std::deque<Waiter> waiting; // callers in the order they came
     bool inUse = false;
 };
 
 // One caller's Meter over a SerialMeter. stop() makes the call that waits give up and
 // every later call fail at once; the exchange under way, if any, is finished.
+// setBackground(true) lets every other caller's call go first (a client that may have
+// gone).
 class StoppableMeter : public Meter
 {
 public:
@@ -117,11 +130,12 @@ public:
     StoredRecords storedRecords() override;
 
     void stop(); // any thread
-    bool stopped() const { return stopFlag.load(); }
+    bool stopped() const { return flags.stop.load(); }
+    void setBackground(bool background); // any thread
 
 private:
     SerialMeter &serial;
-    std::atomic<bool> stopFlag{false};
+    SerialMeter::Flags flags;
 };
 
 } // namespace remote

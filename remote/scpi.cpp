@@ -517,7 +517,7 @@ void Session::configure(const Command &command, QList<QByteArray> &)
             continue;
         double value = 0.0;
         if (const int error = parseNumber(parameter, value)) {
-            parameterError = error == DataOutOfRange ? int(DataOutOfRange) : int(DataTypeError);
+            parameterError = error; // not a number, an unknown suffix, out of range
             return;
         }
     }

@@ -147,8 +147,13 @@ void Server::loop()
                 drop(i); // reset by the client, or gone both ways
                 continue;
             }
-            if (revents & POLLRDHUP)
+            if ((revents & POLLRDHUP) && !client.peerShut) {
+                // Gone, or only done sending: the two look the same until an answer is
+                // sent (a client that has gone answers it with a reset). Until then its
+                // lines wait behind everyone else's.
                 client.peerShut = true;
+                client.work->meter.setBackground(true);
+            }
             if ((revents & POLLOUT) && !flush(client)) {
                 drop(i);
                 continue;
@@ -190,10 +195,15 @@ void Server::accept()
         if (fd < 0)
             return;
         if (clients.size() >= std::size_t(maxClients)) {
-            // The place of the client idle for longest, if it has been idle long enough.
+            // The place of a client that has stopped sending (the one connected longest),
+            // else of the client idle for longest, if it has been idle long enough.
             const Clock::time_point now = Clock::now();
             std::size_t oldest = clients.size();
-            for (std::size_t i = 0; i < clients.size(); ++i) {
+            for (std::size_t i = 0; i < clients.size() && oldest == clients.size(); ++i) {
+                if (clients[i]->peerShut)
+                    oldest = i;
+            }
+            for (std::size_t i = 0; i < clients.size() && !(oldest < clients.size() && clients[oldest]->peerShut); ++i) {
                 const Client &c = *clients[i];
                 const bool idle = !c.busy && c.in.isEmpty() && c.out.isEmpty() && !c.discarding
                         && now - c.lastActivity >= std::chrono::seconds(IncompleteLineSeconds);
@@ -233,6 +243,7 @@ bool Server::readFrom(Client &client)
     if (n == 0) {
         client.endOfInput = true;
         client.peerShut = true;
+        client.work->meter.setBackground(true);
         return true;
     }
     client.in.append(buffer, int(n));

@@ -14,14 +14,17 @@
 // - a client's work ends when it goes: its lines not yet run are dropped, its line that
 //   waits for the instrument gives up its place, and only the exchange in flight is
 //   finished. A client that only half-closes (shuts down its sending side) is still
-//   answered for what it sent; the server closes once those answers are out;
+//   answered for what it sent; the server closes once those answers are out. The two
+//   look the same until an answer goes out (one that has gone answers it with a reset),
+//   so meanwhile such a client's lines wait behind every other client's, and it is the
+//   first to give up its place to a newcomer when all places are taken;
 // - while a client's line runs nothing more is read from it (TCP holds the sender back);
 //   unread answers beyond MaxBacklog bytes close the connection;
 // - a line longer than MaxLineLength is dropped with error -112; a line that stays
 //   incomplete for IncompleteLineSeconds closes the connection;
-// - at most maxClients are connected; a newcomer beyond that takes the place of the
-//   client idle for longest, if one has been idle IncompleteLineSeconds or more, and is
-//   closed at once otherwise;
+// - at most maxClients are connected; a newcomer beyond that takes the place of a client
+//   that has stopped sending, or else of the client idle for longest, if one has been
+//   idle IncompleteLineSeconds or more; otherwise it is closed at once;
 // - close() ends everything within one exchange.
 
 #include "remote/meter.h"

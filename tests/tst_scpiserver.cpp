@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/socket.h>
 #include <memory>
 #include <vector>
 
@@ -136,6 +137,12 @@ private slots:
     void errorQueueAndBadLines();
     void sixteenClientsAtOnce();
     void clientLeavesMidQuery();
+    void abandonedWorkIsDropped_data();
+    void abandonedWorkIsDropped();
+    void answersWithoutInstrumentDoNotWait();
+    void halfClosedClientIsAnswered();
+    void stalledLineIsClosed();
+    void idleClientMakesRoom();
     void endsOnSignal_data();
     void endsOnSignal();
     void refusesToStart_data();
@@ -304,6 +311,144 @@ void TestScpiServer::clientLeavesMidQuery()
     QCOMPARE(server.stop(SIGTERM), 0);
 }
 
+void TestScpiServer::abandonedWorkIsDropped_data()
+{
+    QTest::addColumn<int>("clients");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("one client, 2000 lines, closes") << 1 << 2000 << false;
+    QTest::newRow("one client, 2000 lines, resets") << 1 << 2000 << true;
+    QTest::newRow("300 clients, a line each, close") << 300 << 1 << false;
+    QTest::newRow("300 clients, a line each, reset") << 300 << 1 << true;
+}
+
+// Clients flood the server with slow queries (a line of three samples at 200 ms each)
+// and go: what they left is not carried out. A newcomer's own READ? is answered at once,
+// not after minutes of abandoned samples.
+void TestScpiServer::abandonedWorkIsDropped()
+{
+    QFETCH(int, clients);
+    QFETCH(int, lines);
+    QFETCH(bool, reset);
+    Server server;
+    QVERIFY2(server.start(QByteArray("readings=") + Reading12345mOhm + ";reply-delay=200"), server.err.constData());
+    for (int c = 0; c < clients; ++c) {
+        Client flooding;
+        QVERIFY(flooding.connectTo(server.port));
+        QByteArray text;
+        for (int i = 0; i < lines; ++i)
+            text += "READ?;READ?;READ?\n";
+        flooding.socket.write(text);
+        flooding.socket.waitForBytesWritten(5000);
+        if (reset) {
+            flooding.socket.abort();
+        } else {
+            flooding.socket.disconnectFromHost();
+            QVERIFY(flooding.socket.state() == QAbstractSocket::UnconnectedState
+                    || flooding.socket.waitForDisconnected(5000));
+        }
+    }
+    // The server learns of the last leaves asynchronously: until then a newcomer may be
+    // turned away.
+    std::unique_ptr<Client> newcomer;
+    const auto admitted = [&] {
+        auto next = std::make_unique<Client>();
+        if (next->connectTo(server.port) && next->query("*OPC?") == "1")
+            newcomer = std::move(next);
+        return newcomer != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(admitted(), 5000);
+    QCOMPARE(newcomer->query("READ?"), QByteArray("+1.23450000E-02"));
+    QCOMPARE(server.stop(SIGTERM), 0);
+}
+
+// While one client's line waits on a slow instrument, another's *IDN?, SYST:ERR? and
+// *OPC? are answered before it.
+void TestScpiServer::answersWithoutInstrumentDoNotWait()
+{
+    Server server;
+    QVERIFY2(server.start(QByteArray("readings=") + Reading12345mOhm + ";reply-delay=1000"), server.err.constData());
+    Client slow;
+    QVERIFY(slow.connectTo(server.port));
+    Client quick;
+    QVERIFY(quick.connectTo(server.port));
+    slow.send("READ?;READ?;READ?");
+    QTest::qWait(100); // the slow line has started
+    const QByteArray quickAnswer = quick.query("*IDN?;SYST:ERR?;*OPC?");
+    QVERIFY2(quickAnswer.startsWith("Simulated instruments,") && quickAnswer.endsWith(";0,\"No error\";1"),
+             quickAnswer.constData());
+    QVERIFY(!slow.socket.waitForReadyRead(0) && slow.socket.bytesAvailable() == 0);
+    QCOMPARE(slow.answer(), QByteArray("+1.23450000E-02;+1.23450000E-02;+1.23450000E-02"));
+    QCOMPARE(server.stop(SIGTERM), 0);
+}
+
+// printf '...' | nc -N host port: every query sent before the client shut its sending
+// side is answered, then the server closes.
+void TestScpiServer::halfClosedClientIsAnswered()
+{
+    Server server;
+    QVERIFY2(server.start(QByteArray("readings=") + Reading12345mOhm + ";reply-delay=100"), server.err.constData());
+    Client client;
+    QVERIFY(client.connectTo(server.port));
+    client.socket.write("*OPC?\nREAD?\nFOO?\nSYST:ERR?\nMEAS?"); // the last line without its end
+    QVERIFY(client.socket.waitForBytesWritten(5000));
+    QCOMPARE(::shutdown(int(client.socket.socketDescriptor()), SHUT_WR), 0);
+    QCOMPARE(client.answer(), QByteArray("1"));
+    QCOMPARE(client.answer(), QByteArray("+1.23450000E-02"));
+    QCOMPARE(client.answer(), QByteArray("-113,\"Undefined header\""));
+    QCOMPARE(client.answer(), QByteArray("+1.23450000E-02"));
+    QVERIFY(client.closedByServer());
+    QCOMPARE(server.stop(SIGTERM), 0);
+}
+
+// A client that keeps a line incomplete, a byte a second, is closed after 10 s; a
+// client on a line of its own meanwhile is not.
+void TestScpiServer::stalledLineIsClosed()
+{
+    Server server;
+    QVERIFY2(server.start(QByteArray()), server.err.constData());
+    Client stalling;
+    QVERIFY(stalling.connectTo(server.port));
+    Client working;
+    QVERIFY(working.connectTo(server.port));
+    bool closed = false;
+    for (int second = 0; second < 20 && !closed; ++second) {
+        stalling.socket.write("*");
+        stalling.socket.flush();
+        QCOMPARE(working.query("*OPC?"), QByteArray("1"));
+        closed = stalling.socket.waitForDisconnected(1000);
+    }
+    QVERIFY(closed);
+    QCOMPARE(working.query("SYST:ERR?"), QByteArray("0,\"No error\""));
+    QCOMPARE(server.stop(SIGTERM), 0);
+}
+
+// With every slot taken a newcomer is turned away, unless a client has been idle for
+// 10 s: then the one idle for longest gives up its place.
+void TestScpiServer::idleClientMakesRoom()
+{
+    Server server;
+    QVERIFY2(server.start(QByteArray(), {QStringLiteral("--max-clients"), QStringLiteral("2")}), server.err.constData());
+    Client first;
+    QVERIFY(first.connectTo(server.port));
+    QCOMPARE(first.query("*OPC?"), QByteArray("1"));
+    QTest::qWait(500);
+    Client second;
+    QVERIFY(second.connectTo(server.port));
+    QCOMPARE(second.query("*OPC?"), QByteArray("1"));
+    Client turnedAway;
+    QVERIFY(turnedAway.connectTo(server.port));
+    QVERIFY(turnedAway.closedByServer());
+
+    QTest::qWait(11000);
+    Client admitted;
+    QVERIFY(admitted.connectTo(server.port));
+    QCOMPARE(admitted.query("*OPC?"), QByteArray("1"));
+    QVERIFY(first.closedByServer());
+    QCOMPARE(second.query("*OPC?"), QByteArray("1"));
+    QCOMPARE(server.stop(SIGTERM), 0);
+}
+
 void TestScpiServer::endsOnSignal_data()
 {
     QTest::addColumn<int>("signalNumber");
@@ -311,16 +456,23 @@ void TestScpiServer::endsOnSignal_data()
     QTest::newRow("SIGTERM") << int(SIGTERM);
 }
 
-// With a client connected and a query under way: exit status 0, the client disconnected.
+// With a client connected and a long line under way: exit status 0 within one exchange,
+// the client disconnected.
 void TestScpiServer::endsOnSignal()
 {
     QFETCH(int, signalNumber);
     Server server;
-    QVERIFY2(server.start(QByteArray("reply-delay=300")), server.err.constData());
+    QVERIFY2(server.start(QByteArray("reply-delay=1000")), server.err.constData());
     Client client;
     QVERIFY(client.connectTo(server.port));
     QCOMPARE(client.query("*OPC?"), QByteArray("1"));
-    client.send("READ?");
+    // 100 samples of a second each: the server ends within the one under way, not after
+    // the line (stop() waits 10 s).
+    QByteArray line = "READ?";
+    for (int i = 1; i < 100; ++i)
+        line += ";READ?";
+    client.send(line);
+    QTest::qWait(200);
     QCOMPARE(server.stop(signalNumber), 0);
     QVERIFY(client.closedByServer());
 }
