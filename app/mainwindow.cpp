@@ -26,6 +26,7 @@ MainWindow::MainWindow(QWidget *parent)
     attachTrendWindow();
     attachInspectionWindow();
     attachPublisher();
+    attachRemote();
     resetWindowState();
     registerHidNotification();
     // Posts the language change that the event loop handles first, so the window

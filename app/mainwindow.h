@@ -110,6 +110,7 @@ private:
     void attachTrendWindow();
     void attachInspectionWindow();
     void attachPublisher();
+    void attachRemote();
 
     MainWindowForm *ui = nullptr;
     QStandardItemModel *realTimeModel = nullptr;

@@ -57,7 +57,6 @@ private:
 
 SerialMeter::SerialMeter(Meter &meter)
     : meter(meter)
-    , id(meter.identity())
 {
 }
 

@@ -63,7 +63,8 @@ struct Identity {
 };
 
 // The instrument. Each call is one complete use of it (a sample is two exchanges).
-// Implementations need not be thread-safe: SerialMeter makes them so.
+// Implementations need not be thread-safe, SerialMeter makes them so; except identity(),
+// which answers from what is known without using the instrument, on any thread.
 class Meter
 {
 public:
@@ -75,8 +76,7 @@ public:
 };
 
 // A Meter used by one caller at a time, the callers served in the order they came. The
-// identity is taken once, when it is made, and answered without waiting: it never
-// needs the instrument again.
+// identity is answered without waiting: it never needs the instrument.
 class SerialMeter
 {
 public:
@@ -84,7 +84,7 @@ public:
     SerialMeter(const SerialMeter &) = delete;
     SerialMeter &operator=(const SerialMeter &) = delete;
 
-    Identity identity() const { return id; }
+    Identity identity() { return meter.identity(); }
 
     // A caller's flags: `stop` gives up its place (the call returns a Failed result
     // without using the instrument); `background` lets every caller without it go first.
@@ -105,7 +105,6 @@ public:
 private:
     class Turn;
     Meter &meter;
-    Identity id;
     std::mutex mutex;
     std::condition_variable changed;
     struct Waiter {

@@ -1582,4 +1582,42 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
         <translation>Could not make the report: %1</translation>
     </message>
 </context>
+<context>
+    <name>RemoteDialog</name>
+    <message>
+        <source>远程控制</source>
+        <translation>Remote control</translation>
+    </message>
+    <message>
+        <source>SCPI（TCP 套接字）</source>
+        <translation>SCPI (TCP socket)</translation>
+    </message>
+    <message>
+        <source>监听地址：</source>
+        <translation>Listen address:</translation>
+    </message>
+    <message>
+        <source>127.0.0.1 只允许本机连接；其他地址让能访问它的任何人读取仪器。1024 以下的端口（如 Modbus 的 502）需要 root 权限。</source>
+        <translation>127.0.0.1 lets only this computer connect; any other address lets everyone who can reach it read the instrument. Ports below 1024 (such as 502 of Modbus) need root.</translation>
+    </message>
+    <message>
+        <source>“%1” 不是 IP 地址</source>
+        <translation>“%1” is not an IP address</translation>
+    </message>
+</context>
+<context>
+    <name>WindowRemote</name>
+    <message>
+        <source>远程控制...</source>
+        <translation>Remote control...</translation>
+    </message>
+    <message>
+        <source>无法在 %1 端口 %2 上监听：%3</source>
+        <translation>Cannot listen on %1 port %2: %3</translation>
+    </message>
+    <message>
+        <source>（1024 以下的端口需要 root 权限）</source>
+        <translation>(ports below 1024 need root)</translation>
+    </message>
+</context>
 </TS>
