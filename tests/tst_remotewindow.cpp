@@ -108,6 +108,12 @@ void TestRemoteWindow::servesItsOwnInstrument()
     auto *remoteAct = testsupport::widget<QAction>(*window, "remoteAct");
     QVERIFY(testsupport::widget<QMenu>(*window, "toolsMenu")->actions().contains(remoteAct));
     QCOMPARE(remoteAct->text(), QStringLiteral("Remote control..."));
+    testsupport::widget<QAction>(*window, "ChineseAct")->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(remoteAct->text(), QStringLiteral("远程控制..."));
+    testsupport::widget<QAction>(*window, "EnglishAct")->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(remoteAct->text(), QStringLiteral("Remote control..."));
     auto *scpiMark = testsupport::widget<QLabel>(*window, "remoteScpiStatus");
     auto *modbusMark = testsupport::widget<QLabel>(*window, "remoteModbusStatus");
     QVERIFY(scpiMark->isHidden() && modbusMark->isHidden()); // off until chosen
