@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/remotedialog.h"
 #include "app/windowremote.h"
+#include "inspection/resultsformat.h"
 #include "testsupport.h"
 #include "version.h"
 
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QSettings>
 #include <QSpinBox>
@@ -82,6 +84,8 @@ class TestRemoteWindow : public QObject
 private slots:
     void initTestCase();
     void servesItsOwnInstrument();
+    void inspectionResultRegisters_data();
+    void inspectionResultRegisters();
 
 private:
     QTemporaryDir config;
@@ -174,6 +178,53 @@ void TestRemoteWindow::servesItsOwnInstrument()
         socket.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(!socket.waitForConnected(2000));
     }
+}
+
+void TestRemoteWindow::inspectionResultRegisters_data()
+{
+    QTest::addColumn<bool>("stable");
+    QTest::addColumn<bool>("limited");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<int>("code");
+
+    // A captured 12.345 mΩ.
+    QTest::newRow("PASS") << true << true << 0.012 << 0.0124 << 1;
+    QTest::newRow("PASS on the high limit") << true << true << 0.012 << 0.012345 << 1;
+    QTest::newRow("FAIL-LO") << true << true << 0.0124 << 0.013 << 2;
+    QTest::newRow("FAIL-HI") << true << true << 0.001 << 0.012 << 3;
+    QTest::newRow("UNSTABLE") << false << true << 0.012 << 0.0124 << 4;
+    QTest::newRow("NONE: no limits") << true << false << 0.0 << 0.0 << 5;
+}
+
+// Register 5 holds the newest inspection result's verdict, 6-7 count the results.
+void TestRemoteWindow::inspectionResultRegisters()
+{
+    QFETCH(bool, stable);
+    QFETCH(bool, limited);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(int, code);
+    QMainWindow window;
+    auto *tools = new QMenu(&window);
+    WindowRemote served(&window, tools, window.statusBar(), [] { return remote::Identity(); });
+    RemoteSettings settings;
+    settings.modbus = true;
+    settings.modbusPort = 0;
+    QVERIFY(served.configure(settings));
+    QCOMPARE(modbusInputs(served.modbusPort()).mid(5, 3), (QVector<quint16>{0, 0, 0})); // none yet
+
+    inspection::ResultRecord record;
+    record.capture.stable = stable;
+    record.capture.figures.samples = 5;
+    record.capture.figures.mean = 0.012345;
+    record.capture.figures.resolution = -6;
+    if (limited)
+        record.limits = trend::Limits::between(low, high);
+    served.result(record);
+    QCOMPARE(modbusInputs(served.modbusPort()).mid(5, 3), (QVector<quint16>{quint16(code), 0, 1}));
+    served.result(record);
+    QCOMPARE(modbusInputs(served.modbusPort()).mid(5, 3), (QVector<quint16>{quint16(code), 0, 2}));
 }
 
 QTEST_MAIN(TestRemoteWindow)

@@ -147,6 +147,7 @@ private slots:
     void endsOnSignal();
     void refusesToStart_data();
     void refusesToStart();
+    void portInUse_data();
     void portInUse();
     void holdsTheNode();
 };
@@ -492,6 +493,13 @@ void TestScpiServer::refusesToStart_data()
                                                << QByteArrayList{"--listen needs an IP address, not “localhost”"};
     QTest::newRow("--port with read") << QStringList{"read", "--port", "5025"} << QByteArray() << 2
                                       << QByteArrayList{"option --port does not apply to the read command"};
+    QTest::newRow("Modbus port out of range")
+            << QStringList{"serve", "--port", "0", "--modbus-port", "70000"} << QByteArray() << 2
+            << QByteArrayList{"--modbus-port must be a whole number from 0 to 65535, not “70000”"};
+    QTest::newRow("no client allowed") << QStringList{"serve", "--max-clients", "0"} << QByteArray() << 2
+                                       << QByteArrayList{"--max-clients must be a whole number from 1 to 1000, not “0”"};
+    QTest::newRow("--modbus-port with log") << QStringList{"log", "--modbus-port", "1502"} << QByteArray() << 2
+                                            << QByteArrayList{"option --modbus-port does not apply to the log command"};
     QTest::newRow("no instrument") << QStringList{"serve", "--port", "0"} << QByteArray("no-device") << 3
                                    << QByteArrayList{"no micro-ohmmeter (USB 1a86:e429) found"};
     // A documentation address (TEST-NET-1) that no interface here has: the warning comes
@@ -522,17 +530,29 @@ void TestScpiServer::refusesToStart()
     QVERIFY2(!err.contains("listening on"), err.constData());
 }
 
+void TestScpiServer::portInUse_data()
+{
+    QTest::addColumn<bool>("modbus");
+    QTest::newRow("SCPI port") << false;
+    QTest::newRow("Modbus port") << true;
+}
+
+// Either server's port taken: nothing listens, status 1.
 void TestScpiServer::portInUse()
 {
+    QFETCH(bool, modbus);
     QTcpServer holder; // this test holds the port
     QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+    const QString held = QString::number(holder.serverPort());
     QProcess server;
-    server.start(SimulatedCli, {QStringLiteral("serve"), QStringLiteral("--port"), QString::number(holder.serverPort())});
+    server.start(SimulatedCli, modbus ? QStringList{"serve", "--port", "0", "--modbus-port", held}
+                                      : QStringList{"serve", "--port", held});
     QVERIFY(server.waitForFinished(20000));
     const QByteArray err = server.readAllStandardError();
     QCOMPARE(server.exitCode(), 1);
     QVERIFY2(err.contains("cannot listen on 127.0.0.1 port " + QByteArray::number(holder.serverPort())),
              err.constData());
+    QVERIFY2(!err.contains("listening on"), err.constData());
 }
 
 // The server holds the instrument's node for as long as it runs: another program of
