@@ -194,6 +194,8 @@ void Server::accept()
         const int fd = remote::acceptClient(listener);
         if (fd < 0)
             return;
+        if (clients.size() >= std::size_t(maxClients))
+            refreshEnds(); // connections taken in this same burst may have ended already
         if (clients.size() >= std::size_t(maxClients)) {
             // The place of a client that has stopped sending (the one connected longest),
             // else of the client idle for longest, if it has been idle long enough.
@@ -222,6 +224,24 @@ void Server::accept()
         client->lastActivity = Clock::now();
         clients.push_back(std::move(client));
         ++connected;
+    }
+}
+
+// Looks, without waiting, at which clients have stopped sending or gone.
+void Server::refreshEnds()
+{
+    std::vector<pollfd> fds;
+    for (const auto &client : clients)
+        fds.push_back({client->fd, short(client->peerShut ? 0 : POLLRDHUP), 0});
+    if (::poll(fds.data(), nfds_t(fds.size()), 0) <= 0)
+        return;
+    for (std::size_t i = clients.size(); i-- > 0;) {
+        if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            drop(i);
+        } else if (fds[i].revents & POLLRDHUP) {
+            clients[i]->peerShut = true;
+            clients[i]->work->meter.setBackground(true);
+        }
     }
 }
 

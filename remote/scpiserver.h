@@ -81,6 +81,7 @@ private:
 
     void loop();
     void accept();
+    void refreshEnds();
     void drop(std::size_t index);
     bool readFrom(Client &client);
     void pump(Client &client);
