@@ -34,6 +34,7 @@ MainWindow::MainWindow(InstrumentSource source, QWidget *parent)
     attachPublisher();
     if (instrumentSource == InstrumentSource::Simulated)
         markSimulated();
+    attachRemote();
     resetWindowState();
     registerHidNotification();
     // Posts the language change that the event loop handles first, so the window

@@ -121,6 +121,7 @@ private:
     // The instrument of the open session as records name it (device/instrumentidentity.h),
     // read from its USB strings once per session.
     QString instrumentRecordText();
+    void attachRemote();
 
     MainWindowForm *ui = nullptr;
     QStandardItemModel *realTimeModel = nullptr;

@@ -205,6 +205,8 @@ struct Options {
     bool append = false;     // --append: rows go after those of the existing --output file
     QString listen = QStringLiteral("127.0.0.1"); // serve
     quint16 port = 5025;                          // serve; 0: any free port
+    int modbusPort = -1;                          // serve --modbus-port; -1: no Modbus server
+    int maxClients = 16;                          // serve --max-clients, for each server
     PublishOptions publish;  // --publish, --cafile, --publish-drain
     bool simulated = false;  // this is the simulated build: its rows and messages say so
 };
@@ -767,7 +769,13 @@ int serveRemote(const Options &options)
         waitForStop();
         QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
     }).detach();
-    return serve(instrument, options.listen, options.port, say);
+    ServeSettings settings;
+    settings.address = options.listen;
+    settings.port = options.port;
+    settings.modbusPort = options.modbusPort;
+    settings.maxClients = options.maxClients;
+    settings.intervalMs = options.intervalMs;
+    return serve(instrument, settings, say);
 }
 
 // Hands the run over to `program` beside this executable, with the same arguments. Never
@@ -880,6 +888,15 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     const QCommandLineOption listenOption(QStringLiteral("listen"),
                                           CommandLineTool::tr("serve：监听的 IP 地址（默认 127.0.0.1，只有本机可以连接）。"),
                                           QStringLiteral("ADDRESS"));
+    const QCommandLineOption modbusPortOption(
+            QStringLiteral("modbus-port"),
+            CommandLineTool::tr("serve：同时在这个 TCP 端口上提供 Modbus TCP 服务器，0 到 65535（0 表示任一空闲端口；"
+                                "502 需要 root 权限）。有客户端连接时每隔 --interval 毫秒取一个样本。"),
+            QStringLiteral("N"));
+    const QCommandLineOption maxClientsOption(
+            QStringLiteral("max-clients"),
+            CommandLineTool::tr("serve：每个服务器最多同时连接的客户端数，1 到 1000（默认 16）。"),
+            QStringLiteral("N"));
     const QCommandLineOption publishOption(
             QStringLiteral("publish"),
             CommandLineTool::tr("log、capture：把每一行（读数或结果）也发布到 MQTT 服务器，URL 为 "
@@ -917,7 +934,8 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     for (const QCommandLineOption &option :
          {deviceOption, simulatedOption, intervalOption, countOption, durationOption, outputOption, appendOption,
           verboseOption, portOption, listenOption, publishOption, caFileOption, drainOption, titleOption, dutOption,
-          pointOption, operatorOption, lowOption, highOption, samplesOption, spreadOption, timeoutOption})
+          pointOption, operatorOption, lowOption, highOption, samplesOption, spreadOption, timeoutOption,
+          modbusPortOption, maxClientsOption})
         parser.addOption(option);
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -961,7 +979,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         return !parser.isSet(option) || to.contains(options.command);
     };
     for (const auto &[option, to] :
-         {std::pair<QCommandLineOption, QStringList>{intervalOption, {QStringLiteral("log"), QStringLiteral("capture")}},
+         {std::pair<QCommandLineOption, QStringList>{intervalOption, {QStringLiteral("log"), QStringLiteral("capture"), QStringLiteral("serve")}},
           {countOption, {QStringLiteral("log")}},
           {durationOption, {QStringLiteral("log")}},
           {titleOption, {QStringLiteral("report")}},
@@ -969,6 +987,8 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
           {appendOption, {QStringLiteral("log"), QStringLiteral("download"), QStringLiteral("capture")}},
           {portOption, {QStringLiteral("serve")}},
           {listenOption, {QStringLiteral("serve")}},
+          {modbusPortOption, {QStringLiteral("serve")}},
+          {maxClientsOption, {QStringLiteral("serve")}},
           {publishOption, {QStringLiteral("log"), QStringLiteral("capture")}},
           {caFileOption, {QStringLiteral("log"), QStringLiteral("capture")}},
           {drainOption, {QStringLiteral("log"), QStringLiteral("capture")}},
@@ -1037,6 +1057,21 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
             return usageError(CommandLineTool::tr("--port 必须是 0 到 65535 之间的整数，而不是 “%1”")
                                       .arg(parser.value(portOption)));
         options.port = quint16(port);
+    }
+    if (parser.isSet(modbusPortOption)) {
+        bool ok = false;
+        const uint port = parser.value(modbusPortOption).toUInt(&ok);
+        if (!ok || port > 65535)
+            return usageError(CommandLineTool::tr("--modbus-port 必须是 0 到 65535 之间的整数，而不是 “%1”")
+                                      .arg(parser.value(modbusPortOption)));
+        options.modbusPort = int(port);
+    }
+    if (parser.isSet(maxClientsOption)) {
+        bool ok = false;
+        options.maxClients = parser.value(maxClientsOption).toInt(&ok);
+        if (!ok || options.maxClients < 1 || options.maxClients > 1000)
+            return usageError(CommandLineTool::tr("--max-clients 必须是 1 到 1000 之间的整数，而不是 “%1”")
+                                      .arg(parser.value(maxClientsOption)));
     }
     if (parser.isSet(listenOption)) {
         // An IP address only: a host name would be looked up on the network.

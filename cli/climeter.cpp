@@ -31,15 +31,15 @@ InstrumentMeter::InstrumentMeter(Instrument &instrument, const QByteArray &versi
     id.version = version;
 }
 
-scpi::Identity InstrumentMeter::identity()
+remote::Identity InstrumentMeter::identity()
 {
     return id;
 }
 
-scpi::Sample InstrumentMeter::sample()
+remote::Sample InstrumentMeter::sample()
 {
     const InstrumentLink::LiveSample live = instrument.takeSample();
-    scpi::Sample sample;
+    remote::Sample sample;
     if (!live.performed || live.interrupted || live.nodeGone)
         return sample; // Failed: no exchange made, or the node is gone
     const protocol::LiveDecoding &decoded = live.decoded;
@@ -54,69 +54,69 @@ scpi::Sample InstrumentMeter::sample()
     // The link's classification of the sample, the one the window and the logger act on.
     switch (live.kind) {
     case protocol::LiveKind::Reading:
-        sample.kind = scpi::Sample::Kind::Value;
+        sample.kind = remote::Sample::Kind::Value;
         sample.ohms = ohmsOf(decoded.reading, true);
         break;
     case protocol::LiveKind::Overload:
-        sample.kind = scpi::Sample::Kind::Overload;
+        sample.kind = remote::Sample::Kind::Overload;
         break;
     case protocol::LiveKind::InvalidUnit:
     case protocol::LiveKind::InvalidReply:
-        sample.kind = scpi::Sample::Kind::Invalid;
+        sample.kind = remote::Sample::Kind::Invalid;
         break;
     case protocol::LiveKind::NoAnswer:
     case protocol::LiveKind::FailedRead:
-        sample.kind = scpi::Sample::Kind::Failed;
+        sample.kind = remote::Sample::Kind::Failed;
         break;
     }
     return sample;
 }
 
-scpi::RecordCount InstrumentMeter::recordCount()
+remote::RecordCount InstrumentMeter::recordCount()
 {
     std::array<unsigned char, protocol::StatusReplyLength> reply{};
     const InstrumentLink::ExchangeResult result = instrument.readStatus(reply);
-    scpi::RecordCount count;
+    remote::RecordCount count;
     if (result.readResult <= 0) {
-        count.outcome = scpi::StoredRecords::Outcome::Failed;
+        count.outcome = remote::StoredRecords::Outcome::Failed;
         return count;
     }
     const std::size_t length = protocol::deliveredBytes(result.readResult, reply.size());
     if (!protocol::isStatusReply(reply.data(), length)) {
-        count.outcome = scpi::StoredRecords::Outcome::Invalid;
+        count.outcome = remote::StoredRecords::Outcome::Invalid;
         return count;
     }
     count.count = protocol::statusRecordCount(reply.data(), length);
-    count.outcome = count.count <= MaxStoredRecords ? scpi::StoredRecords::Outcome::Ok
-                                                    : scpi::StoredRecords::Outcome::Invalid;
+    count.outcome = count.count <= MaxStoredRecords ? remote::StoredRecords::Outcome::Ok
+                                                    : remote::StoredRecords::Outcome::Invalid;
     return count;
 }
 
-scpi::StoredRecords InstrumentMeter::storedRecords()
+remote::StoredRecords InstrumentMeter::storedRecords()
 {
-    scpi::StoredRecords stored;
-    const scpi::RecordCount count = recordCount();
+    remote::StoredRecords stored;
+    const remote::RecordCount count = recordCount();
     stored.outcome = count.outcome;
-    if (count.outcome != scpi::StoredRecords::Outcome::Ok || count.count == 0)
+    if (count.outcome != remote::StoredRecords::Outcome::Ok || count.count == 0)
         return stored;
     std::vector<unsigned char> block;
     const InstrumentLink::StoredUpload upload = instrument.readStoredBlock(count.count, block);
     if (upload.failed) {
         // A read that failed or never came, or a report cut short on the way.
-        stored.outcome = upload.cutShort ? scpi::StoredRecords::Outcome::Invalid : scpi::StoredRecords::Outcome::Failed;
+        stored.outcome = upload.cutShort ? remote::StoredRecords::Outcome::Invalid : remote::StoredRecords::Outcome::Failed;
         return stored;
     }
     const protocol::StoredDecoding decoded = protocol::decodeStoredBlock(block, count.count);
     if (!decoded.complete) {
-        stored.outcome = scpi::StoredRecords::Outcome::Invalid;
+        stored.outcome = remote::StoredRecords::Outcome::Invalid;
         return stored;
     }
     for (const protocol::Reading &reading : decoded.readings) {
-        scpi::Sample record;
+        remote::Sample record;
         if (reading.overload) {
-            record.kind = scpi::Sample::Kind::Overload;
+            record.kind = remote::Sample::Kind::Overload;
         } else {
-            record.kind = scpi::Sample::Kind::Value;
+            record.kind = remote::Sample::Kind::Value;
             record.ohms = ohmsOf(reading, false);
         }
         stored.records.push_back(record);

@@ -1,29 +1,29 @@
 #pragma once
-// The instrument as the SCPI interpreter sees it (scpi::Meter): live samples, the
+// The instrument as the remote servers see it (remote::Meter): live samples, the
 // stored-record count and upload, decoded with the same rules as the logger's rows and
 // the window's tables, and turned into ohms by the same conversion. Not thread-safe:
-// the server serialises it (scpi::SerialMeter).
+// the servers share it through one remote::SerialMeter.
 
-#include "remote/scpi.h"
+#include "remote/meter.h"
 
 namespace cli {
 
 class Instrument;
 
-class InstrumentMeter : public scpi::Meter
+class InstrumentMeter : public remote::Meter
 {
 public:
     // `instrument` is open; its USB strings are read once, now.
     InstrumentMeter(Instrument &instrument, const QByteArray &version);
 
-    scpi::Identity identity() override;
-    scpi::Sample sample() override;
-    scpi::RecordCount recordCount() override;
-    scpi::StoredRecords storedRecords() override;
+    remote::Identity identity() override;
+    remote::Sample sample() override;
+    remote::RecordCount recordCount() override;
+    remote::StoredRecords storedRecords() override;
 
 private:
     Instrument &instrument;
-    scpi::Identity id;
+    remote::Identity id;
 };
 
 } // namespace cli

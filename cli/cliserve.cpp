@@ -2,35 +2,72 @@
 
 #include "cli/cli.h"
 #include "cli/climeter.h"
+#include "remote/modbusserver.h"
 #include "remote/scpiserver.h"
 #include "version.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
 
+#include <memory>
+
 namespace cli {
 
-int serve(Instrument &instrument, const QString &address, quint16 port,
-          const std::function<void(const QString &)> &say)
+namespace {
+
+QString where(const QHostAddress &host, quint16 port)
 {
-    const QHostAddress host(address);
+    return host.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]:%2").arg(host.toString()).arg(port)
+                                                            : QStringLiteral("%1:%2").arg(host.toString()).arg(port);
+}
+
+void sayCannotListen(const std::function<void(const QString &)> &say, const QString &address, quint16 port,
+                     const QString &why, bool privileged)
+{
+    say(QCoreApplication::translate("CommandLineTool", "无法在 %1 端口 %2 上监听：%3")
+                .arg(address)
+                .arg(port)
+                .arg(why));
+    if (privileged)
+        say(QCoreApplication::translate("CommandLineTool",
+                                        "1024 以下的端口（如 Modbus 的 502）需要 root 权限：请以 root 运行，"
+                                        "或选用 1024 以上的端口（如 1502）"));
+}
+
+} // namespace
+
+int serve(Instrument &instrument, const ServeSettings &settings, const std::function<void(const QString &)> &say)
+{
+    const QHostAddress host(settings.address);
     if (!host.isLoopback())
         say(QCoreApplication::translate("CommandLineTool", "警告：在 %1 上提供服务，能访问这个地址的任何人都能读取仪器")
-                    .arg(address));
+                    .arg(settings.address));
     InstrumentMeter meter(instrument, QByteArrayLiteral(OHM_VERSION));
-    scpi::Server server(meter);
-    if (!server.listen(host, port)) {
-        say(QCoreApplication::translate("CommandLineTool", "无法在 %1 端口 %2 上监听：%3")
-                    .arg(address)
-                    .arg(port)
-                    .arg(server.errorString()));
+    // One serialiser for both servers: the instrument is not thread-safe.
+    remote::SerialMeter serial(meter);
+    scpi::Server server(serial, settings.maxClients);
+    if (!server.listen(host, settings.port)) {
+        sayCannotListen(say, settings.address, settings.port, server.errorString(), server.needsPrivileges());
         return Failure;
     }
-    const QString where = host.protocol() == QAbstractSocket::IPv6Protocol
-            ? QStringLiteral("[%1]:%2").arg(server.address().toString()).arg(server.port())
-            : QStringLiteral("%1:%2").arg(server.address().toString()).arg(server.port());
-    say(QCoreApplication::translate("CommandLineTool", "正在监听 %1").arg(where));
+    std::unique_ptr<remote::ModbusServer> modbus;
+    if (settings.modbusPort >= 0) {
+        modbus = std::make_unique<remote::ModbusServer>(&serial, settings.intervalMs, settings.maxClients);
+        if (!modbus->listen(host, quint16(settings.modbusPort))) {
+            sayCannotListen(say, settings.address, quint16(settings.modbusPort), modbus->errorString(),
+                            modbus->needsPrivileges());
+            server.close();
+            return Failure;
+        }
+    }
+    say(QCoreApplication::translate("CommandLineTool", "正在监听 %1").arg(where(server.address(), server.port())));
+    if (modbus)
+        say(QCoreApplication::translate("CommandLineTool", "Modbus TCP：正在监听 %1")
+                    .arg(where(modbus->address(), modbus->port())));
     QCoreApplication::exec();
+    // Both end within one exchange: the work of every client stops.
+    if (modbus)
+        modbus->close();
     server.close();
     return Success;
 }

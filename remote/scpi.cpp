@@ -343,7 +343,14 @@ const std::vector<Session::Entry> &Session::table()
         {pattern("*OPC"), false, &Session::nothing, 0, 0},
         {pattern("*WAI"), false, &Session::nothing, 0, 0},
         {pattern("READ"), true, &Session::read, 0, 0},
-        {pattern("MEASure:[SCALar]:RESistance"), true, &Session::read, 0, 0},
+        // The common forms of test software: MEAS?, MEAS:RES? DEF,DEF, CONF:RES with
+        // INIT and FETC?. The range and resolution are taken and ignored: the meter
+        // ranges itself.
+        {pattern("MEASure:[SCALar]:RESistance"), true, &Session::measure, 0, 2},
+        {pattern("MEASure"), true, &Session::measure, 0, 2},
+        {pattern("CONFigure:[SCALar]:RESistance"), false, &Session::configure, 0, 2},
+        {pattern("CONFigure"), true, &Session::configuration, 0, 0},
+        {pattern("INITiate:[IMMediate]"), false, &Session::initiate, 0, 0},
         {pattern("FETCh"), true, &Session::fetch, 0, 0},
         {pattern("[SENSe]:[RESistance]:RANGe:[UPPer]"), true, &Session::range, 0, 0},
         {pattern("[SENSe]:[RESistance]:RANGe:AUTO"), true, &Session::autoRange, 0, 0},
@@ -494,6 +501,40 @@ void Session::read(const Command &, QList<QByteArray> &answers)
     last = meter.sample();
     hasLast = true;
     answers.append(sampleAnswer(last));
+}
+
+void Session::measure(const Command &command, QList<QByteArray> &answers)
+{
+    configure(command, answers);
+    if (parameterError == NoError)
+        read(command, answers);
+}
+
+void Session::configure(const Command &command, QList<QByteArray> &)
+{
+    // Range, then resolution: each DEF, MIN, MAX or a number (with a suffix or not).
+    for (const QByteArray &parameter : command.parameters) {
+        const QByteArray word = parameter.toUpper();
+        if (word == "DEF" || word == "DEFAULT" || word == "MIN" || word == "MINIMUM" || word == "MAX"
+            || word == "MAXIMUM")
+            continue;
+        double value = 0.0;
+        if (const int error = parseNumber(parameter, value)) {
+            parameterError = error; // not a number, an unknown suffix, out of range
+            return;
+        }
+    }
+}
+
+void Session::configuration(const Command &, QList<QByteArray> &answers)
+{
+    answers.append("\"RES DEF,DEF\"");
+}
+
+void Session::initiate(const Command &, QList<QByteArray> &)
+{
+    last = meter.sample();
+    hasLast = true;
 }
 
 void Session::fetch(const Command &, QList<QByteArray> &answers)

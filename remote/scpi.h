@@ -19,6 +19,8 @@
 // one (9.91E37, 0), with the reason in the queue, so a client's answers never fall out
 // of step.
 
+#include "remote/meter.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -73,59 +75,13 @@ int parseNumber(const QByteArray &text, double &value);
 
 // --- The instrument behind the interpreter ------------------------------------------
 
-// One live sample: the reading and the mode and range the instrument reported with it.
-struct Sample {
-    enum class Kind {
-        Value,    // a reading: `ohms`
-        Overload, // the display shows OL
-        Invalid,  // the instrument answered, but not with a valid sample
-        Failed,   // an exchange failed: no reply, a read error, the node gone
-    };
-    Kind kind = Kind::Failed;
-    double ohms = 0.0;        // Value only
-    bool hasRange = false;    // the mode/range reply was valid
-    bool automatic = false;   // hasRange: automatic ranging
-    double rangeOhms = 0.0;   // hasRange: the upper value of the range in ohms
-};
-
-// The stored records, or why there are none.
-struct StoredRecords {
-    enum class Outcome {
-        Ok,
-        Invalid, // a reply or the block failed its checks
-        Failed,  // an exchange failed
-    };
-    Outcome outcome = Outcome::Failed;
-    std::vector<Sample> records; // Ok: each Value or Overload, in stored order
-};
-
-// The number of stored records, or why it is not known.
-struct RecordCount {
-    StoredRecords::Outcome outcome = StoredRecords::Outcome::Failed;
-    int count = 0; // Ok only
-};
-
-// Who answers: the USB strings of the node and the program's version, UTF-8. Empty
-// strings are answered with a stand-in.
-struct Identity {
-    QByteArray maker;
-    QByteArray model;
-    QByteArray serial;
-    QByteArray version;
-};
-
-// The instrument as the interpreter uses it. Each call is one complete use of the
-// instrument (a sample is two exchanges); implementations serialise calls from several
-// interpreters.
-class Meter
-{
-public:
-    virtual ~Meter() = default;
-    virtual Identity identity() = 0;
-    virtual Sample sample() = 0;              // one fresh live sample
-    virtual RecordCount recordCount() = 0;    // one status exchange
-    virtual StoredRecords storedRecords() = 0; // status, then the upload
-};
+// The instrument's interface lives below every server (remote/meter.h); the interpreter
+// uses its types under their own names.
+using remote::Identity;
+using remote::Meter;
+using remote::RecordCount;
+using remote::Sample;
+using remote::StoredRecords;
 
 // --- One connection's interpreter -----------------------------------------------------
 
@@ -181,6 +137,10 @@ private:
     void operationComplete(const Command &, QList<QByteArray> &answers);
     void nothing(const Command &, QList<QByteArray> &answers);
     void read(const Command &, QList<QByteArray> &answers);
+    void measure(const Command &, QList<QByteArray> &answers);
+    void configure(const Command &, QList<QByteArray> &answers);
+    void configuration(const Command &, QList<QByteArray> &answers);
+    void initiate(const Command &, QList<QByteArray> &answers);
     void fetch(const Command &, QList<QByteArray> &answers);
     void range(const Command &, QList<QByteArray> &answers);
     void autoRange(const Command &, QList<QByteArray> &answers);

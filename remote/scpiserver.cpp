@@ -1,93 +1,67 @@
 #include "remote/scpiserver.h"
 
-#include <QMetaObject>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include "remote/tcplisten.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace scpi {
 
 namespace {
 
-// Bytes taken from a socket at a time, and what Qt may buffer of a socket's input
-// while its client waits for an answer.
-constexpr qint64 ReadChunk = 8 * 1024;
-constexpr qint64 SocketReadBuffer = 64 * 1024;
+using Clock = std::chrono::steady_clock;
+
+// Bytes taken from a socket at a time; while a client's line runs, nothing more is read.
+constexpr int ReadChunk = 8 * 1024;
 
 } // namespace
 
-// --- SerialMeter ---------------------------------------------------------------------------
-
-// Holds the meter from construction to destruction, after every earlier caller.
-class SerialMeter::Turn
-{
-public:
-    explicit Turn(SerialMeter &owner)
-        : owner(owner)
+// One client's interpreter and its own way to the instrument, shared with the worker
+// that runs its line.
+struct Server::Work {
+    explicit Work(remote::SerialMeter &serial)
+        : meter(serial)
+        , session(meter)
     {
-        std::unique_lock<std::mutex> lock(owner.mutex);
-        const std::uint64_t ticket = owner.nextTicket++;
-        owner.changed.wait(lock, [&] { return owner.serving == ticket; });
     }
-    ~Turn()
-    {
-        {
-            std::lock_guard<std::mutex> lock(owner.mutex);
-            ++owner.serving;
-        }
-        owner.changed.notify_all();
-    }
-    Turn(const Turn &) = delete;
-    Turn &operator=(const Turn &) = delete;
-
-private:
-    SerialMeter &owner;
+    remote::StoppableMeter meter;
+    Session session;
 };
-
-SerialMeter::SerialMeter(Meter &meter)
-    : meter(meter)
-{
-}
-
-Identity SerialMeter::identity()
-{
-    Turn turn(*this);
-    return meter.identity();
-}
-
-Sample SerialMeter::sample()
-{
-    Turn turn(*this);
-    return meter.sample();
-}
-
-RecordCount SerialMeter::recordCount()
-{
-    Turn turn(*this);
-    return meter.recordCount();
-}
-
-StoredRecords SerialMeter::storedRecords()
-{
-    Turn turn(*this);
-    return meter.storedRecords();
-}
-
-// --- Server ------------------------------------------------------------------------------------
 
 struct Server::Client {
-    QTcpSocket *socket = nullptr;
-    std::shared_ptr<Session> session; // with a worker while `busy`
-    QByteArray pending;               // received, not yet run
-    bool discarding = false;          // dropping the rest of a line that was too long
-    bool busy = false;                // a line of this client runs
+    int fd = -1;
+    std::shared_ptr<Work> work;
+    QByteArray in;             // received, not yet run
+    QByteArray out;            // answers not yet sent
+    bool busy = false;         // a line of this client is with a worker
+    bool peerShut = false;     // the client shut its sending side (or went)
+    bool endOfInput = false;   // everything it sent has been read
+    bool discarding = false;   // dropping the rest of a line that was too long
+    bool hasPartial = false;   // an incomplete line waits since `partialSince`
+    Clock::time_point partialSince;
+    Clock::time_point lastActivity;
 };
 
-Server::Server(Meter &meter, QObject *parent)
-    : QObject(parent)
-    , meter(meter)
-    , tcp(new QTcpServer(this))
+struct Server::Shared {
+    std::mutex mutex;
+    std::condition_variable jobReady;
+    std::deque<Job> queued;
+    std::deque<Job> done;
+    std::vector<std::thread> workers;
+    std::size_t idle = 0;
+    bool stop = false;
+    remote::Wakeup wakeup; // the loop thread: jobs done, or close()
+};
+
+Server::Server(remote::SerialMeter &meter, int maxClients)
+    : meter(meter)
+    , maxClients(std::clamp(maxClients, 1, MaxMaxClients))
+    , shared(std::make_unique<Shared>())
 {
-    connect(tcp, &QTcpServer::newConnection, this, &Server::accept);
 }
 
 Server::~Server()
@@ -97,94 +71,230 @@ Server::~Server()
 
 bool Server::listen(const QHostAddress &address, quint16 port)
 {
+    close();
+    listener = remote::listenTcp(address, port, error, privileged);
+    if (listener < 0)
+        return false;
+    host = address;
+    boundTo = remote::boundPort(listener);
+    stopping = false;
     {
-        std::lock_guard<std::mutex> lock(jobMutex);
-        stopping = false;
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->stop = false;
     }
-    return tcp->listen(address, port);
-}
-
-QString Server::errorString() const
-{
-    return tcp->errorString();
-}
-
-QHostAddress Server::address() const
-{
-    return tcp->serverAddress();
-}
-
-quint16 Server::port() const
-{
-    return tcp->serverPort();
+    loopThread = std::thread(&Server::loop, this);
+    return true;
 }
 
 void Server::close()
 {
-    tcp->close();
+    if (loopThread.joinable()) {
+        stopping = true;
+        shared->wakeup.notify();
+        loopThread.join(); // drops every client: their work stops
+    }
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->stop = true;
+        shared->queued.clear();
+    }
+    shared->jobReady.notify_all();
+    for (std::thread &worker : shared->workers)
+        worker.join(); // each finishes at most the exchange in flight
+    shared->workers.clear();
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->done.clear();
+    shared->idle = 0;
+}
+
+void Server::loop()
+{
+    std::vector<pollfd> fds;
+    while (!stopping) {
+        const Clock::time_point now = Clock::now();
+        int timeout = -1;
+        fds.clear();
+        fds.push_back({shared->wakeup.fd(), POLLIN, 0});
+        fds.push_back({listener, POLLIN, 0});
+        for (const auto &client : clients) {
+            short events = 0;
+            // Read while no line of it runs and none waits; the end of its sending is
+            // watched for always (a client that goes stops its work).
+            if (!client->busy && !client->endOfInput && !client->in.contains('\n'))
+                events |= POLLIN;
+            if (!client->peerShut)
+                events |= POLLRDHUP;
+            if (!client->out.isEmpty())
+                events |= POLLOUT;
+            fds.push_back({client->fd, events, 0});
+            if (client->hasPartial && !client->busy) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        client->partialSince + std::chrono::seconds(IncompleteLineSeconds) - now);
+                const int ms = int(std::max<qint64>(0, left.count())) + 1;
+                timeout = timeout < 0 ? ms : std::min(timeout, ms);
+            }
+        }
+        if (::poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR)
+            break;
+        if (stopping)
+            break;
+        // From the last to the first: a dropped client leaves the indexes before it intact.
+        const std::size_t polled = fds.size() - 2;
+        for (std::size_t i = std::min(polled, clients.size()); i-- > 0;) {
+            Client &client = *clients[i];
+            const short revents = fds[i + 2].revents;
+            if (revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                drop(i); // reset by the client, or gone both ways
+                continue;
+            }
+            if ((revents & POLLRDHUP) && !client.peerShut) {
+                // Gone, or only done sending: the two look the same until an answer is
+                // sent (a client that has gone answers it with a reset). Until then its
+                // lines wait behind everyone else's.
+                client.peerShut = true;
+                client.work->meter.setBackground(true);
+            }
+            if ((revents & POLLOUT) && !flush(client)) {
+                drop(i);
+                continue;
+            }
+            if ((revents & POLLIN) && !readFrom(client)) {
+                drop(i);
+                continue;
+            }
+            pump(client);
+            if (client.hasPartial && !client.busy
+                && Clock::now() - client.partialSince >= std::chrono::seconds(IncompleteLineSeconds)) {
+                drop(i);
+                continue;
+            }
+            // Everything it sent is answered and out: a half-closed client is done.
+            if (client.endOfInput && !client.busy && client.in.isEmpty() && client.out.isEmpty()) {
+                drop(i);
+                continue;
+            }
+        }
+        // Only now: both change the list of clients the descriptors above were taken from.
+        if (fds[0].revents) {
+            shared->wakeup.drain();
+            collect();
+        }
+        if (fds[1].revents & POLLIN)
+            accept();
+    }
     while (!clients.empty())
-        drop(clients.begin()->first);
-    stopWorkers();
+        drop(clients.size() - 1);
+    ::close(listener);
+    listener = -1;
 }
 
 void Server::accept()
 {
-    while (QTcpSocket *socket = tcp->nextPendingConnection()) {
-        if (clients.size() >= std::size_t(MaxClients)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+    for (;;) {
+        const int fd = remote::acceptClient(listener);
+        if (fd < 0)
+            return;
+        if (clients.size() >= std::size_t(maxClients))
+            refreshEnds(); // connections taken in this same burst may have ended already
+        if (clients.size() >= std::size_t(maxClients)) {
+            // The place of a client that has stopped sending (the one connected longest),
+            // else of the client idle for longest, if it has been idle long enough.
+            const Clock::time_point now = Clock::now();
+            std::size_t oldest = clients.size();
+            for (std::size_t i = 0; i < clients.size() && oldest == clients.size(); ++i) {
+                if (clients[i]->peerShut)
+                    oldest = i;
+            }
+            for (std::size_t i = 0; i < clients.size() && !(oldest < clients.size() && clients[oldest]->peerShut); ++i) {
+                const Client &c = *clients[i];
+                const bool idle = !c.busy && c.in.isEmpty() && c.out.isEmpty() && !c.discarding
+                        && now - c.lastActivity >= std::chrono::seconds(IncompleteLineSeconds);
+                if (idle && (oldest == clients.size() || c.lastActivity < clients[oldest]->lastActivity))
+                    oldest = i;
+            }
+            if (oldest == clients.size()) {
+                ::close(fd); // no room
+                continue;
+            }
+            drop(oldest);
         }
-        const std::uint64_t id = nextId++;
         auto client = std::make_unique<Client>();
-        client->socket = socket;
-        client->session = std::make_shared<Session>(meter);
-        socket->setReadBufferSize(SocketReadBuffer);
-        // Answers are short and awaited: send each at once, not after the client's ACK.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        connect(socket, &QTcpSocket::readyRead, this, [this, id] { pump(id); });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, id] { pump(id); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, id] { drop(id); });
-        clients.emplace(id, std::move(client));
-        pump(id); // bytes may have come with the connection
+        client->fd = fd;
+        client->work = std::make_shared<Work>(meter);
+        client->lastActivity = Clock::now();
+        clients.push_back(std::move(client));
+        ++connected;
     }
 }
 
-void Server::drop(std::uint64_t id)
+// Looks, without waiting, at which clients have stopped sending or gone.
+void Server::refreshEnds()
 {
-    const auto found = clients.find(id);
-    if (found == clients.end())
+    std::vector<pollfd> fds;
+    for (const auto &client : clients)
+        fds.push_back({client->fd, short(client->peerShut ? 0 : POLLRDHUP), 0});
+    if (::poll(fds.data(), nfds_t(fds.size()), 0) <= 0)
         return;
-    QTcpSocket *socket = found->second->socket;
-    clients.erase(found); // a line still running keeps its session; its answer is dropped
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    for (std::size_t i = clients.size(); i-- > 0;) {
+        if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            drop(i);
+        } else if (fds[i].revents & POLLRDHUP) {
+            clients[i]->peerShut = true;
+            clients[i]->work->meter.setBackground(true);
+        }
+    }
 }
 
-void Server::pump(std::uint64_t id)
+void Server::drop(std::size_t index)
 {
-    const auto found = clients.find(id);
-    if (found == clients.end())
-        return;
-    Client &client = *found->second;
-    while (!client.busy && client.socket->bytesToWrite() <= MaxBacklog) {
-        const int end = client.pending.indexOf('\n');
+    Client &client = *clients[index];
+    client.work->meter.stop(); // its line gives up its place; later commands fail at once
+    ::close(client.fd);
+    clients.erase(clients.begin() + std::ptrdiff_t(index));
+    --connected;
+}
+
+bool Server::readFrom(Client &client)
+{
+    char buffer[ReadChunk];
+    const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    if (n == 0) {
+        client.endOfInput = true;
+        client.peerShut = true;
+        client.work->meter.setBackground(true);
+        return true;
+    }
+    client.in.append(buffer, int(n));
+    return true;
+}
+
+// Hands the client's next complete line to a worker, if none of its lines runs.
+void Server::pump(Client &client)
+{
+    while (!client.busy) {
+        int end = client.in.indexOf('\n');
+        if (end < 0 && client.endOfInput && !client.in.isEmpty())
+            end = client.in.size(); // its last line, without a line end
         if (end < 0) {
-            if (client.socket->bytesAvailable() <= 0)
-                return; // readyRead brings the rest
-            client.pending += client.socket->read(ReadChunk);
-            // A line end may still come, but this line is too long already.
-            if (client.pending.indexOf('\n') < 0 && client.pending.size() > MaxLineLength + 1) {
+            if (client.in.size() > MaxLineLength + 1) {
+                // A line end may still come, but this line is too long already.
                 if (!client.discarding)
-                    client.session->lineTooLong();
+                    client.work->session.lineTooLong();
                 client.discarding = true;
-                client.pending.clear();
+                client.in.clear();
             }
-            continue;
+            const bool partial = !client.in.isEmpty() || client.discarding;
+            if (partial && !client.hasPartial)
+                client.partialSince = Clock::now();
+            client.hasPartial = partial;
+            return;
         }
-        QByteArray line = client.pending.left(end);
-        client.pending.remove(0, end + 1);
+        QByteArray line = client.in.left(end);
+        client.in.remove(0, end + 1);
+        client.hasPartial = false;
+        client.lastActivity = Clock::now();
         if (client.discarding) {
             client.discarding = false; // the end of the line that was dropped
             continue;
@@ -192,85 +302,87 @@ void Server::pump(std::uint64_t id)
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.size() > MaxLineLength) {
-            client.session->lineTooLong();
+            client.work->session.lineTooLong();
             continue;
         }
         if (line.trimmed().isEmpty())
             continue;
         client.busy = true;
         Job job;
-        job.client = id;
-        job.session = client.session;
+        job.work = client.work;
         job.line = line;
         submit(std::move(job));
     }
 }
 
-void Server::submit(Job job)
+bool Server::flush(Client &client)
 {
-    std::lock_guard<std::mutex> lock(jobMutex);
-    queued.push_back(std::move(job));
-    // One worker per line that runs: a client has at most one, so MaxClients suffice.
-    if (queued.size() > idle && workers.size() < std::size_t(MaxClients))
-        workers.emplace_back(&Server::work, this);
-    jobReady.notify_one();
-}
-
-void Server::work()
-{
-    std::unique_lock<std::mutex> lock(jobMutex);
-    for (;;) {
-        ++idle;
-        jobReady.wait(lock, [this] { return stopping || !queued.empty(); });
-        --idle;
-        if (stopping)
-            return;
-        Job job = std::move(queued.front());
-        queued.pop_front();
-        lock.unlock();
-        job.answered = job.session->execute(job.line, job.answer);
-        lock.lock();
-        done.push_back(std::move(job));
-        // One wake-up for everything done until the event loop takes it.
-        // By name: the call is queued by Qt alone, nothing of it is made on this thread.
-        if (done.size() == 1)
-            QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+    while (!client.out.isEmpty()) {
+        const ssize_t n = ::send(client.fd, client.out.constData(), std::size_t(client.out.size()), MSG_NOSIGNAL);
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        client.out.remove(0, int(n));
     }
+    return true;
 }
 
-void Server::deliver()
+// Loop thread: the answers of finished lines to their clients.
+void Server::collect()
 {
     std::deque<Job> finished;
     {
-        std::lock_guard<std::mutex> lock(jobMutex);
-        finished.swap(done);
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        finished.swap(shared->done);
     }
     for (Job &job : finished) {
-        const auto found = clients.find(job.client);
+        const auto found = std::find_if(clients.begin(), clients.end(),
+                                        [&](const auto &c) { return c->work == job.work; });
         if (found == clients.end())
             continue; // the client went away meanwhile
-        Client &client = *found->second;
+        Client &client = **found;
         client.busy = false;
+        client.lastActivity = Clock::now();
         if (job.answered)
-            client.socket->write(job.answer + '\n');
-        pump(job.client);
+            client.out += job.answer + '\n';
+        if (!flush(client) || client.out.size() > MaxBacklog) {
+            drop(std::size_t(found - clients.begin())); // gone, or not reading its answers
+            continue;
+        }
+        pump(client);
+        if (client.endOfInput && !client.busy && client.in.isEmpty() && client.out.isEmpty())
+            drop(std::size_t(found - clients.begin())); // a half-closed client has all its answers
     }
 }
 
-void Server::stopWorkers()
+void Server::submit(Job job)
 {
-    {
-        std::lock_guard<std::mutex> lock(jobMutex);
-        stopping = true;
-        queued.clear();
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->queued.push_back(std::move(job));
+    // A worker per line that runs. A client has at most one; the lines of clients that
+    // went end at once, but may still hold a worker for the exchange in flight.
+    if (shared->queued.size() > shared->idle && shared->workers.size() < std::size_t(2 * maxClients + 2))
+        shared->workers.emplace_back(&Server::workerLoop, this);
+    shared->jobReady.notify_one();
+}
+
+void Server::workerLoop()
+{
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    for (;;) {
+        ++shared->idle;
+        shared->jobReady.wait(lock, [this] { return shared->stop || !shared->queued.empty(); });
+        --shared->idle;
+        if (shared->stop)
+            return;
+        Job job = std::move(shared->queued.front());
+        shared->queued.pop_front();
+        lock.unlock();
+        if (!job.work->meter.stopped())
+            job.answered = job.work->session.execute(job.line, job.answer);
+        lock.lock();
+        shared->done.push_back(std::move(job));
+        shared->wakeup.notify();
     }
-    jobReady.notify_all();
-    for (std::thread &worker : workers)
-        worker.join();
-    workers.clear();
-    std::lock_guard<std::mutex> lock(jobMutex);
-    done.clear();
-    idle = 0;
 }
 
 } // namespace scpi

@@ -3,114 +3,108 @@
 // instruments (resource TCPIP::host::5025::SOCKET).
 //
 // Every client has its own connection and its own interpreter (error queue, limits,
-// last sample). Lines are run on worker threads, one line per client at a time and in
-// the order the client sent them, so a slow exchange never holds up the server or
-// another client's SYST:ERR?. The instrument itself is used by one line at a time, in
-// the order the lines asked for it (first come, first served), so each answer belongs
-// to the exchange of the line it answers.
+// last sample). One thread runs the connections (a poll() loop); lines run on worker
+// threads, one line per client at a time and in the order the client sent them. The
+// instrument is shared through the process's SerialMeter, one line's use at a time, in
+// the order the lines asked for it, so each answer belongs to the exchange of the line
+// it answers. Answers that need no instrument (*IDN?, SYST:ERR?, *OPC?, settings) never
+// wait for it.
 //
-// What a client can send is bounded: a line longer than MaxLineLength is dropped with
-// error -112 and the connection stays usable; while a client's line runs, or while its
-// answers wait unread beyond MaxBacklog bytes, the server reads nothing more from it
-// (TCP holds the sender back); at most MaxClients are connected, and a connection
-// beyond that is closed as soon as it is accepted. A client that goes away while its
-// line runs costs that line's exchanges and nothing else: the answer is dropped.
-//
-// The server object lives in the thread that runs its event loop; so do the sockets.
+// The server stays available to everyone:
+// - a client's work ends when it goes: its lines not yet run are dropped, its line that
+//   waits for the instrument gives up its place, and only the exchange in flight is
+//   finished. A client that only half-closes (shuts down its sending side) is still
+//   answered for what it sent; the server closes once those answers are out. The two
+//   look the same until an answer goes out (one that has gone answers it with a reset),
+//   so meanwhile such a client's lines wait behind every other client's, and it is the
+//   first to give up its place to a newcomer when all places are taken;
+// - while a client's line runs nothing more is read from it (TCP holds the sender back);
+//   unread answers beyond MaxBacklog bytes close the connection;
+// - a line longer than MaxLineLength is dropped with error -112; a line that stays
+//   incomplete for IncompleteLineSeconds closes the connection;
+// - at most maxClients are connected; a newcomer beyond that takes the place of a client
+//   that has stopped sending, or else of the client idle for longest, if one has been
+//   idle IncompleteLineSeconds or more; otherwise it is closed at once;
+// - close() ends everything within one exchange.
 
+#include "remote/meter.h"
 #include "remote/scpi.h"
 
 #include <QHostAddress>
-#include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-class QTcpServer;
-class QTcpSocket;
-
 namespace scpi {
 
-// A Meter used by one caller at a time, the callers served in the order they came.
-class SerialMeter : public Meter
+class Server
 {
 public:
-    explicit SerialMeter(Meter &meter);
-    Identity identity() override;
-    Sample sample() override;
-    RecordCount recordCount() override;
-    StoredRecords storedRecords() override;
-
-private:
-    class Turn;
-    Meter &meter;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::uint64_t nextTicket = 0;
-    std::uint64_t serving = 0;
-};
-
-class Server : public QObject
-{
-    Q_OBJECT
-public:
-    static constexpr int MaxClients = 16;
+    static constexpr int DefaultMaxClients = 16;
+    static constexpr int MaxMaxClients = 1000;
     static constexpr qint64 MaxBacklog = 64 * 1024; // unread answer bytes per client
+    static constexpr int IncompleteLineSeconds = 10;
 
-    // `meter` is used from the worker threads, through a SerialMeter; it must outlive
-    // the server.
-    explicit Server(Meter &meter, QObject *parent = nullptr);
-    ~Server() override; // close()
+    // `meter` must outlive the server.
+    explicit Server(remote::SerialMeter &meter, int maxClients = DefaultMaxClients);
+    ~Server(); // close()
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
 
+    // Starts serving on its own thread. False with errorString() when it cannot listen.
     bool listen(const QHostAddress &address, quint16 port);
-    QString errorString() const;
-    QHostAddress address() const;
-    quint16 port() const;
-    // Stops listening, closes every connection and waits for the lines that run to end.
+    QString errorString() const { return error; }
+    // The listen was refused because the port needs privileges (below 1024).
+    bool needsPrivileges() const { return privileged; }
+    QHostAddress address() const { return host; }
+    quint16 port() const { return boundTo; }
+    // Stops listening, closes every connection, stops every client's work and waits for
+    // the exchanges in flight.
     void close();
-    int clientCount() const { return int(clients.size()); }
-
-private slots:
-    // Event-loop thread: hands the answers of finished lines to their clients.
-    void deliver();
+    int clientCount() const { return connected.load(); }
 
 private:
     struct Client;
+    struct Work;
     struct Job {
-        std::uint64_t client = 0;
-        std::shared_ptr<Session> session;
+        std::shared_ptr<Work> work;
         QByteArray line;
         QByteArray answer;
         bool answered = false;
     };
 
+    void loop();
     void accept();
-    void drop(std::uint64_t id);
-    void pump(std::uint64_t id);
+    void refreshEnds();
+    void drop(std::size_t index);
+    bool readFrom(Client &client);
+    void pump(Client &client);
+    bool flush(Client &client);
+    void collect();
     void submit(Job job);
-    void work();
-    void stopWorkers();
+    void workerLoop();
 
-    SerialMeter meter;
-    QTcpServer *tcp;
-    std::uint64_t nextId = 1;
-    std::map<std::uint64_t, std::unique_ptr<Client>> clients; // event-loop thread only
+    remote::SerialMeter &meter;
+    const int maxClients;
+    QString error;
+    bool privileged = false;
+    QHostAddress host;
+    quint16 boundTo = 0;
+    int listener = -1;
+    std::thread loopThread;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> connected{0};
+    std::vector<std::unique_ptr<Client>> clients; // loop thread only
 
-    // Handed between the event-loop thread and the workers under this mutex.
-    std::mutex jobMutex;
-    std::condition_variable jobReady;
-    std::deque<Job> queued;
-    std::deque<Job> done;
-    std::vector<std::thread> workers;
-    std::size_t idle = 0;
-    bool stopping = false;
+    // Handed between the loop thread and the workers under this mutex.
+    struct Shared;
+    std::unique_ptr<Shared> shared;
 };
 
 } // namespace scpi

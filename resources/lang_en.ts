@@ -466,6 +466,30 @@ Test plans:
         <source>正在监听 %1</source>
         <translation>listening on %1</translation>
     </message>
+    <message>
+        <source>1024 以下的端口（如 Modbus 的 502）需要 root 权限：请以 root 运行，或选用 1024 以上的端口（如 1502）</source>
+        <translation>ports below 1024 (such as 502 of Modbus) need root: run as root, or choose a port above 1023 (such as 1502)</translation>
+    </message>
+    <message>
+        <source>Modbus TCP：正在监听 %1</source>
+        <translation>Modbus TCP: listening on %1</translation>
+    </message>
+    <message>
+        <source>serve：同时在这个 TCP 端口上提供 Modbus TCP 服务器，0 到 65535（0 表示任一空闲端口；502 需要 root 权限）。有客户端连接时每隔 --interval 毫秒取一个样本。</source>
+        <translation>serve: also run a Modbus TCP server on this TCP port, 0 to 65535 (0 means any free port; 502 needs root). While a client is connected it takes a sample every --interval milliseconds.</translation>
+    </message>
+    <message>
+        <source>serve：每个服务器最多同时连接的客户端数，1 到 1000（默认 16）。</source>
+        <translation>serve: the most clients connected at once to each server, 1 to 1000 (default 16).</translation>
+    </message>
+    <message>
+        <source>--modbus-port 必须是 0 到 65535 之间的整数，而不是 “%1”</source>
+        <translation>--modbus-port must be a whole number from 0 to 65535, not “%1”</translation>
+    </message>
+    <message>
+        <source>--max-clients 必须是 1 到 1000 之间的整数，而不是 “%1”</source>
+        <translation>--max-clients must be a whole number from 1 to 1000, not “%1”</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -1907,6 +1931,44 @@ Test plans:
     <message>
         <source>不能以 =、+、- 或 @ 开头：电子表格会把它当作公式。</source>
         <translation>It cannot start with =, +, - or @: a spreadsheet would read it as a formula.</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteDialog</name>
+    <message>
+        <source>远程控制</source>
+        <translation>Remote control</translation>
+    </message>
+    <message>
+        <source>SCPI（TCP 套接字）</source>
+        <translation>SCPI (TCP socket)</translation>
+    </message>
+    <message>
+        <source>监听地址：</source>
+        <translation>Listen address:</translation>
+    </message>
+    <message>
+        <source>127.0.0.1 只允许本机连接；其他地址让能访问它的任何人读取仪器。1024 以下的端口（如 Modbus 的 502）需要 root 权限。</source>
+        <translation>127.0.0.1 lets only this computer connect; any other address lets everyone who can reach it read the instrument. Ports below 1024 (such as 502 of Modbus) need root.</translation>
+    </message>
+    <message>
+        <source>“%1” 不是 IP 地址</source>
+        <translation>“%1” is not an IP address</translation>
+    </message>
+</context>
+<context>
+    <name>WindowRemote</name>
+    <message>
+        <source>远程控制...</source>
+        <translation>Remote control...</translation>
+    </message>
+    <message>
+        <source>无法在 %1 端口 %2 上监听：%3</source>
+        <translation>Cannot listen on %1 port %2: %3</translation>
+    </message>
+    <message>
+        <source>（1024 以下的端口需要 root 权限）</source>
+        <translation>(ports below 1024 need root)</translation>
     </message>
 </context>
 </TS>

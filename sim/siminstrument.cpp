@@ -16,6 +16,19 @@ namespace sim {
 
 namespace {
 
+// A long run (a simulated logger serving for days) must not grow the log without end:
+// beyond MaxLogEntries the older half goes.
+template<typename T>
+void keepBounded(std::vector<T> &log)
+{
+    if (log.size() > MaxLogEntries)
+        log.erase(log.begin(), log.begin() + std::ptrdiff_t(log.size() - MaxLogEntries / 2));
+}
+
+} // namespace
+
+namespace {
+
 constexpr unsigned char SyncAB = 0xAB;
 constexpr unsigned char SyncCD = 0xCD;
 constexpr unsigned char TagMeasurement = 'R';
@@ -694,6 +707,7 @@ int SimInstrument::hidWrite(hid_device *dev, const unsigned char *data, std::siz
     Slot *slot = openSlot(dev);
     writes_.push_back({data ? std::vector<unsigned char>(data, data + length) : std::vector<unsigned char>{},
                        slot ? slot->path : std::string(), self, dev, slot != nullptr, Clock::now()});
+    keepBounded(writes_);
     if (!slot) {
         noteClosedUse("hid_write", dev);
         return -1;
@@ -780,6 +794,7 @@ int SimInstrument::hidRead(const char *function, hid_device *dev, unsigned char 
         record.result = result;
         record.time = Clock::now();
         reads_.push_back(record);
+        keepBounded(reads_);
         return result;
     };
 

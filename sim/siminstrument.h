@@ -133,6 +133,8 @@ constexpr const char *DefaultInstrumentPath = "/dev/hidraw60";
 
 // --- The log -------------------------------------------------------------------
 
+constexpr std::size_t MaxLogEntries = 100000;
+
 struct WriteRecord {
     std::vector<unsigned char> bytes; // as passed: its size is the write's length
     std::string path;                 // node of the handle ("" for a handle not open)
@@ -229,6 +231,8 @@ public:
     void clearLog();
 
     // --- The log (copies, safe to take from any thread) ---
+    // writes() and reads() keep at most the newest MaxLogEntries records: beyond that the
+    // older half is dropped, so a long simulated run does not grow without end.
     std::vector<WriteRecord> writes() const;
     std::vector<ReadRecord> reads() const;
     std::vector<ClosedHandleUse> closedHandleUses() const;

@@ -4,7 +4,7 @@ queries `micro-ohm-meter-cli serve` as it would any bench instrument on a raw so
 
 usage: scpi_pyvisa.py <micro-ohm-meter-cli-simulated> <version>
 Starts the server on a free loopback port over a scripted simulated instrument, asks
-*IDN?, READ? and DATA:DATA?, then ends the server with SIGINT (exit status 0)."""
+*IDN?, READ?, DATA:DATA? and the measurement forms (MEAS?, CONF, INIT, FETC?), then ends the server with SIGINT (exit status 0)."""
 import os
 import re
 import signal
@@ -56,6 +56,15 @@ def main():
         check("DATA:DATA?", meter.query("DATA:DATA?"),
               "+1.23450000E-02,+9.90000000E+37,+1.00000000E+01")
         check("DATA:DATA? as numbers", meter.query_ascii_values("DATA:DATA?"), [0.012345, 9.9e37, 10.0])
+        # The forms test software sends to any multimeter: each answers like READ?.
+        for form in ["MEAS?", "MEAS:RES?", "MEAS:RES? DEF,DEF", "MEAS:RES? MIN,MAX", "MEASure:RESistance? 1,0.001",
+                     "MEAS? 100 OHM,DEF"]:
+            check(form, meter.query(form), "+1.23450000E-02")
+        meter.write("CONF:RES DEF,DEF")
+        check("CONF?", meter.query("CONF?"), '"RES DEF,DEF"')
+        meter.write("INIT")
+        check("INIT, then FETC?", meter.query("FETC?"), "+1.23450000E-02")
+        check("FETC? again, as a number", meter.query_ascii_values("FETC?"), [0.012345])
         check("SYST:ERR?", meter.query("SYST:ERR?"), '0,"No error"')
         meter.close()
         rm.close()

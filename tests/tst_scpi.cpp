@@ -157,6 +157,24 @@ void TestScpi::lines_data()
     QTest::newRow("limit state") << QByteArray("CALC:LIM:STAT ON;STAT?;STAT 0;STAT?") << QByteArray("1;0") << QList<int>{};
     QTest::newRow("relative path falls back to the root") << QByteArray("MEAS:RES?;READ?") << reading + ';' + reading
                                                           << QList<int>{};
+    // The forms of test software written for any multimeter: range and resolution are
+    // taken and ignored, the answer is READ?'s.
+    QTest::newRow("MEAS?") << QByteArray("MEAS?") << reading << QList<int>{};
+    QTest::newRow("MEAS:RES? DEF,DEF") << QByteArray("MEAS:RES? DEF,DEF") << reading << QList<int>{};
+    QTest::newRow("MEAS? MIN,MAX, long forms") << QByteArray("MEASure? MINimum,MAXimum") << reading << QList<int>{};
+    QTest::newRow("MEAS:RES? numbers with units") << QByteArray("meas:res? 100 OHM,1u") << reading << QList<int>{};
+    QTest::newRow("CONF:RES, CONF?") << QByteArray("CONF:RES DEF,DEF;CONF?") << QByteArray("\"RES DEF,DEF\"")
+                                     << QList<int>{};
+    QTest::newRow("CONF:RES, INIT, FETC?") << QByteArray("CONF:RES;INIT;FETC?") << reading << QList<int>{};
+    QTest::newRow("INIT alone answers nothing") << QByteArray("INIT;:INITiate:IMMediate") << QByteArray("<none>")
+                                                << QList<int>{};
+    QTest::newRow("MEAS? with a word") << QByteArray("MEAS? AUTOMATIC;*OPC?") << QByteArray("<none>")
+                                       << QList<int>{-104};
+    QTest::newRow("MEAS:RES? with a bad suffix") << QByteArray("MEAS:RES? 5x") << QByteArray("<none>")
+                                                 << QList<int>{-131};
+    QTest::newRow("MEAS? with three parameters") << QByteArray("MEAS? DEF,DEF,DEF") << QByteArray("<none>")
+                                                 << QList<int>{-108};
+    QTest::newRow("CONF? takes no parameter") << QByteArray("CONF? RES") << QByteArray("<none>") << QList<int>{-108};
     QTest::newRow("no errors") << QByteArray("SYST:ERR?") << QByteArray("0,\"No error\"") << QList<int>{};
     QTest::newRow("settings only: no answer") << QByteArray("*RST;*CLS;*WAI") << QByteArray("<none>") << QList<int>{};
 
@@ -247,10 +265,17 @@ void TestScpi::fetchRepeatsWithoutExchange()
     QCOMPARE(answerOf(session, "MEAS:RES?;FETC?"), QByteArray("+2.50000000E-01;+2.50000000E-01"));
     QCOMPARE(meter.samples, 2);
 
+    // INIT measures, FETC? answers what it measured without measuring again.
+    meter.queued = {makeSample(Kind::Value, 0.125)};
+    QCOMPARE(answerOf(session, "INIT"), QByteArray("<none>"));
+    QCOMPARE(meter.samples, 3);
+    QCOMPARE(answerOf(session, "FETC?;FETC?"), QByteArray("+1.25000000E-01;+1.25000000E-01"));
+    QCOMPARE(meter.samples, 3);
+
     // *RST forgets the sample.
     QCOMPARE(answerOf(session, "*RST;FETC?"), QByteArray("+9.91000000E+37"));
     QCOMPARE(drainErrors(session), QList<int>{-230});
-    QCOMPARE(meter.samples, 2);
+    QCOMPARE(meter.samples, 3);
 }
 
 void TestScpi::storedRecords_data()

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/socket.h>
 #include <memory>
 #include <vector>
 
@@ -136,10 +137,17 @@ private slots:
     void errorQueueAndBadLines();
     void sixteenClientsAtOnce();
     void clientLeavesMidQuery();
+    void abandonedWorkIsDropped_data();
+    void abandonedWorkIsDropped();
+    void answersWithoutInstrumentDoNotWait();
+    void halfClosedClientIsAnswered();
+    void stalledLineIsClosed();
+    void idleClientMakesRoom();
     void endsOnSignal_data();
     void endsOnSignal();
     void refusesToStart_data();
     void refusesToStart();
+    void portInUse_data();
     void portInUse();
     void holdsTheNode();
 };
@@ -304,6 +312,144 @@ void TestScpiServer::clientLeavesMidQuery()
     QCOMPARE(server.stop(SIGTERM), 0);
 }
 
+void TestScpiServer::abandonedWorkIsDropped_data()
+{
+    QTest::addColumn<int>("clients");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("one client, 2000 lines, closes") << 1 << 2000 << false;
+    QTest::newRow("one client, 2000 lines, resets") << 1 << 2000 << true;
+    QTest::newRow("300 clients, a line each, close") << 300 << 1 << false;
+    QTest::newRow("300 clients, a line each, reset") << 300 << 1 << true;
+}
+
+// Clients flood the server with slow queries (a line of three samples at 200 ms each)
+// and go: what they left is not carried out. A newcomer's own READ? is answered at once,
+// not after minutes of abandoned samples.
+void TestScpiServer::abandonedWorkIsDropped()
+{
+    QFETCH(int, clients);
+    QFETCH(int, lines);
+    QFETCH(bool, reset);
+    Server server;
+    QVERIFY2(server.start(QByteArray("readings=") + Reading12345mOhm + ";reply-delay=200"), server.err.constData());
+    for (int c = 0; c < clients; ++c) {
+        Client flooding;
+        QVERIFY(flooding.connectTo(server.port));
+        QByteArray text;
+        for (int i = 0; i < lines; ++i)
+            text += "READ?;READ?;READ?\n";
+        flooding.socket.write(text);
+        flooding.socket.waitForBytesWritten(5000);
+        if (reset) {
+            flooding.socket.abort();
+        } else {
+            flooding.socket.disconnectFromHost();
+            QVERIFY(flooding.socket.state() == QAbstractSocket::UnconnectedState
+                    || flooding.socket.waitForDisconnected(5000));
+        }
+    }
+    // The server learns of the last leaves asynchronously: until then a newcomer may be
+    // turned away.
+    std::unique_ptr<Client> newcomer;
+    const auto admitted = [&] {
+        auto next = std::make_unique<Client>();
+        if (next->connectTo(server.port) && next->query("*OPC?") == "1")
+            newcomer = std::move(next);
+        return newcomer != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(admitted(), 5000);
+    QCOMPARE(newcomer->query("READ?"), QByteArray("+1.23450000E-02"));
+    QCOMPARE(server.stop(SIGTERM), 0);
+}
+
+// While one client's line waits on a slow instrument, another's *IDN?, SYST:ERR? and
+// *OPC? are answered before it.
+void TestScpiServer::answersWithoutInstrumentDoNotWait()
+{
+    Server server;
+    QVERIFY2(server.start(QByteArray("readings=") + Reading12345mOhm + ";reply-delay=1000"), server.err.constData());
+    Client slow;
+    QVERIFY(slow.connectTo(server.port));
+    Client quick;
+    QVERIFY(quick.connectTo(server.port));
+    slow.send("READ?;READ?;READ?");
+    QTest::qWait(100); // the slow line has started
+    const QByteArray quickAnswer = quick.query("*IDN?;SYST:ERR?;*OPC?");
+    QVERIFY2(quickAnswer.startsWith("Simulated instruments,") && quickAnswer.endsWith(";0,\"No error\";1"),
+             quickAnswer.constData());
+    QVERIFY(!slow.socket.waitForReadyRead(0) && slow.socket.bytesAvailable() == 0);
+    QCOMPARE(slow.answer(), QByteArray("+1.23450000E-02;+1.23450000E-02;+1.23450000E-02"));
+    QCOMPARE(server.stop(SIGTERM), 0);
+}
+
+// printf '...' | nc -N host port: every query sent before the client shut its sending
+// side is answered, then the server closes.
+void TestScpiServer::halfClosedClientIsAnswered()
+{
+    Server server;
+    QVERIFY2(server.start(QByteArray("readings=") + Reading12345mOhm + ";reply-delay=100"), server.err.constData());
+    Client client;
+    QVERIFY(client.connectTo(server.port));
+    client.socket.write("*OPC?\nREAD?\nFOO?\nSYST:ERR?\nMEAS?"); // the last line without its end
+    QVERIFY(client.socket.waitForBytesWritten(5000));
+    QCOMPARE(::shutdown(int(client.socket.socketDescriptor()), SHUT_WR), 0);
+    QCOMPARE(client.answer(), QByteArray("1"));
+    QCOMPARE(client.answer(), QByteArray("+1.23450000E-02"));
+    QCOMPARE(client.answer(), QByteArray("-113,\"Undefined header\""));
+    QCOMPARE(client.answer(), QByteArray("+1.23450000E-02"));
+    QVERIFY(client.closedByServer());
+    QCOMPARE(server.stop(SIGTERM), 0);
+}
+
+// A client that keeps a line incomplete, a byte a second, is closed after 10 s; a
+// client on a line of its own meanwhile is not.
+void TestScpiServer::stalledLineIsClosed()
+{
+    Server server;
+    QVERIFY2(server.start(QByteArray()), server.err.constData());
+    Client stalling;
+    QVERIFY(stalling.connectTo(server.port));
+    Client working;
+    QVERIFY(working.connectTo(server.port));
+    bool closed = false;
+    for (int second = 0; second < 20 && !closed; ++second) {
+        stalling.socket.write("*");
+        stalling.socket.flush();
+        QCOMPARE(working.query("*OPC?"), QByteArray("1"));
+        closed = stalling.socket.waitForDisconnected(1000);
+    }
+    QVERIFY(closed);
+    QCOMPARE(working.query("SYST:ERR?"), QByteArray("0,\"No error\""));
+    QCOMPARE(server.stop(SIGTERM), 0);
+}
+
+// With every slot taken a newcomer is turned away, unless a client has been idle for
+// 10 s: then the one idle for longest gives up its place.
+void TestScpiServer::idleClientMakesRoom()
+{
+    Server server;
+    QVERIFY2(server.start(QByteArray(), {QStringLiteral("--max-clients"), QStringLiteral("2")}), server.err.constData());
+    Client first;
+    QVERIFY(first.connectTo(server.port));
+    QCOMPARE(first.query("*OPC?"), QByteArray("1"));
+    QTest::qWait(500);
+    Client second;
+    QVERIFY(second.connectTo(server.port));
+    QCOMPARE(second.query("*OPC?"), QByteArray("1"));
+    Client turnedAway;
+    QVERIFY(turnedAway.connectTo(server.port));
+    QVERIFY(turnedAway.closedByServer());
+
+    QTest::qWait(11000);
+    Client admitted;
+    QVERIFY(admitted.connectTo(server.port));
+    QCOMPARE(admitted.query("*OPC?"), QByteArray("1"));
+    QVERIFY(first.closedByServer());
+    QCOMPARE(second.query("*OPC?"), QByteArray("1"));
+    QCOMPARE(server.stop(SIGTERM), 0);
+}
+
 void TestScpiServer::endsOnSignal_data()
 {
     QTest::addColumn<int>("signalNumber");
@@ -311,16 +457,23 @@ void TestScpiServer::endsOnSignal_data()
     QTest::newRow("SIGTERM") << int(SIGTERM);
 }
 
-// With a client connected and a query under way: exit status 0, the client disconnected.
+// With a client connected and a long line under way: exit status 0 within one exchange,
+// the client disconnected.
 void TestScpiServer::endsOnSignal()
 {
     QFETCH(int, signalNumber);
     Server server;
-    QVERIFY2(server.start(QByteArray("reply-delay=300")), server.err.constData());
+    QVERIFY2(server.start(QByteArray("reply-delay=1000")), server.err.constData());
     Client client;
     QVERIFY(client.connectTo(server.port));
     QCOMPARE(client.query("*OPC?"), QByteArray("1"));
-    client.send("READ?");
+    // 100 samples of a second each: the server ends within the one under way, not after
+    // the line (stop() waits 10 s).
+    QByteArray line = "READ?";
+    for (int i = 1; i < 100; ++i)
+        line += ";READ?";
+    client.send(line);
+    QTest::qWait(200);
     QCOMPARE(server.stop(signalNumber), 0);
     QVERIFY(client.closedByServer());
 }
@@ -340,6 +493,13 @@ void TestScpiServer::refusesToStart_data()
                                                << QByteArrayList{"--listen needs an IP address, not “localhost”"};
     QTest::newRow("--port with read") << QStringList{"read", "--port", "5025"} << QByteArray() << 2
                                       << QByteArrayList{"option --port does not apply to the read command"};
+    QTest::newRow("Modbus port out of range")
+            << QStringList{"serve", "--port", "0", "--modbus-port", "70000"} << QByteArray() << 2
+            << QByteArrayList{"--modbus-port must be a whole number from 0 to 65535, not “70000”"};
+    QTest::newRow("no client allowed") << QStringList{"serve", "--max-clients", "0"} << QByteArray() << 2
+                                       << QByteArrayList{"--max-clients must be a whole number from 1 to 1000, not “0”"};
+    QTest::newRow("--modbus-port with log") << QStringList{"log", "--modbus-port", "1502"} << QByteArray() << 2
+                                            << QByteArrayList{"option --modbus-port does not apply to the log command"};
     QTest::newRow("no instrument") << QStringList{"serve", "--port", "0"} << QByteArray("no-device") << 3
                                    << QByteArrayList{"no micro-ohmmeter (USB 1a86:e429) found"};
     // A documentation address (TEST-NET-1) that no interface here has: the warning comes
@@ -370,17 +530,29 @@ void TestScpiServer::refusesToStart()
     QVERIFY2(!err.contains("listening on"), err.constData());
 }
 
+void TestScpiServer::portInUse_data()
+{
+    QTest::addColumn<bool>("modbus");
+    QTest::newRow("SCPI port") << false;
+    QTest::newRow("Modbus port") << true;
+}
+
+// Either server's port taken: nothing listens, status 1.
 void TestScpiServer::portInUse()
 {
+    QFETCH(bool, modbus);
     QTcpServer holder; // this test holds the port
     QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+    const QString held = QString::number(holder.serverPort());
     QProcess server;
-    server.start(SimulatedCli, {QStringLiteral("serve"), QStringLiteral("--port"), QString::number(holder.serverPort())});
+    server.start(SimulatedCli, modbus ? QStringList{"serve", "--port", "0", "--modbus-port", held}
+                                      : QStringList{"serve", "--port", held});
     QVERIFY(server.waitForFinished(20000));
     const QByteArray err = server.readAllStandardError();
     QCOMPARE(server.exitCode(), 1);
     QVERIFY2(err.contains("cannot listen on 127.0.0.1 port " + QByteArray::number(holder.serverPort())),
              err.constData());
+    QVERIFY2(!err.contains("listening on"), err.constData());
 }
 
 // The server holds the instrument's node for as long as it runs: another program of

@@ -137,6 +137,7 @@ private slots:
     void concurrentCallsAreCounted();
     void interleavedExchangesAreCountedAndLogged();
     void resetRestoresDefaults();
+    void logIsBounded();
 
 private:
     hid_device *openInstrument();
@@ -791,6 +792,31 @@ void TestSimInstrument::resetRestoresDefaults()
     QCOMPARE(status.result, 11);
     QCOMPARE(status.data.mid(7, 2), bytes({0x00, 0x00}));
     QCOMPARE(exchange(dev, Command::ReadMeasurement, 12).data.mid(6, 4), bytes({0, 0, 0, 0}));
+    hid_close(dev);
+}
+
+// A long simulated run (a server sampling for days) keeps only the newest records: the
+// log stays bounded and what it holds is the latest.
+void TestSimInstrument::logIsBounded()
+{
+    hid_device *dev = openInstrument();
+    QVERIFY(dev);
+    constexpr std::uint32_t Calls = std::uint32_t(sim::MaxLogEntries) + 1000;
+    unsigned char report[64];
+    for (std::uint32_t i = 0; i < Calls; ++i) {
+        // An invalid frame (padding that is not zero) numbered by its padding: no reply.
+        const unsigned char frame[11] = {0x00, 0x05, 0xAB, 0xCD, 0x05, 0x00, 0x05, 0x01,
+                                         static_cast<unsigned char>(i >> 16), static_cast<unsigned char>(i >> 8),
+                                         static_cast<unsigned char>(i)};
+        QCOMPARE(hid_write(dev, frame, sizeof frame), int(sizeof frame));
+        QCOMPARE(hid_read_timeout(dev, report, sizeof report, 0), 0);
+    }
+    const std::vector<sim::WriteRecord> writes = sim.writes();
+    const std::vector<sim::ReadRecord> reads = sim.reads();
+    QVERIFY(writes.size() <= sim::MaxLogEntries && writes.size() >= sim::MaxLogEntries / 2);
+    QVERIFY(reads.size() <= sim::MaxLogEntries && reads.size() >= sim::MaxLogEntries / 2);
+    const std::vector<unsigned char> &last = writes.back().bytes;
+    QCOMPARE((std::uint32_t(last[8]) << 16) | (std::uint32_t(last[9]) << 8) | last[10], Calls - 1);
     hid_close(dev);
 }
 

@@ -1,0 +1,195 @@
+// The Modbus TCP server under load, in this process over a meter that takes a fixed time
+// per sample (the instrument's two exchanges):
+//
+//   bench_modbus [seconds-per-phase]     default 3 s
+//
+// 1. Requests per second (function 04, registers 0-8) with 1 and with 16 clients, each a
+//    thread with its own loopback connection and one request in flight at a time, while
+//    the server samples every 100 ms; the median and 99th-percentile latency.
+// 2. The age of the newest sample when a client reads it: one client polls every 5 ms;
+//    each read's sample counter names the sample it sees, whose reading came in at a
+//    time the meter recorded. Goal: never older than one interval plus one exchange.
+// Build in Release.
+
+#include "remote/meter.h"
+#include "remote/modbusserver.h"
+
+#include <QHostAddress>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto Exchange = std::chrono::milliseconds(20); // one sample's two exchanges
+constexpr int IntervalMs = 100;
+
+// A meter whose every sample takes Exchange; the start of each is recorded by number.
+class TimedMeter : public remote::Meter
+{
+public:
+    remote::Identity identity() override { return {}; }
+    remote::Sample sample() override
+    {
+        std::this_thread::sleep_for(Exchange);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            taken.push_back(Clock::now()); // the reading is in: the sample's time
+        }
+        remote::Sample s;
+        s.kind = remote::Sample::Kind::Value;
+        s.ohms = 0.012345;
+        return s;
+    }
+    remote::RecordCount recordCount() override { return {}; }
+    remote::StoredRecords storedRecords() override { return {}; }
+
+    Clock::time_point takenAt(std::uint32_t number) // 1 = the first sample
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return taken.at(number - 1);
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<Clock::time_point> taken;
+};
+
+double percentileOf(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
+}
+
+int connectTo(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        std::perror("connect");
+        std::exit(1);
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+// Reads input registers 0-8; false on any failure.
+bool readInputs(int fd, std::uint16_t transaction, std::uint16_t registers[9])
+{
+    const unsigned char request[12] = {static_cast<unsigned char>(transaction >> 8),
+                                       static_cast<unsigned char>(transaction), 0, 0, 0, 6, 1, 4, 0, 0, 0, 9};
+    if (::send(fd, request, sizeof request, MSG_NOSIGNAL) != ssize_t(sizeof request))
+        return false;
+    unsigned char reply[9 + 18];
+    std::size_t got = 0;
+    while (got < sizeof reply) {
+        const ssize_t n = ::recv(fd, reply + got, sizeof reply - got, 0);
+        if (n <= 0)
+            return false;
+        got += std::size_t(n);
+    }
+    if (reply[7] != 4 || reply[8] != 18)
+        return false;
+    for (int i = 0; i < 9; ++i)
+        registers[i] = std::uint16_t((reply[9 + 2 * i] << 8) | reply[10 + 2 * i]);
+    return true;
+}
+
+void throughput(quint16 port, int clients, double seconds)
+{
+    std::atomic<bool> go{false};
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            const int fd = connectTo(port);
+            while (!go)
+                std::this_thread::yield();
+            const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+            std::uint16_t registers[9];
+            std::uint16_t transaction = 0;
+            while (Clock::now() < end) {
+                const Clock::time_point start = Clock::now();
+                if (!readInputs(fd, ++transaction, registers)) {
+                    std::fprintf(stderr, "a request failed\n");
+                    std::exit(1);
+                }
+                latencies[std::size_t(c)].push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            }
+            ::close(fd);
+        });
+    }
+    go = true;
+    for (std::thread &t : threads)
+        t.join();
+    std::vector<double> all;
+    for (const auto &l : latencies)
+        all.insert(all.end(), l.begin(), l.end());
+    std::printf("%2d client(s): %8.0f requests/s, latency median %.3f ms, p99 %.3f ms\n", clients,
+                double(all.size()) / seconds, percentileOf(all, 0.5), percentileOf(all, 0.99));
+}
+
+void sampleAge(TimedMeter &meter, quint16 port, double seconds)
+{
+    const int fd = connectTo(port);
+    std::vector<double> ages;
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::uint16_t registers[9];
+    std::uint16_t transaction = 0;
+    while (Clock::now() < end) {
+        if (!readInputs(fd, ++transaction, registers)) {
+            std::fprintf(stderr, "a request failed\n");
+            std::exit(1);
+        }
+        const Clock::time_point read = Clock::now();
+        const std::uint32_t counter = (std::uint32_t(registers[3]) << 16) | registers[4];
+        if (counter > 0)
+            ages.push_back(std::chrono::duration<double, std::milli>(read - meter.takenAt(counter)).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(fd);
+    const double limit = IntervalMs + std::chrono::duration<double, std::milli>(Exchange).count();
+    const double worst = ages.empty() ? 0.0 : *std::max_element(ages.begin(), ages.end());
+    std::printf("sample age over %zu reads: median %.1f ms, p99 %.1f ms, max %.1f ms "
+                "(goal: at most %.0f ms = interval %d ms + exchange %lld ms): %s\n",
+                ages.size(), percentileOf(ages, 0.5), percentileOf(ages, 0.99), worst, limit, IntervalMs,
+                static_cast<long long>(Exchange.count()), worst <= limit ? "met" : "NOT met");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    TimedMeter meter;
+    remote::SerialMeter serial(meter);
+    remote::ModbusServer server(&serial, IntervalMs, 16);
+    if (!server.listen(QHostAddress::LocalHost, 0)) {
+        std::fprintf(stderr, "cannot listen: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    throughput(server.port(), 1, seconds);
+    throughput(server.port(), 16, seconds);
+    sampleAge(meter, server.port(), seconds);
+    server.close();
+    return 0;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The instrument for a PLC: a Modbus TCP server (libmodbus encodes the replies). While
+// a client is connected the server samples the instrument every interval and the
+// input registers hold the newest sample; the holding registers hold a limit test that
+// the PLC sets. 16-bit registers; a 32-bit value is two registers, high word first;
+// floats are IEEE-754 single precision.
+//
+//   input registers (function 04)
+//     0-1  the newest reading in ohms (float32): NaN before the first and when the last
+//          sample failed, 9.9E37 for OL
+//     2    its state: 0 none yet, 1 a reading, 2 OL, 3 the last sample failed
+//     3-4  the sample counter (uint32): every sample taken, failed ones too
+//     5    the newest inspection result: 0 none, 1 PASS, 2 FAIL-LO, 3 FAIL-HI,
+//          4 UNSTABLE, 5 NONE (always 0 where no inspection runs)
+//     6-7  the result counter (uint32)
+//     8    the limit test on the newest reading: 0 off (or no reading), 1 PASS,
+//          2 FAIL-LO, 3 FAIL-HI (OL fails high); inclusive limits
+//   holding registers (functions 03, 06, 16)
+//     100-101 the low limit, 102-103 the high limit, in ohms (float32; at first 0 and
+//          9.9E37), 104 the limit test on (1) or off (0). A write that would leave a
+//          limit negative or not a number, the low limit above the high one, or 104 at
+//          anything but 0 or 1 is refused with exception 03 and changes nothing.
+//   any other address: exception 02; any other function: exception 01.
+//
+// At most maxClients are connected (a newcomer beyond is closed at once). A client that
+// sends what is not a Modbus TCP request, or leaves a request incomplete for
+// IncompleteSeconds, is closed; never the server. One poll() loop thread serves the
+// connections; the sampler has its own thread.
+
+#include "remote/meter.h"
+
+#include <QHostAddress>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace remote {
+
+class Wakeup;
+
+class ModbusServer
+{
+public:
+    static constexpr int DefaultMaxClients = 16;
+    static constexpr int MaxMaxClients = 1000;
+    static constexpr int IncompleteSeconds = 10;
+
+    // The register addresses.
+    enum : int {
+        ReadingRegister = 0,
+        StateRegister = 2,
+        SampleCounterRegister = 3,
+        ResultRegister = 5,
+        ResultCounterRegister = 6,
+        LimitTestRegister = 8,
+        InputRegisterCount = 9,
+        LowLimitRegister = 100,
+        HighLimitRegister = 102,
+        LimitStateRegister = 104,
+        FirstHoldingRegister = 100,
+        HoldingRegisterCount = 5,
+    };
+    enum State : int { NoneYet = 0, Reading = 1, Overload = 2, SampleFailed = 3 };
+    enum LimitTest : int { LimitOff = 0, LimitPass = 1, LimitFailLow = 2, LimitFailHigh = 3 };
+
+    // With a meter, the server samples it itself every `intervalMs` while a client is
+    // connected. Without one (nullptr), samples come through publish(). `meter` must
+    // outlive the server.
+    ModbusServer(SerialMeter *meter, int intervalMs = 500, int maxClients = DefaultMaxClients);
+    ~ModbusServer(); // close()
+    ModbusServer(const ModbusServer &) = delete;
+    ModbusServer &operator=(const ModbusServer &) = delete;
+
+    // Starts serving on its own threads. False with errorString() when it cannot.
+    bool listen(const QHostAddress &address, quint16 port);
+    QString errorString() const { return error; }
+    bool needsPrivileges() const { return privileged; } // refused: the port is below 1024
+    QHostAddress address() const { return host; }
+    quint16 port() const { return boundTo; }
+    void close(); // within one exchange
+    int clientCount() const { return connected.load(); }
+
+    // Any thread: a new sample into the input registers.
+    void publish(const Sample &sample);
+    // Any thread: a new inspection result (the codes of register 5) and its counter.
+    void publishResult(int result, std::uint32_t counter);
+
+private:
+    struct Client;
+    void loop();
+    void sampler();
+    void accept();
+    bool readFrom(Client &client);
+    bool serveFrames(Client &client);
+    bool answer(Client &client, const std::uint8_t *frame, int length);
+    void refreshLimitTest(); // registers locked
+
+    SerialMeter *const serial;
+    std::unique_ptr<StoppableMeter> sampling;
+    const int intervalMs;
+    const int maxClients;
+    QString error;
+    bool privileged = false;
+    QHostAddress host;
+    quint16 boundTo = 0;
+    int listener = -1;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> connected{0};
+    std::vector<std::unique_ptr<Client>> clients; // loop thread only
+    std::thread loopThread;
+    std::thread samplerThread;
+    std::mutex samplerMutex;
+    std::condition_variable samplerWake;
+
+    struct Registers;
+    std::unique_ptr<Registers> registers;
+    std::unique_ptr<Wakeup> wakeup;
+};
+
+} // namespace remote

@@ -1,0 +1,39 @@
+#pragma once
+// What both servers need of TCP below Qt: a listening socket on an address of either
+// family, and a wake-up descriptor for a poll() loop. The servers run their own poll()
+// loops rather than Qt's sockets, because they need what QTcpSocket does not give: a
+// client that half-closes its side is still answered, and a client that has gone is
+// noticed while its own work still runs.
+
+#include <QHostAddress>
+#include <QString>
+
+namespace remote {
+
+// A non-blocking listening socket on `address`:`port` (0: any free port), or -1 with
+// `error` set (and `refusedPrivileged` when the port is below 1024 and the system
+// refused it for want of privileges).
+int listenTcp(const QHostAddress &address, quint16 port, QString &error, bool &refusedPrivileged);
+// The port a socket is bound to.
+quint16 boundPort(int fd);
+// Takes the next waiting connection as a non-blocking socket; -1 when none waits.
+int acceptClient(int listener);
+
+// A descriptor poll() watches for "something to do": notify() from any thread makes
+// it readable, drain() (loop thread) makes it quiet again.
+class Wakeup
+{
+public:
+    Wakeup();
+    ~Wakeup();
+    Wakeup(const Wakeup &) = delete;
+    Wakeup &operator=(const Wakeup &) = delete;
+    int fd() const { return descriptor; }
+    void notify();
+    void drain();
+
+private:
+    int descriptor = -1;
+};
+
+} // namespace remote
