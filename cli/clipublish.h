@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 namespace cli {
@@ -30,7 +31,13 @@ public:
     bool enabled() const { return wanted; }
 
     // Connects; `instrument` is the node path, sent with every row and the status.
-    void start(const QString &instrument);
+    // `file` (whose header is `header`, its rows published to TOPIC/`subtopic`) is the
+    // journal: what earlier runs left undelivered in it (FILE.published) is sent first.
+    void start(const QString &instrument, const QString &file, const QString &subtopic, const QByteArray &header);
+    // TOPIC/status says "waiting" (for the instrument to come back) or "online" again.
+    void setWaiting(bool waiting);
+    // Ends the drain of finish() at once (a signal asked the program to end). Any thread.
+    void endDrain();
     // `line` was just written at the end of `file`, whose header is `header`.
     void row(const QString &file, const QByteArray &header, const QString &subtopic, const QByteArray &line);
     // Waits for the backlog (up to the drain time), disconnects, reports.
@@ -44,6 +51,7 @@ private:
     std::unique_ptr<MqttPublisher> publisher;
     QByteArray header;
     QStringList columns;
+    std::atomic<bool> drainEnded{false};
 };
 
 } // namespace cli

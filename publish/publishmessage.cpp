@@ -130,8 +130,13 @@ QByteArray rowMessage(const QStringList &columns, const QStringList &fields,
 
 QByteArray onlineMessage(const QList<QPair<QString, QString>> &extras)
 {
+    return statusMessage(QStringLiteral("online"), extras);
+}
+
+QByteArray statusMessage(const QString &state, const QList<QPair<QString, QString>> &extras)
+{
     QByteArray out("{");
-    appendMember(out, QStringLiteral("state"), "\"online\"");
+    appendMember(out, QStringLiteral("state"), jsonString(state));
     for (const auto &extra : extras)
         appendMember(out, extra.first, jsonString(extra.second));
     out += '}';

@@ -42,4 +42,6 @@ QByteArray rowMessage(const QStringList &columns, const QStringList &fields,
 
 // The retained status messages: {"state":"online",...extras} and {"state":"offline"}.
 QByteArray onlineMessage(const QList<QPair<QString, QString>> &extras);
+// {"state":"<state>",...extras}: "online", or "waiting" while the instrument is away.
+QByteArray statusMessage(const QString &state, const QList<QPair<QString, QString>> &extras);
 QByteArray offlineMessage();

@@ -559,7 +559,9 @@ void TestPublish::unreachableBrokerDoesNotSlowSampling()
     QVERIFY(finishedCleanly(logger)); // the rows are on disk: status 0
     const QByteArray err = logger.readAllStandardError();
     QVERIFY2(err.contains("MQTT: 0 rows published"), err.constData());
-    QVERIFY2(err.contains("MQTT: 20 rows not delivered (they are in " + file.toUtf8() + ")"), err.constData());
+    QVERIFY2(err.contains("MQTT: 20 rows not delivered (they are in " + file.toUtf8()
+                          + " and go out first with the next --publish run on that file)"),
+             err.constData());
     QVERIFY2(!err.contains("missed"), err.constData());
     // Every row on its 100 ms grid: no gap reaches two intervals.
     const QList<QStringList> rows = csvRows(file);
