@@ -83,6 +83,7 @@ MqttPublisher::Settings settingsFor(int port)
     QString error;
     parsePublishUrl(QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(port), settings.url, error);
     settings.rowExtras = {{QStringLiteral("host"), QStringLiteral("bench-4")}};
+    settings.rememberDelivered = true; // FILE.published kept up to date, as the logger has it
     return settings;
 }
 

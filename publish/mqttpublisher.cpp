@@ -910,7 +910,7 @@ qint64 MqttPublisher::resume(const QString &journal, const QString &subtopic, co
     qint64 offset = 0;
     QByteArray line;
     qint64 from = 0; // where the rows not yet acknowledged begin
-    if (!readMarker(journal, offset, line)) {
+    if (!QFileInfo::exists(markerPath(journal))) {
         // Publishing starts here: the rows already in the file are not for the broker.
         from = size;
         line = lastRecord(journal, size);
@@ -918,10 +918,11 @@ qint64 MqttPublisher::resume(const QString &journal, const QString &subtopic, co
             error = QStringLiteral("cannot write %1").arg(markerPath(journal));
             return -1;
         }
-    } else if (offset <= size && lastRecord(journal, offset) == line) {
+    } else if (readMarker(journal, offset, line) && offset <= size && lastRecord(journal, offset) == line) {
         from = offset;
     } else {
-        // Not the file the marker speaks of (replaced, or cut): all its rows are new.
+        // Not the file the marker speaks of (replaced, or cut), or a marker that cannot
+        // be read: all its rows are sent, a row twice rather than not at all.
         from = firstEnd;
         if (!writeMarker(journal, firstEnd, lastRecord(journal, firstEnd))) {
             error = QStringLiteral("cannot write %1").arg(markerPath(journal));

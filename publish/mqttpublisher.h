@@ -94,7 +94,7 @@ public:
     // earlier runs left unacknowledged according to JOURNAL.published, to be sent first,
     // in order, read from the file. Without a marker, one is made for the file as it
     // is (its rows predate publishing); a marker that does not match the file (another
-    // file of that name) means every row is sent. Returns the rows queued, or -1 with
+    // file of that name) or cannot be read means every row is sent. Returns the rows queued, or -1 with
     // `error` when the file or the marker cannot be used.
     qint64 resume(const QString &journal, const QString &subtopic, const QStringList &columns, QString &error);
 

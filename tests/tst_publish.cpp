@@ -140,6 +140,8 @@ private slots:
     void unreachableBrokerDoesNotSlowSampling();
     void refusals_data();
     void refusals();
+    void resumeFromMarker_data();
+    void resumeFromMarker();
     void undeliveredSentByNextRun_data();
     void undeliveredSentByNextRun();
     void drainEndedBySignal_data();
@@ -647,6 +649,62 @@ void TestPublish::refusals()
     QCOMPARE(csvRows(file).size(), 10);
     // Said once, not once per retry.
     QCOMPARE(err.count(message), 1);
+}
+
+// What a new run takes from FILE.published: the rows after the one it names, when
+// that row is where the marker says; every row when the file is not the one the
+// marker speaks of; none, and a marker made, when there is none.
+void TestPublish::resumeFromMarker_data()
+{
+    QTest::addColumn<QByteArray>("marker"); // "-" for none; %1: where row 2 ends
+    QTest::addColumn<qint64>("queued");
+    QTest::addColumn<QByteArray>("markerAfter"); // its first line afterwards; %1 as above
+
+    QTest::newRow("no marker") << QByteArray("-") << qint64(0) << QByteArray("3 %3");
+    QTest::newRow("acknowledged up to row 2") << QByteArray("2 %1\n2,b\n") << qint64(1) << QByteArray("2 %1");
+    QTest::newRow("nothing acknowledged yet") << QByteArray("0 %0\nnumber,reading\n") << qint64(3)
+                                              << QByteArray("0 %0");
+    // Another file of the same name: row 2 there was not this row 2.
+    QTest::newRow("row 2 of another file") << QByteArray("2 %1\n2,x\n") << qint64(3) << QByteArray("0 %0");
+    QTest::newRow("beyond the end") << QByteArray("9 999\n9,i\n") << qint64(3) << QByteArray("0 %0");
+    QTest::newRow("not a marker") << QByteArray("garbage") << qint64(3) << QByteArray("0 %0");
+}
+
+void TestPublish::resumeFromMarker()
+{
+    QFETCH(QByteArray, marker);
+    QFETCH(qint64, queued);
+    QFETCH(QByteArray, markerAfter);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.csv"));
+    const QByteArray data = "number,reading\n1,a\n2,b\n3,c\n";
+    const auto fill = [&](QByteArray text) {
+        // %0: where the header ends, %1: where row 2 ends, %3: where row 3 ends.
+        return text.replace("%0", QByteArray::number(data.indexOf('\n') + 1))
+                .replace("%1", QByteArray::number(data.indexOf("3,c")))
+                .replace("%3", QByteArray::number(data.size()));
+    };
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+    if (marker != "-") {
+        QFile existing(path + QStringLiteral(".published"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write(fill(marker));
+    }
+    MqttPublisher::Settings settings;
+    QString error;
+    QVERIFY(parsePublishUrl(QStringLiteral("mqtt://127.0.0.1:1/bench"), settings.url, error));
+    settings.rememberDelivered = true;
+    MqttPublisher publisher(settings);
+    QCOMPARE(publisher.resume(path, QStringLiteral("reading"), {QStringLiteral("number"), QStringLiteral("reading")},
+                              error),
+             queued);
+    QCOMPARE(publisher.status().queued, queued);
+    QFile after(path + QStringLiteral(".published"));
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readLine().trimmed(), fill(markerAfter));
 }
 
 // Store and forward across runs: what a run could not deliver (the broker down all
