@@ -21,7 +21,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -162,6 +161,8 @@ bool countRecords(const QString &path, qint64 offset, qint64 &records, qint64 &f
     return true;
 }
 
+// The whole line of `path` that ends at byte `end` (its '\n' included); empty when
+// there is none.
 QByteArray lastRecord(const QString &path, qint64 end)
 {
     QFile file(path);
