@@ -9,6 +9,8 @@
 // 2. Latency at 100 ms sampling: from the row written to its arrival at a subscriber
 //    (libmosquitto, QoS 1, in this process): median, p99 and worst; and the longest a
 //    sampling step spent writing and handing over (what the broker could make late).
+//    Then the same rows from a plain publisher (bench_publish_peer.py: python3-paho-mqtt,
+//    QoS 1) to the same broker and subscriber, and the ratio of the two medians.
 // 3. Backlog: the broker stopped for the outage while rows come every 100 ms (the
 //    sampling keeps its grid: the latest any row was handed over is reported), then
 //    started again: the time until the backlog is acknowledged, and rows per second.
@@ -21,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <mosquitto.h>
@@ -29,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -79,6 +83,7 @@ MqttPublisher::Settings settingsFor(int port)
     QString error;
     parsePublishUrl(QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(port), settings.url, error);
     settings.rowExtras = {{QStringLiteral("host"), QStringLiteral("bench-4")}};
+    settings.rememberDelivered = true; // FILE.published kept up to date, as the logger has it
     return settings;
 }
 
@@ -98,6 +103,7 @@ bool waitDrained(MqttPublisher &publisher, double seconds)
 struct Arrivals {
     std::mutex mutex;
     std::vector<Clock::time_point> at;
+    std::vector<double> peerLatencies; // of the plain publisher's rows, in ms
 };
 
 double percentile(std::vector<double> values, double p)
@@ -168,12 +174,22 @@ int main(int argc, char *argv[])
             const int n = json.value(QStringLiteral("number")).toInt();
             auto *a = static_cast<Arrivals *>(p);
             std::lock_guard<std::mutex> lock(a->mutex);
+            if (std::strcmp(m->topic, "peer/reading") == 0) {
+                // steady_clock is CLOCK_MONOTONIC, the peer's clock.
+                const double sent = json.value(QStringLiteral("sent_ns")).toDouble();
+                const double arrived = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                      now.time_since_epoch())
+                                                      .count());
+                a->peerLatencies.push_back((arrived - sent) / 1e6);
+                return;
+            }
             if (n > 0 && std::size_t(n) < a->at.size() && a->at[std::size_t(n)] == Clock::time_point())
                 a->at[std::size_t(n)] = now;
         });
         mosquitto_connect(subscriber, "127.0.0.1", broker.port, 30);
         int mid = 0;
         mosquitto_subscribe(subscriber, &mid, "latency/reading", 1);
+        mosquitto_subscribe(subscriber, &mid, "peer/reading", 1);
         mosquitto_loop_start(subscriber);
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the SUBACK
 
@@ -214,6 +230,29 @@ int main(int argc, char *argv[])
                     rows, percentile(latencies, 0.5), percentile(latencies, 0.99), percentile(latencies, 1.0),
                     missing, ms(longestHandOver), percentile(journal.appends, 0.5), ms(journal.longestAppend));
         publisher.finish(5);
+
+        // The plain publisher, the same rows at the same pace.
+        const QString script = QStringLiteral(OHM_BENCH_DIR "/bench_publish_peer.py");
+        QProcess peer;
+        peer.setProcessChannelMode(QProcess::ForwardedChannels);
+        peer.start(QStringLiteral("/usr/bin/python3"), {script, QString::number(broker.port), QStringLiteral("peer/reading"),
+                                                        QString::number(rows), QStringLiteral("100")});
+        if (!peer.waitForFinished(rows * 100 + 60000) || peer.exitCode() != 0) {
+            std::printf("latency of a plain paho publisher: the peer failed (python3-paho-mqtt installed?)\n");
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::vector<double> peerLatencies;
+            {
+                std::lock_guard<std::mutex> lock(arrivals->mutex);
+                peerLatencies = arrivals->peerLatencies;
+            }
+            const double ours = percentile(latencies, 0.5);
+            const double theirs = percentile(peerLatencies, 0.5);
+            std::printf("latency of a plain paho publisher (python3-paho-mqtt, QoS 1) at 100 ms: %d of %d rows, "
+                        "median %.2f ms, p99 %.2f ms, worst %.2f ms; our median is %.2fx theirs\n",
+                        int(peerLatencies.size()), rows, theirs, percentile(peerLatencies, 0.99),
+                        percentile(peerLatencies, 1.0), theirs > 0 ? ours / theirs : 0.0);
+        }
         mosquitto_disconnect(subscriber);
         mosquitto_loop_stop(subscriber, false);
         mosquitto_destroy(subscriber);

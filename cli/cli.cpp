@@ -6,12 +6,14 @@
 #include "cli/clipublish.h"
 #include "cli/cliplan.h"
 #include "device/instrumentidentity.h"
+#include "device/hidhotplugwatcher.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
 #include "device/storedrecord.h"
 #include "export/csvformat.h"
 #include "export/diskfile.h"
 #include "export/durablecsvwriter.h"
+#include "publish/publishmessage.h"
 #include "trend/trendstats.h"
 #include "typed/recordtext.h"
 #include "typed/typedvalue.h"
@@ -22,8 +24,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QHostAddress>
+#include <QSaveFile>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QTranslator>
 
 #include <chrono>
@@ -185,6 +190,14 @@ bool waitUntil(Clock::time_point until)
     return stop.changed.wait_until(lock, until, [&] { return stop.requested; });
 }
 
+// A signal has asked the program to end (while graceful); does not wait.
+bool stopRequested()
+{
+    StopRequest &stop = stopRequest();
+    std::lock_guard<std::mutex> lock(stop.mutex);
+    return stop.requested;
+}
+
 // Waits until a signal asks the program to end (while graceful).
 void waitForStop()
 {
@@ -209,6 +222,8 @@ struct Options {
     int maxClients = 16;                          // serve --max-clients, for each server
     PublishOptions publish;  // --publish, --cafile, --publish-drain
     bool simulated = false;  // this is the simulated build: its rows and messages say so
+    bool reconnect = false;  // log --reconnect: wait for the instrument after a lost link
+    double reconnectS = 0.0; // the longest wait; 0: as long as the log runs
 };
 
 // The longest --count and --duration: about 31 years of samples at the shortest
@@ -404,12 +419,22 @@ public:
     {
         if (!enabled)
             return;
-        const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-        const QString time = QStringLiteral("%1:%2:%3")
-                                     .arg(seconds / 3600)
-                                     .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                     .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+        const QString time = clockText(elapsed);
         const QByteArray line = "\r" + CommandLineTool::tr("%1 行 · 已用 %2 · 最新 %3").arg(rows).arg(time, last).toUtf8()
+                + "\033[K";
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+        std::fflush(stderr);
+        shown = true;
+    }
+    // While the log waits for the instrument to come back.
+    void showWaiting(qint64 rows, Clock::duration elapsed, const QString &since)
+    {
+        if (!enabled)
+            return;
+        const QByteArray line = "\r" + CommandLineTool::tr("%1 行 · 已用 %2 · 等待仪器重新连接（自 %3 起）")
+                                               .arg(rows)
+                                               .arg(clockText(elapsed), since)
+                                               .toUtf8()
                 + "\033[K";
         std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
         std::fflush(stderr);
@@ -423,9 +448,124 @@ public:
     }
 
 private:
+    static QString clockText(Clock::duration elapsed)
+    {
+        const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+        return QStringLiteral("%1:%2:%3")
+                .arg(seconds / 3600)
+                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    }
+
     bool enabled;
     bool shown = false;
 };
+
+// Ends publishing: waits for the broker up to the drain time. The first SIGINT or
+// SIGTERM meanwhile ends the wait at once; the rows are in the file either way, and
+// the summary is said.
+void finishPublishing(RowPublisher &publisher, const QString &file)
+{
+    if (!publisher.enabled())
+        return;
+    StopRequest &stop = stopRequest();
+    bool done = false; // under stop.mutex
+    {
+        std::lock_guard<std::mutex> lock(stop.mutex);
+        stop.requested = false; // a signal that ended the run is not one for the drain
+        stop.graceful = true;
+    }
+    std::thread watcher([&] {
+        std::unique_lock<std::mutex> lock(stop.mutex);
+        stop.changed.wait(lock, [&] { return stop.requested || done; });
+        if (!done)
+            publisher.endDrain();
+    });
+    publisher.finish(file);
+    {
+        std::lock_guard<std::mutex> lock(stop.mutex);
+        done = true;
+        stop.changed.notify_all();
+    }
+    watcher.join();
+    setGraceful(false);
+}
+
+QString localTimeText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+enum class WaitEnd {
+    Back,     // the instrument answers again: the session is open
+    TimedOut, // not back within the wait
+    Stopped,  // a signal asked the log to end
+};
+
+// After a lost link: looks for the instrument whenever udev reports a new hidraw node
+// (where udev works) and once a second in any case, until it answers, `until` passes
+// or a signal asks the log to end. Says the wait on standard error, in the progress
+// line and (with --publish) in the retained status.
+WaitEnd waitForInstrument(Instrument &instrument, const Options &options, Clock::time_point until,
+                          RowPublisher &publisher, Progress &progress, qint64 rows, Clock::time_point start)
+{
+    const QString since = localTimeText();
+    const Clock::time_point began = Clock::now();
+    if (options.reconnectS > 0.0)
+        say(CommandLineTool::tr("%1 开始等待仪器重新连接，最多 %2 秒").arg(since).arg(options.reconnectS));
+    else
+        say(CommandLineTool::tr("%1 开始等待仪器重新连接").arg(since));
+    publisher.setWaiting(true);
+    progress.showWaiting(rows, Clock::now() - start, since);
+
+    QEventLoop loop;
+    WaitEnd end = WaitEnd::TimedOut;
+    const auto attempt = [&] {
+        if (instrument.open(options.device.toStdString()).answered) {
+            end = WaitEnd::Back;
+            loop.quit();
+        }
+    };
+    HidHotplugWatcher watcher;
+    QObject::connect(&watcher, &HidHotplugWatcher::nodeAdded, &loop, [&](const HidNode &) { attempt(); });
+    watcher.start(); // without udev, the check every second alone
+    QTimer everySecond;
+    QObject::connect(&everySecond, &QTimer::timeout, &loop, [&] {
+        attempt();
+        progress.showWaiting(rows, Clock::now() - start, since);
+    });
+    everySecond.start(1000);
+    // A signal or the end of the wait is seen within a tenth of a second.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (stopRequested()) {
+            end = WaitEnd::Stopped;
+            loop.quit();
+        } else if (Clock::now() >= until) {
+            loop.quit();
+        }
+    });
+    watch.start(100);
+    loop.exec();
+
+    progress.end();
+    const double waited = std::chrono::duration<double>(Clock::now() - began).count();
+    switch (end) {
+    case WaitEnd::Back:
+        say(CommandLineTool::tr("%1 仪器已重新连接（%2），等待了 %3 秒；记录继续")
+                    .arg(localTimeText(), fromUtf8(instrument.connection().path))
+                    .arg(waited, 0, 'f', 1));
+        publisher.setWaiting(false);
+        break;
+    case WaitEnd::TimedOut:
+        say(CommandLineTool::tr("%1 等待了 %2 秒，仪器没有重新连接").arg(localTimeText()).arg(waited, 0, 'f', 1));
+        break;
+    case WaitEnd::Stopped:
+        say(CommandLineTool::tr("%1 等待仪器时收到结束信号").arg(localTimeText()));
+        break;
+    }
+    return end;
+}
 
 // --- Commands --------------------------------------------------------------------------------
 
@@ -529,7 +669,8 @@ int logSamples(const Options &options)
     if (const int failed = openOutput(out, options, liveCsvHeader(), next); failed >= 0)
         return failed;
     // Rows go to the file first; the publisher sends them from there on its own thread.
-    publisher.start(instrumentText(instrument, options.simulated), options.simulated);
+    publisher.start(instrumentText(instrument, options.simulated), options.simulated, out.filePath(),
+                    QStringLiteral("reading"), liveCsvHeader());
 
     Progress progress(!options.output.isEmpty() && isatty(STDERR_FILENO));
     int status = Success;
@@ -547,6 +688,32 @@ int logSamples(const Options &options)
     // Samples that failed one after another: a read error or an invalid reply each.
     int failedInRow = 0;
     int readErrorsInRow = 0;
+    // With --reconnect, a lost link is waited out; false when the log ends instead.
+    const auto instrumentBack = [&] {
+        if (!options.reconnect)
+            return false;
+        Clock::time_point until = Clock::time_point::max();
+        if (options.reconnectS > 0.0)
+            until = Clock::now()
+                    + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.reconnectS));
+        if (timed)
+            until = std::min(until, end);
+        switch (waitForInstrument(instrument, options, until, publisher, progress, rows, start)) {
+        case WaitEnd::Back:
+            status = Success;
+            failedInRow = 0;
+            readErrorsInRow = 0;
+            tick = Clock::now(); // the grid starts again from here
+            return true;
+        case WaitEnd::Stopped:
+            status = Success;
+            return false;
+        case WaitEnd::TimedOut:
+            break;
+        }
+        status = LinkLost;
+        return false;
+    };
     for (;;) {
         if ((options.count > 0 && samples >= options.count) || (timed && tick >= end))
             break;
@@ -559,6 +726,8 @@ int logSamples(const Options &options)
             progress.end();
             sayLinkLost(result, instrument, rows);
             status = LinkLost;
+            if (instrumentBack())
+                continue;
             break;
         }
         if (result == SampleOutcome::Invalid || result == SampleOutcome::ReadError) {
@@ -576,6 +745,8 @@ int logSamples(const Options &options)
                             .arg(failedInRow - readErrorsInRow)
                             .arg(rows));
                 status = LinkLost;
+                if (instrumentBack())
+                    continue;
                 break;
             }
         } else {
@@ -609,8 +780,52 @@ int logSamples(const Options &options)
     if (skipped > 0)
         say(CommandLineTool::tr("等待慢应答期间错过了 %1 个采样时刻").arg(skipped));
     // The rows are on disk: what the broker did not take is reported, not an error.
-    publisher.finish(options.output);
+    finishPublishing(publisher, options.output);
     return status;
+}
+
+// Beside a file of stored records: the number of the first row of its last download.
+QString lastDownloadMarker(const QString &output)
+{
+    return output + QStringLiteral(".download");
+}
+
+// The texts of the records of the file's last download, in order: the rows from the
+// number its marker gives, or every row when there is no marker (a file written
+// before markers were kept). False when the file cannot be read.
+bool lastDownloadTexts(const QString &output, QStringList &texts)
+{
+    texts.clear();
+    QFile file(output);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    qint64 first = 1;
+    QFile marker(lastDownloadMarker(output));
+    if (marker.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        first = marker.readLine(32).trimmed().toLongLong(&ok);
+        if (!ok || first < 1)
+            first = 1;
+    }
+    file.readLine(); // the header
+    QList<QPair<qint64, QString>> rows;
+    while (!file.atEnd()) {
+        QStringList fields;
+        if (!splitCsvRecord(file.readLine(MaxJournalRecordBytes), fields) || fields.size() < 2)
+            return false;
+        rows.append({fields.at(0).toLongLong(), fields.at(1)});
+    }
+    for (const auto &row : rows) {
+        if (row.first >= first)
+            texts << row.second;
+    }
+    // A marker beyond the file's rows is not this file's: all rows then.
+    if (!rows.isEmpty() && first > rows.last().first + 1) {
+        texts.clear();
+        for (const auto &row : rows)
+            texts << row.second;
+    }
+    return true;
 }
 
 int download(const Options &options)
@@ -644,16 +859,49 @@ int download(const Options &options)
         }
         records = protocol::storedRecords(decoded);
     }
+    // --append: when the records of the file's last download are the start of the
+    // instrument's records, only the rest is new; otherwise the instrument's memory has
+    // been cleared (or changed) since, and the whole upload is a new download.
+    int known = 0;
+    bool newDownload = true;
+    if (options.append && QFileInfo::exists(options.output)) {
+        QStringList earlier;
+        if (lastDownloadTexts(options.output, earlier)) {
+            bool prefix = earlier.size() <= records.size();
+            for (int k = 0; prefix && k < earlier.size(); ++k)
+                prefix = earlier.at(k) == records.at(k).text;
+            if (prefix) {
+                known = earlier.size();
+                newDownload = false;
+                say(CommandLineTool::tr("%1 条记录已在 %2 中（上次下载的）；追加 %3 条新记录")
+                            .arg(known)
+                            .arg(options.output)
+                            .arg(records.size() - known));
+            } else {
+                say(CommandLineTool::tr("仪器的存储中已没有 %1 上次下载的 %2 条记录；追加全部 %3 条记录")
+                            .arg(options.output)
+                            .arg(earlier.size())
+                            .arg(records.size()));
+            }
+        }
+    }
     DurableCsvWriter out;
     qint64 next = 1;
     if (const int failed = openOutput(out, options, storedCsvHeader(), next); failed >= 0)
         return failed;
     // All records in one write: the file never holds part of an upload.
     QByteArray lines;
-    for (int k = 0; k < records.size(); ++k)
-        lines += storedCsvLine(int(next + k), records.at(k).text, records.at(k).value);
+    for (int k = known; k < records.size(); ++k)
+        lines += storedCsvLine(int(next + k - known), records.at(k).text, records.at(k).value);
     const bool written = lines.isEmpty() || writeLine(out, lines, options.output);
-    return finishOutput(out, options.output, written || out.readerGone() ? Success : Failure);
+    const int status = finishOutput(out, options.output, written || out.readerGone() ? Success : Failure);
+    if (status == Success && newDownload && !options.output.isEmpty()) {
+        // Where this download begins, for the next --append.
+        QSaveFile marker(lastDownloadMarker(options.output));
+        if (!marker.open(QIODevice::WriteOnly) || marker.write(QByteArray::number(next) + '\n') < 0 || !marker.commit())
+            say(CommandLineTool::tr("无法写入 %1：%2").arg(marker.fileName(), marker.errorString()));
+    }
+    return status;
 }
 
 // One inspection result by the capture rule: the results header and its row.
@@ -665,7 +913,7 @@ int capture(const Options &options, CaptureRequest request)
         return usageError(publishError);
     // However the run ends, after the file's last word: the result is on disk whatever
     // the broker does, and what it did not take is reported, not an error.
-    const auto finishPublishing = qScopeGuard([&] { publisher.finish(options.output); });
+    const auto publishingEnds = qScopeGuard([&] { finishPublishing(publisher, options.output); });
     Instrument instrument;
     if (const int status = openInstrument(instrument, options.device))
         return status;
@@ -681,7 +929,8 @@ int capture(const Options &options, CaptureRequest request)
     request.instrument = instrumentText(instrument, options.simulated);
     request.intervalMs = options.intervalMs;
     // Online while the part is measured; the result goes from the file once written.
-    publisher.start(request.instrument, options.simulated);
+    publisher.start(request.instrument, options.simulated, out.filePath(), QStringLiteral("result"),
+                    inspection::resultsCsvHeader());
     SampleOutcome lost = SampleOutcome::NoAnswer;
     int failedInRow = 0;
     int readErrorsInRow = 0;
@@ -909,6 +1158,11 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     const QCommandLineOption drainOption(QStringLiteral("publish-drain"),
                                          CommandLineTool::tr("--publish：结束时最多等待这么多秒，让服务器收完剩余的行（0 到 3600，默认 10）。"),
                                          QStringLiteral("SECONDS"));
+    const QCommandLineOption reconnectOption(
+            QStringLiteral("reconnect"),
+            CommandLineTool::tr("log：连接中断后等待仪器重新连接（udev 热插拔事件，以及每秒一次检查），最多 SECONDS 秒"
+                                "（不给数字：只要记录还在进行就一直等待），然后在同一个文件中继续写入，行号接着编。"),
+            QStringLiteral("SECONDS"));
     const QCommandLineOption titleOption(QStringLiteral("title"), CommandLineTool::tr("report：报告的标题。"),
                                          QStringLiteral("TEXT"));
     const QCommandLineOption dutOption(QStringLiteral("dut"), CommandLineTool::tr("capture：被测件编号。"),
@@ -937,8 +1191,22 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
           pointOption, operatorOption, lowOption, highOption, samplesOption, spreadOption, timeoutOption,
           modbusPortOption, maxClientsOption})
         parser.addOption(option);
+    parser.addOption(reconnectOption);
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    // --reconnect takes an optional number: "--reconnect 60" becomes "--reconnect=60",
+    // a bare "--reconnect" "--reconnect=" (no limit).
+    QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--"))
+            break;
+        if (arguments.at(i) != QLatin1String("--reconnect"))
+            continue;
+        bool number = false;
+        if (i + 1 < arguments.size())
+            arguments.at(i + 1).toDouble(&number);
+        arguments[i] = QStringLiteral("--reconnect=") + (number ? arguments.takeAt(i + 1) : QString());
+    }
+    if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         const QByteArray text = parser.helpText().toUtf8();
@@ -981,6 +1249,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     for (const auto &[option, to] :
          {std::pair<QCommandLineOption, QStringList>{intervalOption, {QStringLiteral("log"), QStringLiteral("capture"), QStringLiteral("serve")}},
           {countOption, {QStringLiteral("log")}},
+          {reconnectOption, {QStringLiteral("log")}},
           {durationOption, {QStringLiteral("log")}},
           {titleOption, {QStringLiteral("report")}},
           {outputOption, {QStringLiteral("log"), QStringLiteral("download"), QStringLiteral("capture")}},
@@ -1033,6 +1302,18 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
             return usageError(CommandLineTool::tr("--duration 必须是大于 0、至多 %1 的秒数，而不是 “%2”")
                                       .arg(qint64(MaxDurationS))
                                       .arg(parser.value(durationOption)));
+    }
+    if (parser.isSet(reconnectOption)) {
+        options.reconnect = true;
+        const QString text = parser.value(reconnectOption);
+        if (!text.isEmpty()) {
+            bool ok = false;
+            options.reconnectS = text.toDouble(&ok);
+            if (!ok || !std::isfinite(options.reconnectS) || options.reconnectS <= 0.0 || options.reconnectS > MaxDurationS)
+                return usageError(CommandLineTool::tr("--reconnect 的秒数必须大于 0、至多 %1，而不是 “%2”")
+                                          .arg(qint64(MaxDurationS))
+                                          .arg(text));
+        }
     }
     if (parser.isSet(outputOption)) {
         options.output = parser.value(outputOption);

@@ -71,7 +71,8 @@ bool RowPublisher::configure(const PublishOptions &given, QString &error)
     return true;
 }
 
-void RowPublisher::start(const QString &instrument, bool simulated)
+void RowPublisher::start(const QString &instrument, bool simulated, const QString &file, const QString &subtopic,
+                         const QByteArray &fileHeader)
 {
     if (!wanted)
         return;
@@ -80,6 +81,7 @@ void RowPublisher::start(const QString &instrument, bool simulated)
     settings.password = url.user.isEmpty() ? QString() : password;
     settings.caFile = options.caFile;
     settings.simulated = simulated;
+    settings.rememberDelivered = true;
     const QString host = hostName();
     settings.rowExtras = {{QStringLiteral("instrument"), instrument}, {QStringLiteral("host"), host}};
     settings.statusExtras = {{QStringLiteral("host"), host},
@@ -102,7 +104,30 @@ void RowPublisher::start(const QString &instrument, bool simulated)
             break;
         }
     });
+    if (!file.isEmpty()) {
+        header = fileHeader;
+        splitCsvRecord(header, columns);
+        QString error;
+        const qint64 earlier = publisher->resume(file, subtopic, columns, error);
+        if (earlier < 0)
+            say(QCoreApplication::translate("CommandLineTool", "MQTT：%1；以前的运行未送达的行不会补发").arg(error));
+        else if (earlier > 0)
+            say(QCoreApplication::translate("CommandLineTool", "MQTT：先发送以前的运行未送达的 %1 行").arg(earlier));
+    }
     publisher->start();
+}
+
+void RowPublisher::setWaiting(bool waiting)
+{
+    if (publisher)
+        publisher->setStatusState(waiting ? QByteArrayLiteral("waiting") : QByteArrayLiteral("online"));
+}
+
+void RowPublisher::endDrain()
+{
+    drainEnded = true;
+    if (publisher)
+        publisher->endDrain();
 }
 
 void RowPublisher::row(const QString &file, const QByteArray &fileHeader, const QString &subtopic,
@@ -123,11 +148,15 @@ void RowPublisher::finish(const QString &file)
         return;
     const qint64 undelivered = publisher->finish(options.drainSeconds);
     const MqttPublisher::Status status = publisher->status();
+    if (drainEnded && undelivered > 0)
+        say(QCoreApplication::translate("CommandLineTool", "MQTT：等待服务器的过程被信号结束"));
     say(QCoreApplication::translate("CommandLineTool", "MQTT：%1 行已发布到 %2")
                 .arg(status.delivered)
                 .arg(url.toString()));
     if (undelivered > 0)
-        say(QCoreApplication::translate("CommandLineTool", "MQTT：%1 行未送达（它们在 %2 中）").arg(undelivered).arg(file));
+        say(QCoreApplication::translate("CommandLineTool", "MQTT：%1 行未送达（它们在 %2 中，下次使用 --publish 写入这个文件时补发）")
+                    .arg(undelivered)
+                    .arg(file));
 }
 
 } // namespace cli

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 namespace cli {
@@ -31,7 +32,14 @@ public:
 
     // Connects; `instrument` names the instrument (its record text), sent with every row
     // and the status; `simulated` marks every message of the simulated build.
-    void start(const QString &instrument, bool simulated);
+    // `file` (whose header is `header`, its rows published to TOPIC/`subtopic`) is the
+    // journal: what earlier runs left undelivered in it (FILE.published) is sent first.
+    void start(const QString &instrument, bool simulated, const QString &file, const QString &subtopic,
+               const QByteArray &header);
+    // TOPIC/status says "waiting" (for the instrument to come back) or "online" again.
+    void setWaiting(bool waiting);
+    // Ends the drain of finish() at once (a signal asked the program to end). Any thread.
+    void endDrain();
     // `line` was just written at the end of `file`, whose header is `header`.
     void row(const QString &file, const QByteArray &header, const QString &subtopic, const QByteArray &line);
     // Waits for the backlog (up to the drain time), disconnects, reports.
@@ -45,6 +53,7 @@ private:
     std::unique_ptr<MqttPublisher> publisher;
     QByteArray header;
     QStringList columns;
+    std::atomic<bool> drainEnded{false};
 };
 
 } // namespace cli

@@ -18,6 +18,9 @@
 #include <thread>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace {
@@ -31,8 +34,14 @@ constexpr milliseconds LastRetry{2000};
 constexpr int JournalBatch = 512;
 // Files remembered by name; those no queued row refers to are forgotten beyond this.
 constexpr std::size_t MaxJournals = 64;
-// How long mosquitto_loop waits for the socket: also how soon a new row is sent.
-constexpr int LoopWaitMs = 10;
+// How long the thread sleeps at most when neither the socket nor a new row wakes it:
+// the pace of the keep-alive and connect-timeout checks.
+constexpr int LoopWaitMs = 100;
+// How long mosquitto_loop waits for the socket while the last packets leave.
+constexpr int CloseWaitMs = 10;
+// The delivered marker is written at most this often while rows are acknowledged (and
+// always at the end): a marker behind by a moment only means rows sent twice.
+constexpr milliseconds MarkerPause{250};
 // The longest libmosquitto log line kept as a reason.
 constexpr int MaxReasonLength = 300;
 
@@ -49,12 +58,19 @@ struct Journal {
     QStringList columns;
     QList<QPair<QString, QString>> extras; // the file's, then the publisher's
     qint64 end = 0; // bytes of the file known to hold whole rows
+    // Keeping FILE.published (Settings::rememberDelivered): the last row acknowledged in
+    // order, and where it ends in the file; `dirty` until the marker says so.
+    bool remember = false;
+    QByteArray ackedLine;
+    qint64 ackedEnd = -1;
+    bool dirty = false;
 };
 
 // A row held in memory.
 struct Entry {
     std::shared_ptr<Journal> journal;
     QByteArray line;
+    qint64 end = -1;   // where the line ends in its file; -1 when it has none
     int mid = 0;       // the message id of its last publish on this connection
     bool sent = false; // published on this connection
     bool acked = false;
@@ -113,6 +129,114 @@ bool readRecords(const QString &path, qint64 offset, qint64 end, int wanted, QLi
     return true;
 }
 
+// Whole CSV records from `offset` to the end of `path`: how many, and where the first
+// line ends (the header when `offset` is 0). False when the file cannot be read.
+bool countRecords(const QString &path, qint64 offset, qint64 &records, qint64 &firstEnd, qint64 &size)
+{
+    records = 0;
+    firstEnd = -1;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return false;
+    bool quoted = false;
+    qint64 at = offset;
+    qint64 lastEnd = offset;
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        for (const char c : chunk) {
+            ++at;
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == '\n' && !quoted) {
+                if (firstEnd < 0)
+                    firstEnd = at;
+                ++records;
+                lastEnd = at;
+            }
+        }
+    }
+    size = lastEnd; // a last line still being written is not a row yet
+    return true;
+}
+
+// The whole line of `path` that ends at byte `end` (its '\n' included); empty when
+// there is none.
+QByteArray lastRecord(const QString &path, qint64 end)
+{
+    QFile file(path);
+    const qint64 start = std::max<qint64>(0, end - MaxJournalRecordBytes);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(start))
+        return QByteArray();
+    const QByteArray data = file.read(end - start);
+    if (data.size() != end - start || !data.endsWith('\n'))
+        return QByteArray();
+    const int from = data.lastIndexOf('\n', data.size() - 2) + 1;
+    return data.mid(from);
+}
+
+QString markerPath(const QString &journal)
+{
+    return journal + QStringLiteral(".published");
+}
+
+// The marker: "NUMBER OFFSET\n" and the last acknowledged line itself, so that a file
+// replaced by another of the same name is not taken for the one acknowledged.
+bool readMarker(const QString &journal, qint64 &offset, QByteArray &line)
+{
+    QFile file(markerPath(journal));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.read(MaxJournalRecordBytes + 64);
+    const int newline = data.indexOf('\n');
+    if (newline < 0)
+        return false;
+    const QList<QByteArray> head = data.left(newline).split(' ');
+    bool ok = head.size() == 2;
+    offset = ok ? head.at(1).toLongLong(&ok) : -1;
+    line = data.mid(newline + 1);
+    return ok && offset > 0 && !line.isEmpty() && line.endsWith('\n');
+}
+
+// Replaces the marker durably: a new file synced to disk, renamed over the old one,
+// and the folder synced. False when any step fails (the old marker stays).
+bool writeMarker(const QString &journal, qint64 offset, const QByteArray &line)
+{
+    const QByteArray path = QFile::encodeName(markerPath(journal));
+    const QByteArray temporary = path + ".new";
+    QStringList fields;
+    splitCsvRecord(line, fields);
+    bool numbered = false;
+    const qint64 number = fields.value(0).toLongLong(&numbered);
+    const QByteArray data = QByteArray::number(numbered ? number : 0) + ' ' + QByteArray::number(offset) + '\n' + line;
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    qint64 written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, std::size_t(data.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    const bool ok = written == data.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temporary.constData(), path.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(markerPath(journal)).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 QString localHostName()
 {
     char name[256] = {};
@@ -146,6 +270,12 @@ struct MqttPublisher::Shared {
     bool stopped = false;
     Clock::time_point deadline;
     std::function<void(const Status &)> listener;
+    bool drainEnded = false;
+    QByteArray statusState = "online"; // what TOPIC/status says while connected
+    bool statusDirty = false;          // changed since it was last published
+    // Written when a row is appended or the drain changes: wakes the thread from its
+    // wait on the socket, so that a row leaves at once.
+    int wakeFd = -1;
 
     // --- The publisher's thread only ---
     struct mosquitto *mosq = nullptr;
@@ -161,7 +291,28 @@ struct MqttPublisher::Shared {
     QString lastLogError;  // libmosquitto's last error line (TLS details)
     State reportedState = State::Connecting;
     QString reportedFailure;
+    Clock::time_point nextMarker;
     std::thread thread;
+
+    Shared()
+        : wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {
+    }
+    ~Shared()
+    {
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+    }
+
+    // Any thread.
+    void wake() const
+    {
+        if (wakeFd < 0)
+            return;
+        const std::uint64_t one = 1;
+        while (::write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
 
     qint64 undeliveredLocked() const
     {
@@ -195,6 +346,9 @@ struct MqttPublisher::Shared {
     }
 
     void run();
+    int waitAndLoop();
+    void writeMarkers(bool now);
+    void publishStatus();
     void connect();
     void drop(const QString &reason);
     void resetSent();
@@ -344,9 +498,53 @@ void MqttPublisher::Shared::onConnect(int rc)
     connected = true;
     retry = FirstRetry;
     resetSent();
-    const QByteArray online = onlineMessage(settings.statusExtras, settings.simulated);
-    mosquitto_publish(mosq, nullptr, statusTopic.constData(), online.size(), online.constData(), 1, true);
+    publishStatus();
     setState(State::Connected, QString());
+}
+
+// TOPIC/status as it stands ("online", or "waiting" while the instrument is away).
+void MqttPublisher::Shared::publishStatus()
+{
+    QByteArray state;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        state = statusState;
+        statusDirty = false;
+    }
+    const QByteArray message = statusMessage(QString::fromUtf8(state), settings.statusExtras, settings.simulated);
+    mosquitto_publish(mosq, nullptr, statusTopic.constData(), message.size(), message.constData(), 1, true);
+}
+
+// Brings FILE.published up to the rows acknowledged in order: at most every
+// MarkerPause, or at once with `now`.
+void MqttPublisher::Shared::writeMarkers(bool now)
+{
+    const Clock::time_point time = Clock::now();
+    if (!now && time < nextMarker)
+        return;
+    nextMarker = time + MarkerPause;
+    struct Due {
+        std::shared_ptr<Journal> journal;
+        qint64 end;
+        QByteArray line;
+    };
+    std::vector<Due> due;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto &entry : journals) {
+            Journal &journal = *entry.second;
+            if (journal.remember && journal.dirty) {
+                due.push_back(Due{entry.second, journal.ackedEnd, journal.ackedLine});
+                journal.dirty = false;
+            }
+        }
+    }
+    for (const Due &d : due) {
+        if (!writeMarker(d.journal->path, d.end, d.line)) {
+            std::lock_guard<std::mutex> lock(mutex);
+            d.journal->dirty = true; // tried again later; the rows are safe in the file
+        }
+    }
 }
 
 void MqttPublisher::Shared::onPublish(int mid)
@@ -366,6 +564,12 @@ void MqttPublisher::Shared::onPublish(int mid)
     ++ackedInQueue;
     ++status.delivered;
     while (!queue.empty() && queue.front().acked) {
+        const Entry &front = queue.front();
+        if (front.journal->remember && front.end > 0) {
+            front.journal->ackedLine = front.line;
+            front.journal->ackedEnd = front.end;
+            front.journal->dirty = true;
+        }
         queue.pop_front();
         --ackedInQueue;
         --nextUnsent;
@@ -399,8 +603,11 @@ void MqttPublisher::Shared::refill()
         status.failure = clipped(error);
         return;
     }
-    for (const QByteArray &record : records)
-        queue.push_back(Entry{segment.journal, record});
+    qint64 end = segment.offset;
+    for (const QByteArray &record : records) {
+        end += record.size();
+        queue.push_back(Entry{segment.journal, record, end});
+    }
     front.offset += consumed;
     front.rows -= records.size();
     spilledRows -= records.size();
@@ -457,7 +664,7 @@ void MqttPublisher::Shared::closeConnection()
         // Lets the last packets leave (both calls above write at once when they can).
         const Clock::time_point until = Clock::now() + milliseconds(500);
         while (mosquitto_want_write(mosq) && Clock::now() < until) {
-            if (mosquitto_loop(mosq, LoopWaitMs, 1) != MOSQ_ERR_SUCCESS)
+            if (mosquitto_loop(mosq, CloseWaitMs, 1) != MOSQ_ERR_SUCCESS)
                 break;
         }
     }
@@ -471,8 +678,10 @@ void MqttPublisher::Shared::run()
     for (;;) {
         const Clock::time_point now = Clock::now();
         bool sendOffline = false;
+        bool statusDue = false;
         {
             std::unique_lock<std::mutex> lock(mutex);
+            statusDue = statusDirty;
             if (finishing) {
                 const bool drained = undeliveredLocked() == 0;
                 if (now >= deadline || (drained && (!connected || offlineAcked)))
@@ -505,15 +714,19 @@ void MqttPublisher::Shared::run()
                 const QByteArray offline = offlineMessage(settings.simulated);
                 mosquitto_publish(mosq, &offlineMid, statusTopic.constData(), offline.size(), offline.constData(),
                                   1, true);
+            } else if (statusDue) {
+                publishStatus();
             }
         }
+        writeMarkers(false);
         errno = 0;
-        const int rc = mosquitto_loop(mosq, LoopWaitMs, 1);
+        const int rc = waitAndLoop();
         const int savedErrno = errno;
         if (rc != MOSQ_ERR_SUCCESS)
             drop(reason(rc, savedErrno));
     }
     closeConnection();
+    writeMarkers(true);
     std::function<void(const Status &)> call;
     Status s;
     {
@@ -526,6 +739,31 @@ void MqttPublisher::Shared::run()
     }
     if (call)
         call(s);
+}
+
+// Waits until the socket can be read (or written, when libmosquitto has something to
+// write), a row is appended or LoopWaitMs pass; then lets libmosquitto do its part
+// without waiting again.
+int MqttPublisher::Shared::waitAndLoop()
+{
+    if (wakeFd < 0)
+        return mosquitto_loop(mosq, 10, 1); // nothing can wake it: look often
+    pollfd fds[2] = {};
+    fds[0].fd = wakeFd;
+    fds[0].events = POLLIN;
+    nfds_t count = 1;
+    const int socket = mosquitto_socket(mosq);
+    if (socket >= 0) {
+        fds[1].fd = socket;
+        fds[1].events = short(POLLIN | (mosquitto_want_write(mosq) ? POLLOUT : 0));
+        count = 2;
+    }
+    if (::poll(fds, count, LoopWaitMs) > 0 && (fds[0].revents & POLLIN)) {
+        std::uint64_t value = 0;
+        while (::read(wakeFd, &value, sizeof value) < 0 && errno == EINTR) {
+        }
+    }
+    return mosquitto_loop(mosq, 0, 1);
 }
 
 MqttPublisher::MqttPublisher(const Settings &settings)
@@ -579,19 +817,21 @@ void MqttPublisher::append(const QString &journal, const QString &subtopic, cons
         file->end = journal.isEmpty() ? 0 : std::max<qint64>(0, QFileInfo(journal).size() - line.size());
         if (s.journals.size() >= MaxJournals) {
             for (auto it = s.journals.begin(); it != s.journals.end();) {
-                if (it->second.use_count() == 1)
+                if (it->second.use_count() == 1 && !it->second->dirty)
                     it = s.journals.erase(it);
                 else
                     ++it;
             }
         }
+        file->remember = s.settings.rememberDelivered && !journal.isEmpty();
         if (s.journals.size() < MaxJournals)
             s.journals[key] = file;
     }
     const qint64 offset = file->end;
     file->end += line.size();
     if (s.spill.empty() && s.queue.size() < std::size_t(s.settings.memoryRows)) {
-        s.queue.push_back(Entry{file, line});
+        s.queue.push_back(Entry{file, line, journal.isEmpty() ? -1 : file->end});
+        s.wake();
         return;
     }
     if (journal.isEmpty()) {
@@ -621,13 +861,92 @@ qint64 MqttPublisher::finish(double drainSeconds)
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!s.finishing) {
             s.finishing = true;
-            const double seconds = std::clamp(drainSeconds, 0.0, 24.0 * 3600.0);
+            const double seconds = s.drainEnded ? 0.0 : std::clamp(drainSeconds, 0.0, 24.0 * 3600.0);
             s.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         }
         s.changed.notify_all();
     }
+    s.wake();
     if (s.thread.joinable())
         s.thread.join();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.undeliveredLocked() + s.status.lost;
+}
+
+void MqttPublisher::endDrain()
+{
+    Shared &s = *shared;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.drainEnded = true;
+        if (s.finishing)
+            s.deadline = std::min(s.deadline, Clock::now());
+        s.changed.notify_all();
+    }
+    s.wake();
+}
+
+void MqttPublisher::setStatusState(const QByteArray &state)
+{
+    Shared &s = *shared;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.statusState == state)
+            return;
+        s.statusState = state;
+        s.statusDirty = true;
+    }
+    s.wake();
+}
+
+qint64 MqttPublisher::resume(const QString &journal, const QString &subtopic, const QStringList &columns,
+                             QString &error)
+{
+    Shared &s = *shared;
+    qint64 records = 0, firstEnd = 0, size = 0;
+    if (!countRecords(journal, 0, records, firstEnd, size) || firstEnd <= 0) {
+        error = QStringLiteral("cannot read %1").arg(journal);
+        return -1;
+    }
+    qint64 offset = 0;
+    QByteArray line;
+    qint64 from = 0; // where the rows not yet acknowledged begin
+    if (!QFileInfo::exists(markerPath(journal))) {
+        // Publishing starts here: the rows already in the file are not for the broker.
+        from = size;
+        line = lastRecord(journal, size);
+        if (!writeMarker(journal, size, line)) {
+            error = QStringLiteral("cannot write %1").arg(markerPath(journal));
+            return -1;
+        }
+    } else if (readMarker(journal, offset, line) && offset <= size && lastRecord(journal, offset) == line) {
+        from = offset;
+    } else {
+        // Not the file the marker speaks of (replaced, or cut), or a marker that cannot
+        // be read: all its rows are sent, a row twice rather than not at all.
+        from = firstEnd;
+        if (!writeMarker(journal, firstEnd, lastRecord(journal, firstEnd))) {
+            error = QStringLiteral("cannot write %1").arg(markerPath(journal));
+            return -1;
+        }
+    }
+    qint64 rows = 0, ignored = 0, end = 0;
+    if (!countRecords(journal, from, rows, ignored, end)) {
+        error = QStringLiteral("cannot read %1").arg(journal);
+        return -1;
+    }
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto file = std::make_shared<Journal>();
+    file->path = journal;
+    file->topic = (s.settings.url.topic + QLatin1Char('/') + subtopic).toUtf8();
+    file->columns = columns.mid(0, MaxJournalColumns);
+    file->extras = s.settings.rowExtras;
+    file->end = end;
+    file->remember = true;
+    s.journals[subtopic + QLatin1Char('\n') + journal] = file;
+    if (rows > 0) {
+        s.spill.push_back(Segment{file, from, end, rows});
+        s.spilledRows += rows;
+    }
+    return rows;
 }

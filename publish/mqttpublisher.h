@@ -15,6 +15,8 @@
 // - Memory is bounded: at most Settings::memoryRows rows are held. Later rows are only
 //   remembered by their place in their file and read back from it when their turn
 //   comes, so a day-long outage costs disk, not memory.
+// - The thread sleeps on the socket and on a wake-up that append() gives, so a row
+//   leaves as soon as it is appended.
 // - TOPIC/status is retained: {"state":"online",...} on every connect; the broker's
 //   last will sets {"state":"offline"} when the program dies or the network drops, and
 //   finish() publishes it itself at a clean end.
@@ -51,6 +53,9 @@ public:
         int windowRows = 100;  // rows sent and not yet acknowledged, at most
         int keepAliveSeconds = 10;
         int connectTimeoutMs = 5000; // a broker that accepts but never answers
+        // Keeps FILE.published beside every journal: how far the broker has
+        // acknowledged its rows in order (see resume()).
+        bool rememberDelivered = false;
     };
 
     enum class State {
@@ -86,6 +91,23 @@ public:
                 const QByteArray &line, const QList<QPair<QString, QString>> &fileExtras = {});
 
     Status status() const;
+
+    // Store and forward across runs (with Settings::rememberDelivered), before start()
+    // and before a row is appended to `journal`: queues the rows of `journal` that
+    // earlier runs left unacknowledged according to JOURNAL.published, to be sent first,
+    // in order, read from the file. Without a marker, one is made for the file as it
+    // is (its rows predate publishing); a marker that does not match the file (another
+    // file of that name) or cannot be read means every row is sent. Returns the rows queued, or -1 with
+    // `error` when the file or the marker cannot be used.
+    qint64 resume(const QString &journal, const QString &subtopic, const QStringList &columns, QString &error);
+
+    // TOPIC/status while connected: "online" (the start) or another state such as
+    // "waiting"; retained, published at once and after every reconnect.
+    void setStatusState(const QByteArray &state);
+
+    // Ends a drain under way (or the next one) at once: finish() then returns without
+    // waiting for the broker. Any thread.
+    void endDrain();
 
     // Called on the publisher's thread whenever the state or the failure changes (not
     // for every row). Set before start().

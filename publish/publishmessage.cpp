@@ -132,8 +132,13 @@ QByteArray rowMessage(const QStringList &columns, const QStringList &fields,
 
 QByteArray onlineMessage(const QList<QPair<QString, QString>> &extras, bool simulated)
 {
+    return statusMessage(QStringLiteral("online"), extras, simulated);
+}
+
+QByteArray statusMessage(const QString &state, const QList<QPair<QString, QString>> &extras, bool simulated)
+{
     QByteArray out("{");
-    appendMember(out, QStringLiteral("state"), "\"online\"");
+    appendMember(out, QStringLiteral("state"), jsonString(state));
     for (const auto &extra : extras)
         appendMember(out, extra.first, jsonString(extra.second));
     if (simulated)

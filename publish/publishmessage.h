@@ -44,4 +44,6 @@ QByteArray rowMessage(const QStringList &columns, const QStringList &fields,
 // The retained status messages: {"state":"online",...extras} and {"state":"offline"},
 // with "simulated":true last for the simulated instrument.
 QByteArray onlineMessage(const QList<QPair<QString, QString>> &extras, bool simulated = false);
+// {"state":"<state>",...extras}: "online", or "waiting" while the instrument is away.
+QByteArray statusMessage(const QString &state, const QList<QPair<QString, QString>> &extras, bool simulated = false);
 QByteArray offlineMessage(bool simulated = false);

@@ -13,7 +13,39 @@ bool hasControlCharacter(const QString &text)
     return false;
 }
 
+// Where the user information ends in the text of a URL: the last '@' of the authority
+// (the part after "://" up to the first '/'), or -1.
+int userInfoEnd(const QString &text, int authorityStart)
+{
+    int end = text.indexOf(QLatin1Char('/'), authorityStart);
+    if (end < 0)
+        end = text.size();
+    const int at = text.lastIndexOf(QLatin1Char('@'), end - 1);
+    return at >= authorityStart ? at : -1;
+}
+
 } // namespace
+
+QString maskedUrl(const QString &text)
+{
+    const int scheme = text.indexOf(QLatin1String("://"));
+    if (scheme < 0)
+        return text;
+    const int start = scheme + 3;
+    const int at = userInfoEnd(text, start);
+    if (at < 0)
+        return text;
+    // The password follows the first ':' of the user information, typed or encoded.
+    const QString userInfo = text.mid(start, at - start);
+    int colon = userInfo.indexOf(QLatin1Char(':'));
+    const int encoded = userInfo.indexOf(QLatin1String("%3a"), 0, Qt::CaseInsensitive);
+    if (colon < 0 || (encoded >= 0 && encoded < colon))
+        colon = encoded;
+    if (colon < 0)
+        return text;
+    const int skip = userInfo.at(colon) == QLatin1Char(':') ? 1 : 3;
+    return text.left(start + colon + skip) + QStringLiteral("***") + text.mid(at);
+}
 
 QString PublishUrl::toString() const
 {
@@ -43,7 +75,10 @@ bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error)
     }
     const QUrl parsed(text, QUrl::StrictMode);
     if (!parsed.isValid()) {
-        error = QStringLiteral("not a URL: %1").arg(parsed.errorString());
+        // QUrl quotes the URL in its reason: never with the password.
+        QString why = parsed.errorString();
+        why.replace(text, maskedUrl(text));
+        error = QStringLiteral("not a URL: %1").arg(why);
         return false;
     }
     const QString scheme = parsed.scheme();
@@ -65,6 +100,14 @@ bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error)
         return false;
     }
     url.user = parsed.userName(QUrl::FullyDecoded);
+    if (url.user.contains(QLatin1Char(':'))) {
+        // "user%3Asecret@": the broker would never see it as a password, but it would
+        // show in every status line and in `ps` all the same.
+        error = QStringLiteral("the user name holds ':' (%3A): no password in the URL: set it in the environment "
+                               "variable %1")
+                        .arg(QLatin1String(PasswordVariable));
+        return false;
+    }
     if (url.user.toUtf8().size() > MaxUserBytes) {
         error = QStringLiteral("the user name is longer than %1 bytes").arg(MaxUserBytes);
         return false;
@@ -94,6 +137,11 @@ bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error)
         topic.chop(1);
     if (topic.isEmpty()) {
         error = QStringLiteral("the URL names no topic: mqtt://host/TOPIC");
+        return false;
+    }
+    if (topic.startsWith(QLatin1Char('$'))) {
+        error = QStringLiteral("the topic may not start with $: such topics ($SYS/...) belong to the broker, which "
+                               "drops what clients publish to them");
         return false;
     }
     if (topic.contains(QLatin1Char('+')) || topic.contains(QLatin1Char('#'))) {

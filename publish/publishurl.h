@@ -29,5 +29,9 @@ constexpr int MaxUserBytes = 256;
 constexpr int MaxPasswordBytes = 1024;
 constexpr int MaxTopicBytes = 1024;
 
+// `text` with the password of its user information (after ':' or an encoded ':')
+// replaced by "***": what may be shown of a URL that was given with one.
+QString maskedUrl(const QString &text);
+
 // Parses `text`; false with a reason in `error` (English, names what is wrong).
 bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error);

@@ -367,8 +367,8 @@ Test plans:
         <translation>MQTT: %1 rows published to %2</translation>
     </message>
     <message>
-        <source>MQTT：%1 行未送达（它们在 %2 中）</source>
-        <translation>MQTT: %1 rows not delivered (they are in %2)</translation>
+        <source>MQTT：%1 行未送达（它们在 %2 中，下次使用 --publish 写入这个文件时补发）</source>
+        <translation>MQTT: %1 rows not delivered (they are in %2 and go out first with the next --publish run on that file)</translation>
     </message>
     <message>
         <source>log、capture：把每一行（读数或结果）也发布到 MQTT 服务器，URL 为 mqtt://[用户@]主机[:端口]/主题 或 mqtts://...（TLS）；密码取自环境变量 MICRO_OHM_METER_MQTT_PASSWORD。需要 --output（文件是重发的依据）。</source>
@@ -489,6 +489,58 @@ Test plans:
     <message>
         <source>--max-clients 必须是 1 到 1000 之间的整数，而不是 “%1”</source>
         <translation>--max-clients must be a whole number from 1 to 1000, not “%1”</translation>
+    </message>
+    <message>
+        <source>MQTT：%1；以前的运行未送达的行不会补发</source>
+        <translation>MQTT: %1; rows that earlier runs left undelivered are not sent</translation>
+    </message>
+    <message>
+        <source>MQTT：先发送以前的运行未送达的 %1 行</source>
+        <translation>MQTT: sending first the %1 rows that earlier runs left undelivered</translation>
+    </message>
+    <message>
+        <source>MQTT：等待服务器的过程被信号结束</source>
+        <translation>MQTT: the wait for the broker was ended by a signal</translation>
+    </message>
+    <message>
+        <source>%1 行 · 已用 %2 · 等待仪器重新连接（自 %3 起）</source>
+        <translation>%1 rows · %2 elapsed · waiting for the instrument since %3</translation>
+    </message>
+    <message>
+        <source>%1 开始等待仪器重新连接，最多 %2 秒</source>
+        <translation>%1 waiting for the instrument to come back, at most %2 s</translation>
+    </message>
+    <message>
+        <source>%1 开始等待仪器重新连接</source>
+        <translation>%1 waiting for the instrument to come back, as long as the log runs</translation>
+    </message>
+    <message>
+        <source>%1 仪器已重新连接（%2），等待了 %3 秒；记录继续</source>
+        <translation>%1 the instrument is back (%2) after %3 s; the log goes on</translation>
+    </message>
+    <message>
+        <source>%1 等待了 %2 秒，仪器没有重新连接</source>
+        <translation>%1 the instrument did not come back within %2 s</translation>
+    </message>
+    <message>
+        <source>%1 等待仪器时收到结束信号</source>
+        <translation>%1 a signal ended the log while it waited for the instrument</translation>
+    </message>
+    <message>
+        <source>log：连接中断后等待仪器重新连接（udev 热插拔事件，以及每秒一次检查），最多 SECONDS 秒（不给数字：只要记录还在进行就一直等待），然后在同一个文件中继续写入，行号接着编。</source>
+        <translation>log: after the link is lost, wait for the instrument to come back (udev hot-plug events, and a check every second), up to SECONDS seconds (without a number: as long as the log runs), then go on in the same file with the numbering continued.</translation>
+    </message>
+    <message>
+        <source>--reconnect 的秒数必须大于 0、至多 %1，而不是 “%2”</source>
+        <translation>--reconnect must be a number of seconds greater than 0 and at most %1, not “%2”</translation>
+    </message>
+    <message>
+        <source>%1 条记录已在 %2 中（上次下载的）；追加 %3 条新记录</source>
+        <translation>%1 records are in %2 already (its last download); %3 new records appended</translation>
+    </message>
+    <message>
+        <source>仪器的存储中已没有 %1 上次下载的 %2 条记录；追加全部 %3 条记录</source>
+        <translation>the instrument&apos;s memory no longer holds the %2 records of the last download in %1; all %3 records appended</translation>
     </message>
 </context>
 <context>

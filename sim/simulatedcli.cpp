@@ -11,6 +11,8 @@
 //   stop-after=N         it stops answering after N live samples (reads time out)
 //   unplug-after=N       its cable is pulled after N live samples: reads fail with
 //                        "device disconnected" and its node leaves the enumeration
+//   replug-after=MS      with unplug-after: the cable is plugged in again MS
+//                        milliseconds after it was pulled (once)
 //   read-errors-after=N  after N live samples every measurement read fails (-1) while
 //                        the node stays (a wedged instrument)
 //   bad-unit-every=K     every K-th live reading carries unit code 3 (no unit)
@@ -46,7 +48,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,6 +59,8 @@ struct Scenario {
     std::vector<sim::ReadingCode> readings; // empty: the drifting demo reading
     long stopAfter = -1;
     long unplugAfter = -1;
+    long replugAfterMs = -1;
+    std::atomic<bool> pulled{false};
     long readErrorsAfter = -1;
     long badUnitEvery = 0;
     long badHeaderEvery = 0;
@@ -140,6 +146,9 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
             scenario.stopAfter = value.toLong(&ok);
         } else if (key == "unplug-after") {
             scenario.unplugAfter = value.toLong(&ok);
+        } else if (key == "replug-after") {
+            scenario.replugAfterMs = value.toLong(&ok);
+            ok = ok && scenario.replugAfterMs >= 0;
         } else if (key == "read-errors-after") {
             scenario.readErrorsAfter = value.toLong(&ok);
         } else if (key == "bad-unit-every") {
@@ -221,8 +230,19 @@ int main(int argc, char *argv[])
         const long n = ++*requests; // 1 for the first sample
         if (scenario->stopAfter >= 0 && n > scenario->stopAfter)
             silenceEverything(instrument);
-        if (scenario->unplugAfter >= 0 && n > scenario->unplugAfter)
-            instrument.unplug();
+        if (scenario->unplugAfter >= 0 && n > scenario->unplugAfter) {
+            if (scenario->replugAfterMs < 0) {
+                instrument.unplug();
+            } else if (!scenario->pulled.exchange(true)) {
+                // Pulled once, and plugged in again a little later.
+                instrument.unplug();
+                const long ms = scenario->replugAfterMs;
+                std::thread([ms] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                    sim::SimInstrument::instance().replug();
+                }).detach();
+            }
+        }
         if (scenario->readErrorsAfter >= 0 && n > scenario->readErrorsAfter)
             instrument.setPersistentFault(sim::Command::ReadMeasurement, sim::Fault::error());
         if (scenario->badHeaderEvery > 0 && n % scenario->badHeaderEvery == 0)

@@ -188,6 +188,10 @@ private slots:
     void stopSignal();
     void linkLostMidLog_data();
     void linkLostMidLog();
+    void reconnect_data();
+    void reconnect();
+    void downloadAppendsWhatIsNew_data();
+    void downloadAppendsWhatIsNew();
     void noInstrument_data();
     void noInstrument();
     void permissionDenied_data();
@@ -726,6 +730,133 @@ void TestCli::linkLostMidLog()
         QCOMPARE(csv.rows.at(i).size(), 6);
 }
 
+// log --reconnect: the cable pulled after five samples and plugged in again (or not).
+// The rows go on in the same file with the numbering continued, the wait is said with
+// its start and end; a wait that ends without the instrument exits 5.
+void TestCli::reconnect_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<QStringList>("reconnect"); // the option and its value, if any
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QByteArray>("ending"); // what stderr says at the wait's end
+
+    QTest::newRow("back after 1.5 s, no limit") << QByteArray("unplug-after=5;replug-after=1500")
+                                                << QStringList{"--reconnect"} << 0 << 9
+                                                << QByteArray("the instrument is back (/dev/hidraw60) after ");
+    QTest::newRow("back within the limit") << QByteArray("unplug-after=5;replug-after=1500")
+                                           << QStringList{"--reconnect", "30"} << 0 << 9
+                                           << QByteArray("the instrument is back (/dev/hidraw60) after ");
+    QTest::newRow("not back within the limit") << QByteArray("unplug-after=5")
+                                               << QStringList{"--reconnect=1.5"} << 5 << 5
+                                               << QByteArray("the instrument did not come back within ");
+    QTest::newRow("back too late") << QByteArray("unplug-after=5;replug-after=4000") << QStringList{"--reconnect", "1"}
+                                   << 5 << 5 << QByteArray("the instrument did not come back within ");
+}
+
+void TestCli::reconnect()
+{
+    QFETCH(QByteArray, scenario);
+    QFETCH(QStringList, reconnect);
+    QFETCH(int, exitCode);
+    QFETCH(int, rows);
+    QFETCH(QByteArray, ending);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("live.csv"));
+    const Run run = runCli(QStringList{"log", "--interval", "100", "--count", "10", "--output", path} + reconnect,
+                           scenario);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains("/dev/hidraw60 is gone (link lost) after 5 rows"), run.err.constData());
+    // The wait's start and end, each with the local time.
+    const QRegularExpression started(QStringLiteral(
+            "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d waiting for the instrument to come back"));
+    QVERIFY2(started.match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
+    const QRegularExpression ended(QStringLiteral("\\d\\d:\\d\\d:\\d\\d ") + QRegularExpression::escape(QString::fromUtf8(ending)));
+    QVERIFY2(ended.match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
+    QVERIFY2(run.err.contains(QByteArray::number(rows) + " rows written"), run.err.constData());
+
+    const Csv csv = parseCsv(readFile(path));
+    QVERIFY(csv.wellFormed());
+    QCOMPARE(csv.rows.size(), 1 + rows);
+    for (int i = 1; i <= rows; ++i) {
+        QCOMPARE(csv.rows.at(i).size(), 6);
+        QCOMPARE(csv.rows.at(i).at(0), QString::number(i));
+    }
+    if (rows > 5) {
+        // The rows after the wait came after the cable was back.
+        const QDateTime before = QDateTime::fromString(csv.rows.at(5).at(1), Qt::ISODateWithMs);
+        const QDateTime after = QDateTime::fromString(csv.rows.at(6).at(1), Qt::ISODateWithMs);
+        QVERIFY2(before.msecsTo(after) >= 1500, qPrintable(csv.rows.at(6).at(1)));
+    }
+}
+
+// download --append, run after one or more earlier downloads into the same file: the
+// records of the file's last download that the instrument still holds at its start
+// are not stored again.
+void TestCli::downloadAppendsWhatIsNew_data()
+{
+    QTest::addColumn<QList<QByteArray>>("downloads"); // the instrument's records at each run
+    QTest::addColumn<QByteArray>("file");             // the records of the file at the end
+    QTest::addColumn<QByteArray>("err");              // what the last run says
+
+    // Each letter one stored record with a reading of its own.
+    QTest::newRow("same records") << QList<QByteArray>{"ABC", "ABC"} << QByteArray("ABC")
+                                  << QByteArray("3 records are in %1 already (its last download); 0 new records appended");
+    QTest::newRow("more records") << QList<QByteArray>{"AB", "ABCD"} << QByteArray("ABCD")
+                                  << QByteArray("2 records are in %1 already (its last download); 2 new records appended");
+    QTest::newRow("fewer records") << QList<QByteArray>{"ABC", "AB"} << QByteArray("ABCAB")
+                                   << QByteArray("the instrument's memory no longer holds the 3 records of the last "
+                                                 "download in %1; all 2 records appended");
+    QTest::newRow("different records") << QList<QByteArray>{"AB", "BA"} << QByteArray("ABBA")
+                                       << QByteArray("no longer holds the 2 records of the last download in %1; all 2 records");
+    QTest::newRow("none stored, then some") << QList<QByteArray>{"", "AB"} << QByteArray("AB")
+                                            << QByteArray("0 records are in %1 already (its last download); 2 new");
+    // The memory cleared and filled again: the file's last download is the second run's
+    // records, not the whole file.
+    QTest::newRow("more after a cleared memory") << QList<QByteArray>{"ABC", "A", "AD"} << QByteArray("ABCAD")
+                                                 << QByteArray("1 records are in %1 already (its last download); 1 new");
+}
+
+void TestCli::downloadAppendsWhatIsNew()
+{
+    QFETCH(QList<QByteArray>, downloads);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("stored.csv"));
+    const auto code = [](char letter) {
+        const sim::ReadingCode c = sim::SimInstrument::encodeReading(std::uint32_t(12000 + 111 * (letter - 'A')), 4, 3, 1);
+        return QByteArray(reinterpret_cast<const char *>(c.data()), 4).toHex();
+    };
+    Run run;
+    for (int i = 0; i < downloads.size(); ++i) {
+        QByteArray scenario = "records=";
+        for (const char letter : downloads.at(i))
+            scenario += (scenario.endsWith('=') ? "" : ",") + code(letter);
+        run = runCli(QStringList{"download", "--output", path} + (i > 0 ? QStringList{"--append"} : QStringList{}),
+                     scenario);
+        QCOMPARE(run.exitCode, 0);
+    }
+    QVERIFY2(run.err.contains(QString::fromUtf8(err).arg(path).toUtf8()), run.err.constData());
+
+    // The same instrument in this process gives the texts of the letters.
+    QHash<char, QString> texts;
+    for (const char letter : QByteArray("ABCD")) {
+        sim::SimInstrument::instance().reset();
+        sim::SimInstrument::instance().setStoredRecords({sim::SimInstrument::encodeReading(
+                std::uint32_t(12000 + 111 * (letter - 'A')), 4, 3, 1)});
+        texts[letter] = windowStoredTexts().value(0);
+        QVERIFY(!texts[letter].isEmpty());
+    }
+    const Csv csv = parseCsv(readFile(path));
+    QVERIFY(csv.wellFormed());
+    QCOMPARE(csv.rows.size(), 1 + file.size());
+    for (int i = 0; i < file.size(); ++i)
+        QCOMPARE(csv.rows.at(i + 1).mid(0, 2), (QStringList{QString::number(i + 1), texts[file.at(i)]}));
+}
+
 void TestCli::noInstrument_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -932,8 +1063,9 @@ void TestCli::existingOutput_data()
                                                << QByteArray() << QStringList{"1", "2", "3"};
     QTest::newRow("log, appended to no file") << "log" << true << QByteArray("-") << 0 << QByteArray()
                                               << QStringList{"1", "2", "3"};
-    QTest::newRow("download, appended") << "download" << true << stored << 0 << QByteArray()
-                                        << QStringList{"1", "2", "3", "4", "5"};
+    // The file's two records are the instrument's first two: only the third is new.
+    QTest::newRow("download, appended") << "download" << true << stored << 0
+                                        << QByteArray("2 records are in " ) << QStringList{"1", "2", "3"};
     QTest::newRow("log, appended to stored records") << "log" << true << stored << 1
                                                      << QByteArray("does not start with the header")
                                                      << QStringList{"1", "2"};

@@ -140,6 +140,13 @@ private slots:
     void unreachableBrokerDoesNotSlowSampling();
     void refusals_data();
     void refusals();
+    void resumeFromMarker_data();
+    void resumeFromMarker();
+    void undeliveredSentByNextRun_data();
+    void undeliveredSentByNextRun();
+    void drainEndedBySignal_data();
+    void drainEndedBySignal();
+    void waitingForInstrument();
 };
 
 void TestPublish::urls_data()
@@ -164,6 +171,19 @@ void TestPublish::urls_data()
                                      << "no password in the URL: set it in the environment variable "
                                         "MICRO_OHM_METER_MQTT_PASSWORD";
     QTest::newRow("empty password") << "mqtt://u:@h/t" << false << "" << "" << 0 << "" << "no password in the URL";
+    QTest::newRow("password as an encoded ':'") << "mqtt://bench4%3As3cret@h/t" << false << "" << "" << 0 << ""
+                                                << "the user name holds ':' (%3A): no password in the URL";
+    // QUrl quotes the whole URL in its reason; the password is masked there.
+    QTest::newRow("malformed, with a password") << "mqtt://bench4:s3cret@127.0.0.1:99999/x" << false << "" << ""
+                                                << 0 << "" << "mqtt://bench4:***@127.0.0.1:99999/x";
+    QTest::newRow("malformed, with an encoded password")
+        << "mqtt://bench4%3as3cret@127.0.0.1:99999/x" << false << "" << "" << 0 << ""
+        << "mqtt://bench4%3a***@127.0.0.1:99999/x";
+    QTest::newRow("broker's own topic") << "mqtt://h/$SYS/bench" << false << "" << "" << 0 << ""
+                                        << "the topic may not start with $";
+    QTest::newRow("broker's own topic, encoded") << "mqtt://h/%24bench" << false << "" << "" << 0 << ""
+                                                 << "the topic may not start with $";
+    QTest::newRow("$ inside the topic") << "mqtt://h/a/$b" << false << "" << "h" << 1883 << "a/$b" << "";
     QTest::newRow("other scheme") << "http://h/t" << false << "" << "" << 0 << ""
                                   << "must start with mqtt:// or mqtts://";
     QTest::newRow("no topic") << "mqtt://h" << false << "" << "" << 0 << "" << "names no topic";
@@ -191,6 +211,7 @@ void TestPublish::urls()
     PublishUrl url;
     QString why;
     const bool ok = parsePublishUrl(text, url, why);
+    QVERIFY2(!why.contains(QLatin1String("s3cret")), qPrintable(why)); // never echoed
     if (!error.isEmpty()) {
         QVERIFY2(!ok, qPrintable(url.toString()));
         QVERIFY2(why.contains(error), qPrintable(why));
@@ -566,7 +587,9 @@ void TestPublish::unreachableBrokerDoesNotSlowSampling()
     QVERIFY(finishedCleanly(logger)); // the rows are on disk: status 0
     const QByteArray err = logger.readAllStandardError();
     QVERIFY2(err.contains("MQTT: 0 rows published"), err.constData());
-    QVERIFY2(err.contains("MQTT: 20 rows not delivered (they are in " + file.toUtf8() + ")"), err.constData());
+    QVERIFY2(err.contains("MQTT: 20 rows not delivered (they are in " + file.toUtf8()
+                          + " and go out first with the next --publish run on that file)"),
+             err.constData());
     QVERIFY2(!err.contains("missed"), err.constData());
     // Every row on its 100 ms grid: no gap reaches two intervals.
     const QList<QStringList> rows = csvRows(file);
@@ -633,6 +656,217 @@ void TestPublish::refusals()
     QCOMPARE(csvRows(file).size(), 10);
     // Said once, not once per retry.
     QCOMPARE(err.count(message), 1);
+}
+
+// What a new run takes from FILE.published: the rows after the one it names, when
+// that row is where the marker says; every row when the file is not the one the
+// marker speaks of; none, and a marker made, when there is none.
+void TestPublish::resumeFromMarker_data()
+{
+    QTest::addColumn<QByteArray>("marker"); // "-" for none; %1: where row 2 ends
+    QTest::addColumn<qint64>("queued");
+    QTest::addColumn<QByteArray>("markerAfter"); // its first line afterwards; %1 as above
+
+    QTest::newRow("no marker") << QByteArray("-") << qint64(0) << QByteArray("3 %3");
+    QTest::newRow("acknowledged up to row 2") << QByteArray("2 %1\n2,b\n") << qint64(1) << QByteArray("2 %1");
+    QTest::newRow("nothing acknowledged yet") << QByteArray("0 %0\nnumber,reading\n") << qint64(3)
+                                              << QByteArray("0 %0");
+    // Another file of the same name: row 2 there was not this row 2.
+    QTest::newRow("row 2 of another file") << QByteArray("2 %1\n2,x\n") << qint64(3) << QByteArray("0 %0");
+    QTest::newRow("beyond the end") << QByteArray("9 999\n9,i\n") << qint64(3) << QByteArray("0 %0");
+    QTest::newRow("not a marker") << QByteArray("garbage") << qint64(3) << QByteArray("0 %0");
+}
+
+void TestPublish::resumeFromMarker()
+{
+    QFETCH(QByteArray, marker);
+    QFETCH(qint64, queued);
+    QFETCH(QByteArray, markerAfter);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.csv"));
+    const QByteArray data = "number,reading\n1,a\n2,b\n3,c\n";
+    const auto fill = [&](QByteArray text) {
+        // %0: where the header ends, %1: where row 2 ends, %3: where row 3 ends.
+        return text.replace("%0", QByteArray::number(data.indexOf('\n') + 1))
+                .replace("%1", QByteArray::number(data.indexOf("3,c")))
+                .replace("%3", QByteArray::number(data.size()));
+    };
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+    if (marker != "-") {
+        QFile existing(path + QStringLiteral(".published"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write(fill(marker));
+    }
+    MqttPublisher::Settings settings;
+    QString error;
+    QVERIFY(parsePublishUrl(QStringLiteral("mqtt://127.0.0.1:1/bench"), settings.url, error));
+    settings.rememberDelivered = true;
+    MqttPublisher publisher(settings);
+    QCOMPARE(publisher.resume(path, QStringLiteral("reading"), {QStringLiteral("number"), QStringLiteral("reading")},
+                              error),
+             queued);
+    QCOMPARE(publisher.status().queued, queued);
+    QFile after(path + QStringLiteral(".published"));
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readLine().trimmed(), fill(markerAfter));
+}
+
+// Store and forward across runs: what a run could not deliver (the broker down all
+// along) goes out first, in order, with the next run on the same file.
+void TestPublish::undeliveredSentByNextRun_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("subtopic");
+    QTest::addColumn<int>("firstRows");
+    QTest::addColumn<int>("secondRows");
+    QTest::newRow("log") << "log" << "reading" << 12 << 5;
+    // One process per part: the first part's result, taken while the broker was away.
+    QTest::newRow("capture") << "capture" << "result" << 1 << 1;
+}
+
+void TestPublish::undeliveredSentByNextRun()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, subtopic);
+    QFETCH(int, firstRows);
+    QFETCH(int, secondRows);
+    MosquittoBroker broker; // not started yet: the first run finds nothing on its port
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("journal.csv"));
+    const QString url = QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(broker.port);
+    const auto run = [&](int rows, const QStringList &more) {
+        QStringList arguments{QStringLiteral("--interval"), QStringLiteral("100"), QStringLiteral("--output"), file,
+                              QStringLiteral("--publish"), url};
+        QByteArray scenario = "time-scale=0.05";
+        if (command == QLatin1String("log"))
+            arguments << QStringLiteral("--count") << QString::number(rows);
+        else
+            scenario = "probe";
+        QProcess process;
+        startCommand(process, command, scenario, arguments + more);
+        const bool clean = finishedCleanly(process);
+        return qMakePair(clean, process.readAllStandardError());
+    };
+    const auto first = run(firstRows, {QStringLiteral("--publish-drain"), QStringLiteral("0")});
+    QVERIFY2(first.first, first.second.constData());
+    QVERIFY2(first.second.contains(QByteArray::number(firstRows) + " rows not delivered"), first.second.constData());
+    QVERIFY(QFile::exists(file + QStringLiteral(".published")));
+
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("bench")));
+    const auto second = run(secondRows, {QStringLiteral("--append")});
+    QVERIFY2(second.first, second.second.constData());
+    QVERIFY2(second.second.contains("MQTT: sending first the " + QByteArray::number(firstRows)
+                                    + " rows that earlier runs left undelivered"),
+             second.second.constData());
+    QVERIFY2(second.second.contains("MQTT: " + QByteArray::number(firstRows + secondRows) + " rows published"),
+             second.second.constData());
+    QVERIFY2(!second.second.contains("not delivered"), second.second.constData());
+    // Every row of the file once, in the file's order, and each as the file has it.
+    const auto arrived = [&] {
+        QList<int> numbers;
+        for (const Subscription::Message &message : subscriber.of(subtopic))
+            numbers << message.json.value(QStringLiteral("number")).toInt();
+        return numbers;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(arrived(), oneTo(firstRows + secondRows), 10000);
+    const QList<QStringList> rows = csvRows(file);
+    QCOMPARE(rows.size(), firstRows + secondRows);
+    for (const Subscription::Message &message : subscriber.of(subtopic)) {
+        const int number = message.json.value(QStringLiteral("number")).toInt();
+        QCOMPARE(message.json.value(QStringLiteral("time")).toString(), rows.at(number - 1).at(1));
+    }
+
+    // A third run has nothing left over to send.
+    const auto third = run(1, {QStringLiteral("--append")});
+    QVERIFY2(third.first, third.second.constData());
+    QVERIFY2(!third.second.contains("sending first"), third.second.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(arrived(), oneTo(firstRows + secondRows + 1), 10000);
+}
+
+// The broker is away and the drain would last a minute: the first SIGINT or SIGTERM
+// ends it at once, with the summary, and the run's own exit status.
+void TestPublish::drainEndedBySignal_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("log, SIGINT") << "log" << int(SIGINT);
+    QTest::newRow("log, SIGTERM") << "log" << int(SIGTERM);
+    QTest::newRow("capture, SIGTERM") << "capture" << int(SIGTERM);
+}
+
+void TestPublish::drainEndedBySignal()
+{
+    QFETCH(QString, command);
+    QFETCH(int, signalNumber);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("journal.csv"));
+    QStringList arguments{QStringLiteral("--interval"), QStringLiteral("100"), QStringLiteral("--output"), file,
+                          QStringLiteral("--publish-drain"), QStringLiteral("60"), QStringLiteral("--publish"),
+                          QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(freeLoopbackPort())};
+    if (command == QLatin1String("log"))
+        arguments << QStringLiteral("--count") << QStringLiteral("3");
+    else // the probe's first part, 12.300 mΩ, within the limits
+        arguments << QStringLiteral("--low") << QStringLiteral("12.0m") << QStringLiteral("--high") << QStringLiteral("12.4m");
+    QProcess process;
+    startCommand(process, command, command == QLatin1String("log") ? "time-scale=0.05" : "probe", arguments);
+    // The drain has begun once the row is in the file and the run's own words are said.
+    QByteArray err;
+    QVERIFY(waitFor(
+            [&] {
+                err += process.readAllStandardError();
+                return err.contains("rows written") || err.contains("PASS");
+            },
+            20000));
+    QTest::qWait(300);
+    QCOMPARE(process.state(), QProcess::Running);
+    QElapsedTimer took;
+    took.start();
+    ::kill(pid_t(process.processId()), signalNumber);
+    QVERIFY(process.waitForFinished(10000));
+    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0); // PASS for the capture, the rows on disk for the log
+    err += process.readAllStandardError();
+    const int rows = command == QLatin1String("log") ? 3 : 1;
+    QVERIFY2(err.contains("MQTT: the wait for the broker was ended by a signal"), err.constData());
+    QVERIFY2(err.contains("MQTT: " + QByteArray::number(rows) + " rows not delivered"), err.constData());
+    QCOMPARE(csvRows(file).size(), rows);
+}
+
+// log --reconnect with --publish: while it waits for the instrument, the retained
+// status says "waiting"; then "online" again, and the rows go on arriving.
+void TestPublish::waitingForInstrument()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("bench")));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.csv"));
+    QProcess logger;
+    startCommand(logger, QStringLiteral("log"), "unplug-after=4;replug-after=1500",
+                 {QStringLiteral("--count"), QStringLiteral("8"), QStringLiteral("--interval"), QStringLiteral("100"),
+                  QStringLiteral("--reconnect"), QStringLiteral("--output"), file, QStringLiteral("--publish"),
+                  QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(broker.port)});
+    QVERIFY(finishedCleanly(logger));
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.numbers(), oneTo(7), 10000);
+    QStringList states;
+    for (const Subscription::Message &message : subscriber.of(QStringLiteral("status"))) {
+        const QString state = message.json.value(QStringLiteral("state")).toString();
+        if (states.isEmpty() || states.last() != state)
+            states << state;
+    }
+    QCOMPARE(states, (QStringList{"online", "waiting", "online", "offline"}));
+    const QList<Subscription::Message> status = subscriber.of(QStringLiteral("status"));
+    for (const Subscription::Message &message : status) {
+        if (message.json.value(QStringLiteral("state")).toString() == QLatin1String("waiting"))
+            QCOMPARE(message.json.value(QStringLiteral("instrument")).toString(), QStringLiteral("/dev/hidraw60"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPublish)
