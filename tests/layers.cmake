@@ -45,6 +45,10 @@ check_layer(inspection "inspection/capturerule.*;inspection/results*" "\"(app|cl
 check_layer(inspectionwindow "inspection/*.cpp;inspection/*.h" "\"(app|cli|sessionlog)/")
 check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog|inspection)/")
 
+# The results format sits on the protocol and the limits rule, below everything that reads or
+# writes results.
+check_layer(results "results/*.cpp;results/*.h" "\"(device/instrumentlink|device/hid|realtime|storedrecords|export|app|cli|report|inspection|publish|sessionlog)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui")
+
 if(failures)
   message(FATAL_ERROR "Includes that cross the layers upwards:${failures}")
 endif()
