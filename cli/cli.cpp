@@ -758,9 +758,11 @@ int capture(const Options &options, CaptureRequest request)
         break;
     case inspection::Verdict::FailLow:
     case inspection::Verdict::FailHigh:
+    case inspection::Verdict::Fail: // a part's verdict: never a capture's
         status = CaptureFailed;
         break;
     case inspection::Verdict::Unstable:
+    case inspection::Verdict::Incomplete:
         status = NotCaptured;
         break;
     }

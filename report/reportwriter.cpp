@@ -615,7 +615,7 @@ void ReportPainter::table(double top, int first, int count)
     // The limits beside each result when they changed during the run.
     const bool withLimits = summary.limitsChanged;
     static const double plainWidths[] = {16, 52, 44, 22, 26, 20};
-    static const double limitWidths[] = {12, 46, 30, 16, 22, 18, 36};
+    static const double limitWidths[] = {14, 50, 26, 14, 22, 18, 36};
     const double *widths = withLimits ? limitWidths : plainWidths;
     const int columns = withLimits ? 7 : 6;
     const QString headers[] = {tx(QT_TRANSLATE_NOOP("Report", "编号")), tx(QT_TRANSLATE_NOOP("Report", "时间")),

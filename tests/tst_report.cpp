@@ -219,14 +219,14 @@ void TestReport::reportText_data()
                                             QStringLiteral("Li Wei, Anna, QA"), QStringLiteral("/dev/hidraw3"),
                                             QStringLiteral("9.900mΩ ≤ R ≤ 10.100mΩ"), QStringLiteral("N = 5"),
                                             QStringLiteral("120.0μΩ"), QStringLiteral("page 1 of 2"),
-                                            QStringLiteral("page 2 of 3"), QStringLiteral("C-1009"),
+                                            QStringLiteral("page 2 of 2"), QStringLiteral("C-1009"),
                                             QStringLiteral("Chain head format 1: rows not chained"),
                                             QStringLiteral("Not judged 0")};
     QTest::newRow("Chinese") << report::Language::Chinese
                              << QStringList{QStringLiteral("SHA-256 ") + sha, QStringLiteral("合格率 55.6 %"),
                                             QStringLiteral("平均值 10.0100mΩ"), QStringLiteral("Cp 0.35"),
                                             QStringLiteral("Cpk 0.32"), QStringLiteral("检验报告"),
-                                            QStringLiteral("第 1 页，共 3 页"), QStringLiteral("第 2 页，共 3 页"),
+                                            QStringLiteral("第 1 页，共 2 页"), QStringLiteral("第 2 页，共 2 页"),
                                             QStringLiteral("格式 1：行未链接")};
 }
 
@@ -373,8 +373,8 @@ void TestReport::signableReport_data()
                                             QStringLiteral("Not judged 2"), QStringLiteral("Yield 25.0 %"),
                                             QStringLiteral("simulated /dev/hidraw60"),
                                             // The limits beside each result, as they changed.
-                                            QStringLiteral("P-3 J1 1.000Ω PASS 0.900Ω ≤ R ≤ 1.100Ω"),
-                                            QStringLiteral("P-5 J1 0.940Ω FAIL-LO 0.950Ω ≤ R ≤ 1.050Ω"),
+                                            QStringLiteral("P-3 J1 1.000Ω PASS 900mΩ ≤ R ≤ 1.100Ω"),
+                                            QStringLiteral("P-5 J1 0.940Ω FAIL-LO 950mΩ ≤ R ≤ 1.050Ω"),
                                             QStringLiteral("P-1 J1 1.000Ω NONE"), QStringLiteral("Signatures"),
                                             QStringLiteral("Prepared by"), QStringLiteral("Approved by")};
     QTest::newRow("Chinese") << report::Language::Chinese << "模拟仪器 — 不是测量结果"

@@ -88,6 +88,17 @@ class TestReportCommand : public QObject
     Q_OBJECT
 
 private slots:
+    // The runtime folder CTest names exists, as a session's does: Qt complains about a
+    // missing one on standard error, where the program's own messages go.
+    void initTestCase()
+    {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFile::decodeName(runtime)));
+            QVERIFY(QFile::setPermissions(QFile::decodeName(runtime),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+    }
     void writesReport_data();
     void writesReport();
     void refused_data();
