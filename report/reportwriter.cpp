@@ -358,7 +358,7 @@ void ReportPainter::firstPage()
     summaryGrid(y);
     y += SummaryRows * 5 + 1;
     if (summary.parts > 0)
-        y = line(y, tx(QT_TRANSLATE_NOOP("Report", "零件")),
+        y = line(y, tx(QT_TRANSLATE_NOOP("Report", "零件数")),
                  tx(QT_TRANSLATE_NOOP("Report", "%1 个：PASS %2，FAIL %3，INCOMPLETE %4"))
                          .arg(summary.parts)
                          .arg(summary.partPass)

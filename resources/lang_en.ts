@@ -1404,6 +1404,10 @@ row edited, removed, inserted or reordered); the line is named.</translation>
         <translation>Part</translation>
     </message>
     <message>
+        <source>零件数</source>
+        <translation>Parts</translation>
+    </message>
+    <message>
         <source>%1 个：PASS %2，FAIL %3，INCOMPLETE %4</source>
         <translation>%1: PASS %2, FAIL %3, INCOMPLETE %4</translation>
     </message>

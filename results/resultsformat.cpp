@@ -473,9 +473,10 @@ bool parse(const QByteArray &bytes, File &file, Problem &problem, const Translat
         QByteArray chain = firstChain();
         for (int i = 1; i < records.size(); ++i) {
             const Record &record = records[i];
-            const QByteArray body = bytes.mid(record.start, record.lastFieldStart - 1 - record.start);
-            const QByteArray expected = chainOf(chain, body);
-            if (record.fields.size() < 2 || record.fields.last() != expected) {
+            const QByteArray expected = record.fields.size() < 2
+                    ? QByteArray()
+                    : chainOf(chain, bytes.mid(record.start, record.lastFieldStart - 1 - record.start));
+            if (expected.isEmpty() || record.fields.last() != expected) {
                 problem = {record.line,
                            tx(QT_TRANSLATE_NOOP("Report", "链值不符：此行或它之前的行被改动、删除、插入或调换过"))};
                 return false;
