@@ -3,20 +3,16 @@
 #include "device/shownvalue.h"
 #include "trend/trendstats.h"
 
-#include <QtGlobal>
-#include <QCryptographicHash>
-#include <QDateTime>
-#include <QFile>
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace report {
 namespace {
+
 constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
-}
+
+} // namespace
 
 bool readResultsFile(const QString &path, ResultsFile &file, ReadError &error, const Texts &tx)
 {
