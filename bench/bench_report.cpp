@@ -6,6 +6,7 @@
 // Run from a Release build; the report program itself runs on the offscreen platform.
 
 #include "report/reportwriter.h"
+#include "results/resultsformat.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,29 +37,39 @@ long peakResidentKiB()
     return usage.ru_maxrss;
 }
 
-// Parts around 10.000 mΩ against 9.900 .. 10.100 mΩ, a few outside, some OL and UNSTABLE.
+// Parts around 10.000 mΩ against 9.900 .. 10.100 mΩ, a few outside, some OL and
+// UNSTABLE; written by the results format's own writer, every row chained.
 QByteArray resultsFile(int count)
 {
-    QByteArray bytes = "number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,std_ohms,"
-                       "slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program\n";
+    QByteArray bytes = results::header() + '\n';
+    QByteArray chain = results::firstChain();
     for (int i = 1; i <= count; ++i) {
         const int micro = 9880 + (i * 7919) % 240; // 9.880 .. 10.119 mΩ
-        QByteArray reading, ohms, verdict;
-        if (i % 97 == 0) {
-            reading = "OL";
-            verdict = "FAIL-HI";
-        } else {
-            reading = QByteArray::number(micro / 1000) + '.' + QByteArray::number(micro % 1000).rightJustified(3, '0')
-                      + "mΩ";
-            ohms = "0.00" + QByteArray::number(micro).rightJustified(4, '0');
-            verdict = i % 211 == 0 ? "UNSTABLE" : micro < 9900 ? "FAIL-LO" : micro > 10100 ? "FAIL-HI" : "PASS";
-        }
+        results::Row row;
+        row.number = i;
         const int seconds = i * 3;
-        bytes += QByteArray::number(i) + ",2026-12-16T" + QByteArray::number(8 + seconds / 3600).rightJustified(2, '0')
-                 + ':' + QByteArray::number(seconds / 60 % 60).rightJustified(2, '0') + ':'
-                 + QByteArray::number(seconds % 60).rightJustified(2, '0') + ".000+08:00,BUS-"
-                 + QByteArray::number(100000 + i) + ",J" + QByteArray::number(i % 4 + 1) + ",Li Wei," + reading + ','
-                 + ohms + ',' + verdict + ",0.0099,0.0101,5,0.0000004,0.00000002,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n";
+        row.time = QString::asprintf("2026-12-16T%02d:%02d:%02d.000+08:00", 8 + seconds / 3600, seconds / 60 % 60,
+                                     seconds % 60);
+        row.dut = QStringLiteral("BUS-%1").arg(100000 + i);
+        row.point = QStringLiteral("J%1").arg(i % 4 + 1);
+        row.operatorName = QStringLiteral("Li Wei");
+        row.lowOhms = 0.0099;
+        row.highOhms = 0.0101;
+        if (i % 97 == 0) {
+            row.reading = QStringLiteral("OL");
+        } else {
+            row.reading = QStringLiteral("%1.%2mΩ").arg(micro / 1000).arg(micro % 1000, 3, 10, QLatin1Char('0'));
+            row.ohms = micro * 1e-6;
+        }
+        row.verdict = i % 211 == 0 ? results::Verdict::Unstable : results::pointVerdict(row);
+        row.samples = 5;
+        row.stdOhms = 0.0000004;
+        row.slopeOhmsPerSecond = 0.00000002;
+        row.instrument = QStringLiteral("/dev/hidraw3");
+        row.program = QStringLiteral("micro-ohm-meter 1.1.0");
+        const QByteArray line = results::rowLine(row, chain);
+        chain = line.right(65).left(64);
+        bytes += line;
     }
     return bytes;
 }

@@ -14,6 +14,7 @@
 #include "export/diskfile.h"
 #include "export/durablecsvwriter.h"
 #include "publish/publishmessage.h"
+#include "results/resultsformat.h"
 #include "trend/trendstats.h"
 #include "typed/recordtext.h"
 #include "typed/typedvalue.h"
@@ -922,6 +923,30 @@ int capture(const Options &options, CaptureRequest request)
     // a result prints nothing there.
     DurableCsvWriter out;
     qint64 next = 1;
+    // The row continues the chain of the file's last row, and only of a file whose rows
+    // all verify: an edited file, or one of the first format, is not appended to.
+    QByteArray chain = results::firstChain();
+    if (options.append && QFileInfo::exists(options.output)) {
+        results::File existing;
+        results::Problem problem;
+        const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
+        if (!results::readFile(options.output, existing, problem, translate)) {
+            if (problem.line > 0)
+                say(CommandLineTool::tr("无法追加到 %1：第 %2 行未通过验证：%3")
+                            .arg(options.output)
+                            .arg(problem.line)
+                            .arg(problem.message));
+            else
+                say(CommandLineTool::tr("无法追加到 %1：%2").arg(options.output, problem.message));
+            return Failure;
+        }
+        if (existing.format != 2) {
+            say(CommandLineTool::tr("无法追加到 %1：这是格式 1 的结果文件（行未链接），请把新结果写入新文件")
+                        .arg(options.output));
+            return Failure;
+        }
+        chain = existing.chainHead;
+    }
     if (!options.output.isEmpty()) {
         if (const int failed = openOutput(out, options, inspection::resultsCsvHeader(), next); failed >= 0)
             return failed;
@@ -985,7 +1010,7 @@ int capture(const Options &options, CaptureRequest request)
     }
     inspection::ResultRecord record = result.record;
     record.number = int(next);
-    const QByteArray line = inspection::resultsCsvLine(record);
+    const QByteArray line = inspection::resultsCsvLine(record, chain);
     if (!writeLine(out, line, options.output))
         return finishOutput(out, options.output, out.readerGone() ? Success : Failure);
     publisher.row(out.filePath(), inspection::resultsCsvHeader(), QStringLiteral("result"), line);
@@ -996,9 +1021,11 @@ int capture(const Options &options, CaptureRequest request)
         break;
     case inspection::Verdict::FailLow:
     case inspection::Verdict::FailHigh:
+    case inspection::Verdict::Fail: // a part's verdict: never a capture's
         status = CaptureFailed;
         break;
     case inspection::Verdict::Unstable:
+    case inspection::Verdict::Incomplete:
         status = NotCaptured;
         break;
     }
@@ -1098,11 +1125,13 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         "            直到收到 SIGINT/SIGTERM 为止\n"
         "  report    由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]\n"
         "  capture   按捕获规则取一个被测件的稳定读数并判定：输出结果表头和一行\n"
+        "  verify    验证结果文件：verify FILE...，每个完好的文件输出行数和链头\n"
         "\n"
         "退出状态：0 成功（capture：合格或未设限值），1 其他错误，2 用法错误，\n"
         "3 没有找到仪器或没有仪器应答（或 --device 不是 hidraw 设备节点），4 权限不足，\n"
         "5 运行中连接中断（包括连续 10 个样本失败），6 仪器正被另一个程序使用，\n"
-        "7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE）。"));
+        "7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE），\n"
+        "9 verify、report：结果文件中有一行未通过验证（被改动、删除、插入或调换的行），已指出该行。"));
     parser.setApplicationDescription(parser.applicationDescription()
                                      + CommandLineTool::tr("\n\n测试计划：\n"
                                                            "  plan check FILE  检查测试计划文件（JSON）：可用时退出 0，"
@@ -1223,7 +1252,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         return usageError(CommandLineTool::tr("缺少命令（list、read、log、download、serve、report 或 capture）"));
     // The report command reads a results file, not the instrument: its program checks the
     // rest of the arguments.
-    if (positional.first() == QLatin1String("report"))
+    if (positional.first() == QLatin1String("report") || positional.first() == QLatin1String("verify"))
         return runReport(argc, argv);
     // `plan check FILE` reads a test plan, not the instrument.
     if (positional.first() == QLatin1String("plan")) {

@@ -1,7 +1,7 @@
 #include "cli/cliplan.h"
 
 #include "cli/cli.h"
-#include "inspection/resultsformat.h"
+#include "results/resultsformat.h"
 #include "plan/testplan.h"
 
 #include <QCoreApplication>
@@ -25,8 +25,8 @@ int checkPlan(const QString &path, const std::function<void(const QString &)> &s
             + QLatin1Char('\n');
     for (const plans::PlanPoint &point : plan.points) {
         text += QCoreApplication::translate("CommandLineTool", "  %1  %2 到 %3 Ω，零点 %4 Ω")
-                        .arg(point.name, inspection::plainOhmsText(point.limits.low),
-                             inspection::plainOhmsText(point.limits.high), inspection::plainOhmsText(point.zeroOhms))
+                        .arg(point.name, results::plainNumberText(point.limits.low),
+                             results::plainNumberText(point.limits.high), results::plainNumberText(point.zeroOhms))
                 + QLatin1Char('\n');
     }
     const QByteArray bytes = text.toUtf8();

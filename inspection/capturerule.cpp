@@ -174,19 +174,9 @@ Verdict judge(const Capture &capture, const trend::Limits &limits)
 
 QString verdictText(Verdict verdict)
 {
-    switch (verdict) {
-    case Verdict::Pass:
-        return QStringLiteral("PASS");
-    case Verdict::FailLow:
-        return QStringLiteral("FAIL-LO");
-    case Verdict::FailHigh:
-        return QStringLiteral("FAIL-HI");
-    case Verdict::Unstable:
-        return QStringLiteral("UNSTABLE");
-    case Verdict::NotJudged:
-        break;
-    }
-    return QString(QChar(0x2014));
+    if (verdict == Verdict::NotJudged)
+        return QString(QChar(0x2014));
+    return QString::fromLatin1(results::verdictWord(verdict));
 }
 
 } // namespace inspection

@@ -22,6 +22,7 @@
 // Every result carries N, the mean, the standard deviation and the least-squares slope
 // of its window, so drift (thermal EMF, self-heating) shows in the record.
 
+#include "results/resultsformat.h"
 #include "trend/trendstats.h"
 
 #include <QString>
@@ -121,14 +122,9 @@ private:
     WindowFigures lastFigures;
 };
 
-// The verdict of a result.
-enum class Verdict {
-    Pass,
-    FailLow,
-    FailHigh,
-    Unstable,  // no stable window before the timeout
-    NotJudged, // stable, but no limits are set
-};
+// The verdict of a result: Pass, FailLow, FailHigh, Unstable (no stable window before
+// the timeout) or NotJudged (stable, but no limits are set); the results file's words.
+using Verdict = results::Verdict;
 
 // The value a result records: the window's mean at the resolution of its readings, as
 // the tables show a reading ("12.345mΩ"); empty for a window without readings.
@@ -139,8 +135,8 @@ QString capturedText(const Capture &capture);
 // (Limits::enabled false) a stable result is NotJudged. An unstable one is Unstable.
 Verdict judge(const Capture &capture, const trend::Limits &limits);
 
-// "PASS", "FAIL-LO", "FAIL-HI", "UNSTABLE" (the same in every language, like "OL"), and
-// "—" (U+2014) when not judged.
+// The verdict as the screen shows it: the results file's word (the same in every
+// language, like "OL"), but "—" (U+2014) when not judged.
 QString verdictText(Verdict verdict);
 
 } // namespace inspection

@@ -401,6 +401,10 @@ void InspectionWindow::updateFileLabel()
     fileLabel->setStyleSheet(fileFailed ? QStringLiteral("color: rgb(200, 0, 0);") : QString());
     if (fileFailed)
         fileLabel->setText(tr("无法写入结果文件：%1").arg(fileError));
+    else if (!results.leftFile().isEmpty())
+        fileLabel->setText(tr("%1 的最后一行已不是写入的那一行，不再续写；新结果文件：%2")
+                                   .arg(QDir::toNativeSeparators(results.leftFile()),
+                                        QDir::toNativeSeparators(results.filePath())));
     else if (!results.filePath().isEmpty())
         fileLabel->setText(tr("结果文件：%1").arg(QDir::toNativeSeparators(results.filePath())));
 }
@@ -693,7 +697,7 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     statusLabel->setText(tr("已记录 %1：抬起探针，扫描下一个编号").arg(done));
     emit resultRecorded(result);
     if (!fileFailed)
-        emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), inspection::resultsCsvLine(result));
+        emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());
 }
 
 void InspectionWindow::showVerdict(inspection::Verdict verdict, const QString &dut, const QString &value)

@@ -2,6 +2,8 @@
 
 #include "export/csvformat.h"
 
+#include <QFile>
+
 namespace inspection {
 
 ResultsLog::ResultsLog(const QString &folder)
@@ -9,12 +11,41 @@ ResultsLog::ResultsLog(const QString &folder)
 {
 }
 
+// The file still ends with the row written last, and nothing follows it.
+bool ResultsLog::lastRowOnDisk() const
+{
+    QFile file(writer.filePath());
+    if (!file.open(QIODevice::ReadOnly) || file.size() != size || !file.seek(size - written.size()))
+        return false;
+    return file.read(written.size()) == written;
+}
+
 bool ResultsLog::append(const ResultRecord &record)
 {
-    if (!writer.isOpen()
-        && !writer.create(resultsFolder, csvFileBaseName(QStringLiteral("results"), record.time), resultsCsvHeader()))
+    left.clear();
+    if (writer.isOpen() && number > 0 && !lastRowOnDisk()) {
+        left = writer.filePath();
+        writer.close();
+    }
+    if (!writer.isOpen()) {
+        const QByteArray header = resultsCsvHeader();
+        if (!writer.create(resultsFolder, csvFileBaseName(QStringLiteral("results"), record.time), header))
+            return false;
+        chain = results::firstChain();
+        size = header.size();
+        number = 0;
+        written.clear();
+    }
+    ResultRecord numbered = record;
+    numbered.number = number + 1;
+    const QByteArray line = resultsCsvLine(numbered, chain);
+    if (!writer.appendLine(line))
         return false;
-    return writer.appendLine(resultsCsvLine(record));
+    written = line;
+    size += line.size();
+    number = numbered.number;
+    chain = line.mid(line.size() - 65, 64);
+    return true;
 }
 
 } // namespace inspection

@@ -4,7 +4,10 @@
 // (defaultResultsFolder()), named after the local time of its first result and created
 // by that result, never replacing a file (-2, -3, ... on a clash). Each row is handed
 // to the kernel before append() returns, so the caller shows a result only once it is
-// on disk. QtCore only; used by one thread.
+// on disk. Rows are numbered 1, 2, 3 ... in their file and chained (see
+// results/resultsformat.h): each continues the chain of the last row on disk. When that
+// row is no longer the one written (the file was edited or cut meanwhile), the file is
+// not appended to: a new one is started. QtCore only; used by one thread.
 
 #include "export/durablecsvwriter.h"
 #include "inspection/resultsformat.h"
@@ -23,14 +26,28 @@ public:
     QString filePath() const { return writer.filePath(); }
     QString errorString() const { return writer.errorString(); }
 
-    // Writes one row (creating the file with the first). False when the file could not
-    // be created or written (errorString() says why); the next append tries again,
-    // with a new file when the old one was closed by the failure.
+    // Writes one row (creating the file with the first), numbered after the file's last
+    // row whatever record.number says. False when the file could not be created or
+    // written (errorString() says why); the next append tries again, with a new file
+    // when the old one was closed by the failure.
     bool append(const ResultRecord &record);
 
+    // The line the last append() wrote, '\n' included.
+    QByteArray lastLine() const { return written; }
+    // The file the last append() left because its last row was not the one written;
+    // empty when it continued its file.
+    QString leftFile() const { return left; }
+
 private:
+    bool lastRowOnDisk() const;
+
     QString resultsFolder;
     DurableCsvWriter writer;
+    QByteArray chain;   // of the last row written
+    QByteArray written; // the last row written
+    qint64 size = 0;    // of the file, as written
+    int number = 0;     // of the last row written
+    QString left;
 };
 
 } // namespace inspection

@@ -1,24 +1,12 @@
 #include "publish/publishmessage.h"
 
+#include "results/resultsformat.h"
+
 #include <QRegularExpression>
-#include <QSet>
 
 #include <cstdio>
 
 namespace {
-
-// The columns of our CSV files that hold figures.
-bool isFigureColumn(const QString &name)
-{
-    static const QSet<QString> figures{
-        QStringLiteral("number"),        QStringLiteral("ohms"),
-        QStringLiteral("low_ohms"),      QStringLiteral("high_ohms"),
-        QStringLiteral("samples"),       QStringLiteral("std_ohms"),
-        QStringLiteral("slope_ohms_per_s"), QStringLiteral("zero_ohms"),
-        QStringLiteral("temperature_c"), QStringLiteral("alpha_per_c"),
-        QStringLiteral("reference_c")};
-    return figures.contains(name);
-}
 
 void appendMember(QByteArray &out, const QString &name, const QByteArray &value)
 {
@@ -111,7 +99,7 @@ QByteArray rowMessage(const QStringList &columns, const QStringList &fields,
     QByteArray out("{");
     for (int i = 0; i < columns.size(); ++i) {
         const QString value = i < fields.size() ? fields.at(i) : QString();
-        if (isFigureColumn(columns.at(i)))
+        if (results::isFigureColumn(columns.at(i)))
             appendMember(out, columns.at(i), isJsonNumber(value) ? value.toLatin1() : QByteArray("null"));
         else if (i >= fields.size())
             appendMember(out, columns.at(i), "null");

@@ -1,9 +1,11 @@
 // micro-ohm-meter-report: `micro-ohm-meter-cli report RESULTS.csv --output REPORT.pdf
-// [--title TEXT]`. The logger hands the report command over to this program with its
-// arguments unchanged, so its messages carry the logger's name. It needs no instrument
-// and no display: Qt draws the PDF on the offscreen platform.
+// [--title TEXT]` and `micro-ohm-meter-cli verify FILE...`. The logger hands these
+// commands over to this program with its arguments unchanged, so its messages carry the
+// logger's name. It needs no instrument and no display: Qt draws the PDF on the
+// offscreen platform.
 
 #include "report/reportwriter.h"
+#include "results/resultsformat.h"
 #include "version.h"
 
 #include <QCommandLineParser>
@@ -15,7 +17,8 @@ namespace {
 
 const char ProgramName[] = "micro-ohm-meter-cli";
 
-enum Status { Success = 0, Failure = 1, UsageError = 2 };
+// As the logger's: 9 is a results file refused by its checks (a row that does not verify).
+enum Status { Success = 0, Failure = 1, UsageError = 2, NotVerified = 9 };
 
 void say(const QString &message)
 {
@@ -30,6 +33,45 @@ void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtFatalMsg || type == QtCriticalMsg)
         say(message);
+}
+
+void print(const QString &message)
+{
+    const QByteArray line = message.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+}
+
+// verify: every file read with every check of the results format. An intact file gives
+// its rows and its chain head; a refused one the first line that does not verify.
+int verify(const QStringList &paths, const report::Texts &tx)
+{
+    int status = Success;
+    for (const QString &path : paths) {
+        results::File file;
+        results::Problem problem;
+        if (!results::readFile(path, file, problem, [&tx](const char *source) { return tx(source); })) {
+            if (problem.line > 0) {
+                say(tx(QT_TRANSLATE_NOOP("Report", "%1 第 %2 行：%3")).arg(path).arg(problem.line).arg(problem.message));
+                status = NotVerified;
+            } else {
+                say(tx(QT_TRANSLATE_NOOP("Report", "无法读取 %1：%2")).arg(path, problem.message));
+                if (status == Success)
+                    status = Failure;
+            }
+            continue;
+        }
+        if (file.format == 1)
+            print(tx(QT_TRANSLATE_NOOP("Report", "%1：格式 1，%2 行，没有链值，无法验证"))
+                          .arg(path)
+                          .arg(file.rows.size()));
+        else
+            print(tx(QT_TRANSLATE_NOOP("Report", "%1：%2 行，已验证，链头 %3"))
+                          .arg(path)
+                          .arg(file.rows.size())
+                          .arg(QString::fromLatin1(file.chainHead)));
+    }
+    std::fflush(stdout);
+    return status;
 }
 
 } // namespace
@@ -63,6 +105,7 @@ int main(int argc, char *argv[])
         say(message);
         say(tx(QT_TRANSLATE_NOOP("Report", "用法：%1 report RESULTS.csv --output REPORT.pdf [--title TEXT]"))
                     .arg(QLatin1String(ProgramName)));
+        say(tx(QT_TRANSLATE_NOOP("Report", "或：%1 verify RESULTS.csv...")).arg(QLatin1String(ProgramName)));
         return UsageError;
     };
     if (!parser.parse(QCoreApplication::arguments()))
@@ -73,6 +116,14 @@ int main(int argc, char *argv[])
         return Success;
     }
     QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty() && positional.first() == QLatin1String("verify")) {
+        positional.removeFirst();
+        if (parser.isSet(outputOption) || parser.isSet(titleOption))
+            return usage(tx(QT_TRANSLATE_NOOP("Report", "verify 只接受结果文件，不接受选项")));
+        if (positional.isEmpty())
+            return usage(tx(QT_TRANSLATE_NOOP("Report", "verify 需要至少一个结果文件")));
+        return verify(positional, tx);
+    }
     if (!positional.isEmpty() && positional.first() == QLatin1String("report"))
         positional.removeFirst();
     if (positional.size() != 1)
@@ -85,9 +136,10 @@ int main(int argc, char *argv[])
     options.language = tx.language();
     options.replace = false;
     QString error;
-    if (!report::writeReport(positional.first(), parser.value(outputOption), options, error)) {
+    bool refused = false;
+    if (!report::writeReport(positional.first(), parser.value(outputOption), options, error, &refused)) {
         say(error);
-        return Failure;
+        return refused ? NotVerified : Failure;
     }
     return Success;
 }

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,10 +44,42 @@ constexpr double NumberChartHeight = 100;
 constexpr double SecondTableTop = 122;
 // The captions of the first page's lines.
 constexpr double LabelWidth = 46;
+// The rows of each column of the summary.
+constexpr int SummaryRows = 7;
+// The signature block at the end: a caption and two lines to sign and date.
+constexpr double SignatureHeight = 40;
 
 int rowsBelow(double top)
 {
     return int(std::floor((TableBottom - (top + CaptionHeight + HeaderHeight)) / RowHeight + 1e-9));
+}
+
+// The pages of a report: the first, the second with the start of the table, as many
+// more as the table needs, and the signature block below the table's end, or on a page
+// of its own when it does not fit there.
+struct Layout {
+    int tablePages = 2;
+    double tableEnd = 0; // on the last table page
+    bool signatureOnOwnPage = false;
+    int pages = 2;
+};
+
+Layout layoutFor(int resultCount)
+{
+    Layout layout;
+    const int onSecond = rowsBelow(SecondTableTop);
+    const int perPage = rowsBelow(Margin);
+    if (resultCount <= onSecond) {
+        layout.tableEnd = SecondTableTop + CaptionHeight + HeaderHeight + resultCount * RowHeight;
+    } else {
+        const int rest = resultCount - onSecond;
+        const int more = (rest + perPage - 1) / perPage;
+        layout.tablePages = 2 + more;
+        layout.tableEnd = Margin + CaptionHeight + HeaderHeight + (rest - (more - 1) * perPage) * RowHeight;
+    }
+    layout.signatureOnOwnPage = layout.tableEnd + SignatureHeight > TableBottom;
+    layout.pages = layout.tablePages + (layout.signatureOnOwnPage ? 1 : 0);
+    return layout;
 }
 
 const QColor PassColour(0x1b, 0x7f, 0x3a);
@@ -135,6 +168,8 @@ private:
     void histogram(const QRectF &area);
     void numberChart(const QRectF &area);
     void table(double top, int first, int count);
+    void signatures(double top);
+    QString limitsPair(double low, double high) const;
 
     QString ohms(double value, int lastDigit) const
     {
@@ -156,6 +191,14 @@ private:
 
 void ReportPainter::footer(int page)
 {
+    // A file with a row of the simulated instrument holds no measurement: every page
+    // says so at its top.
+    if (summary.simulated) {
+        p.setFont(font(11, true));
+        p.setPen(FailColour);
+        p.drawText(mmRect(Margin, 4, ContentWidth, 8), Qt::AlignCenter,
+                   tx(QT_TRANSLATE_NOOP("Report", "模拟仪器 — 不是测量结果")));
+    }
     p.setFont(font(8));
     p.setPen(Qt::darkGray);
     p.drawLine(QPointF(Margin * Mm, FooterTop * Mm), QPointF((PageWidth - Margin) * Mm, FooterTop * Mm));
@@ -198,17 +241,22 @@ double ReportPainter::section(double y, const QString &caption)
     return y + 8;
 }
 
+QString ReportPainter::limitsPair(double low, double high) const
+{
+    const int digits = summary.resolution;
+    if (std::isnan(low) && std::isnan(high))
+        return QString();
+    if (!std::isnan(low) && !std::isnan(high))
+        return ohms(low, std::min(digits, trend::figureLastDigit(low, 0) + 1)) + QStringLiteral(" ≤ R ≤ ")
+               + ohms(high, std::min(digits, trend::figureLastDigit(high, 0) + 1));
+    if (!std::isnan(low))
+        return QStringLiteral("R ≥ ") + ohms(low, std::min(digits, trend::figureLastDigit(low, 0) + 1));
+    return QStringLiteral("R ≤ ") + ohms(high, std::min(digits, trend::figureLastDigit(high, 0) + 1));
+}
+
 QString ReportPainter::limitsText() const
 {
-    const auto pair = [this](double low, double high) {
-        const int digits = summary.resolution;
-        if (!std::isnan(low) && !std::isnan(high))
-            return ohms(low, std::min(digits, trend::figureLastDigit(low, 0) + 1)) + QStringLiteral(" ≤ R ≤ ")
-                   + ohms(high, std::min(digits, trend::figureLastDigit(high, 0) + 1));
-        if (!std::isnan(low))
-            return QStringLiteral("R ≥ ") + ohms(low, std::min(digits, trend::figureLastDigit(low, 0) + 1));
-        return QStringLiteral("R ≤ ") + ohms(high, std::min(digits, trend::figureLastDigit(high, 0) + 1));
-    };
+    const auto pair = [this](double low, double high) { return limitsPair(low, high); };
     if (!summary.limitsChanged) {
         if (std::isnan(summary.lowOhms) && std::isnan(summary.highOhms))
             return tx(QT_TRANSLATE_NOOP("Report", "无（不判定）"));
@@ -259,6 +307,22 @@ void ReportPainter::firstPage()
     }
     p.drawText(mmRect(Margin + LabelWidth, y, ContentWidth - LabelWidth, 5), Qt::AlignLeft | Qt::AlignVCenter, sum);
     y += 5.8;
+    // The chain head: the last row's chain, which pins down every row of the file (see
+    // results/resultsformat.h); in full, in the same fixed-width font.
+    p.setFont(font(9, true));
+    p.drawText(mmRect(Margin, y, LabelWidth, 5), Qt::AlignLeft | Qt::AlignVCenter,
+               tx(QT_TRANSLATE_NOOP("Report", "链头")));
+    if (file.format == 1) {
+        p.setFont(font(9));
+        p.drawText(mmRect(Margin + LabelWidth, y, ContentWidth - LabelWidth, 5), Qt::AlignLeft | Qt::AlignVCenter,
+                   tx(QT_TRANSLATE_NOOP("Report", "格式 1：行未链接，无法验证")));
+    } else {
+        fixedWidth.setPointSizeF(6.5);
+        p.setFont(fixedWidth);
+        p.drawText(mmRect(Margin + LabelWidth, y, ContentWidth - LabelWidth, 5), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromLatin1(file.chainHead));
+    }
+    y += 5.8;
 
     y = section(y, tx(QT_TRANSLATE_NOOP("Report", "限值与规则")));
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "限值")), limitsText());
@@ -292,9 +356,17 @@ void ReportPainter::firstPage()
 
     y = section(y, tx(QT_TRANSLATE_NOOP("Report", "汇总")));
     summaryGrid(y);
-    y += 6 * 5 + 1;
+    y += SummaryRows * 5 + 1;
+    if (summary.parts > 0)
+        y = line(y, tx(QT_TRANSLATE_NOOP("Report", "零件数")),
+                 tx(QT_TRANSLATE_NOOP("Report", "%1 个：PASS %2，FAIL %3，INCOMPLETE %4"))
+                         .arg(summary.parts)
+                         .arg(summary.partPass)
+                         .arg(summary.partFail)
+                         .arg(summary.partIncomplete));
     y = paragraph(y,
-                  tx(QT_TRANSLATE_NOOP("Report", "合格率 = PASS / 已判定的结果。统计值取自按规则采集到的 %1 个值"
+                  tx(QT_TRANSLATE_NOOP("Report", "结果数 = PASS + FAIL-LO + FAIL-HI + UNSTABLE + 未判定（NONE，无限值）。"
+                                                 "合格率 = PASS / 已判定的结果（不含未判定）。统计值取自按规则采集到的 %1 个值"
                                                  "（OL 没有值；UNSTABLE 不是采集到的值）。"))
                           .arg(summary.values),
                   8);
@@ -313,6 +385,7 @@ void ReportPainter::summaryGrid(double top)
         {QStringLiteral("FAIL-LO"), count(summary.failLow)},
         {QStringLiteral("FAIL-HI"), count(summary.failHigh)},
         {QStringLiteral("UNSTABLE"), count(summary.unstable)},
+        {tx(QT_TRANSLATE_NOOP("Report", "未判定")), count(summary.notJudged)},
         {tx(QT_TRANSLATE_NOOP("Report", "合格率")),
          std::isfinite(summary.yieldPercent) ? fixed(summary.yieldPercent, 1) + QStringLiteral(" %") : dash}};
     const QVector<QPair<QString, QString>> right{
@@ -364,7 +437,7 @@ void ReportPainter::histogram(const QRectF &area)
 {
     std::vector<double> values;
     for (const Result &r : file.results)
-        if (r.outcome != Outcome::Unstable && !std::isnan(r.ohms))
+        if (r.verdict != Outcome::Unstable && !std::isnan(r.ohms))
             values.push_back(r.ohms);
     const QRectF plot = area.adjusted(14 * Mm, 8 * Mm, -4 * Mm, -10 * Mm);
     p.setFont(font(8));
@@ -458,7 +531,7 @@ void ReportPainter::numberChart(const QRectF &area)
     const QRectF plot = area.adjusted(16 * Mm, 10 * Mm, -4 * Mm, -9 * Mm);
     p.setFont(font(8));
     double lo = NAN, hi = NAN;
-    int firstNumber = 0, lastNumber = 0;
+    qint64 firstNumber = 0, lastNumber = 0;
     for (const Result &r : results) {
         firstNumber = firstNumber == 0 ? r.number : std::min(firstNumber, r.number);
         lastNumber = std::max(lastNumber, r.number);
@@ -514,9 +587,9 @@ void ReportPainter::numberChart(const QRectF &area)
     const double r = std::clamp(plot.width() / (nTo - nFrom) * 0.3, 0.25 * Mm, 0.9 * Mm);
     p.setPen(Qt::NoPen);
     for (const Result &result : results) {
-        const QColor colour = result.outcome == Outcome::Pass       ? PassColour
-                              : result.outcome == Outcome::Unstable ? UnstableColour
-                              : result.outcome == Outcome::NotJudged ? BarColour
+        const QColor colour = result.verdict == Outcome::Pass       ? PassColour
+                              : result.verdict == Outcome::Unstable ? UnstableColour
+                              : result.verdict == Outcome::NotJudged ? BarColour
                                                                      : FailColour;
         p.setBrush(colour);
         const double x = xOf(result.number);
@@ -539,10 +612,16 @@ void ReportPainter::numberChart(const QRectF &area)
 
 void ReportPainter::table(double top, int first, int count)
 {
-    static const double widths[] = {16, 52, 44, 22, 26, 20};
+    // The limits beside each result when they changed during the run.
+    const bool withLimits = summary.limitsChanged;
+    static const double plainWidths[] = {16, 52, 44, 22, 26, 20};
+    static const double limitWidths[] = {14, 50, 26, 14, 22, 18, 36};
+    const double *widths = withLimits ? limitWidths : plainWidths;
+    const int columns = withLimits ? 7 : 6;
     const QString headers[] = {tx(QT_TRANSLATE_NOOP("Report", "编号")), tx(QT_TRANSLATE_NOOP("Report", "时间")),
                                tx(QT_TRANSLATE_NOOP("Report", "零件")), tx(QT_TRANSLATE_NOOP("Report", "测点")),
-                               tx(QT_TRANSLATE_NOOP("Report", "读数")), tx(QT_TRANSLATE_NOOP("Report", "判定"))};
+                               tx(QT_TRANSLATE_NOOP("Report", "读数")), tx(QT_TRANSLATE_NOOP("Report", "判定")),
+                               tx(QT_TRANSLATE_NOOP("Report", "限值"))};
     p.setFont(font(11, true));
     p.drawText(mmRect(Margin, top, ContentWidth, CaptionHeight), Qt::AlignLeft | Qt::AlignVCenter,
                tx(QT_TRANSLATE_NOOP("Report", "全部结果")));
@@ -550,7 +629,7 @@ void ReportPainter::table(double top, int first, int count)
     p.setFont(font(8, true));
     p.fillRect(mmRect(Margin, y, ContentWidth, HeaderHeight), QColor(0xe8, 0xe8, 0xe8));
     double x = Margin;
-    for (int c = 0; c < 6; ++c) {
+    for (int c = 0; c < columns; ++c) {
         p.drawText(mmRect(x + 1, y, widths[c] - 2, HeaderHeight), Qt::AlignLeft | Qt::AlignVCenter, headers[c]);
         x += widths[c];
     }
@@ -559,26 +638,29 @@ void ReportPainter::table(double top, int first, int count)
     p.setFont(cellFont);
     // Drawn at a baseline, not in a rectangle with alignment: a table of thousands of
     // cells costs the text's shaping and little else. Only the free texts (part, point)
-    // can be too wide for their column and are elided.
+    // and the limits can be too wide for their column and are elided.
     const QFontMetricsF metrics(cellFont, p.device());
     const double baseline = (RowHeight * Mm + metrics.ascent() - metrics.descent()) / 2;
     for (int i = first; i < first + count; ++i) {
         const Result &r = file.results[i];
         if ((i - first) % 2 == 1)
             p.fillRect(mmRect(Margin, y, ContentWidth, RowHeight), QColor(0xf5, 0xf5, 0xf5));
-        const QString cells[] = {QString::number(r.number), r.time, r.dut, r.point, r.reading, r.verdict};
+        const QString cells[] = {QString::number(r.number), r.time, r.dut, r.point, r.reading,
+                                 outcomeWord(r.verdict), withLimits ? limitsPair(r.lowOhms, r.highOhms) : QString()};
         x = Margin;
-        for (int c = 0; c < 6; ++c) {
-            const QColor colour = c == 5 && (r.outcome == Outcome::FailLow || r.outcome == Outcome::FailHigh)
-                                          ? FailColour
-                                  : c == 5 && r.outcome == Outcome::Unstable ? UnstableColour
+        for (int c = 0; c < columns; ++c) {
+            const bool failed = r.verdict == Outcome::FailLow || r.verdict == Outcome::FailHigh
+                                || r.verdict == Outcome::Fail;
+            const QColor colour = c == 5 && failed                                ? FailColour
+                                  : c == 5 && r.verdict == Outcome::Unstable ? UnstableColour
                                                                              : QColor(Qt::black);
             if (p.pen().color() != colour)
                 p.setPen(colour);
             const QString &cell = cells[c];
             if (!cell.isEmpty())
                 p.drawText(QPointF((x + 1) * Mm, y * Mm + baseline),
-                           c == 2 || c == 3 ? metrics.elidedText(cell, Qt::ElideRight, (widths[c] - 2) * Mm) : cell);
+                           c == 2 || c == 3 || c == 6 ? metrics.elidedText(cell, Qt::ElideRight, (widths[c] - 2) * Mm)
+                                                      : cell);
             x += widths[c];
         }
         y += RowHeight;
@@ -586,8 +668,28 @@ void ReportPainter::table(double top, int first, int count)
     p.setPen(Qt::black);
 }
 
+// Two people sign the report, each with the date: who prepared it and who approved it.
+void ReportPainter::signatures(double top)
+{
+    double y = section(top, tx(QT_TRANSLATE_NOOP("Report", "签字")));
+    const QString who[] = {tx(QT_TRANSLATE_NOOP("Report", "编制人")), tx(QT_TRANSLATE_NOOP("Report", "批准人"))};
+    const double half = ContentWidth / 2;
+    for (int column = 0; column < 2; ++column) {
+        const double x = Margin + column * half;
+        for (int k = 0; k < 2; ++k) {
+            const double lineY = y + 10 + k * 12;
+            p.setFont(font(9, true));
+            p.drawText(mmRect(x, lineY - 5, 28, 5), Qt::AlignLeft | Qt::AlignBottom,
+                       k == 0 ? who[column] : tx(QT_TRANSLATE_NOOP("Report", "日期")));
+            p.setPen(QPen(Qt::black, 0.2 * Mm));
+            p.drawLine(QPointF((x + 28) * Mm, lineY * Mm), QPointF((x + half - 8) * Mm, lineY * Mm));
+        }
+    }
+}
+
 bool ReportPainter::draw(QPdfWriter &writer)
 {
+    const Layout layout = layoutFor(file.results.size());
     firstPage();
     footer(1);
 
@@ -597,15 +699,26 @@ bool ReportPainter::draw(QPdfWriter &writer)
     const int total = file.results.size();
     int next = std::min(total, rowsBelow(SecondTableTop));
     table(SecondTableTop, 0, next);
-    footer(2);
-    for (int page = 3; page <= pages; ++page) {
+    int page = 2;
+    for (; page < layout.tablePages; ) {
+        footer(page);
         if (!writer.newPage())
             return false;
+        ++page;
         const int count = std::min(total - next, rowsBelow(Margin));
         table(Margin, next, count);
         next += count;
-        footer(page);
     }
+    if (layout.signatureOnOwnPage) {
+        footer(page);
+        if (!writer.newPage())
+            return false;
+        ++page;
+        signatures(Margin);
+    } else {
+        signatures(layout.tableEnd);
+    }
+    footer(page);
     return true;
 }
 
@@ -613,10 +726,26 @@ bool ReportPainter::draw(QPdfWriter &writer)
 
 int reportPageCount(int resultCount)
 {
-    const int onSecond = rowsBelow(SecondTableTop);
-    const int perPage = rowsBelow(Margin);
-    const int rest = std::max(0, resultCount - onSecond);
-    return 2 + (rest + perPage - 1) / perPage;
+    return layoutFor(resultCount).pages;
+}
+
+// The process's umask, read without changing it (Linux 4.7 and later); set and set back
+// on older kernels.
+static mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
 }
 
 // Qt's PDF engine keeps the fonts it embeds in a QHash and writes them in the hash's
@@ -654,12 +783,17 @@ bool writeReportPdf(const ResultsFile &file, QIODevice *device, const ReportOpti
     return painter.end() && drawn;
 }
 
-bool writeReport(const QString &resultsPath, const QString &pdfPath, const ReportOptions &options, QString &error)
+bool writeReport(const QString &resultsPath, const QString &pdfPath, const ReportOptions &options, QString &error,
+                 bool *refused)
 {
     const Texts tx(options.language);
     ResultsFile file;
     ReadError readError;
+    if (refused)
+        *refused = false;
     if (!readResultsFile(resultsPath, file, readError, tx)) {
+        if (refused)
+            *refused = readError.line > 0;
         error = readError.line > 0
                         ? tx(QT_TRANSLATE_NOOP("Report", "%1 第 %2 行：%3"))
                                   .arg(resultsPath)
@@ -692,7 +826,10 @@ bool writeReport(const QString &resultsPath, const QString &pdfPath, const Repor
         error = tx(QT_TRANSLATE_NOOP("Report", "无法创建 %1：%2")).arg(pdfPath, out.errorString());
         return false;
     }
-    if (!writeReportPdf(file, &out, options) || !out.flush() || ::fsync(out.handle()) != 0) {
+    // A temporary file is made 0600; the report is a file like any other the program
+    // makes, 0666 less the umask.
+    if (!writeReportPdf(file, &out, options) || !out.flush() || ::fchmod(out.handle(), 0666 & ~currentUmask()) != 0
+        || ::fsync(out.handle()) != 0) {
         error = tx(QT_TRANSLATE_NOOP("Report", "无法写入 %1：%2")).arg(pdfPath, out.errorString());
         return false;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The PDF report of a results file: what was measured, against which limits, by which
-// decision and capture rules, with which corrections, by whom, from which file (its
-// SHA-256), the summary, a histogram, the results against their number and every result
-// in a table. QtGui (QPdfWriter, QPainter); needs a QGuiApplication.
+// decision and capture rules, with which corrections, by whom, on which instrument, from
+// which file (its SHA-256 and its chain head), the summary, a histogram, the results
+// against their number, every result in a table and a block for two signatures. A file
+// of the simulated instrument is marked so on every page. QtGui (QPdfWriter, QPainter);
+// needs a QGuiApplication.
 //
 // The same results file gives the same PDF bytes except the creation date in the
 // document's information, so a report can be made again and compared.
@@ -26,7 +28,11 @@ struct ReportOptions {
 // Reads `resultsPath` strictly and writes the report to `pdfPath` (the file appears
 // whole or not at all; an existing one is replaced only with `options.replace`). False with `error` in the report's
 // language, the line included when the results file is refused; nothing is written then.
-bool writeReport(const QString &resultsPath, const QString &pdfPath, const ReportOptions &options, QString &error);
+// `refused`, when given, tells a results file refused by its checks (a row that does not
+// verify or does not agree with itself: the line is in `error`) from every other failure.
+// A new file (not replacing one) gets the mode every new file gets (0666 less the umask).
+bool writeReport(const QString &resultsPath, const QString &pdfPath, const ReportOptions &options, QString &error,
+                 bool *refused = nullptr);
 
 // The report of a file already read, into `device` (opened for writing by the caller).
 bool writeReportPdf(const ResultsFile &file, QIODevice *device, const ReportOptions &options);

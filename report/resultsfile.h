@@ -1,75 +1,50 @@
 #pragma once
-// The results file of the inspection window and of the logger's capture command, read
-// back strictly for a report: the exact header, then one row per result, RFC 4180 as the
-// session log writes it. A file with another header or a row that is not a result is
-// refused with the number of its line; the report is made from whole files only.
-//
-// The summary (counts, yield, mean, deviation, extremes, Cp, Cpk) and the file's SHA-256
-// come from here too. QtCore only.
+// The results file read for a report (the reader and its checks are the results
+// format's, results/resultsformat.h): every row verified and checked, or the file is
+// refused with the number of its line. The summary (counts, yield, mean, deviation,
+// extremes, Cp, Cpk) comes from here. QtCore only.
+
+#include "report/reporttexts.h"
+#include "results/resultsformat.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <QVector>
-
-#include "report/reporttexts.h"
 
 #include <cstdint>
 
 namespace report {
 
-// "number,time,...,program" without the line end.
-QByteArray resultsHeader();
-
-// What the verdict field says.
-enum class Outcome { Pass, FailLow, FailHigh, Unstable, NotJudged };
-
-// One result. Numbers that the row leaves empty are NaN.
-struct Result {
-    int number = 0;
-    QString time;      // as written: 2026-12-16T10:15:02.123+08:00
-    QString dut;
-    QString point;
-    QString operatorName;
-    QString reading;   // as the table showed it: "10.070mΩ", "OL", or empty
-    double ohms = 0;   // NaN without a value (OL, or nothing captured)
-    Outcome outcome = Outcome::NotJudged;
-    QString verdict;   // the field as written ("PASS", "—", ...)
-    double lowOhms = 0;
-    double highOhms = 0;
-    int samples = 0;   // 0 when empty
-    double stdOhms = 0;
-    double slopeOhmsPerSecond = 0;
-    double zeroOhms = 0;
-    double temperatureC = 0;
-    double alphaPerC = 0;
-    double referenceC = 0;
-    QString instrument;
-    QString program;
-};
+using Result = results::Row;
+using Outcome = results::Verdict;
 
 struct ResultsFile {
     QString path;
-    QByteArray sha256; // lower-case hex, as sha256sum prints it
+    int format = 2;
+    QByteArray sha256;    // lower-case hex, as sha256sum prints it
+    QByteArray chainHead; // the last row's chain; empty in format 1
     QVector<Result> results;
 };
 
 // Reads `path`. False with `error` (the line and the reason, in the words of `tx`) when
-// the file cannot be read or is not a results file; `file` is then left as it was.
-struct ReadError {
-    int line = 0;       // 0: the file itself (cannot be opened, too large)
-    QString message;
-};
+// the file cannot be read, is not a results file or a row does not verify; `file` is
+// then left as it was.
+using ReadError = results::Problem;
 bool readResultsFile(const QString &path, ResultsFile &file, ReadError &error, const Texts &tx);
 
-// The figures of a report.
+// The figures of a report. The verdict counts and the figures are over the points (one
+// captured result each); the parts of a test plan are counted apart.
 struct Summary {
-    std::int64_t count = 0;
+    std::int64_t count = 0; // points; count = pass + failLow + failHigh + unstable + notJudged
     std::int64_t pass = 0;
     std::int64_t failLow = 0;
     std::int64_t failHigh = 0;
     std::int64_t unstable = 0;
     std::int64_t notJudged = 0;
+    std::int64_t parts = 0; // parts = partPass + partFail + partIncomplete
+    std::int64_t partPass = 0;
+    std::int64_t partFail = 0;
+    std::int64_t partIncomplete = 0;
     // PASS as a percentage of the judged results (the four verdicts); NaN when none.
     double yieldPercent = 0;
     // Over the results with a value that were captured by the rule (UNSTABLE results
@@ -87,6 +62,8 @@ struct Summary {
     double cpk = 0;
     // The power of ten of the finest digit of the readings (see trend::resolutionExponent).
     int resolution = 0;
+    // A row whose instrument is the simulated one: nothing in the file was measured.
+    bool simulated = false;
 };
 Summary summarize(const QVector<Result> &results);
 

@@ -16,11 +16,13 @@
             直到收到 SIGINT/SIGTERM 为止
   report    由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]
   capture   按捕获规则取一个被测件的稳定读数并判定：输出结果表头和一行
+  verify    验证结果文件：verify FILE...，每个完好的文件输出行数和链头
 
 退出状态：0 成功（capture：合格或未设限值），1 其他错误，2 用法错误，
 3 没有找到仪器或没有仪器应答（或 --device 不是 hidraw 设备节点），4 权限不足，
 5 运行中连接中断（包括连续 10 个样本失败），6 仪器正被另一个程序使用，
-7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE）。</source>
+7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE），
+9 verify、report：结果文件中有一行未通过验证（被改动、删除、插入或调换的行），已指出该行。</source>
         <translation>Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.
 
 Commands:
@@ -35,13 +37,16 @@ Commands:
   report    the PDF report of a results file: report RESULTS.csv --output REPORT.pdf [--title TEXT]
   capture   the stable reading of one part by the capture rule, judged: the
             results header and one row
+  verify    checks results files: verify FILE..., the rows and the chain head
+            of every intact file
 
 Exit status: 0 success (capture: PASS or no limits), 1 other failure, 2 usage
 error, 3 no instrument found, none answers or --device is not a hidraw node,
 4 permission denied, 5 link lost during the run (ten failed samples in a row
 included), 6 the instrument is in use by another program, 7 capture judged
 FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
-(UNSTABLE).</translation>
+(UNSTABLE), 9 verify, report: a row of the results file does not verify (a
+row edited, removed, inserted or reordered); the line is named.</translation>
     </message>
     <message>
         <source>log、download、capture：在 --output 文件已有的行之后继续写入，行号接着编。</source>
@@ -541,6 +546,14 @@ Test plans:
     <message>
         <source>仪器的存储中已没有 %1 上次下载的 %2 条记录；追加全部 %3 条记录</source>
         <translation>the instrument&apos;s memory no longer holds the %2 records of the last download in %1; all %3 records appended</translation>
+    </message>
+    <message>
+        <source>无法追加到 %1：第 %2 行未通过验证：%3</source>
+        <translation>cannot append to %1: line %2 does not verify: %3</translation>
+    </message>
+    <message>
+        <source>无法追加到 %1：这是格式 1 的结果文件（行未链接），请把新结果写入新文件</source>
+        <translation>cannot append to %1: it is a format-1 results file (rows not chained); write new results to a new file</translation>
     </message>
 </context>
 <context>
@@ -1266,8 +1279,8 @@ Test plans:
         <translation>Verdict</translation>
     </message>
     <message>
-        <source>判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 —</source>
-        <translation>verdict “%1” is not PASS, FAIL-LO, FAIL-HI, UNSTABLE or —</translation>
+        <source>判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 NONE</source>
+        <translation>verdict “%1” is not PASS, FAIL-LO, FAIL-HI, UNSTABLE or NONE</translation>
     </message>
     <message>
         <source>判定规则</source>
@@ -1278,8 +1291,8 @@ Test plans:
         <translation>Yield</translation>
     </message>
     <message>
-        <source>合格率 = PASS / 已判定的结果。统计值取自按规则采集到的 %1 个值（OL 没有值；UNSTABLE 不是采集到的值）。</source>
-        <translation>Yield = PASS / judged results. The statistics are over the %1 values captured by the rule (OL has no value; UNSTABLE is no captured value).</translation>
+        <source>结果数 = PASS + FAIL-LO + FAIL-HI + UNSTABLE + 未判定（NONE，无限值）。合格率 = PASS / 已判定的结果（不含未判定）。统计值取自按规则采集到的 %1 个值（OL 没有值；UNSTABLE 不是采集到的值）。</source>
+        <translation>Results = PASS + FAIL-LO + FAIL-HI + UNSTABLE + Not judged (NONE: no limits). Yield = PASS / judged results (the not judged left out). The statistics are over the %1 values captured by the rule (OL has no value; UNSTABLE is no captured value).</translation>
     </message>
     <message>
         <source>字段 %1（%2）“%3”不是数值</source>
@@ -1476,6 +1489,110 @@ Test plans:
     <message>
         <source>零件</source>
         <translation>Part</translation>
+    </message>
+    <message>
+        <source>零件数</source>
+        <translation>Parts</translation>
+    </message>
+    <message>
+        <source>%1 个：PASS %2，FAIL %3，INCOMPLETE %4</source>
+        <translation>%1: PASS %2, FAIL %3, INCOMPLETE %4</translation>
+    </message>
+    <message>
+        <source>%1：%2 行，已验证，链头 %3</source>
+        <translation>%1: %2 rows verified, chain head %3</translation>
+    </message>
+    <message>
+        <source>%1：格式 1，%2 行，没有链值，无法验证</source>
+        <translation>%1: format 1, %2 rows: no chain, cannot be verified</translation>
+    </message>
+    <message>
+        <source>verify 只接受结果文件，不接受选项</source>
+        <translation>verify takes results files only, no options</translation>
+    </message>
+    <message>
+        <source>verify 需要至少一个结果文件</source>
+        <translation>verify needs at least one results file</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>判定应为 %1，而不是 %2</source>
+        <translation>the verdict should be %1, not %2</translation>
+    </message>
+    <message>
+        <source>或：%1 verify RESULTS.csv...</source>
+        <translation>or: %1 verify RESULTS.csv...</translation>
+    </message>
+    <message>
+        <source>批准人</source>
+        <translation>Approved by</translation>
+    </message>
+    <message>
+        <source>编制人</source>
+        <translation>Prepared by</translation>
+    </message>
+    <message>
+        <source>签字</source>
+        <translation>Signatures</translation>
+    </message>
+    <message>
+        <source>方案“%1”与其 SHA-256“%2”不配套</source>
+        <translation>plan “%1” and its SHA-256 “%2” do not go together</translation>
+    </message>
+    <message>
+        <source>时间早于上一行</source>
+        <translation>the time is earlier than the row before</translation>
+    </message>
+    <message>
+        <source>未判定</source>
+        <translation>Not judged</translation>
+    </message>
+    <message>
+        <source>格式 1：行未链接，无法验证</source>
+        <translation>format 1: rows not chained, cannot be verified</translation>
+    </message>
+    <message>
+        <source>模拟仪器 — 不是测量结果</source>
+        <translation>SIMULATED INSTRUMENT — NOT A MEASUREMENT</translation>
+    </message>
+    <message>
+        <source>类型“%1”不是 point 或 part</source>
+        <translation>kind “%1” is not point or part</translation>
+    </message>
+    <message>
+        <source>编号应为 %1，而不是 %2</source>
+        <translation>the number should be %1, not %2</translation>
+    </message>
+    <message>
+        <source>链值不符：此行或它之前的行被改动、删除、插入或调换过</source>
+        <translation>the chain does not verify: this row or one before it was edited, removed, inserted or reordered</translation>
+    </message>
+    <message>
+        <source>链头</source>
+        <translation>Chain head</translation>
+    </message>
+    <message>
+        <source>限值为负数或下限大于上限</source>
+        <translation>a limit is negative or the low limit is above the high one</translation>
+    </message>
+    <message>
+        <source>零件判定“%1”与它的 %2 个测点不符</source>
+        <translation>part verdict %1 does not agree with its %2 points</translation>
+    </message>
+    <message>
+        <source>零件的判定“%1”不是 PASS、FAIL 或 INCOMPLETE</source>
+        <translation>part verdict “%1” is not PASS, FAIL or INCOMPLETE</translation>
+    </message>
+    <message>
+        <source>零件结果不应有读数</source>
+        <translation>a part row with a reading</translation>
+    </message>
+    <message>
+        <source>零件结果没有方案</source>
+        <translation>a part row without a plan</translation>
     </message>
 </context>
 <context>
@@ -1686,6 +1803,10 @@ Test plans:
 </context>
 <context>
     <name>InspectionWindow</name>
+    <message>
+        <source>%1 的最后一行已不是写入的那一行，不再续写；新结果文件：%2</source>
+        <translation>The last row of %1 is no longer the one written, so it is not continued; new results file: %2</translation>
+    </message>
     <message>
         <source>已中止</source>
         <translation>aborted</translation>

@@ -51,6 +51,10 @@ check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog|inspectio
 check_layer(plan "plan/*.cpp;plan/*.h" "\"(app|cli|realtime|storedrecords|export|report|publish|remote|device/instrumentlink|device/hid|sessionlog)/;\"inspection/inspectionwindow;\"trend/trend(window|pane);${widgets};<QtGui;<QGui;<qcustomplot")
 check_layer(belowplan "device/*.cpp;device/*.h;export/*.cpp;export/*.h;trend/trendstats.*;trend/trendseries.*;inspection/capturerule.*;inspection/results*;publish/*.cpp;publish/*.h;remote/*.cpp;remote/*.h" "\"plan/")
 
+# The results format sits on the protocol and the limits rule, below everything that reads or
+# writes results.
+check_layer(results "results/*.cpp;results/*.h" "\"(device/instrumentlink|device/hid|realtime|storedrecords|export|app|cli|report|inspection|publish|sessionlog)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui")
+
 if(failures)
   message(FATAL_ERROR "Includes that cross the layers upwards:${failures}")
 endif()

@@ -257,8 +257,9 @@ void TestCaptureRule::settingsBounds()
 void TestCaptureRule::resultsRow()
 {
     QCOMPARE(inspection::resultsCsvHeader(),
-             QByteArray("number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,std_ohms,"
-                        "slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program\n"));
+             QByteArray("number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,high_ohms,"
+                        "samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,"
+                        "instrument,program,chain\n"));
 
     // The settling window of the table above, judged against 12.3 ± 0.1 %.
     CaptureSettings settings;
@@ -278,20 +279,27 @@ void TestCaptureRule::resultsRow()
     record.capture = *capture;
     record.limits = trend::Limits::nominal(0.0123, 0.1);
     record.instrument = QStringLiteral("/dev/hidraw3");
-    QCOMPARE(inspection::resultsCsvLine(record),
-             QString::fromUtf8("7,2026-12-16T10:15:02.123+08:00,\"PACK-0042, rev \"\"B\"\"\",J1,李工,12.346mΩ,0.012346,"
-                               "FAIL-HI,0.0122877,0.0123123,5,0.000002345208,-0.0000026,,,,,/dev/hidraw3,"
-                               "micro-ohm-meter 1.1.0\n")
-                     .toUtf8());
+    const QByteArray previous(64, 'a');
+    const QByteArray body = QString::fromUtf8("7,2026-12-16T10:15:02.123+08:00,point,\"PACK-0042, rev \"\"B\"\"\",,,J1,李工,"
+                                              "12.346mΩ,0.012346,FAIL-HI,0.0122877,0.0123123,5,0.000002345208,-0.0000026,"
+                                              ",,,,/dev/hidraw3,micro-ohm-meter 1.1.0")
+                                    .toUtf8();
+    QCOMPARE(inspection::resultsCsvLine(record, previous), body + ',' + results::chainOf(previous, body) + '\n');
 
-    // UNSTABLE without a reading in its window, no limits, no point or operator.
+    // UNSTABLE without a reading in its window, no limits, no point or operator: NONE is
+    // for a stable result without limits only.
     inspection::ResultRecord empty;
     empty.number = 1;
     empty.time = record.time;
     empty.dut = QStringLiteral("X1");
     empty.instrument = QStringLiteral("/dev/hidraw3");
-    QCOMPARE(inspection::resultsCsvLine(empty),
-             QByteArray("1,2026-12-16T10:15:02.123+08:00,X1,,,,,UNSTABLE,,,0,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n"));
+    const QByteArray emptyBody = "1,2026-12-16T10:15:02.123+08:00,point,X1,,,,,,,UNSTABLE,,,0,,,,,,,/dev/hidraw3,"
+                                 "micro-ohm-meter 1.1.0";
+    QCOMPARE(inspection::resultsCsvLine(empty, results::firstChain()),
+             emptyBody + ',' + results::chainOf(results::firstChain(), emptyBody) + '\n');
+    inspection::ResultRecord unjudged = record;
+    unjudged.limits = trend::Limits();
+    QVERIFY(inspection::resultsCsvLine(unjudged, previous).contains(",12.346mΩ,0.012346,NONE,,,5,"));
 }
 
 QTEST_GUILESS_MAIN(TestCaptureRule)

@@ -3,6 +3,8 @@
 // scripts the live readings ("readings=" cycles through ReadingCodes, "probe" is an
 // operator touching parts: open, bounce, settle, hold, lift).
 
+#include "results/resultsformat.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,9 +14,9 @@ namespace {
 
 const QString SimulatedCli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli-simulated");
 
-const QByteArray ResultsHeader = "number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,"
-                                 "std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,"
-                                 "instrument,program";
+const QByteArray ResultsHeader = "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,"
+                                 "low_ohms,high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,"
+                                 "alpha_per_c,reference_c,instrument,program,chain";
 
 // ReadingCodes: value word low, high, decimals/unit, extend/divisor.
 const QByteArray M12_345 = "39303104"; // 12345 / 1000, 3 decimals, mΩ: 12.345mΩ
@@ -71,6 +73,8 @@ private slots:
     void instrumentColumn_data();
     void instrumentColumn();
     void toFile();
+    void appendRefused_data();
+    void appendRefused();
 };
 
 void TestCliCapture::exitStatuses_data()
@@ -91,7 +95,7 @@ void TestCliCapture::exitStatuses_data()
             << QByteArray("probe") << fast + QStringList{"--low", "12.0m", "--high", "12.4m", "--dut", "P-1"} << 0
             << "12.303mΩ" << "PASS" << 5;
     QTest::newRow("no limits: not judged, 0")
-            << steady << fast + QStringList{"--samples", "3"} << 0 << "12.345mΩ" << "—" << 3;
+            << steady << fast + QStringList{"--samples", "3"} << 0 << "12.345mΩ" << "NONE" << 3;
     QTest::newRow("on the low limit passes")
             << steady << fast + QStringList{"--samples", "3", "--low", "12.345m", "--high", "12.4m"} << 0
             << "12.345mΩ" << "PASS" << 3;
@@ -136,15 +140,18 @@ void TestCliCapture::exitStatuses()
     QCOMPARE(lines[0], ResultsHeader);
     QCOMPARE(lines[2], QByteArray());
     const QList<QByteArray> row = fields(lines[1]);
-    QCOMPARE(row.size(), 19);
+    QCOMPARE(row.size(), 23);
     QCOMPARE(row[0], QByteArray("1"));
+    QCOMPARE(row[2], QByteArray("point"));
     if (reading != QLatin1String("*"))
-        QCOMPARE(QString::fromUtf8(row[5]), reading);
-    QCOMPARE(QString::fromUtf8(row[7]), verdict);
-    QCOMPARE(row[10].toInt(), samples);
+        QCOMPARE(QString::fromUtf8(row[8]), reading);
+    QCOMPARE(QString::fromUtf8(row[10]), verdict);
+    QCOMPARE(row[13].toInt(), samples);
     // The simulated build says so, and names the instrument by its serial number.
-    QCOMPARE(row[17], QByteArray("simulated SN SIM-0001 (/dev/hidraw60)"));
-    QVERIFY(row[18].startsWith("micro-ohm-meter "));
+    QCOMPARE(row[20], QByteArray("simulated SN SIM-0001 (/dev/hidraw60)"));
+    QVERIFY(row[21].startsWith("micro-ohm-meter "));
+    // A row of its own file: chained to the header.
+    QCOMPARE(row[22], results::chainOf(results::firstChain(), lines[1].left(lines[1].lastIndexOf(','))));
 }
 
 void TestCliCapture::usageErrors_data()
@@ -228,29 +235,88 @@ void TestCliCapture::toFile()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], ResultsHeader);
     const QList<QByteArray> row = fields(lines[1]);
-    QCOMPARE(row.size(), 19);
-    QCOMPARE(row[2], QByteArray("A 7"));
-    QCOMPARE(row[3], QByteArray("J1"));
-    QCOMPARE(row[4], QByteArray("Wang"));
-    QCOMPARE(row[6], QByteArray("0.012345"));
+    QCOMPARE(row.size(), 23);
+    QCOMPARE(row[3], QByteArray("A 7"));
+    QCOMPARE(row[6], QByteArray("J1"));
+    QCOMPARE(row[7], QByteArray("Wang"));
+    QCOMPARE(row[9], QByteArray("0.012345"));
 
-    // The next part goes after it with --append, numbered on.
+    // The next part goes after it with --append, numbered on, its chain continuing the
+    // first row's: the file verifies as a whole.
     const Run appended = runCapture({"--interval", "100", "--samples", "3", "--dut", "A 8", "--output", path, "--append"},
                                     "readings=" + M12_345);
     QVERIFY2(appended.exitCode == 0, appended.err.constData());
     QVERIFY(file.seek(0));
-    const QList<QByteArray> both = file.readAll().split('\n');
+    const QByteArray twoRows = file.readAll();
+    const QList<QByteArray> both = twoRows.split('\n');
     QCOMPARE(both.size(), 4);
     QCOMPARE(both[0], ResultsHeader);
     QCOMPARE(both[1], lines[1]);
-    QCOMPARE(fields(both[2]).mid(0, 3), (QList<QByteArray>{"2", fields(both[2])[1], "A 8"}));
+    QCOMPARE(fields(both[2]).mid(0, 4), (QList<QByteArray>{"2", fields(both[2])[1], "point", "A 8"}));
+    results::File read;
+    results::Problem problem;
+    const auto asIs = [](const char *source) { return QString::fromUtf8(source); };
+    QVERIFY2(results::readFile(path, read, problem, asIs), qPrintable(problem.message));
+    QCOMPARE(read.rows.size(), 2);
+    QCOMPARE(read.chainHead, fields(both[2]).last());
 
     // Without --append an existing file is refused before any sample, and left as it is.
     const Run refused = runCapture({"--interval", "100", "--samples", "3", "--output", path}, "readings=" + M12_345);
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(refused.err.contains("--append"), refused.err.constData());
     QVERIFY(file.seek(0));
-    QCOMPARE(file.readAll().split('\n'), both);
+    QCOMPARE(file.readAll(), twoRows);
+}
+
+void TestCliCapture::appendRefused_data()
+{
+    QTest::addColumn<QByteArray>("existing"); // empty: two rows captured here, then edited
+    QTest::addColumn<QByteArray>("edit");
+    QTest::addColumn<QByteArray>("named");    // in the message
+
+    const QByteArray header1 = "number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,"
+                               "std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,"
+                               "instrument,program\n";
+    QTest::newRow("first format") << header1 + "1,2026-12-16T10:15:02.123+08:00,C-1,J1,op,10.070mΩ,0.01007,PASS,"
+                                                "0.0099,0.0101,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n"
+                                  << QByteArray() << QByteArray("format-1");
+    // The last row's verdict edited: its chain no longer verifies.
+    QTest::newRow("last verdict edited") << QByteArray() << QByteArray("verdict") << QByteArray("line 3 does not verify");
+    QTest::newRow("last row torn") << QByteArray() << QByteArray("torn") << QByteArray("line 3 does not verify");
+}
+
+void TestCliCapture::appendRefused()
+{
+    QFETCH(QByteArray, existing);
+    QFETCH(QByteArray, edit);
+    QFETCH(QByteArray, named);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("results.csv"));
+    const QStringList arguments{"--interval", "100", "--samples", "3", "--low", "12.0m", "--high", "12.4m",
+                                "--output", path, "--append"};
+    QFile file(path);
+    if (existing.isEmpty()) {
+        for (int run = 0; run < 2; ++run)
+            QCOMPARE(runCapture(arguments, "readings=" + M12_345).exitCode, 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        existing = file.readAll();
+        file.close();
+        QCOMPARE(existing.count(",PASS,"), 2);
+        if (edit == "verdict")
+            existing.replace(existing.lastIndexOf(",PASS,"), 6, ",FAIL-HI,");
+        else
+            existing.chop(20);
+    }
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(existing), qint64(existing.size()));
+    file.close();
+
+    const Run run = runCapture(arguments, "readings=" + M12_345);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(named), run.err.constData());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), existing);
 }
 
 QTEST_GUILESS_MAIN(TestCliCapture)

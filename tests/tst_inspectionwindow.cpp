@@ -7,6 +7,7 @@
 // nothing; the simulated build marks the window and its rows.
 
 #include "inspection/inspectionwindow.h"
+#include "results/resultsformat.h"
 #include "testsupport.h"
 
 #include <QSettings>
@@ -267,15 +268,17 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     QVERIFY(!path.isEmpty());
     QCOMPARE(fileWhenListed.size(), 3); // header, the row, and nothing after the last '\n'
     QCOMPARE(fileWhenListed[0],
-             QStringLiteral("number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,std_ohms,"
-                            "slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program"));
+             QStringLiteral("number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,"
+                            "high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,"
+                            "reference_c,instrument,program,chain"));
     const QStringList row1 = fileWhenListed[1].split(QLatin1Char(','));
-    QCOMPARE(row1.size(), 19);
+    QCOMPARE(row1.size(), 23);
     QCOMPARE(row1.mid(0, 1), QStringList{"1"});
-    QCOMPARE(row1.mid(2, 9), (QStringList{"PART-1", "J1", "Wang", "12.345mΩ", "0.012345", "PASS", "0.012", "0.0124", "3"}));
-    QCOMPARE(row1.mid(11, 2), (QStringList{"0", "0"}));
+    QCOMPARE(row1.mid(2, 12), (QStringList{"point", "PART-1", "", "", "J1", "Wang", "12.345mΩ", "0.012345", "PASS",
+                                           "0.012", "0.0124", "3"}));
+    QCOMPARE(row1.mid(14, 2), (QStringList{"0", "0"}));
     // The instrument by its serial number, with its node.
-    QCOMPARE(row1.mid(13, 5), (QStringList{"", "", "", "", "SN SIM-0001 (/dev/hidraw60)"}));
+    QCOMPARE(row1.mid(16, 5), (QStringList{"", "", "", "", "SN SIM-0001 (/dev/hidraw60)"}));
 
     // Still touching the same part, no id: nothing more.
     waitRows(6);
@@ -293,7 +296,14 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     const QStringList lines = fileLines(path);
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[2].startsWith(QStringLiteral("2,")));
-    QVERIFY(lines[2].contains(QStringLiteral(",PART-2,J1,Wang,12.520mΩ,0.01252,FAIL-HI,")));
+    QVERIFY(lines[2].contains(QStringLiteral(",point,PART-2,,,J1,Wang,12.520mΩ,0.01252,FAIL-HI,")));
+    // The file verifies, its head the second row's chain.
+    results::File written;
+    results::Problem problem;
+    QVERIFY2(results::readFile(path, written, problem, [](const char *s) { return QString::fromUtf8(s); }),
+             qPrintable(problem.message));
+    QCOMPARE(written.rows.size(), 2);
+    QCOMPARE(QString::fromLatin1(written.chainHead), lines[2].section(QLatin1Char(','), -1));
 
     // The selected rows go to the clipboard, cells separated by tabs.
     auto *view = child<QTableView>("resultsView");

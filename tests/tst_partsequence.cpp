@@ -4,7 +4,7 @@
 
 #include "device/protocol.h"
 #include "device/storedrecord.h"
-#include "inspection/resultsformat.h"
+#include "results/resultsformat.h"
 #include "plan/partsequence.h"
 #include "sim/probescenario.h"
 
@@ -310,7 +310,7 @@ void TestPartSequence::rowValues()
     QCOMPARE(r.limits.low, sequence.plan().points[std::size_t(point)].limits.low);
     QCOMPARE(r.limits.high, sequence.plan().points[std::size_t(point)].limits.high);
     const auto column = [](double v) { return std::isnan(v) ? QStringLiteral("-") : QString::number(v); };
-    QCOMPARE(QStringList({inspection::plainOhmsText(r.zeroOhms), column(r.temperatureC), column(r.alpha),
+    QCOMPARE(QStringList({results::plainNumberText(r.zeroOhms), column(r.temperatureC), column(r.alpha),
                           column(r.referenceC)})
                      .join(QLatin1Char(' ')),
              columns);

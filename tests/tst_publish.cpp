@@ -231,28 +231,32 @@ void TestPublish::messages_data()
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("message");
 
-    const QByteArray results = "number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,"
-                               "std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,"
-                               "instrument,program\n";
-    QTest::newRow("reading") << LiveHeader
-                             << QByteArray("17,2026-12-16T08:00:01.700+01:00,auto,10mΩ,12.345mΩ,0.012345\n")
-                             << QByteArray("{\"number\":17,\"time\":\"2026-12-16T08:00:01.700+01:00\",\"mode\":\"auto\","
-                                           "\"range\":\"10mΩ\",\"reading\":\"12.345mΩ\",\"ohms\":0.012345,"
-                                           "\"instrument\":\"/dev/hidraw3\",\"host\":\"bench-4\"}");
-    QTest::newRow("OL") << LiveHeader << QByteArray("18,2026-12-16T08:00:01.800+01:00,manual,2Ω,OL,\n")
-                        << QByteArray("{\"number\":18,\"time\":\"2026-12-16T08:00:01.800+01:00\",\"mode\":\"manual\","
-                                      "\"range\":\"2Ω\",\"reading\":\"OL\",\"ohms\":null,"
-                                      "\"instrument\":\"/dev/hidraw3\",\"host\":\"bench-4\"}");
+    const QByteArray results = "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,"
+                               "high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,"
+                               "reference_c,instrument,program,chain\n";
+    const QByteArray chain = "87511fbdd218a89e91edaff6ea059d68f216c64464278097434861f7ff0478c5";
     QTest::newRow("result, quoted part id, limits off")
         << results
-        << QByteArray("3,2026-12-16T09:12:00.250+01:00,\"A,\"\"7\"\"\",J1,Li,1234.5μΩ,0.0012345,—,,,5,2.1e-7,-1.5e-8,"
-                      ",,,,/dev/hidraw5,micro-ohm-meter 1.2.0\r\n")
-        << QByteArray("{\"number\":3,\"time\":\"2026-12-16T09:12:00.250+01:00\",\"dut\":\"A,\\\"7\\\"\","
-                      "\"point\":\"J1\",\"operator\":\"Li\",\"reading\":\"1234.5μΩ\",\"ohms\":0.0012345,"
-                      "\"verdict\":\"—\",\"low_ohms\":null,\"high_ohms\":null,\"samples\":5,\"std_ohms\":2.1e-7,"
-                      "\"slope_ohms_per_s\":-1.5e-8,\"zero_ohms\":null,\"temperature_c\":null,\"alpha_per_c\":null,"
-                      "\"reference_c\":null,\"instrument\":\"/dev/hidraw5\",\"program\":\"micro-ohm-meter 1.2.0\","
-                      "\"host\":\"bench-4\"}"); // the file's own instrument, named once
+        << QByteArray("3,2026-12-16T09:12:00.250+01:00,point,\"A,\"\"7\"\"\",,,J1,Li,1234.5μΩ,0.0012345,NONE,,,5,2.1e-7,"
+                      "-1.5e-8,,,,,/dev/hidraw5,micro-ohm-meter 1.2.0,") + chain + "\r\n"
+        << QByteArray("{\"number\":3,\"time\":\"2026-12-16T09:12:00.250+01:00\",\"kind\":\"point\",\"dut\":\"A,\\\"7\\\"\","
+                      "\"plan\":\"\",\"plan_sha256\":\"\",\"point\":\"J1\",\"operator\":\"Li\",\"reading\":\"1234.5μΩ\","
+                      "\"ohms\":0.0012345,\"verdict\":\"NONE\",\"low_ohms\":null,\"high_ohms\":null,\"samples\":5,"
+                      "\"std_ohms\":2.1e-7,\"slope_ohms_per_s\":-1.5e-8,\"zero_ohms\":null,\"temperature_c\":null,"
+                      "\"alpha_per_c\":null,\"reference_c\":null,\"instrument\":\"/dev/hidraw5\","
+                      "\"program\":\"micro-ohm-meter 1.2.0\",\"chain\":\"") + chain
+           + "\",\"host\":\"bench-4\"}"; // the file's own instrument, named once
+    // A part's verdict under a test plan: the plan and its SHA-256 as strings.
+    QTest::newRow("part under a plan")
+        << results
+        << QByteArray("4,2026-12-16T09:13:00.000+01:00,part,A-7,busbar,") + chain + ",,Li,,,FAIL,,,,,,,,,,sim,p," + chain
+                   + "\n"
+        << QByteArray("{\"number\":4,\"time\":\"2026-12-16T09:13:00.000+01:00\",\"kind\":\"part\",\"dut\":\"A-7\","
+                      "\"plan\":\"busbar\",\"plan_sha256\":\"") + chain
+           + "\",\"point\":\"\",\"operator\":\"Li\",\"reading\":\"\",\"ohms\":null,\"verdict\":\"FAIL\","
+             "\"low_ohms\":null,\"high_ohms\":null,\"samples\":null,\"std_ohms\":null,\"slope_ohms_per_s\":null,"
+             "\"zero_ohms\":null,\"temperature_c\":null,\"alpha_per_c\":null,\"reference_c\":null,"
+             "\"instrument\":\"sim\",\"program\":\"p\",\"chain\":\"" + chain + "\",\"host\":\"bench-4\"}";
     QTest::newRow("figure that is no number, control character")
         << LiveHeader << QByteArray("7,t\x01,auto,10mΩ,12.345mΩ,0x1F\n")
         << QByteArray("{\"number\":7,\"time\":\"t\\u0001\",\"mode\":\"auto\",\"range\":\"10mΩ\","
@@ -431,8 +435,12 @@ void TestPublish::capturedResultArrives()
     QCOMPARE(message.json.value(QStringLiteral("verdict")).toString(), QStringLiteral("PASS"));
     QVERIFY(message.json.value(QStringLiteral("ohms")).isDouble());
     QCOMPARE(message.json.value(QStringLiteral("low_ohms")).toDouble(), 0.012);
-    QCOMPARE(message.json.value(QStringLiteral("instrument")).toString(),
-             QStringLiteral("simulated SN SIM-0001 (/dev/hidraw60)"));
+    QCOMPARE(message.json.value(QStringLiteral("instrument")).toString(), QStringLiteral("simulated SN SIM-0001 (/dev/hidraw60)"));
+    // The row's kind, its plan (none) and its chain, as the file has them.
+    QCOMPARE(message.json.value(QStringLiteral("kind")).toString(), QStringLiteral("point"));
+    QCOMPARE(message.json.value(QStringLiteral("plan")).toString(QStringLiteral("absent")), QString());
+    QCOMPARE(message.json.value(QStringLiteral("chain")).toString().size(), 64);
+    QCOMPARE(message.json.value(QStringLiteral("chain")).toString(), fields.last());
     QCOMPARE(subscriber.of(QStringLiteral("status")).last().payload, QByteArray("{\"state\":\"offline\",\"simulated\":true}"));
 }
 

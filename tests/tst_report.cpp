@@ -1,9 +1,13 @@
-// The PDF report of a results file: the figures of a small batch, the SHA-256 line, the
-// pages a long batch takes, the same bytes from the same file, and the refusal of a file
-// that is not a results file. The PDF is read back with poppler's pdftotext and pdfinfo.
+// The PDF report of a results file: the figures of a small batch, the SHA-256 and chain
+// head lines, the counts with unjudged results, the simulated instrument's mark on every
+// page, the limits beside each result when they changed, the signature block, the pages
+// a long batch takes, the same bytes from the same file, and the refusal of a file that
+// is not a results file or does not verify. The PDF is read back with poppler's
+// pdftotext and pdfinfo.
 
 #include "report/reportwriter.h"
 #include "report/resultsfile.h"
+#include "results/resultsformat.h"
 
 #include <QtTest>
 
@@ -42,6 +46,37 @@ QByteArray row(int number, const QByteArray &reading, const QByteArray &ohms, co
     return QByteArray::number(number) + ",2026-12-16T09:00:00.000+01:00," + dut + ",,op," + reading + ',' + ohms
            + ',' + verdict + ',' + low + ',' + high + ",5,,,,,,,/dev/hidraw0,micro-ohm-meter 1.1.0\n";
 }
+
+// A format-2 point row up to its chain.
+QByteArray point(int number, const QByteArray &reading, const QByteArray &ohms, const QByteArray &verdict,
+                 const QByteArray &low, const QByteArray &high, const QByteArray &instrument = "/dev/hidraw3")
+{
+    return QByteArray::number(number) + ",2026-12-16T09:00:0" + QByteArray::number(number % 10)
+           + ".000+01:00,point,P-" + QByteArray::number(number) + ",,,J1,op," + reading + ',' + ohms + ',' + verdict
+           + ',' + low + ',' + high + ",5,,,,,,," + instrument + ",micro-ohm-meter 1.1.0";
+}
+
+// A format-2 file of these rows, each chained to the one before.
+QByteArray chained(const QList<QByteArray> &bodies)
+{
+    QByteArray file = results::header() + '\n';
+    QByteArray chain = results::firstChain();
+    for (const QByteArray &body : bodies) {
+        chain = results::chainOf(chain, body);
+        file += body + ',' + chain + '\n';
+    }
+    return file;
+}
+
+// Six results of the simulated instrument: two without limits (NONE), then limits of
+// 0.9 .. 1.1 Ω, changed to 0.95 .. 1.05 Ω for the last two.
+const QList<QByteArray> SimulatedRows{
+        point(1, "1.000Ω", "1", "NONE", "", "", "simulated /dev/hidraw60"),
+        point(2, "1.200Ω", "1.2", "NONE", "", "", "simulated /dev/hidraw60"),
+        point(3, "1.000Ω", "1", "PASS", "0.9", "1.1", "simulated /dev/hidraw60"),
+        point(4, "1.150Ω", "1.15", "FAIL-HI", "0.9", "1.1", "simulated /dev/hidraw60"),
+        point(5, "0.940Ω", "0.94", "FAIL-LO", "0.95", "1.05", "simulated /dev/hidraw60"),
+        point(6, "", "", "UNSTABLE", "0.95", "1.05", "simulated /dev/hidraw60")};
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
@@ -104,40 +139,65 @@ private slots:
     void sameFileSameBytes();
     void brokenFileRefused_data();
     void brokenFileRefused();
+    void signableReport_data();
+    void signableReport();
 };
 
 void TestReport::summaryFigures_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QVector<qint64>>("counts"); // count, PASS, FAIL-LO, FAIL-HI, UNSTABLE, values
+    QTest::addColumn<QVector<qint64>>("counts"); // count, PASS, FAIL-LO, FAIL-HI, UNSTABLE, not judged, values
     QTest::addColumn<QVector<double>>("figures"); // yield %, mean, sd, min, max, Cp, Cpk
+    QTest::addColumn<QVector<qint64>>("parts");   // parts, PASS, FAIL, INCOMPLETE
+    const QVector<qint64> noParts{0, 0, 0, 0};
 
     // Seven captured values (mΩ) 10.070 10.020 9.980 10.150 10.040 9.850 9.960: sum 70.070,
     // mean 10.010; squared deviations 0.0036 0.0001 0.0009 0.0196 0.0009 0.0256 0.0025 =
     // 0.0532, / 6 = 0.0088667, σ = 0.0941630 mΩ. Cp = 0.2 / (6 σ) = 0.353996;
     // Cpk = min(0.090, 0.110) / (3 σ) = 0.318597. Yield 5 of 9 = 55.556 %.
-    QTest::newRow("batch with limits") << Batch << QVector<qint64>{9, 5, 1, 2, 1, 7}
+    QTest::newRow("batch with limits") << Batch << QVector<qint64>{9, 5, 1, 2, 1, 0, 7}
                                        << QVector<double>{500.0 / 9.0, 0.01001, 0.0000941629792788,
-                                                          0.00985, 0.01015, 0.353996162702, 0.318596546432};
+                                                          0.00985, 0.01015, 0.353996162702, 0.318596546432} << noParts;
     // No limits: nothing judged (no yield), no Cp/Cpk. 1.000 1.002 1.004 Ω: σ = 0.002.
     QTest::newRow("no limits") << Header + row(1, "1.000Ω", "1", "—") + row(2, "1.002Ω", "1.002", "—")
                                           + row(3, "1.004Ω", "1.004", "")
-                               << QVector<qint64>{3, 0, 0, 0, 0, 3}
-                               << QVector<double>{NAN, 1.002, 0.002, 1.0, 1.004, NAN, NAN};
+                               << QVector<qint64>{3, 0, 0, 0, 0, 3, 3}
+                               << QVector<double>{NAN, 1.002, 0.002, 1.0, 1.004, NAN, NAN} << noParts;
     // One value: no deviation, so no Cp/Cpk although both limits are set.
     QTest::newRow("one value") << Header + row(1, "5.00Ω", "5", "PASS", "4.5", "5.5")
-                               << QVector<qint64>{1, 1, 0, 0, 0, 1}
-                               << QVector<double>{100, 5, NAN, 5, 5, NAN, NAN};
+                               << QVector<qint64>{1, 1, 0, 0, 0, 0, 1}
+                               << QVector<double>{100, 5, NAN, 5, 5, NAN, NAN} << noParts;
     // The limits changed between the parts: no single pair to judge the capability by.
     QTest::newRow("limits changed") << Header + row(1, "1.000Ω", "1", "PASS", "0.9", "1.1")
                                                + row(2, "1.010Ω", "1.01", "PASS", "0.95", "1.05")
-                                    << QVector<qint64>{2, 2, 0, 0, 0, 2}
-                                    << QVector<double>{100, 1.005, 0.00707106781187, 1.0, 1.01, NAN, NAN};
+                                    << QVector<qint64>{2, 2, 0, 0, 0, 0, 2}
+                                    << QVector<double>{100, 1.005, 0.00707106781187, 1.0, 1.01, NAN, NAN} << noParts;
     // Only a low limit: judged, but no capability.
     QTest::newRow("low limit only") << Header + row(1, "1.000Ω", "1", "PASS", "0.9", "")
                                                + row(2, "0.800Ω", "0.8", "FAIL-LO", "0.9", "")
-                                    << QVector<qint64>{2, 1, 1, 0, 0, 2}
-                                    << QVector<double>{50, 0.9, 0.141421356237, 0.8, 1.0, NAN, NAN};
+                                    << QVector<qint64>{2, 1, 1, 0, 0, 0, 2}
+                                    << QVector<double>{50, 0.9, 0.141421356237, 0.8, 1.0, NAN, NAN} << noParts;
+    // Format 2, judged and unjudged together: the counts add up to the results, the yield
+    // is PASS over the four judged ones, the figures over the five values (UNSTABLE has
+    // none). 1, 1.2, 1, 1.15, 0.94: mean 1.058, σ = 0.1109955.
+    QTest::newRow("unjudged among judged") << chained(SimulatedRows) << QVector<qint64>{6, 1, 1, 1, 1, 2, 5}
+                                           << QVector<double>{25, 1.058, 0.110995495404, 0.94, 1.2, NAN, NAN} << noParts;
+    // Parts under a test plan are counted apart from their points: the figures and the
+    // verdict counts stay those of the points.
+    const QByteArray plan = ",busbar,5d41402abc4b2a76b9719d911017c592aa7e1d3b4f9e0c7a2b5b2a9b8c7d6e5f,";
+    const auto planned = [&](QByteArray row) { return row.replace(",,,J1,", plan + "J1,"); };
+    const auto part = [&](int number, const QByteArray &dut, const QByteArray &verdict) {
+        return QByteArray::number(number) + ",2026-12-16T09:00:0" + QByteArray::number(number) + ".000+01:00,part,"
+               + dut + plan + ",op,,," + verdict
+               + ",,,,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0";
+    };
+    QTest::newRow("parts of a plan")
+            << chained({planned(point(1, "1.000Ω", "1", "PASS", "0.9", "1.1")), part(2, "P-1", "PASS"),
+                        planned(point(3, "1.150Ω", "1.15", "FAIL-HI", "0.9", "1.1")), part(4, "P-3", "FAIL"),
+                        planned(point(5, "", "", "UNSTABLE", "0.9", "1.1")), part(6, "P-5", "INCOMPLETE")})
+            << QVector<qint64>{3, 1, 0, 1, 1, 0, 2}
+            << QVector<double>{100.0 / 3.0, 1.075, 0.106066017178, 1.0, 1.15, 0.314269680527, 0.0785674201318}
+            << QVector<qint64>{3, 1, 1, 1};
 }
 
 void TestReport::summaryFigures()
@@ -145,6 +205,7 @@ void TestReport::summaryFigures()
     QFETCH(QByteArray, file);
     QFETCH(QVector<qint64>, counts);
     QFETCH(QVector<double>, figures);
+    QFETCH(QVector<qint64>, parts);
     QTemporaryDir dir;
     report::ResultsFile results;
     report::ReadError error;
@@ -152,7 +213,9 @@ void TestReport::summaryFigures()
                                      report::Texts(report::Language::English)),
              qPrintable(error.message));
     const report::Summary s = report::summarize(results.results);
-    QCOMPARE((QVector<qint64>{s.count, s.pass, s.failLow, s.failHigh, s.unstable, s.values}), counts);
+    QCOMPARE((QVector<qint64>{s.count, s.pass, s.failLow, s.failHigh, s.unstable, s.notJudged, s.values}), counts);
+    QCOMPARE(s.pass + s.failLow + s.failHigh + s.unstable + s.notJudged, s.count);
+    QCOMPARE((QVector<qint64>{s.parts, s.partPass, s.partFail, s.partIncomplete}), parts);
     const double actual[] = {s.yieldPercent, s.mean, s.standardDeviation, s.minimum, s.maximum, s.cp, s.cpk};
     const char *names[] = {"yield", "mean", "sd", "min", "max", "Cp", "Cpk"};
     for (int i = 0; i < 7; ++i)
@@ -176,12 +239,15 @@ void TestReport::reportText_data()
                                             QStringLiteral("Li Wei, Anna, QA"), QStringLiteral("/dev/hidraw3"),
                                             QStringLiteral("9.900mΩ ≤ R ≤ 10.100mΩ"), QStringLiteral("N = 5"),
                                             QStringLiteral("120.0μΩ"), QStringLiteral("page 1 of 2"),
-                                            QStringLiteral("page 2 of 2"), QStringLiteral("C-1009")};
+                                            QStringLiteral("page 2 of 2"), QStringLiteral("C-1009"),
+                                            QStringLiteral("Chain head format 1: rows not chained"),
+                                            QStringLiteral("Not judged 0")};
     QTest::newRow("Chinese") << report::Language::Chinese
                              << QStringList{QStringLiteral("SHA-256 ") + sha, QStringLiteral("合格率 55.6 %"),
                                             QStringLiteral("平均值 10.0100mΩ"), QStringLiteral("Cp 0.35"),
                                             QStringLiteral("Cpk 0.32"), QStringLiteral("检验报告"),
-                                            QStringLiteral("第 1 页，共 2 页"), QStringLiteral("第 2 页，共 2 页")};
+                                            QStringLiteral("第 1 页，共 2 页"), QStringLiteral("第 2 页，共 2 页"),
+                                            QStringLiteral("格式 1：行未链接")};
 }
 
 void TestReport::reportText()
@@ -204,12 +270,16 @@ void TestReport::tableOverPages_data()
 {
     QTest::addColumn<int>("results");
     QTest::addColumn<int>("pages");
-    // 28 rows below the chart on page 2, then 49 a page.
+    // 28 rows below the chart on page 2, then 49 a page; the signatures below the last
+    // row when 40 mm are left, on a page of their own otherwise.
     QTest::newRow("empty") << 0 << 2;
-    QTest::newRow("page 2 full") << 28 << 2;
+    QTest::newRow("signatures below the table") << 20 << 2;
+    // Page 2 full: the signature block goes to a page of its own.
+    QTest::newRow("page 2 full") << 28 << 3;
     QTest::newRow("one more") << 29 << 3;
-    QTest::newRow("page 3 full") << 77 << 3;
-    QTest::newRow("120 results") << 120 << 4;
+    QTest::newRow("page 3 full") << 77 << 4;
+    // 43 rows on page 4 leave no room for the signatures.
+    QTest::newRow("120 results") << 120 << 5;
 }
 
 void TestReport::tableOverPages()
@@ -260,7 +330,7 @@ void TestReport::brokenFileRefused_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("line");
-    const QByteArray good = row(1, "1.000Ω", "1", "PASS");
+    const QByteArray good = row(1, "1.000Ω", "1", "PASS", "0.9", "1.1");
     QByteArray dottedTime = good;
     dottedTime.replace("2026-12-16T09:00:00.000", "16.12.2026 09:00");
     QTest::newRow("session log header") << QByteArray("number,time,mode,range,reading,ohms\n") + good << 1;
@@ -269,6 +339,21 @@ void TestReport::brokenFileRefused_data()
     QTest::newRow("extra field") << Header + good + "2,2026-12-16T09:00:00.000+01:00,P,,op,1.000Ω,1,PASS,,,5,,,,,,,/dev/hidraw0,x,y\n" << 3;
     QTest::newRow("time not ISO") << Header + good + dottedTime << 3;
     QTest::newRow("unknown verdict") << Header + row(1, "1.000Ω", "1", "OK") << 2;
+    // Rows that are not what they say: a verdict against the limits, ohms that are not
+    // the reading's.
+    QTest::newRow("13.000 mΩ marked PASS") << Header + row(1, "13.000mΩ", "0.013", "PASS", "0.012", "0.0124") << 2;
+    QTest::newRow("OL marked PASS") << Header + good + row(2, "OL", "", "PASS", "0.9", "1.1") << 3;
+    QTest::newRow("ohms 0.5 for 12.303 mΩ") << Header + row(1, "12.303mΩ", "0.5", "PASS", "0.012", "0.0124") << 2;
+    // Format 2: a row edited, removed or inserted breaks the chain at that line.
+    const QByteArray intact = chained(SimulatedRows);
+    QList<QByteArray> lines = intact.split('\n');
+    QTest::newRow("chain: verdict edited") << QByteArray(intact).replace(",FAIL-HI,", ",PASS,") << 5;
+    QList<QByteArray> removed = lines;
+    removed.removeAt(2);
+    QTest::newRow("chain: row removed") << removed.join('\n') << 3;
+    QList<QByteArray> swapped = lines;
+    swapped.swapItemsAt(3, 4);
+    QTest::newRow("chain: rows reordered") << swapped.join('\n') << 4;
     QTest::newRow("number zero") << Header + row(0, "1.000Ω", "1", "PASS") << 2;
     QTest::newRow("ohms nan") << Header + row(1, "1.000Ω", "nan", "PASS") << 2;
     QTest::newRow("OL with ohms") << Header + row(1, "OL", "1", "FAIL-HI") << 2;
@@ -288,10 +373,67 @@ void TestReport::brokenFileRefused()
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     QString error;
     report::ReportOptions options;
-    QVERIFY(!report::writeReport(results, pdf, options, error));
+    bool refused = false;
+    QVERIFY(!report::writeReport(results, pdf, options, error, &refused));
+    QVERIFY(refused);
     QVERIFY2(error.contains(QStringLiteral(", line %1: ").arg(line)), qPrintable(error));
     QVERIFY(!QFileInfo::exists(pdf));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("broken.csv")});
+}
+
+void TestReport::signableReport_data()
+{
+    QTest::addColumn<report::Language>("language");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QStringList>("expected");
+    const QByteArray bytes = chained(SimulatedRows);
+    const QString head = QString::fromLatin1(bytes.right(65).left(64));
+    QTest::newRow("English") << report::Language::English << "SIMULATED INSTRUMENT — NOT A MEASUREMENT"
+                             << QStringList{QStringLiteral("Chain head ") + head, QStringLiteral("Results 6"),
+                                            QStringLiteral("Not judged 2"), QStringLiteral("Yield 25.0 %"),
+                                            QStringLiteral("simulated /dev/hidraw60"),
+                                            // The limits beside each result, as they changed.
+                                            QStringLiteral("P-3 J1 1.000Ω PASS 900mΩ ≤ R ≤ 1.100Ω"),
+                                            QStringLiteral("P-5 J1 0.940Ω FAIL-LO 950mΩ ≤ R ≤ 1.050Ω"),
+                                            QStringLiteral("P-1 J1 1.000Ω NONE"), QStringLiteral("Signatures"),
+                                            QStringLiteral("Prepared by"), QStringLiteral("Approved by")};
+    QTest::newRow("Chinese") << report::Language::Chinese << "模拟仪器 — 不是测量结果"
+                             << QStringList{QStringLiteral("链头 ") + head, QStringLiteral("未判定 2"),
+                                            QStringLiteral("签字"), QStringLiteral("编制人"), QStringLiteral("批准人")};
+}
+
+void TestReport::signableReport()
+{
+    QFETCH(report::Language, language);
+    QFETCH(QString, mark);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    report::ReportOptions options;
+    options.language = language;
+    QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("simulated.csv"), chained(SimulatedRows)), pdf, options,
+                                 error),
+             qPrintable(error));
+    const QString text = pdfText(pdf);
+    for (const QString &snippet : expected)
+        QVERIFY2(text.contains(snippet), qPrintable(QStringLiteral("no “%1” in:\n%2").arg(snippet, text)));
+    // The mark on every page, and the signature block once, after the last result.
+    const int pages = pdfPages(pdf);
+    QCOMPARE(pages, 2);
+    QCOMPARE(text.count(mark), pages);
+    const QString signature = language == report::Language::English ? QStringLiteral("Approved by")
+                                                                     : QStringLiteral("批准人");
+    QCOMPARE(text.count(signature), 1);
+    QVERIFY(text.indexOf(signature) > text.indexOf(QStringLiteral("P-6")));
+
+    // A file of the instrument itself carries no mark.
+    QList<QByteArray> measured = SimulatedRows;
+    for (QByteArray &row : measured)
+        row.replace("simulated /dev/hidraw60", "/dev/hidraw3");
+    QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("measured.csv"), chained(measured)), pdf, options, error),
+             qPrintable(error));
+    QCOMPARE(pdfText(pdf).count(mark), 0);
 }
 
 QTEST_MAIN(TestReport)

@@ -1,23 +1,47 @@
-// `micro-ohm-meter-cli report`: the logger hands the command over to the report program
-// beside it, which runs without a display, follows LANG, never replaces a file and
-// refuses a file that is not a results file with its line.
+// `micro-ohm-meter-cli report` and `verify`: the logger hands the commands over to the
+// report program beside it, which runs without a display, follows LANG, never replaces a
+// file, makes the PDF with the mode of any new file, and refuses a file that is not a
+// results file or does not verify with its line (exit 9). verify tells an intact file by
+// its rows and chain head from an edited, cut, inserted, reordered or torn one.
+
+#include "results/resultsformat.h"
 
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
 const QString Cli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli");
 
-const QByteArray Results =
-        "number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,std_ohms,"
-        "slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program\n"
-        "1,2026-12-16T10:15:02.123+08:00,C-1001,J1,Li Wei,10.070mΩ,0.01007,PASS,0.0099,0.0101,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n"
-        "2,2026-12-16T10:15:09.870+08:00,C-1002,J1,Li Wei,10.150mΩ,0.01015,FAIL-HI,0.0099,0.0101,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0\n";
+// A row of the file up to its chain.
+QByteArray body(int number, const QByteArray &reading, const QByteArray &ohms, const QByteArray &verdict)
+{
+    return QByteArray::number(number) + ",2026-12-16T10:15:0" + QByteArray::number(number)
+           + ".000+08:00,point,C-100" + QByteArray::number(number) + ",,,J1,Li Wei," + reading + ',' + ohms + ','
+           + verdict + ",0.0099,0.0101,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0";
+}
+
+QByteArray chained(const QList<QByteArray> &bodies)
+{
+    QByteArray file = results::header() + '\n';
+    QByteArray chain = results::firstChain();
+    for (const QByteArray &b : bodies) {
+        chain = results::chainOf(chain, b);
+        file += b + ',' + chain + '\n';
+    }
+    return file;
+}
+
+const QByteArray Results = chained({body(1, "10.070mΩ", "0.01007", "PASS"), body(2, "10.150mΩ", "0.01015", "FAIL-HI")});
 // The second row with one field too few.
 const QByteArray Broken = Results.left(Results.indexOf("\n2,")) + "\n2,2026-12-16T10:15:09.870+08:00,C-1002\n";
 
 struct Run {
     int exitCode = -1;
+    QByteArray out;
     QByteArray err;
 };
 
@@ -35,6 +59,7 @@ Run runCli(const QStringList &arguments, const QString &lang)
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;
     run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
 }
@@ -63,10 +88,24 @@ class TestReportCommand : public QObject
     Q_OBJECT
 
 private slots:
+    // The runtime folder CTest names exists, as a session's does: Qt complains about a
+    // missing one on standard error, where the program's own messages go.
+    void initTestCase()
+    {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty()) {
+            QVERIFY(QDir().mkpath(QFile::decodeName(runtime)));
+            QVERIFY(QFile::setPermissions(QFile::decodeName(runtime),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+    }
     void writesReport_data();
     void writesReport();
     void refused_data();
     void refused();
+    void verify_data();
+    void verify();
+    void onlyRegularFiles();
 };
 
 void TestReportCommand::writesReport_data()
@@ -91,6 +130,7 @@ void TestReportCommand::writesReport()
     QFETCH(QStringList, expected);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    ::umask(022);
     const Run run = runCli(QStringList{"report", write(dir, "results.csv", Results), "--output", pdf} + title, lang);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     // No message of the program (a sanitizer build may add its own statistics).
@@ -98,6 +138,10 @@ void TestReportCommand::writesReport()
     const QString text = pdfText(pdf);
     for (const QString &snippet : expected)
         QVERIFY2(text.contains(snippet), qPrintable(QStringLiteral("no “%1” in:\n%2").arg(snippet, text)));
+    // A new file like any other: 0666 less the umask (022 here).
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(pdf).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0644));
 }
 
 void TestReportCommand::refused_data()
@@ -106,7 +150,7 @@ void TestReportCommand::refused_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("named"); // in the message
 
-    QTest::newRow("broken row") << QStringList{"report", "BROKEN", "--output", "PDF"} << 1 << "line 3: ";
+    QTest::newRow("broken row: 9") << QStringList{"report", "BROKEN", "--output", "PDF"} << 9 << "line 3: ";
     QTest::newRow("existing output") << QStringList{"report", "RESULTS", "--output", "EXISTING"} << 1 << "exists";
     QTest::newRow("no such results file") << QStringList{"report", "MISSING", "--output", "PDF"} << 1 << "cannot read";
     QTest::newRow("no output") << QStringList{"report", "RESULTS"} << 2 << "--output";
@@ -138,6 +182,75 @@ void TestReportCommand::refused()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("not mine to replace"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+void TestReportCommand::verify_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // on standard output (0) or standard error
+
+    const QList<QByteArray> rows{body(1, "10.070mΩ", "0.01007", "PASS"), body(2, "10.150mΩ", "0.01015", "FAIL-HI"),
+                                 body(3, "9.850mΩ", "0.00985", "FAIL-LO"), body(4, "10.000mΩ", "0.01", "PASS")};
+    const QByteArray intact = chained(rows);
+    const QList<QByteArray> lines = intact.split('\n'); // header, four rows, ""
+    const auto join = [](QList<QByteArray> list) { return list.join('\n'); };
+    QTest::newRow("intact") << intact << 0
+                            << QStringLiteral("4 rows verified, chain head ") + QString::fromLatin1(intact.right(65).left(64));
+    // The last row removed: what is left verifies, but its head is another one.
+    QList<QByteArray> cut = lines;
+    cut.removeAt(4);
+    QTest::newRow("last row removed: another head")
+            << join(cut) << 0 << QStringLiteral("3 rows verified, chain head ") + QString::fromLatin1(lines[3].right(64));
+    QTest::newRow("edited") << QByteArray(intact).replace(",FAIL-LO,", ",PASS,") << 9 << "line 4: the chain does not verify";
+    QList<QByteArray> removed = lines;
+    removed.removeAt(2);
+    QTest::newRow("removed") << join(removed) << 9 << "line 3: the chain does not verify";
+    QList<QByteArray> inserted = lines;
+    inserted.insert(3, lines[2]);
+    QTest::newRow("inserted") << join(inserted) << 9 << "line 4: the chain does not verify";
+    QList<QByteArray> reordered = lines;
+    reordered.swapItemsAt(2, 3);
+    QTest::newRow("reordered") << join(reordered) << 9 << "line 3: the chain does not verify";
+    QTest::newRow("torn") << intact.left(intact.size() - 30) << 9 << "line 5: the last line has no line end";
+    QTest::newRow("first format") << QByteArray("number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,"
+                                                "samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,"
+                                                "reference_c,instrument,program\n"
+                                                "1,2026-12-16T10:15:02.123+08:00,C-1,J1,op,1.000Ω,1,—,,,5,,,,,,,x,y\n")
+                                  << 0 << "format 1, 1 rows: no chain, cannot be verified";
+}
+
+void TestReportCommand::verify()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString path = write(dir, "results.csv", file);
+    const Run run = runCli({QStringLiteral("verify"), path}, QStringLiteral("C.UTF-8"));
+    QCOMPARE(run.exitCode, exitCode);
+    const QString out = QString::fromUtf8(run.out);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2((exitCode == 0 ? out : err).contains(said), qPrintable(out + err));
+    QVERIFY2((exitCode == 0 ? out : err).contains(path), qPrintable(out + err));
+}
+
+void TestReportCommand::onlyRegularFiles()
+{
+    // A device that never ends and a FIFO nobody writes: refused at once, nothing read.
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo.csv")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const QString good = write(dir, "results.csv", Results);
+    for (const QString &path : {QStringLiteral("/dev/zero"), QFile::decodeName(fifo)}) {
+        for (const QStringList &arguments : {QStringList{"verify", good, path},
+                                             QStringList{"report", path, "--output", dir.filePath("r.pdf")}}) {
+            const Run run = runCli(arguments, QStringLiteral("C.UTF-8"));
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains("not a regular file"), run.err.constData());
+        }
+    }
+    QVERIFY(!QFileInfo::exists(dir.filePath("r.pdf")));
 }
 
 QTEST_MAIN(TestReportCommand)

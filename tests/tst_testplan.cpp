@@ -1,7 +1,7 @@
 // Test plans: good and bad plan files, read strictly; the file's hash; choosing the plan
 // of a scanned id; the plans folder and its seeding with the example plan.
 
-#include "inspection/resultsformat.h"
+#include "results/resultsformat.h"
 #include "plan/testplan.h"
 
 #include <QDir>
@@ -24,8 +24,8 @@ QString pointsLine(const plans::TestPlan &plan)
     QStringList parts;
     for (const plans::PlanPoint &p : plan.points) {
         parts << QStringLiteral("%1 %2..%3 zero %4")
-                         .arg(p.name, inspection::plainOhmsText(p.limits.low), inspection::plainOhmsText(p.limits.high),
-                              inspection::plainOhmsText(p.zeroOhms));
+                         .arg(p.name, results::plainNumberText(p.limits.low), results::plainNumberText(p.limits.high),
+                              results::plainNumberText(p.zeroOhms));
         if (!p.limits.enabled)
             parts.last() += QStringLiteral(" (off)");
     }

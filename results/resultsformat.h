@@ -1,0 +1,158 @@
+#pragma once
+// The results file: one CSV row per result, the record every verdict rests on. This is
+// the one place that knows its columns, its verdict words, the versions it reads, the
+// line the writers write and the checks the readers make. The inspection window, the
+// logger's `capture`, the report and the publisher all go through it. QtCore only.
+//
+// Format 2 (written), RFC 4180 and UTF-8, this header:
+//   number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,
+//   high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,
+//   reference_c,instrument,program,chain
+//   number      1, 2, 3 ... in the file, without gaps or repeats
+//   time        ISO 8601 with milliseconds and UTC offset; never earlier than the row before
+//   kind        "point": one captured result; "part": a part's verdict under a test plan
+//   dut, point, operator   as typed
+//   plan, plan_sha256      the test plan's name and the SHA-256 of its file; empty without one
+//   reading     the captured value as the tables show it ("12.345mΩ", "OL"), or empty
+//   ohms        that value in ohms, exact decimal text
+//   verdict     points: PASS, FAIL-LO, FAIL-HI, UNSTABLE, NONE (no limits);
+//               parts: PASS, FAIL, INCOMPLETE
+//   low_ohms, high_ohms    the limits in ohms (inclusive); empty when off
+//   samples, std_ohms, slope_ohms_per_s   the capture window's figures
+//   zero_ohms, temperature_c, alpha_per_c, reference_c   corrections; empty when off
+//   instrument  the instrument's identity as the writer had it
+//   program     "micro-ohm-meter X.Y.Z"
+//   chain       lowercase hex SHA-256 of: the chain of the row before (for the first row,
+//               the hex SHA-256 of the header line without its line end), "\n", and
+//               this row's bytes up to, not including, the comma before the chain.
+// So every row pins down every row before it: an edited, removed, inserted or reordered
+// row breaks the chain at that row, and the last row's chain (the head) pins the file.
+//
+// Format 1 (read only): the first nineteen columns without kind, plan, plan_sha256 and
+// chain, "—" or nothing for a result without limits. Its rows cannot be verified.
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+namespace results {
+
+enum class Column {
+    Number, Time, Kind, Dut, Plan, PlanSha256, Point, Operator, Reading, Ohms, Verdict, LowOhms, HighOhms,
+    Samples, StdOhms, SlopeOhmsPerSecond, ZeroOhms, TemperatureC, AlphaPerC, ReferenceC, Instrument, Program,
+    Chain,
+};
+constexpr int ColumnCount = int(Column::Chain) + 1;
+
+// The column's name in the header ("low_ohms").
+QByteArray columnName(Column column);
+// True for the columns that hold figures (a JSON number when published, for instance).
+// Also answers for the other CSV journals, whose figure columns carry the same names.
+bool isFigureColumn(const QString &name);
+
+// The verdict of a row.
+enum class Verdict {
+    Pass,
+    FailLow,
+    FailHigh,
+    Unstable,   // no stable window before the timeout
+    NotJudged,  // stable, but no limits are set: "NONE"
+    Fail,       // a part with a failed point
+    Incomplete, // a part whose points are not all judged PASS, none failed
+};
+// "PASS", "FAIL-LO", "FAIL-HI", "UNSTABLE", "NONE", "FAIL", "INCOMPLETE"; the same in
+// every language, like "OL".
+QByteArray verdictWord(Verdict verdict);
+
+enum class Kind { Point, Part };
+QByteArray kindWord(Kind kind);
+
+// The header line of format 2, without its line end.
+QByteArray header();
+// The header line of format 1, without its line end.
+QByteArray headerFormat1();
+// The chain before the first row: the hex SHA-256 of header().
+QByteArray firstChain();
+// The chain of a row: hex SHA-256 of previous + "\n" + body.
+QByteArray chainOf(const QByteArray &previous, const QByteArray &body);
+
+// One row. Numbers a row leaves empty are NaN; samples is 0 then.
+struct Row {
+    qint64 number = 0;
+    QString time; // as written: 2026-12-16T10:15:02.123+08:00
+    Kind kind = Kind::Point;
+    QString dut;
+    QString plan;
+    QString planSha256;
+    QString point;
+    QString operatorName;
+    QString reading; // "10.070mΩ", "OL", or empty
+    double ohms;
+    Verdict verdict = Verdict::NotJudged;
+    double lowOhms;
+    double highOhms;
+    int samples = 0;
+    double stdOhms;
+    double slopeOhmsPerSecond;
+    double zeroOhms;
+    double temperatureC;
+    double alphaPerC;
+    double referenceC;
+    QString instrument;
+    QString program;
+    QByteArray chain; // empty in format 1
+
+    Row();
+    bool hasLimits() const;
+};
+
+// The text of a figure as a row writes it: plain decimal rounded to the picohm (or
+// 1e-12 of the unit), no exponent, no trailing zeros ("0.0119", "-0.000002"); empty for NaN.
+QString plainNumberText(double value);
+
+// The row's bytes up to the comma before the chain: what its chain is computed over.
+// `ohms` is written as the exact decimal of the reading when the row has one, so the
+// two always agree; as plainNumberText(ohms) otherwise.
+QByteArray rowBody(const Row &row);
+// The whole line, '\n' included, chained to `previousChain`.
+QByteArray rowLine(const Row &row, const QByteArray &previousChain);
+
+// The verdict a point row must carry: from its ohms and limits (a value on a limit
+// passes; OL fails high), NONE without limits. UNSTABLE rows carry UNSTABLE as written.
+Verdict pointVerdict(const Row &row);
+
+// --- Reading --------------------------------------------------------------------------------
+
+// Translates a reader's message (marked QT_TRANSLATE_NOOP("Report", ...)) into the
+// caller's language.
+using Translate = std::function<QString(const char *source)>;
+
+struct Problem {
+    int line = 0; // the file's line the problem is on; 0: the file itself
+    QString message;
+};
+
+struct File {
+    QString path;
+    int format = 2;
+    QByteArray sha256;    // of the file's bytes, lower-case hex as sha256sum prints it
+    QByteArray chainHead; // the last row's chain (firstChain() without rows); empty in format 1
+    QVector<Row> rows;
+    QVector<int> lines;   // the line each row starts on
+};
+
+// Checks and reads the bytes of a results file: the header (format 1 or 2), every row's
+// fields, the chain (format 2), and what the rows must agree on: the verdict recomputed
+// from ohms and limits, reading and ohms the same value at the reading's digits, limits
+// in order and not negative, numbers 1, 2, 3 ..., times that never go backwards, every
+// part row against its points. False with the first line that fails.
+bool parse(const QByteArray &bytes, File &file, Problem &problem, const Translate &tx);
+
+// The same from a file, which must be a regular file (not a FIFO, a device or a folder)
+// of at most LargestFile bytes.
+constexpr qint64 LargestFile = qint64(512) * 1024 * 1024;
+bool readFile(const QString &path, File &file, Problem &problem, const Translate &tx);
+
+} // namespace results

@@ -1,0 +1,334 @@
+// The results file's format: the chain against SHA-256 values computed apart (Python's
+// hashlib), the reader's checks as a table of edited rows (each file re-chained, as a
+// forger would, so that only the check itself can refuse it), part rows against their
+// points, and the window's log continuing its chain or leaving a file edited behind it.
+
+#include "inspection/resultslog.h"
+#include "results/resultsformat.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using results::Column;
+using results::Verdict;
+
+namespace {
+
+const QByteArray Header =
+        "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,"
+        "std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program,chain";
+
+const QByteArray PlanSha = "5d41402abc4b2a76b9719d911017c592aa7e1d3b4f9e0c7a2b5b2a9b8c7d6e5f";
+
+// A point row up to its chain; the fields that matter here given.
+QByteArray point(int number, const QByteArray &reading, const QByteArray &ohms, const QByteArray &verdict,
+                 const QByteArray &low = "0.012", const QByteArray &high = "0.0124", const QByteArray &dut = "C-1",
+                 const QByteArray &plan = QByteArray(), const QByteArray &time = "2026-12-16T10:00:00.000+01:00")
+{
+    return QByteArray::number(number) + ',' + time + ",point," + dut + ',' + plan + ','
+           + (plan.isEmpty() ? QByteArray() : PlanSha) + ",J1,op," + reading + ',' + ohms + ',' + verdict + ',' + low
+           + ',' + high + ",5,,,,,,,sim,micro-ohm-meter 1.1.0";
+}
+
+// A part row of a plan up to its chain.
+QByteArray part(int number, const QByteArray &dut, const QByteArray &verdict, const QByteArray &plan = "busbar")
+{
+    return QByteArray::number(number) + ",2026-12-16T10:00:00.000+01:00,part," + dut + ',' + plan + ','
+           + (plan.isEmpty() ? QByteArray() : PlanSha) + ",,op,,," + verdict + ",,,,,,,,,,sim,micro-ohm-meter 1.1.0";
+}
+
+// The file of these rows, each chained to the one before.
+QByteArray chained(const QList<QByteArray> &bodies)
+{
+    QByteArray file = Header + '\n';
+    QByteArray chain = results::firstChain();
+    for (const QByteArray &body : bodies) {
+        chain = results::chainOf(chain, body);
+        file += body + ',' + chain + '\n';
+    }
+    return file;
+}
+
+QString english(const char *source)
+{
+    static QTranslator *const translator = [] {
+        auto *t = new QTranslator;
+        if (!t->load(QStringLiteral(":/lang_en.qm")))
+            qFatal("no English catalogue");
+        return t;
+    }();
+    const QString text = translator->translate("Report", source);
+    return text.isEmpty() ? QString::fromUtf8(source) : text;
+}
+
+} // namespace
+
+class TestResultsFormat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chainOfTwoRows();
+    void editedRowsRefused_data();
+    void editedRowsRefused();
+    void partsAndPlansReadBack();
+    void formatOne();
+    void windowLogContinuesOrLeaves();
+};
+
+void TestResultsFormat::chainOfTwoRows()
+{
+    QCOMPARE(results::header(), Header);
+    // sha256(header), then sha256(previous + "\n" + body) for each row.
+    const QByteArray c0 = "770dcc8887a177715578c5a77af6242affce8aaa1606eea7e11cd01883b25ce2";
+    const QByteArray c1 = "7eb6bebd59d7359a9d91f1ea1b8570e874cdb1858b716a9a5f4d527f650f01d3";
+    const QByteArray c2 = "87511fbdd218a89e91edaff6ea059d68f216c64464278097434861f7ff0478c5";
+    QCOMPARE(results::firstChain(), c0);
+
+    results::Row first;
+    first.number = 1;
+    first.time = QStringLiteral("2026-12-16T10:15:02.123+08:00");
+    first.dut = QStringLiteral("C-1001");
+    first.point = QStringLiteral("J1");
+    first.operatorName = QStringLiteral("Li Wei");
+    first.reading = QStringLiteral("12.303mΩ");
+    first.ohms = 0.012303;
+    first.verdict = Verdict::Pass;
+    first.lowOhms = 0.012;
+    first.highOhms = 0.0124;
+    first.samples = 5;
+    first.stdOhms = 0.000002345208;
+    first.slopeOhmsPerSecond = -0.0000026;
+    first.instrument = QStringLiteral("/dev/hidraw3");
+    first.program = QStringLiteral("micro-ohm-meter 1.1.0");
+    results::Row second = first;
+    second.number = 2;
+    second.time = QStringLiteral("2026-12-16T10:15:09.870+08:00");
+    second.dut = QStringLiteral("C-1002, rev \"B\"");
+    second.reading = QStringLiteral("OL");
+    second.ohms = NAN;
+    second.verdict = Verdict::FailHigh;
+    second.stdOhms = second.slopeOhmsPerSecond = NAN;
+
+    const QByteArray line1 = results::rowLine(first, c0);
+    const QByteArray line2 = results::rowLine(second, c1);
+    QCOMPARE(line1, QString::fromUtf8("1,2026-12-16T10:15:02.123+08:00,point,C-1001,,,J1,Li Wei,12.303mΩ,0.012303,PASS,"
+                                      "0.012,0.0124,5,0.000002345208,-0.0000026,,,,,/dev/hidraw3,"
+                                      "micro-ohm-meter 1.1.0,")
+                            .toUtf8() + c1 + '\n');
+    QCOMPARE(line2, QString::fromUtf8("2,2026-12-16T10:15:09.870+08:00,point,\"C-1002, rev \"\"B\"\"\",,,J1,Li Wei,OL,,"
+                                      "FAIL-HI,0.012,0.0124,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0,")
+                            .toUtf8() + c2 + '\n');
+
+    results::File file;
+    results::Problem problem;
+    QVERIFY2(results::parse(Header + '\n' + line1 + line2, file, problem, english), qPrintable(problem.message));
+    QCOMPARE(file.format, 2);
+    QCOMPARE(file.chainHead, c2);
+    QCOMPARE(file.rows.size(), 2);
+    QCOMPARE(file.rows[1].dut, second.dut);
+    QCOMPARE(file.rows[1].verdict, Verdict::FailHigh);
+    QCOMPARE(file.rows[0].chain, c1);
+}
+
+void TestResultsFormat::editedRowsRefused_data()
+{
+    QTest::addColumn<QList<QByteArray>>("rows");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("reason"); // in the message
+
+    const QByteArray good = point(1, "12.303mΩ", "0.012303", "PASS");
+    const auto row = [](std::initializer_list<QByteArray> rows) { return QList<QByteArray>(rows); };
+    // Verdicts recomputed from ohms and the limits 12.0 .. 12.4 mΩ.
+    QTest::newRow("13.000 mΩ marked PASS") << row({point(1, "13.000mΩ", "0.013", "PASS")}) << 2
+                                           << "the verdict should be FAIL-HI, not PASS";
+    QTest::newRow("below the low limit marked PASS") << row({good, point(2, "11.999mΩ", "0.011999", "PASS")}) << 3
+                                                     << "should be FAIL-LO";
+    QTest::newRow("OL marked PASS") << row({point(1, "OL", "", "PASS")}) << 2 << "should be FAIL-HI";
+    QTest::newRow("NONE although limits are set") << row({point(1, "12.303mΩ", "0.012303", "NONE")}) << 2
+                                                  << "should be PASS";
+    QTest::newRow("PASS without limits") << row({point(1, "12.303mΩ", "0.012303", "PASS", "", "")}) << 2
+                                         << "should be NONE";
+    QTest::newRow("PASS without any reading") << row({point(1, "", "", "PASS")}) << 2 << "should be UNSTABLE";
+    QTest::newRow("the old dash for not judged") << row({point(1, "12.303mΩ", "0.012303", "—", "", "")}) << 2
+                                                 << "is not PASS, FAIL-LO";
+    QTest::newRow("a part's verdict on a point") << row({point(1, "12.303mΩ", "0.012303", "FAIL")}) << 2
+                                                 << "is not PASS, FAIL-LO";
+    // Reading and ohms: the same value at the reading's digits.
+    QTest::newRow("ohms 0.5 for a reading of 12.303 mΩ") << row({point(1, "12.303mΩ", "0.5", "FAIL-HI")}) << 2
+                                                         << "does not match";
+    QTest::newRow("ohms a thousandth of the reading")
+            << row({point(1, "10.119mΩ", "0.0010119", "FAIL-HI", "0.0099", "0.0101")}) << 2 << "does not match";
+    QTest::newRow("ohms more than half a digit off") << row({point(1, "12.303mΩ", "0.0123036", "PASS")}) << 2
+                                                     << "does not match";
+    QTest::newRow("OL with ohms") << row({point(1, "OL", "0.5", "FAIL-HI")}) << 2 << "does not match";
+    // Limits.
+    QTest::newRow("limits out of order") << row({point(1, "12.303mΩ", "0.012303", "PASS", "0.0124", "0.012")}) << 2
+                                         << "limit";
+    QTest::newRow("negative limit") << row({point(1, "12.303mΩ", "0.012303", "PASS", "-0.001", "0.0124")}) << 2
+                                    << "limit";
+    // Numbers 1, 2, 3; times never backwards (offsets taken into account).
+    QTest::newRow("first number 2") << row({point(2, "12.303mΩ", "0.012303", "PASS")}) << 2
+                                    << "the number should be 1, not 2";
+    QTest::newRow("number repeated") << row({good, point(1, "12.303mΩ", "0.012303", "PASS")}) << 3
+                                     << "the number should be 2, not 1";
+    QTest::newRow("number skipped") << row({good, point(3, "12.303mΩ", "0.012303", "PASS")}) << 3
+                                    << "the number should be 2, not 3";
+    QTest::newRow("time going backwards")
+            << row({good, point(2, "12.303mΩ", "0.012303", "PASS", "0.012", "0.0124", "C-2", "",
+                                "2026-12-16T09:30:00.000+00:00"),
+                    point(3, "12.303mΩ", "0.012303", "PASS", "0.012", "0.0124", "C-3", "",
+                          "2026-12-16T09:29:59.999+00:00")})
+            << 4 << "earlier than the row before";
+    // Kind and plan.
+    QTest::newRow("unknown kind") << row({QByteArray(good).replace(",point,", ",assembly,")}) << 2 << "kind";
+    QTest::newRow("plan without its SHA-256") << row({QByteArray(good).replace("C-1,,", "C-1,busbar,")}) << 2
+                                              << "plan";
+    // Part rows against their points: the points of the same part and plan before them.
+    const QByteArray pass1 = point(1, "12.303mΩ", "0.012303", "PASS", "0.012", "0.0124", "C-1", "busbar");
+    const QByteArray high2 = point(2, "12.500mΩ", "0.0125", "FAIL-HI", "0.012", "0.0124", "C-1", "busbar");
+    const QByteArray pass2 = point(2, "12.100mΩ", "0.0121", "PASS", "0.012", "0.0124", "C-1", "busbar");
+    QTest::newRow("part PASS with a failed point") << row({pass1, high2, part(3, "C-1", "PASS")}) << 4
+                                                   << "part verdict PASS does not agree with its 2 points";
+    QTest::newRow("part FAIL with every point passed") << row({pass1, pass2, part(3, "C-1", "FAIL")}) << 4
+                                                       << "does not agree";
+    QTest::newRow("part INCOMPLETE with a failed point") << row({pass1, high2, part(3, "C-1", "INCOMPLETE")}) << 4
+                                                         << "does not agree";
+    QTest::newRow("part PASS without points") << row({part(1, "C-1", "PASS")}) << 2 << "does not agree";
+    QTest::newRow("part FAIL from a point failed under another plan")
+            << row({point(1, "12.500mΩ", "0.0125", "FAIL-HI", "0.012", "0.0124", "C-1", "other"), pass2,
+                    part(3, "C-1", "FAIL")})
+            << 4 << "does not agree";
+    QTest::newRow("part without a plan") << row({good, part(2, "C-1", "PASS", "")}) << 3 << "without a plan";
+    QTest::newRow("part with a reading") << row({QByteArray(part(1, "C-1", "PASS")).replace(",op,,,", ",op,OL,,")})
+                                         << 2 << "with a reading";
+}
+
+void TestResultsFormat::editedRowsRefused()
+{
+    QFETCH(QList<QByteArray>, rows);
+    QFETCH(int, line);
+    QFETCH(QString, reason);
+    results::File file;
+    results::Problem problem;
+    QVERIFY(!results::parse(chained(rows), file, problem, english));
+    QCOMPARE(problem.line, line);
+    QVERIFY2(problem.message.contains(reason), qPrintable(problem.message));
+    QVERIFY(file.rows.isEmpty());
+}
+
+void TestResultsFormat::partsAndPlansReadBack()
+{
+    // Two parts under a plan with a third unplanned point between them: what the test
+    // plans write, read back field by field.
+    const QList<QByteArray> bodies{
+            point(1, "12.303mΩ", "0.012303", "PASS", "0.012", "0.0124", "C-1", "busbar"),
+            point(2, "12.400mΩ", "0.0124", "PASS", "0.012", "0.0124", "C-1", "busbar"), // on the limit
+            point(3, "13.000mΩ", "0.013", "NONE", "", "", "C-9"),
+            part(4, "C-1", "PASS"),
+            point(5, "12.500mΩ", "0.0125", "FAIL-HI", "0.012", "0.0124", "C-2", "busbar"),
+            point(6, "12.900mΩ", "0.0129", "UNSTABLE", "0.012", "0.0124", "C-2", "busbar"), // as written
+            part(7, "C-2", "FAIL"),
+            point(8, "", "", "UNSTABLE", "0.012", "0.0124", "C-3", "busbar"),
+            part(9, "C-3", "INCOMPLETE"),
+            point(10, "12.100mΩ", "0.0121", "PASS", "0.012", "0.0124", "C-1", "busbar"), // C-1 again
+            part(11, "C-1", "INCOMPLETE")};
+    const QByteArray bytes = chained(bodies);
+    results::File file;
+    results::Problem problem;
+    QVERIFY2(results::parse(bytes, file, problem, english), qPrintable(problem.message));
+    QCOMPARE(file.rows.size(), 11);
+    QCOMPARE(file.chainHead, bytes.right(65).left(64));
+    QCOMPARE(file.sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const Verdict verdicts[] = {Verdict::Pass, Verdict::Pass, Verdict::NotJudged, Verdict::Pass, Verdict::FailHigh,
+                                Verdict::Unstable, Verdict::Fail, Verdict::Unstable, Verdict::Incomplete,
+                                Verdict::Pass, Verdict::Incomplete};
+    for (int i = 0; i < 11; ++i) {
+        const results::Row &r = file.rows[i];
+        QCOMPARE(r.verdict, verdicts[i]);
+        QCOMPARE(r.kind, bodies[i].contains(",part,") ? results::Kind::Part : results::Kind::Point);
+        QCOMPARE(r.plan, i == 2 ? QString() : QStringLiteral("busbar"));
+        QCOMPARE(r.planSha256.toLatin1(), i == 2 ? QByteArray() : PlanSha);
+        QCOMPARE(file.lines[i], i + 2);
+    }
+    QVERIFY(std::isnan(file.rows[3].ohms));
+    QCOMPARE(file.rows[1].highOhms, 0.0124);
+
+    // Written back by the writer, the same bytes.
+    QByteArray again = Header + '\n';
+    QByteArray chain = results::firstChain();
+    for (const results::Row &r : file.rows) {
+        again += results::rowLine(r, chain);
+        chain = r.chain;
+    }
+    QCOMPARE(again, bytes);
+}
+
+void TestResultsFormat::formatOne()
+{
+    // The first format: nineteen columns, "—" for no limits, no chain to check; every
+    // other check holds.
+    const QByteArray header1 = "number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,"
+                               "std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,"
+                               "instrument,program\n";
+    const QByteArray rows = "1,2026-12-16T10:15:02.123+08:00,C-1,J1,op,10.070mΩ,0.01007,PASS,0.0099,0.0101,5,,,,,,,"
+                            "/dev/hidraw3,micro-ohm-meter 1.1.0\n"
+                            "2,2026-12-16T10:15:09.870+08:00,C-2,J1,op,1.000Ω,1,—,,,5,,,,,,,/dev/hidraw3,x\n"
+                            "3,2026-12-16T10:15:19.870+08:00,C-3,,,,,UNSTABLE,,,0,,,,,,,/dev/hidraw3,x\n";
+    results::File file;
+    results::Problem problem;
+    QVERIFY2(results::parse(header1 + rows, file, problem, english), qPrintable(problem.message));
+    QCOMPARE(file.format, 1);
+    QVERIFY(file.chainHead.isEmpty());
+    QCOMPARE(file.rows.size(), 3);
+    QCOMPARE(file.rows[1].verdict, Verdict::NotJudged);
+    QCOMPARE(file.rows[2].samples, 0);
+
+    QVERIFY(!results::parse(header1 + QByteArray(rows).replace("0.01007,PASS", "0.01007,FAIL-LO"), file, problem,
+                            english));
+    QCOMPARE(problem.line, 2);
+    QVERIFY(!results::parse(header1 + QByteArray(rows).replace(",—,", ",NONE,"), file, problem, english));
+    QCOMPARE(problem.line, 3);
+}
+
+void TestResultsFormat::windowLogContinuesOrLeaves()
+{
+    QTemporaryDir dir;
+    inspection::ResultsLog log(dir.path());
+    inspection::ResultRecord record;
+    record.time = QDateTime(QDate(2026, 12, 16), QTime(10, 0), Qt::OffsetFromUTC, 3600);
+    record.dut = QStringLiteral("C-1");
+    record.instrument = QStringLiteral("simulated /dev/hidraw60");
+    record.number = 41; // the log numbers its own file's rows
+    QVERIFY(log.append(record));
+    QVERIFY(log.append(record));
+    const QString first = log.filePath();
+    results::File file;
+    results::Problem problem;
+    QVERIFY2(results::readFile(first, file, problem, english), qPrintable(problem.message));
+    QCOMPARE(file.rows.size(), 2);
+    QCOMPARE(file.rows[1].number, 2);
+    QCOMPARE(file.rows[1].verdict, Verdict::Unstable);
+
+    // Someone cuts the last row away: the log does not write after a row it did not
+    // write last, but starts a new file, chained from its own header.
+    QFile edited(first);
+    QVERIFY(edited.open(QIODevice::ReadWrite));
+    const QByteArray bytes = edited.readAll();
+    QVERIFY(edited.resize(bytes.lastIndexOf('\n', bytes.size() - 2) + 1));
+    edited.close();
+    QVERIFY(log.append(record));
+    QCOMPARE(log.leftFile(), first);
+    QVERIFY(log.filePath() != first);
+    QVERIFY2(results::readFile(log.filePath(), file, problem, english), qPrintable(problem.message));
+    QCOMPARE(file.rows.size(), 1);
+    QCOMPARE(file.rows[0].number, 1);
+    QVERIFY(log.append(record));
+    QVERIFY(log.leftFile().isEmpty());
+    QVERIFY2(results::readFile(log.filePath(), file, problem, english), qPrintable(problem.message));
+    QCOMPARE(file.rows.size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestResultsFormat)
+#include "tst_resultsformat.moc"
