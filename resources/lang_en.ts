@@ -1061,10 +1061,6 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
         <translation>CA certificates (mqtts):</translation>
     </message>
     <message>
-        <source>会话记录的每一行都发布到 主题/reading（QoS 1），状态在 主题/status。留空则不发布。密码取自环境变量 %1。</source>
-        <translation>Every session log row is published to TOPIC/reading (QoS 1), the status to TOPIC/status. Leave it empty to publish nothing. The password comes from the environment variable %1.</translation>
-    </message>
-    <message>
         <source>地址无效：%1</source>
         <translation>Invalid URL: %1</translation>
     </message>
@@ -1075,6 +1071,34 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
     <message>
         <source>无法读取 %1</source>
         <translation>Cannot read %1</translation>
+    </message>
+    <message>
+        <source>密码：</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>发送到：%1/reading（会话记录的每一行，QoS 1），%1/result（检验结果，QoS 1），%1/status（状态，保留）。留空则不发布。</source>
+        <translation>Sends to: %1/reading (every session log row, QoS 1), %1/result (inspection results, QoS 1), %1/status (the state, retained). Leave it empty to publish nothing.</translation>
+    </message>
+    <message>
+        <source>正在查看桌面密钥环...</source>
+        <translation>Looking for the desktop keyring: checking...</translation>
+    </message>
+    <message>
+        <source>密码保存在桌面密钥环中，不写入设置文件。</source>
+        <translation>The password is kept in the desktop keyring, never in the settings file.</translation>
+    </message>
+    <message>
+        <source>没有可用的桌面密钥环：密码只用于本次运行，不会保存。</source>
+        <translation>No desktop keyring is available: the password is used for this run only and is not kept.</translation>
+    </message>
+    <message>
+        <source>有密码时地址中需要用户名（mqtt://用户名@服务器/主题）</source>
+        <translation>A password needs a user name in the URL (mqtt://user@broker/topic)</translation>
+    </message>
+    <message>
+        <source>密码过长（最多 %1 字节）</source>
+        <translation>The password is too long (at most %1 bytes)</translation>
     </message>
 </context>
 <context>
@@ -1094,6 +1118,10 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
     <message>
         <source>发布...</source>
         <translation>Publish...</translation>
+    </message>
+    <message>
+        <source>密码未能存入桌面密钥环（%1）：只用于本次运行</source>
+        <translation>The password could not be kept in the desktop keyring (%1): it is used for this run only</translation>
     </message>
 </context>
 <context>

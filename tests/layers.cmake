@@ -37,7 +37,7 @@ check_layer(remote "remote/*.cpp;remote/*.h" "\"(device|realtime|storedrecords|e
 # Publishing sits beside the others, QtCore and libmosquitto only: the logger and the
 # window both use it.
 check_layer(publish "publish/*.cpp;publish/*.h" "\"(device|realtime|storedrecords|export|app|cli|trend)/;${widgets};<QtGui;<QGui")
-check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog|inspection)/;${widgets};<QtGui;<QGui;<qcustomplot")
+check_layer(trendstats "trend/trendstats.*;trend/trendseries.*;trend/minmaxpyramid.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog|inspection)/;${widgets};<QtGui;<QGui;<qcustomplot")
 # The report: the results file and the PDF, below the window and beside the logger (QtGui, no widgets).
 check_layer(report "report/*.cpp;report/*.h" "\"(app|cli|realtime|storedrecords|export|device/instrumentlink|device/hid|sessionlog)/;${widgets};<qcustomplot")
 # Inspection (the capture rule and the results file) sits below the window and the logger.
