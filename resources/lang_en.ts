@@ -132,8 +132,8 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
         <translation>standard output</translation>
     </message>
     <message>
-        <source>%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 README）后重新插入仪器</source>
-        <translation>permission denied on %1: install the udev rule 70-micro-ohm-meter.rules (see the README) and replug the instrument</translation>
+        <source>%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 %2）后重新插入仪器</source>
+        <translation>permission denied on %1: install the udev rule 70-micro-ohm-meter.rules (see %2) and replug the instrument</translation>
     </message>
     <message>
         <source>找到 %1 个 USB 1a86:e429 设备节点，但没有一个应答状态请求</source>
@@ -180,8 +180,8 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
         <translation>%1 is in use by another program</translation>
     </message>
     <message>
-        <source>%1：无法打开：权限不足（见 README 中的 udev 规则 70-micro-ohm-meter.rules）</source>
-        <translation>%1: cannot be opened: permission denied (see the udev rule 70-micro-ohm-meter.rules in the README)</translation>
+        <source>%1：无法打开：权限不足（见 %2 中的 udev 规则 70-micro-ohm-meter.rules）</source>
+        <translation>%1: cannot be opened: permission denied (see the udev rule 70-micro-ohm-meter.rules in %2)</translation>
     </message>
     <message>
         <source>%1：无法打开：%2</source>
@@ -643,8 +643,8 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
         <translation>No instrument found: no USB device 1a86:e429 is plugged in</translation>
     </message>
     <message>
-        <source>无权打开 %1：请按 README 的说明安装 udev 规则</source>
-        <translation>Permission denied on %1: install the udev rule as the README explains</translation>
+        <source>无权打开 %1：请按 %2 的说明安装 udev 规则</source>
+        <translation>Permission denied on %1: install the udev rule as %2 explains</translation>
     </message>
     <message>
         <source>无法打开 %1：%2</source>
@@ -1584,6 +1584,61 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
     <message>
         <source>无法生成报告：%1</source>
         <translation>Could not make the report: %1</translation>
+    </message>
+</context>
+<context>
+    <name>HelpMenu</name>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>手册</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>找不到手册：%1</source>
+        <translation>The manual was not found: %1</translation>
+    </message>
+    <message>
+        <source>无法打开手册：%1</source>
+        <translation>Cannot open the manual: %1</translation>
+    </message>
+    <message>
+        <source>微欧计</source>
+        <translation>Micro Ohm Meter</translation>
+    </message>
+    <message>
+        <source>许可证：%1</source>
+        <translation>Licence: %1</translation>
+    </message>
+    <message>
+        <source>模拟仪器版本：读数来自模拟的仪器，不是测量结果。</source>
+        <translation>Simulated build: the readings come from a simulated instrument, not from a measurement.</translation>
+    </message>
+    <message>
+        <source>使用的库：</source>
+        <translation>Libraries:</translation>
+    </message>
+    <message>
+        <source>库</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>许可证</source>
+        <translation>Licence</translation>
+    </message>
+    <message>
+        <source>关于微欧计</source>
+        <translation>About Micro Ohm Meter</translation>
     </message>
 </context>
 </TS>
