@@ -1554,16 +1554,8 @@ FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
         <translation>Save Excel file</translation>
     </message>
     <message>
-        <source>Excel文件(*.xlsx)</source>
-        <translation>Excel file(*.xlsx)</translation>
-    </message>
-    <message>
         <source>错误</source>
         <translation>Error</translation>
-    </message>
-    <message>
-        <source>无法保存文件：%1</source>
-        <translation>Could not save the file: %1</translation>
     </message>
     <message>
         <source>原因：%1</source>

@@ -42,6 +42,8 @@ check_layer(trendstats "trend/trendstats.*;trend/trendseries.*;trend/minmaxpyram
 check_layer(report "report/*.cpp;report/*.h" "\"(app|cli|realtime|storedrecords|export|device/instrumentlink|device/hid|sessionlog)/;${widgets};<qcustomplot")
 # Inspection (the capture rule and the results file) sits below the window and the logger.
 check_layer(inspection "inspection/capturerule.*;inspection/results*" "\"(app|cli|realtime|storedrecords|device/instrumentlink|device/hid|sessionlog)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui;<qcustomplot")
+# What the windows share sits below all of them.
+check_layer(windowparts "widgets/*.cpp;widgets/*.h" "\"(app|cli|sessionlog|trend|inspection|realtime|storedrecords|device|report|publish)/")
 check_layer(inspectionwindow "inspection/*.cpp;inspection/*.h" "\"(app|cli|sessionlog)/")
 check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog|inspection)/")
 
