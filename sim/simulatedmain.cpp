@@ -3,13 +3,15 @@
 // window is marked so nobody takes its numbers for a measurement. With
 // OHM_SIM_SCENARIO=probe the live reading is an operator testing parts one after the
 // other (open, bounce, settle, hold, lift: sim/probescenario.h), for the inspection
-// window.
+// window. OHM_SIM_STEPS plays steps on the windows for the screenshot scripts
+// (sim/demosteps.h).
 
 #include "app/application.h"
 #include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "app/singleinstance.h"
 #include "sim/demoseed.h"
+#include "sim/demosteps.h"
 #include "sim/probescenario.h"
 
 #include <QApplication>
@@ -37,5 +39,8 @@ int main(int argc, char *argv[])
         "QLabel { color: white; background-color: rgb(200, 60, 0); font-weight: bold; }"));
     window.statusBar()->addPermanentWidget(mark);
     window.show();
+    const QString steps = qEnvironmentVariable("OHM_SIM_STEPS");
+    if (!steps.isEmpty())
+        playDemoSteps(steps, &window);
     return app.exec();
 }
