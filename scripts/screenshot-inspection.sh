@@ -15,5 +15,5 @@ steps+="; click readbackBtn; wait 300"   # start: connects, uploads, samples eve
 for id in C-0041 C-0042 C-0043 C-0044 C-0045; do
   steps+="; type dutEdit $id; wait 13500"   # the next part's open phase
 done
-steps+="; wait 3000"                       # the drifting part: UNSTABLE after 10 s of contact
+steps+="; wait 8000"                       # the drifting part: UNSTABLE after 10 s of contact
 take_pictures 2200x900 "$steps; shoot $out MainWindow inspectionWindow" OHM_SIM_SCENARIO=probe
