@@ -38,7 +38,7 @@ PublishDialog::PublishDialog(QWidget *parent)
     passwordEdit = new QLineEdit(this);
     passwordEdit->setObjectName(QStringLiteral("publishPasswordEdit"));
     passwordEdit->setEchoMode(QLineEdit::Password);
-    passwordEdit->setMaxLength(MaxPasswordBytes / 4); // characters of up to four UTF-8 bytes
+    passwordEdit->setMaxLength(MaxPasswordBytes); // and at most as many UTF-8 bytes (accept())
 
     auto *form = new QFormLayout;
     form->addRow(tr("地址："), urlEdit);

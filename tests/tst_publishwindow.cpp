@@ -268,16 +268,20 @@ void TestPublishWindow::dialogRefusesWhatCannotWork_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("caFile");
     QTest::addColumn<QString>("problem"); // empty: accepted
+    QTest::addColumn<QString>("password");
 
-    QTest::newRow("none: publishing off") << "" << "" << "";
-    QTest::newRow("plain") << "mqtt://broker/plant/bench" << "" << "";
-    QTest::newRow("tls with CA") << "mqtts://broker/b" << "/etc/hostname" << "";
+    QTest::newRow("none: publishing off") << "" << "" << "" << "";
+    QTest::newRow("plain") << "mqtt://broker/plant/bench" << "" << "" << "";
+    QTest::newRow("tls with CA") << "mqtts://broker/b" << "/etc/hostname" << "" << "";
     QTest::newRow("password in URL") << "mqtt://u:p@broker/b" << ""
                                      << "地址无效：no password in the URL: set it in the environment variable "
-                                        "MICRO_OHM_METER_MQTT_PASSWORD";
-    QTest::newRow("wildcard") << "mqtt://broker/b/#" << "" << "地址无效：the topic may not hold the wildcards + or #";
-    QTest::newRow("CA without TLS") << "mqtt://broker/b" << "/etc/hostname" << "CA 证书只用于 mqtts:// 地址";
-    QTest::newRow("CA unreadable") << "mqtts://broker/b" << "/nonexistent/ca.pem" << "无法读取 /nonexistent/ca.pem";
+                                        "MICRO_OHM_METER_MQTT_PASSWORD" << "";
+    QTest::newRow("wildcard") << "mqtt://broker/b/#" << "" << "地址无效：the topic may not hold the wildcards + or #" << "";
+    QTest::newRow("CA without TLS") << "mqtt://broker/b" << "/etc/hostname" << "CA 证书只用于 mqtts:// 地址" << "";
+    QTest::newRow("CA unreadable") << "mqtts://broker/b" << "/nonexistent/ca.pem" << "无法读取 /nonexistent/ca.pem" << "";
+    QTest::newRow("password with a user") << "mqtt://bench4@broker/b" << "" << "" << "s3cret";
+    QTest::newRow("password without a user") << "mqtt://broker/b" << ""
+                                              << "有密码时地址中需要用户名（mqtt://用户名@服务器/主题）" << "s3cret";
 }
 
 void TestPublishWindow::dialogRefusesWhatCannotWork()
@@ -285,9 +289,11 @@ void TestPublishWindow::dialogRefusesWhatCannotWork()
     QFETCH(QString, url);
     QFETCH(QString, caFile);
     QFETCH(QString, problem);
+    QFETCH(QString, password);
     PublishDialog dialog;
     dialog.setUrl(url);
     dialog.setCaFile(caFile);
+    dialog.setPassword(password);
     dialog.show();
     dialog.accept();
     auto *label = dialog.findChild<QLabel *>(QStringLiteral("publishProblemLabel"));
