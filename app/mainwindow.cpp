@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/form/mainwindowform.h"
+#include "app/helpmenu.h"
 #include "device/instrumentlink.h"
 #include "device/hidhotplugwatcher.h"
 #include "realtime/parserealtimedata.h"
@@ -35,6 +36,7 @@ MainWindow::MainWindow(InstrumentSource source, QWidget *parent)
     if (instrumentSource == InstrumentSource::Simulated)
         markSimulated();
     attachRemote();
+    new HelpMenu(this, ui->menubar);
     resetWindowState();
     registerHidNotification();
     // Posts the language change that the event loop handles first, so the window

@@ -3,6 +3,7 @@
 #include "publish/publishurl.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -34,16 +35,23 @@ PublishDialog::PublishDialog(QWidget *parent)
     auto *caRow = new QHBoxLayout;
     caRow->addWidget(caFileEdit);
     caRow->addWidget(browse);
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setObjectName(QStringLiteral("publishPasswordEdit"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    passwordEdit->setMaxLength(MaxPasswordBytes); // and at most as many UTF-8 bytes (accept())
 
     auto *form = new QFormLayout;
     form->addRow(tr("地址："), urlEdit);
     form->addRow(tr("CA 证书（mqtts）："), caRow);
+    form->addRow(tr("密码："), passwordEdit);
 
-    auto *note = new QLabel(tr("会话记录的每一行都发布到 主题/reading（QoS 1），状态在 主题/status。"
-                               "留空则不发布。密码取自环境变量 %1。")
-                                    .arg(QLatin1String(PasswordVariable)),
-                            this);
-    note->setWordWrap(true);
+    topicsLabel = new QLabel(this);
+    topicsLabel->setObjectName(QStringLiteral("publishTopicsLabel"));
+    topicsLabel->setWordWrap(true);
+    topicsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    keyringLabel = new QLabel(this);
+    keyringLabel->setObjectName(QStringLiteral("publishKeyringLabel"));
+    keyringLabel->setWordWrap(true);
     problemLabel = new QLabel(this);
     problemLabel->setObjectName(QStringLiteral("publishProblemLabel"));
     problemLabel->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
@@ -53,13 +61,61 @@ PublishDialog::PublishDialog(QWidget *parent)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &PublishDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &PublishDialog::reject);
+    connect(urlEdit, &QLineEdit::textChanged, this, &PublishDialog::showTopics);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(note);
+    layout->addWidget(topicsLabel);
+    layout->addWidget(keyringLabel);
     layout->addWidget(problemLabel);
     layout->addWidget(buttons);
-    resize(560, sizeHint().height());
+    retranslate();
+    resize(600, sizeHint().height());
+}
+
+void PublishDialog::retranslate()
+{
+    showTopics();
+    setKeyring(keyring, keyringWhy);
+}
+
+void PublishDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void PublishDialog::showTopics()
+{
+    // The topics of the URL as typed; TOPIC until it parses.
+    PublishUrl parsed;
+    QString why;
+    const QString topic = !url().isEmpty() && parsePublishUrl(url(), parsed, why) ? parsed.topic : QStringLiteral("TOPIC");
+    topicsLabel->setText(tr("发送到：%1/reading（会话记录的每一行，QoS 1），%1/result（检验结果，QoS 1），"
+                            "%1/status（状态，保留）。留空则不发布。")
+                                 .arg(topic));
+}
+
+void PublishDialog::setKeyring(Keyring state, const QString &why)
+{
+    keyring = state;
+    keyringWhy = why;
+    switch (state) {
+    case Keyring::Checking:
+        keyringLabel->setText(tr("正在查看桌面密钥环..."));
+        keyringLabel->setStyleSheet(QString());
+        break;
+    case Keyring::Available:
+        keyringLabel->setText(tr("密码保存在桌面密钥环中，不写入设置文件。"));
+        keyringLabel->setStyleSheet(QString());
+        break;
+    case Keyring::Missing:
+        keyringLabel->setText(tr("没有可用的桌面密钥环：密码只用于本次运行，不会保存。")
+                              + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+        keyringLabel->setStyleSheet(QStringLiteral("color: rgb(200, 100, 0);"));
+        break;
+    }
 }
 
 void PublishDialog::setUrl(const QString &url)
@@ -72,6 +128,11 @@ void PublishDialog::setCaFile(const QString &file)
     caFileEdit->setText(file);
 }
 
+void PublishDialog::setPassword(const QString &password)
+{
+    passwordEdit->setText(password);
+}
+
 QString PublishDialog::url() const
 {
     return urlEdit->text().trimmed();
@@ -80,6 +141,11 @@ QString PublishDialog::url() const
 QString PublishDialog::caFile() const
 {
     return caFileEdit->text().trimmed();
+}
+
+QString PublishDialog::password() const
+{
+    return passwordEdit->text();
 }
 
 void PublishDialog::accept()
@@ -93,6 +159,10 @@ void PublishDialog::accept()
         problem = tr("CA 证书只用于 mqtts:// 地址");
     else if (!caFile().isEmpty() && !QFileInfo(caFile()).isReadable())
         problem = tr("无法读取 %1").arg(caFile());
+    else if (!password().isEmpty() && !url().isEmpty() && parsed.user.isEmpty())
+        problem = tr("有密码时地址中需要用户名（mqtt://用户名@服务器/主题）");
+    else if (password().toUtf8().size() > MaxPasswordBytes)
+        problem = tr("密码过长（最多 %1 字节）").arg(MaxPasswordBytes);
     if (!problem.isEmpty()) {
         problemLabel->setText(problem);
         problemLabel->show();

@@ -1,8 +1,10 @@
 #pragma once
 // Tools → Publish...: where the window publishes its session log rows (and inspection
-// results): an mqtt:// or mqtts:// URL and, for mqtts, a CA file. Empty URL: nothing
-// is published. The password is never stored nor typed here: it comes from the
-// environment variable MICRO_OHM_METER_MQTT_PASSWORD, as for the logger.
+// results): an mqtt:// or mqtts:// URL, for mqtts a CA file, and the broker password
+// when the URL names a user. Empty URL: nothing is published. The dialog shows the
+// topics the URL leads to. The password is kept in the desktop's keyring, never in the
+// settings file; without a keyring the dialog says so and the password lasts for this
+// run only (see WindowPublisher).
 
 #include <QDialog>
 
@@ -14,17 +16,34 @@ class PublishDialog : public QDialog
     Q_OBJECT
 
 public:
+    enum class Keyring { Checking, Available, Missing };
+
     explicit PublishDialog(QWidget *parent = nullptr);
 
     void setUrl(const QString &url);
     void setCaFile(const QString &file);
+    void setPassword(const QString &password);
+    // What the desktop offers for keeping the password; `why` with Missing.
+    void setKeyring(Keyring keyring, const QString &why = QString());
     QString url() const;
     QString caFile() const;
+    QString password() const;
 
     void accept() override; // only a URL that parses, or none
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
+    void showTopics();
+
     QLineEdit *urlEdit = nullptr;
     QLineEdit *caFileEdit = nullptr;
+    QLineEdit *passwordEdit = nullptr;
+    QLabel *topicsLabel = nullptr;
+    QLabel *keyringLabel = nullptr;
     QLabel *problemLabel = nullptr;
+    Keyring keyring = Keyring::Checking;
+    QString keyringWhy;
 };

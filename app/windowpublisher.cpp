@@ -1,5 +1,6 @@
 #include "app/windowpublisher.h"
 
+#include "app/passwordstore.h"
 #include "app/publishdialog.h"
 #include "app/sessionlog.h"
 #include "app/tablerows.h"
@@ -36,12 +37,14 @@ QString hostName()
 } // namespace
 
 WindowPublisher::WindowPublisher(QMainWindow *window, QMenu *tools, QStatusBar *statusBar, SessionLog *log,
-                                 std::function<QString()> instrumentNode, bool simulated)
+                                 std::function<QString()> instrumentNode, bool simulated,
+                                 std::shared_ptr<PasswordStore> passwords)
     : QObject(window)
     , window(window)
     , log(log)
     , instrumentNode(std::move(instrumentNode))
     , simulated(simulated)
+    , passwords(passwords ? std::move(passwords) : std::make_shared<DesktopKeyring>())
 {
     setObjectName(QStringLiteral("windowPublisher"));
     publishAct = new QAction(window);
@@ -79,12 +82,37 @@ QString WindowPublisher::storedCaFile()
     return settings().value(QStringLiteral("publish/cafile")).toString();
 }
 
+QString WindowPublisher::passwordKey(const QString &url)
+{
+    PublishUrl parsed;
+    QString why;
+    if (!parsePublishUrl(url, parsed, why) || parsed.user.isEmpty())
+        return QString();
+    parsed.topic.clear();
+    QString key = parsed.toString();
+    while (key.endsWith(QLatin1Char('/')))
+        key.chop(1);
+    return key;
+}
+
 void WindowPublisher::configure(const QString &url, const QString &caFile)
 {
     QSettings stored = settings();
     stored.setValue(QStringLiteral("publish/url"), url);
     stored.setValue(QStringLiteral("publish/cafile"), caFile);
     start(url, caFile);
+}
+
+void WindowPublisher::keepPassword(const QString &url, const QString &password)
+{
+    const QString key = passwordKey(url);
+    if (key.isEmpty())
+        return;
+    typed.insert(key, password);
+    passwords->write(key, password, this, [this](PasswordStore::Outcome outcome, const QString &, const QString &why) {
+        if (outcome == PasswordStore::Outcome::Failed)
+            window->statusBar()->showMessage(tr("密码未能存入桌面密钥环（%1）：只用于本次运行").arg(why));
+    });
 }
 
 MqttPublisher::Status WindowPublisher::status() const
@@ -94,6 +122,7 @@ MqttPublisher::Status WindowPublisher::status() const
 
 void WindowPublisher::start(const QString &url, const QString &caFile)
 {
+    const quint64 run = ++startCount;
     if (publisher) {
         // What it still holds is in the session log's files.
         publisher->finish(0);
@@ -101,14 +130,35 @@ void WindowPublisher::start(const QString &url, const QString &caFile)
     }
     refresh->stop();
     mark->hide();
+    const QString key = passwordKey(url);
+    if (key.isEmpty() || typed.contains(key)) {
+        startWith(url, caFile, typed.value(key));
+        return;
+    }
+    // The keyring answers later; the environment variable when it holds nothing.
+    passwords->read(key, this, [this, run, url, caFile](PasswordStore::Outcome outcome, const QString &password,
+                                                       const QString &) {
+        if (run != startCount)
+            return; // started over since
+        QString chosen = password;
+        if (outcome != PasswordStore::Outcome::Done) {
+            const QByteArray variable = qgetenv(PasswordVariable);
+            if (variable.size() <= MaxPasswordBytes)
+                chosen = QString::fromUtf8(variable);
+        }
+        startWith(url, caFile, chosen);
+    });
+}
+
+void WindowPublisher::startWith(const QString &url, const QString &caFile, const QString &password)
+{
     MqttPublisher::Settings settings;
     QString why;
     if (url.isEmpty() || !parsePublishUrl(url, settings.url, why))
         return;
     const QString host = hostName();
-    const QByteArray password = qgetenv(PasswordVariable);
-    if (!settings.url.user.isEmpty() && password.size() <= MaxPasswordBytes)
-        settings.password = QString::fromUtf8(password);
+    if (!settings.url.user.isEmpty())
+        settings.password = password;
     settings.caFile = settings.url.tls ? caFile : QString();
     settings.simulated = simulated;
     settings.rowExtras = {{QStringLiteral("host"), host}};
@@ -177,10 +227,35 @@ void WindowPublisher::showStatus()
 void WindowPublisher::openDialog()
 {
     PublishDialog dialog(window);
-    dialog.setUrl(storedUrl());
+    const QString url = storedUrl();
+    const QString key = passwordKey(url);
+    dialog.setUrl(url);
     dialog.setCaFile(storedCaFile());
-    if (dialog.exec() == QDialog::Accepted)
-        configure(dialog.url(), dialog.caFile());
+    QString shown = typed.value(key);
+    dialog.setPassword(shown);
+    // Whether there is a keyring at all, and the password it holds for this URL.
+    dialog.setKeyring(PublishDialog::Keyring::Checking);
+    passwords->read(key.isEmpty() ? QStringLiteral("mqtt://") : key, &dialog,
+                    [&dialog, &shown, key, this](PasswordStore::Outcome outcome, const QString &password,
+                                                 const QString &why) {
+                        if (outcome == PasswordStore::Outcome::NoKeyring || outcome == PasswordStore::Outcome::Failed) {
+                            dialog.setKeyring(PublishDialog::Keyring::Missing, why);
+                            return;
+                        }
+                        dialog.setKeyring(PublishDialog::Keyring::Available);
+                        if (outcome == PasswordStore::Outcome::Done && !key.isEmpty() && !typed.contains(key)
+                            && dialog.password().isEmpty()) {
+                            shown = password;
+                            dialog.setPassword(password);
+                        }
+                    });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Kept (or removed, when emptied) only when changed: a dialog closed before the
+    // keyring answered removes nothing.
+    if (dialog.password() != shown || passwordKey(dialog.url()) != key)
+        keepPassword(dialog.url(), dialog.password());
+    configure(dialog.url(), dialog.caFile());
 }
 
 void WindowPublisher::retranslate()

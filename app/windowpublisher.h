@@ -4,14 +4,22 @@
 // its file as the journal, and inspection results likewise; the status bar shows
 // "MQTT: connected", "MQTT: N queued" or "MQTT: failed: reason" while publishing is on.
 // Nothing of the window waits for the network: the publisher has its own thread.
+//
+// The broker password: typed in the dialog, kept in the desktop's keyring under the
+// URL's user and broker (never in the settings file), read from there at the next start.
+// Without a keyring it lasts for this run only. MICRO_OHM_METER_MQTT_PASSWORD, as for the
+// logger, is the last resort.
 
 #include "publish/mqttpublisher.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+
+class PasswordStore;
 
 class QAction;
 class QLabel;
@@ -30,9 +38,11 @@ public:
     // Adds publishAct to `tools` and its mark to `statusBar`; starts publishing when a
     // URL is stored. `window` is the parent of the dialog and tells language changes.
     // `instrumentNode` names the instrument the rows come from (sent with each file's
-    // rows); `simulated` marks every message of the simulated build.
+    // rows); `simulated` marks every message of the simulated build; `passwords`: where
+    // the password is kept (null: the desktop's keyring).
     WindowPublisher(QMainWindow *window, QMenu *tools, QStatusBar *statusBar, SessionLog *log,
-                    std::function<QString()> instrumentNode, bool simulated = false);
+                    std::function<QString()> instrumentNode, bool simulated = false,
+                    std::shared_ptr<PasswordStore> passwords = nullptr);
     ~WindowPublisher() override;
 
     // The settings (QSettings "micro-ohm-meter"/"micro-ohm-meter", group "publish").
@@ -40,6 +50,11 @@ public:
     static QString storedCaFile();
     // Stores them and starts over with them (an empty URL stops publishing).
     void configure(const QString &url, const QString &caFile);
+    // The password of `url`'s user and broker from now on, kept in the keyring (an empty
+    // one removes it there). Call before configure().
+    void keepPassword(const QString &url, const QString &password);
+    // The keyring's name of the password of `url`: "mqtt://user@host:port"; empty without a user.
+    static QString passwordKey(const QString &url);
 
     bool isPublishing() const { return bool(publisher); }
     MqttPublisher::Status status() const;
@@ -61,6 +76,7 @@ private:
     void openDialog();
     void retranslate();
     void start(const QString &url, const QString &caFile);
+    void startWith(const QString &url, const QString &caFile, const QString &password);
 
     QMainWindow *window;
     SessionLog *log;
@@ -70,4 +86,9 @@ private:
     QLabel *mark = nullptr;
     QTimer *refresh = nullptr;
     std::unique_ptr<MqttPublisher> publisher;
+    std::shared_ptr<PasswordStore> passwords;
+    // Passwords typed in this run, by passwordKey: they hold whatever the keyring does.
+    QHash<QString, QString> typed;
+    // Counts the starts: a keyring answer for an earlier one is dropped.
+    quint64 startCount = 0;
 };

@@ -6,6 +6,11 @@
 //                                   appended and replotted in the trend window against a
 //                                   bare QCustomPlot with the same points, in one run
 //                                   (goal: at most 1.5 times the bare plot)
+//   bench_trend scale [readings]    one reading appended and replotted in the trend window
+//                                   with 100,000 and with 10,000,000 readings (or as
+//                                   many as given), against a bare QCustomPlot with
+//                                   100,000, in one run (goal: the trend window at ten
+//                                   million within 1.5 times the bare plot at 100,000)
 //   bench_trend run [seconds]       sampling at 100 ms for `seconds` (default 120) with the
 //                                   trend window open: rows, readings in the window,
 //                                   intervals
@@ -121,7 +126,7 @@ int benchAppend()
 // One reading appended and the plot replotted, `samples` times: CPU time of this thread
 // per round (the machine may be shared) and the elapsed median.
 template<typename Append>
-Timing timeRounds(QCustomPlot *plot, Append append) // plot: replotted after each append; null: append replots // plot: replotted after each append; null: append replots
+Timing timeRounds(QCustomPlot *plot, Append append) // plot: replotted after each append; null: append replots
 {
     const int samples = 100;
     std::vector<double> ms;
@@ -210,6 +215,107 @@ int benchOverload(int shown)
     return ratio <= 1.5 ? 0 : 1;
 }
 
+// The bare plot: one graph of `shown` readings as a line, nothing else, the size of `like`.
+struct BarePlot {
+    QCustomPlot plot;
+    QCPGraph *graph = nullptr;
+    int next = 0;
+    double start = 0;
+    const std::vector<protocol::ShownValue> *pool = nullptr;
+
+    BarePlot(const QSize &size, int shown, double start, const std::vector<protocol::ShownValue> &pool)
+        : start(start)
+        , pool(&pool)
+    {
+        plot.resize(size);
+        plot.show();
+        graph = plot.addGraph();
+        graph->setPen(QPen(QColor(30, 90, 170), 0));
+        QVector<QCPGraphData> points;
+        points.reserve(shown);
+        for (int i = 0; i < shown; ++i) {
+            const double ohms = protocol::ohmsValue(pool[std::size_t(i) % pool.size()]);
+            if (!std::isnan(ohms))
+                points.append(QCPGraphData(start + 0.1 * i, ohms));
+        }
+        graph->data()->set(points, true);
+        next = shown;
+        plot.xAxis->setRange(start, start + 0.1 * shown);
+        plot.yAxis->setRange(0.0121, 0.0125);
+    }
+    void append()
+    {
+        const double ohms = protocol::ohmsValue((*pool)[std::size_t(next) % pool->size()]);
+        if (!std::isnan(ohms))
+            graph->addData(start + 0.1 * next, ohms);
+        ++next;
+        plot.xAxis->setRange(start, start + 0.1 * next);
+    }
+};
+
+int benchScale(int large)
+{
+    const std::vector<protocol::ShownValue> pool = readingPool();
+    TrendWindow trend;
+    trend.resize(1400, 900);
+    trend.show();
+    QTest::qWait(100);
+    TrendPane *pane = trend.livePane();
+    const double start = 1.7e9;
+    const int small = 100000;
+    int next = 0;
+    const auto fill = [&](int shown) {
+        while (next < shown) {
+            pane->addReading(start + 0.1 * next, pool[std::size_t(next) % pool.size()]);
+            ++next;
+        }
+        pane->refresh();
+        QCoreApplication::processEvents();
+    };
+    const auto appendTrend = [&](int) {
+        pane->addReading(start + 0.1 * next, pool[std::size_t(next) % pool.size()]);
+        ++next;
+        pane->refresh(); // figures, ranges, and the replot
+    };
+    BarePlot bare(pane->plot()->size(), small, start, pool);
+    QCoreApplication::processEvents();
+    std::printf("plot %dx%d px\n", pane->plot()->width(), pane->plot()->height());
+
+    fill(small);
+    Timing bareSmall, trendSmall, trendLarge;
+    for (int round = 0; round < 3; ++round) {
+        const Timing b = timeRounds(&bare.plot, [&](int) { bare.append(); });
+        const Timing t = timeRounds(nullptr, appendTrend);
+        bareSmall.cpuMean += b.cpuMean / 3;
+        trendSmall.cpuMean += t.cpuMean / 3;
+    }
+    QElapsedTimer filling;
+    filling.start();
+    fill(large);
+    const double fillSeconds = double(filling.elapsed()) / 1000.0;
+    const long rssKiB = benchsupport::residentKiB();
+    // The bare plot again in the same rounds, so that both see the same load of the machine.
+    Timing bareAgain;
+    for (int round = 0; round < 3; ++round) {
+        const Timing b = timeRounds(&bare.plot, [&](int) { bare.append(); });
+        const Timing t = timeRounds(nullptr, appendTrend);
+        bareAgain.cpuMean += b.cpuMean / 3;
+        trendLarge.cpuMean += t.cpuMean / 3;
+    }
+    const double bareMean = (bareSmall.cpuMean + bareAgain.cpuMean) / 2;
+    std::printf("append + replot, CPU per reading:\n");
+    std::printf("  bare QCustomPlot, %d readings:  %.3f ms (%.3f ms in the later rounds)\n", small,
+                bareSmall.cpuMean, bareAgain.cpuMean);
+    std::printf("  trend window, %d readings:      %.3f ms\n", small, trendSmall.cpuMean);
+    std::printf("  trend window, %d readings:    %.3f ms (filled in %.1f s; resident %ld MiB)\n", pane->series().size(),
+                trendLarge.cpuMean, fillSeconds, rssKiB / 1024);
+    const double ratio = trendLarge.cpuMean / bareMean;
+    std::printf("trend window at %d: %.2f times the bare plot at %d (goal at most 1.5); %.2f times the trend "
+                "window at %d\n",
+                pane->series().size(), ratio, small, trendLarge.cpuMean / trendSmall.cpuMean, small);
+    return ratio <= 1.5 ? 0 : 1;
+}
+
 int benchRun(int seconds)
 {
     benchsupport::seedSweepingInstrument();
@@ -256,8 +362,10 @@ int main(int argc, char *argv[])
         return benchAppend();
     if (mode == QLatin1String("overload"))
         return benchOverload(argc > 2 ? std::atoi(argv[2]) : 1000000);
+    if (mode == QLatin1String("scale"))
+        return benchScale(argc > 2 ? std::atoi(argv[2]) : 10000000);
     if (mode == QLatin1String("run"))
         return benchRun(argc > 2 ? std::atoi(argv[2]) : 120);
-    std::fprintf(stderr, "usage: %s append|overload|run [seconds]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s append|overload|scale|run [number]\n", argv[0]);
     return 2;
 }

@@ -250,8 +250,8 @@ QString outputName(const QString &output)
 
 QString permissionText(const QString &node)
 {
-    return CommandLineTool::tr("%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 README）后重新插入仪器")
-            .arg(node);
+    return CommandLineTool::tr("%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 %2）后重新插入仪器")
+            .arg(node, QStringLiteral(OHM_README_PATH));
 }
 
 QString fromUtf8(const std::string &text)
@@ -592,7 +592,8 @@ int listNodes(const Options &options)
             break;
         case InstrumentLink::NodeState::CannotOpen:
             state = node.permissionDenied
-                    ? CommandLineTool::tr("%1：无法打开：权限不足（见 README 中的 udev 规则 70-micro-ohm-meter.rules）").arg(path)
+                    ? CommandLineTool::tr("%1：无法打开：权限不足（见 %2 中的 udev 规则 70-micro-ohm-meter.rules）")
+                              .arg(path, QStringLiteral(OHM_README_PATH))
                     : CommandLineTool::tr("%1：无法打开：%2").arg(path, fromUtf8(node.error));
             refused = refused || node.permissionDenied;
             break;

@@ -7,6 +7,8 @@
 #include "report/reportwriter.h"
 #include "typed/recordtext.h"
 #include "typed/typedvalue.h"
+#include "widgets/besidewindow.h"
+#include "widgets/xlsxsaveas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -433,20 +435,7 @@ void InspectionWindow::markSimulated()
 
 void InspectionWindow::showBeside(QWidget *other)
 {
-    if (!placed && other) {
-        const QRect frame = other->frameGeometry();
-        QPoint where(frame.right() + 8, frame.top());
-        if (QScreen *screen = other->screen()) {
-            const QRect area = screen->availableGeometry();
-            where.setX(std::max(area.left(), std::min(where.x(), area.right() - width())));
-            where.setY(std::max(area.top(), std::min(where.y(), area.bottom() - height())));
-        }
-        move(where);
-        placed = true;
-    }
-    show();
-    raise();
-    activateWindow();
+    ::showBeside(this, other, placed);
     dutEdit->setFocus();
 }
 
@@ -801,27 +790,12 @@ void InspectionWindow::copySelection()
 
 void InspectionWindow::saveResultsAs()
 {
-    if (model->rowCount() == 0) {
-        QMessageBox::information(this, tr("注意"), tr("无数据！"));
-        return;
-    }
-    const XlsxTableWorkbook workbook = tableWorkbook(*model);
-    const QString defaultName = QStringLiteral("results_")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
-    QFileDialog dialog(this, tr("保存Excel文件"), defaultName, tr("Excel文件(*.xlsx)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = dialog.selectedFiles();
-    const QString path = chosen.isEmpty() ? QString() : chosen.first();
-    if (path.isEmpty())
-        return;
-    QString why;
-    if (!workbook.saveAs(path, &why))
-        QMessageBox::critical(this, tr("错误"),
-                              tr("无法保存文件：%1").arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n')
-                                      + tr("原因：%1").arg(why));
+    XlsxSaveAs how;
+    how.boxParent = this;
+    how.dialogParent = this;
+    how.caption = tr("保存Excel文件");
+    how.namePrefix = QStringLiteral("results_");
+    saveTableAsXlsx(model, how);
 }
 
 void InspectionWindow::reportResults()

@@ -74,6 +74,12 @@ list(APPEND OHM_COMPRESSED_FILES ${out}.gz)
 add_custom_target(ohm_compressed_docs ALL DEPENDS ${OHM_COMPRESSED_FILES})
 install(FILES ${out}.gz ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${OHM_DOC_DIR})
 
+# The README, the manual that Help → Manual opens, uncompressed so that a browser or an
+# editor shows it, with the pictures it shows in docs/ beside it.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${OHM_DOC_DIR})
+file(GLOB OHM_README_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.png)
+install(FILES ${OHM_README_PICTURES} DESTINATION ${OHM_DOC_DIR}/docs)
+
 # --- The Debian package ----------------------------------------------------------
 set(OHM_PACKAGE_MAINTAINER "Micro Ohm Meter developers <micro-ohm-meter@example.org>"
     CACHE STRING "Maintainer field of the Debian package")

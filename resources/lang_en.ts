@@ -145,8 +145,8 @@ row edited, removed, inserted or reordered); the line is named.</translation>
         <translation>standard output</translation>
     </message>
     <message>
-        <source>%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 README）后重新插入仪器</source>
-        <translation>permission denied on %1: install the udev rule 70-micro-ohm-meter.rules (see the README) and replug the instrument</translation>
+        <source>%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 %2）后重新插入仪器</source>
+        <translation>permission denied on %1: install the udev rule 70-micro-ohm-meter.rules (see %2) and replug the instrument</translation>
     </message>
     <message>
         <source>找到 %1 个 USB 1a86:e429 设备节点，但没有一个应答状态请求</source>
@@ -193,8 +193,8 @@ row edited, removed, inserted or reordered); the line is named.</translation>
         <translation>%1 is in use by another program</translation>
     </message>
     <message>
-        <source>%1：无法打开：权限不足（见 README 中的 udev 规则 70-micro-ohm-meter.rules）</source>
-        <translation>%1: cannot be opened: permission denied (see the udev rule 70-micro-ohm-meter.rules in the README)</translation>
+        <source>%1：无法打开：权限不足（见 %2 中的 udev 规则 70-micro-ohm-meter.rules）</source>
+        <translation>%1: cannot be opened: permission denied (see the udev rule 70-micro-ohm-meter.rules in %2)</translation>
     </message>
     <message>
         <source>%1：无法打开：%2</source>
@@ -763,8 +763,8 @@ Test plans:
         <translation>No instrument found: no USB device 1a86:e429 is plugged in</translation>
     </message>
     <message>
-        <source>无权打开 %1：请按 README 的说明安装 udev 规则</source>
-        <translation>Permission denied on %1: install the udev rule as the README explains</translation>
+        <source>无权打开 %1：请按 %2 的说明安装 udev 规则</source>
+        <translation>Permission denied on %1: install the udev rule as %2 explains</translation>
     </message>
     <message>
         <source>无法打开 %1：%2</source>
@@ -1161,10 +1161,6 @@ Test plans:
         <translation>CA certificates (mqtts):</translation>
     </message>
     <message>
-        <source>会话记录的每一行都发布到 主题/reading（QoS 1），状态在 主题/status。留空则不发布。密码取自环境变量 %1。</source>
-        <translation>Every session log row is published to TOPIC/reading (QoS 1), the status to TOPIC/status. Leave it empty to publish nothing. The password comes from the environment variable %1.</translation>
-    </message>
-    <message>
         <source>地址无效：%1</source>
         <translation>Invalid URL: %1</translation>
     </message>
@@ -1175,6 +1171,34 @@ Test plans:
     <message>
         <source>无法读取 %1</source>
         <translation>Cannot read %1</translation>
+    </message>
+    <message>
+        <source>密码：</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>发送到：%1/reading（会话记录的每一行，QoS 1），%1/result（检验结果，QoS 1），%1/status（状态，保留）。留空则不发布。</source>
+        <translation>Sends to: %1/reading (every session log row, QoS 1), %1/result (inspection results, QoS 1), %1/status (the state, retained). Leave it empty to publish nothing.</translation>
+    </message>
+    <message>
+        <source>正在查看桌面密钥环...</source>
+        <translation>Looking for the desktop keyring: checking...</translation>
+    </message>
+    <message>
+        <source>密码保存在桌面密钥环中，不写入设置文件。</source>
+        <translation>The password is kept in the desktop keyring, never in the settings file.</translation>
+    </message>
+    <message>
+        <source>没有可用的桌面密钥环：密码只用于本次运行，不会保存。</source>
+        <translation>No desktop keyring is available: the password is used for this run only and is not kept.</translation>
+    </message>
+    <message>
+        <source>有密码时地址中需要用户名（mqtt://用户名@服务器/主题）</source>
+        <translation>A password needs a user name in the URL (mqtt://user@broker/topic)</translation>
+    </message>
+    <message>
+        <source>密码过长（最多 %1 字节）</source>
+        <translation>The password is too long (at most %1 bytes)</translation>
     </message>
 </context>
 <context>
@@ -1194,6 +1218,10 @@ Test plans:
     <message>
         <source>发布...</source>
         <translation>Publish...</translation>
+    </message>
+    <message>
+        <source>密码未能存入桌面密钥环（%1）：只用于本次运行</source>
+        <translation>The password could not be kept in the desktop keyring (%1): it is used for this run only</translation>
     </message>
 </context>
 <context>
@@ -1968,16 +1996,8 @@ Test plans:
         <translation>Save Excel file</translation>
     </message>
     <message>
-        <source>Excel文件(*.xlsx)</source>
-        <translation>Excel file(*.xlsx)</translation>
-    </message>
-    <message>
         <source>错误</source>
         <translation>Error</translation>
-    </message>
-    <message>
-        <source>无法保存文件：%1</source>
-        <translation>Could not save the file: %1</translation>
     </message>
     <message>
         <source>原因：%1</source>
@@ -2142,6 +2162,61 @@ Test plans:
     <message>
         <source>（1024 以下的端口需要 root 权限）</source>
         <translation>(ports below 1024 need root)</translation>
+    </message>
+</context>
+<context>
+    <name>HelpMenu</name>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>手册</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>找不到手册：%1</source>
+        <translation>The manual was not found: %1</translation>
+    </message>
+    <message>
+        <source>无法打开手册：%1</source>
+        <translation>Cannot open the manual: %1</translation>
+    </message>
+    <message>
+        <source>微欧计</source>
+        <translation>Micro Ohm Meter</translation>
+    </message>
+    <message>
+        <source>许可证：%1</source>
+        <translation>Licence: %1</translation>
+    </message>
+    <message>
+        <source>模拟仪器版本：读数来自模拟的仪器，不是测量结果。</source>
+        <translation>Simulated build: the readings come from a simulated instrument, not from a measurement.</translation>
+    </message>
+    <message>
+        <source>使用的库：</source>
+        <translation>Libraries:</translation>
+    </message>
+    <message>
+        <source>库</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>许可证</source>
+        <translation>Licence</translation>
+    </message>
+    <message>
+        <source>关于微欧计</source>
+        <translation>About Micro Ohm Meter</translation>
     </message>
 </context>
 </TS>

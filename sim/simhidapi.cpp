@@ -200,9 +200,10 @@ HID_API_EXPORT const struct hid_api_version *HID_API_CALL hid_version(void)
     return &version;
 }
 
+// The header's version, marked: the window's About box tells the simulated build by it.
 HID_API_EXPORT const char *HID_API_CALL hid_version_str(void)
 {
-    return HID_API_VERSION_STR;
+    return HID_API_VERSION_STR " (simulated instrument)";
 }
 
 } // extern "C"

@@ -5,12 +5,15 @@
 // other (open, bounce, settle, hold, lift: sim/probescenario.h), for the inspection
 // window. OHM_SIM_SCENARIO=probe-points: the same operator touching four points of each
 // part, for a test plan (the example plan) in the inspection window.
+// window. OHM_SIM_STEPS plays steps on the windows for the screenshot scripts
+// (sim/demosteps.h).
 
 #include "app/application.h"
 #include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "app/singleinstance.h"
 #include "sim/demoseed.h"
+#include "sim/demosteps.h"
 #include "sim/probescenario.h"
 
 #include <QApplication>
@@ -34,5 +37,8 @@ int main(int argc, char *argv[])
     // Marked, with the inspection window and every record and message it makes.
     MainWindow window(MainWindow::InstrumentSource::Simulated);
     window.show();
+    const QString steps = qEnvironmentVariable("OHM_SIM_STEPS");
+    if (!steps.isEmpty())
+        playDemoSteps(steps, &window);
     return app.exec();
 }

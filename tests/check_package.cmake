@@ -12,6 +12,9 @@ add_test(NAME package_desktop_entry
 add_test(NAME package_metainfo
   COMMAND ${OHM_PACKAGE_CHECKS} metainfo
           ${CMAKE_SOURCE_DIR}/packaging/org.example.MicroOhmMeter.metainfo.xml)
+add_test(NAME package_install_tree
+  COMMAND ${OHM_PACKAGE_CHECKS} install ${CMAKE_BINARY_DIR})
+set_tests_properties(package_install_tree PROPERTIES TIMEOUT 600)
 add_test(NAME package_build
   COMMAND ${OHM_PACKAGE_CHECKS} build ${CMAKE_BINARY_DIR}/CPackConfig.cmake
           ${OHM_PACKAGE_OUT} ${PROJECT_VERSION})

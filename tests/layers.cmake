@@ -39,11 +39,13 @@ check_layer(remote "remote/*.cpp;remote/*.h" "\"(device|realtime|storedrecords|e
 # Publishing sits beside the others, QtCore and libmosquitto only: the logger and the
 # window both use it.
 check_layer(publish "publish/*.cpp;publish/*.h" "\"(device|realtime|storedrecords|export|app|cli|trend)/;${widgets};<QtGui;<QGui")
-check_layer(trendstats "trend/trendstats.*;trend/trendseries.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog|inspection)/;${widgets};<QtGui;<QGui;<qcustomplot")
+check_layer(trendstats "trend/trendstats.*;trend/trendseries.*;trend/minmaxpyramid.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog|inspection)/;${widgets};<QtGui;<QGui;<qcustomplot")
 # The report: the results file and the PDF, below the window and beside the logger (QtGui, no widgets).
 check_layer(report "report/*.cpp;report/*.h" "\"(app|cli|realtime|storedrecords|export|device/instrumentlink|device/hid|sessionlog)/;${widgets};<qcustomplot")
 # Inspection (the capture rule and the results file) sits below the window and the logger.
 check_layer(inspection "inspection/capturerule.*;inspection/results*" "\"(app|cli|realtime|storedrecords|device/instrumentlink|device/hid|sessionlog)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui;<qcustomplot")
+# What the windows share sits below all of them.
+check_layer(windowparts "widgets/*.cpp;widgets/*.h" "\"(app|cli|sessionlog|trend|inspection|realtime|storedrecords|device|report|publish)/")
 check_layer(inspectionwindow "inspection/*.cpp;inspection/*.h" "\"(app|cli|sessionlog)/")
 check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog|inspection)/")
 # Test plans sit on inspection, below the inspection window and the logger; nothing

@@ -9,6 +9,7 @@
 #   package_checks.sh contents OUT_DIR VERSION HAS_CLI SOURCE_DIR BUILD_DIR
 #   package_checks.sh unpacked OUT_DIR VERSION HAS_CLI
 #   package_checks.sh lintian OUT_DIR VERSION
+#   package_checks.sh install BUILD_DIR
 set -uo pipefail
 
 skip() { echo "SKIP: $*"; exit 77; }
@@ -71,7 +72,13 @@ contents)
     ./usr/share/doc/micro-ohm-meter/copyright
     ./usr/share/doc/micro-ohm-meter/changelog.gz
     ./usr/share/micro-ohm-meter/plans/example.json
+    ./usr/share/doc/micro-ohm-meter/README.md
   )
+  # The README with every picture it shows.
+  for picture in "$source_dir"/docs/*.png; do
+    [ -e "$picture" ] || continue
+    expected+=("./usr/share/doc/micro-ohm-meter/docs/$(basename "$picture")")
+  done
   if [ "$has_cli" = 1 ]; then
     expected+=(./usr/bin/micro-ohm-meter-cli ./usr/share/man/man1/micro-ohm-meter-cli.1.gz
                ./usr/bin/micro-ohm-meter-report)
@@ -186,8 +193,24 @@ lintian)
   lintian --fail-on error --display-info --tag-display-limit 0 "$deb" || fail "lintian reports errors"
   ;;
 
+install)
+  # `cmake --install` into a temporary prefix: the README under share/doc with every
+  # picture it links to, so that its images show from there.
+  build_dir=$2
+  prefix=$(mktemp -d) || exit 1
+  trap 'rm -rf "$prefix"' EXIT
+  cmake --install "$build_dir" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+  doc=$prefix/share/doc/micro-ohm-meter
+  [ -s "$doc/README.md" ] || fail "no README.md in $doc"
+  links=$(grep -o -E '!\[[^]]*\]\([^)]+\)' "$doc/README.md" 2>/dev/null | sed -E 's/.*\(([^)]+)\)/\1/')
+  [ -n "$links" ] || fail "the installed README shows no pictures"
+  for link in $links; do
+    [ -s "$doc/$link" ] || fail "the README shows $link, which is not installed beside it"
+  done
+  ;;
+
 *)
-  echo "usage: $0 desktop|metainfo|build|contents|unpacked|lintian ..." >&2
+  echo "usage: $0 desktop|metainfo|build|contents|unpacked|lintian|install ..." >&2
   exit 2
   ;;
 esac

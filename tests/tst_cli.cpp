@@ -307,7 +307,7 @@ void TestCli::list_data()
     QTest::addColumn<QByteArray>("err");
 
     const QByteArray refused = ": cannot be opened: permission denied (see the udev rule "
-                               "70-micro-ohm-meter.rules in the README)\n";
+                               "70-micro-ohm-meter.rules in /usr/share/doc/micro-ohm-meter/README.md)\n";
     QTest::newRow("answers") << QByteArray() << 0
                              << QByteArray("/dev/hidraw60: answers, 36 stored records\n") << QByteArray();
     QTest::newRow("no records") << QByteArray("records=") << 0

@@ -1249,7 +1249,7 @@ private slots:
         QTest::addColumn<QString>("message");      // status bar after the click
 
         const QString refused = QStringLiteral(
-            "Permission denied on %1: install the udev rule as the README explains");
+            "Permission denied on %1: install the udev rule as /usr/share/doc/micro-ohm-meter/README.md explains");
         QTest::newRow("a silent bridge first, then the instrument")
             << Nodes{{"/dev/hidraw61", Kind::Silent}, {"/dev/hidraw62", Kind::Instrument}} << "Connected"
             << "/dev/hidraw62" << QStringList{"/dev/hidraw61", "/dev/hidraw62"} << "";

@@ -472,9 +472,10 @@ void TestMainWindow::barsAndActions()
     QCOMPARE(names(toolBar->actions()), (QStringList{"clearAct", "closeAct", "exitAct"}));
     QCOMPARE(names(menu->actions()), (QStringList{"ChineseAct", "EnglishAct"}));
     // The Tools menu follows the Language menu: the session log (on at every start), then
-    // the windows beside this one, then where the log's rows are published, then remote control.
+    // the windows beside this one, then where the log's rows are published, then remote control. Help is last.
     auto *toolsMenu = named<QMenu>("toolsMenu");
-    QCOMPARE(menubar->actions(), (QList<QAction *>{menu->menuAction(), toolsMenu->menuAction()}));
+    QCOMPARE(menubar->actions(), (QList<QAction *>{menu->menuAction(), toolsMenu->menuAction(),
+                                                   named<QMenu>("helpMenu")->menuAction()}));
     QCOMPARE(names(toolsMenu->actions()), (QStringList{"sessionLogAct", "logFolderAct", "", "trendAct", "inspectAct", "publishAct", "remoteAct"}));
     QVERIFY(named<QAction>("sessionLogAct")->isCheckable());
     QVERIFY(named<QAction>("sessionLogAct")->isChecked());

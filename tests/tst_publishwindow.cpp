@@ -1,9 +1,11 @@
 // The window's publishing: Tools → Publish... stores the broker URL, the session log's
 // rows and the inspection window's results reach a real broker (Debian's mosquitto on
 // loopback) with their files' fields, and the status bar's mark says connected, queued
-// or failed, in both languages.
+// or failed, in both languages. The broker password is kept in a keyring (here a fake
+// one, or none at all), never in the settings file.
 
 #include "app/mainwindow.h"
+#include "app/passwordstore.h"
 #include "app/publishdialog.h"
 #include "app/sessionlog.h"
 #include "app/windowpublisher.h"
@@ -15,15 +17,68 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTranslator>
 #include <QtTest>
 
 #include <atomic>
 
 using namespace mqtttest;
+
+namespace {
+
+// The desktop's keyring as the window sees it: answers later, on the event loop; or
+// no keyring at all, as on a machine without a Secret Service.
+class FakeKeyring : public PasswordStore
+{
+public:
+    bool available = true;
+    QHash<QString, QString> entries;
+
+    void read(const QString &key, QObject *context, Answer answer) override
+    {
+        QTimer::singleShot(0, context, [this, key, answer] {
+            if (!available)
+                answer(Outcome::NoKeyring, QString(), QStringLiteral("no Secret Service"));
+            else if (entries.contains(key))
+                answer(Outcome::Done, entries.value(key), QString());
+            else
+                answer(Outcome::NotFound, QString(), QString());
+        });
+    }
+    void write(const QString &key, const QString &password, QObject *context, Answer answer) override
+    {
+        QTimer::singleShot(0, context, [this, key, password, answer] {
+            if (!available) {
+                answer(Outcome::NoKeyring, QString(), QStringLiteral("no Secret Service"));
+                return;
+            }
+            if (password.isEmpty())
+                entries.remove(key);
+            else
+                entries.insert(key, password);
+            answer(Outcome::Done, QString(), QString());
+        });
+    }
+};
+
+// One run of the window's publishing: a bare main window with its Tools menu.
+struct PublishingRun {
+    QMainWindow window;
+    QMenu tools;
+    WindowPublisher *publisher;
+    explicit PublishingRun(std::shared_ptr<PasswordStore> keyring)
+        : publisher(new WindowPublisher(&window, &tools, window.statusBar(), nullptr, {}, false, std::move(keyring)))
+    {
+    }
+    QLabel *mark() { return window.findChild<QLabel *>(QStringLiteral("publishStatus")); }
+};
+
+} // namespace
 
 class TestPublishWindow : public QObject
 {
@@ -38,6 +93,8 @@ private slots:
     void markSaysWhy();
     void dialogRefusesWhatCannotWork_data();
     void dialogRefusesWhatCannotWork();
+    void passwordInTheKeyringOrForThisRunOnly_data();
+    void passwordInTheKeyringOrForThisRunOnly();
 
 private:
     QTemporaryDir config;
@@ -213,16 +270,20 @@ void TestPublishWindow::dialogRefusesWhatCannotWork_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("caFile");
     QTest::addColumn<QString>("problem"); // empty: accepted
+    QTest::addColumn<QString>("password");
 
-    QTest::newRow("none: publishing off") << "" << "" << "";
-    QTest::newRow("plain") << "mqtt://broker/plant/bench" << "" << "";
-    QTest::newRow("tls with CA") << "mqtts://broker/b" << "/etc/hostname" << "";
+    QTest::newRow("none: publishing off") << "" << "" << "" << "";
+    QTest::newRow("plain") << "mqtt://broker/plant/bench" << "" << "" << "";
+    QTest::newRow("tls with CA") << "mqtts://broker/b" << "/etc/hostname" << "" << "";
     QTest::newRow("password in URL") << "mqtt://u:p@broker/b" << ""
                                      << "地址无效：no password in the URL: set it in the environment variable "
-                                        "MICRO_OHM_METER_MQTT_PASSWORD";
-    QTest::newRow("wildcard") << "mqtt://broker/b/#" << "" << "地址无效：the topic may not hold the wildcards + or #";
-    QTest::newRow("CA without TLS") << "mqtt://broker/b" << "/etc/hostname" << "CA 证书只用于 mqtts:// 地址";
-    QTest::newRow("CA unreadable") << "mqtts://broker/b" << "/nonexistent/ca.pem" << "无法读取 /nonexistent/ca.pem";
+                                        "MICRO_OHM_METER_MQTT_PASSWORD" << "";
+    QTest::newRow("wildcard") << "mqtt://broker/b/#" << "" << "地址无效：the topic may not hold the wildcards + or #" << "";
+    QTest::newRow("CA without TLS") << "mqtt://broker/b" << "/etc/hostname" << "CA 证书只用于 mqtts:// 地址" << "";
+    QTest::newRow("CA unreadable") << "mqtts://broker/b" << "/nonexistent/ca.pem" << "无法读取 /nonexistent/ca.pem" << "";
+    QTest::newRow("password with a user") << "mqtt://bench4@broker/b" << "" << "" << "s3cret";
+    QTest::newRow("password without a user") << "mqtt://broker/b" << ""
+                                              << "有密码时地址中需要用户名（mqtt://用户名@服务器/主题）" << "s3cret";
 }
 
 void TestPublishWindow::dialogRefusesWhatCannotWork()
@@ -230,9 +291,11 @@ void TestPublishWindow::dialogRefusesWhatCannotWork()
     QFETCH(QString, url);
     QFETCH(QString, caFile);
     QFETCH(QString, problem);
+    QFETCH(QString, password);
     PublishDialog dialog;
     dialog.setUrl(url);
     dialog.setCaFile(caFile);
+    dialog.setPassword(password);
     dialog.show();
     dialog.accept();
     auto *label = dialog.findChild<QLabel *>(QStringLiteral("publishProblemLabel"));
@@ -244,6 +307,71 @@ void TestPublishWindow::dialogRefusesWhatCannotWork()
         QCOMPARE(label->text(), problem);
         QVERIFY(!label->isHidden());
     }
+}
+
+void TestPublishWindow::passwordInTheKeyringOrForThisRunOnly_data()
+{
+    QTest::addColumn<bool>("keyring");
+    QTest::newRow("keyring") << true;
+    QTest::newRow("no keyring") << false;
+}
+
+void TestPublishWindow::passwordInTheKeyringOrForThisRunOnly()
+{
+    QFETCH(bool, keyring);
+    QTranslator english; // the window's catalogue, which a bare main window does not install
+    QVERIFY(english.load(QStringLiteral(":/lang_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const QString user = QStringLiteral("bench4");
+    const QString password = QStringLiteral("s3cret-pw");
+    MosquittoBroker broker;
+    QVERIFY(broker.requirePassword(user, password));
+    QVERIFY(broker.start());
+    auto store = std::make_shared<FakeKeyring>();
+    store->available = keyring;
+    const QString url = QStringLiteral("mqtt://%1@127.0.0.1:%2/bench-9").arg(user).arg(broker.port);
+    const QString key = QStringLiteral("mqtt://%1@127.0.0.1:%2").arg(user).arg(broker.port);
+
+    QString keyringNote, topics;
+    {
+        PublishingRun run(store);
+        testsupport::ModalAnswerer answerer;
+        answerer.answer = [&](QWidget *modal) {
+            auto *dialog = qobject_cast<PublishDialog *>(modal);
+            if (!dialog)
+                return;
+            auto *note = dialog->findChild<QLabel *>(QStringLiteral("publishKeyringLabel"));
+            // The keyring answers after the dialog is up.
+            QTRY_VERIFY(!note->text().contains(QStringLiteral("checking")));
+            keyringNote = note->text();
+            dialog->findChild<QLineEdit *>(QStringLiteral("publishUrlEdit"))->setText(url);
+            topics = dialog->findChild<QLabel *>(QStringLiteral("publishTopicsLabel"))->text();
+            dialog->findChild<QLineEdit *>(QStringLiteral("publishPasswordEdit"))->setText(password);
+            dialog->accept();
+        };
+        run.tools.actions().first()->trigger();
+        QVERIFY2(keyringNote.startsWith(keyring ? QStringLiteral("The password is kept in the desktop keyring")
+                                                : QStringLiteral("No desktop keyring is available")),
+                 qPrintable(keyringNote));
+        for (const char *topic : {"bench-9/reading", "bench-9/result", "bench-9/status"})
+            QVERIFY2(topics.contains(QLatin1String(topic)), qPrintable(topics));
+        // This run has the password either way.
+        QTRY_COMPARE_WITH_TIMEOUT(run.mark()->text(), QStringLiteral("MQTT: connected"), 10000);
+    }
+    // Never in the settings file.
+    QFile settingsFile(QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).fileName());
+    QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+    const QByteArray settingsText = settingsFile.readAll();
+    QVERIFY(settingsText.contains("bench-9"));
+    QVERIFY(!settingsText.contains(password.toUtf8()));
+    QCOMPARE(store->entries.value(key), keyring ? password : QString());
+
+    // The next run: the password from the keyring, or none (and the broker says no).
+    PublishingRun next(store);
+    if (keyring)
+        QTRY_COMPARE_WITH_TIMEOUT(next.mark()->text(), QStringLiteral("MQTT: connected"), 10000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(next.mark()->toolTip().contains(QStringLiteral("not authorised")), 10000);
 }
 
 QTEST_MAIN(TestPublishWindow)

@@ -3,6 +3,7 @@
 // temperature correction.
 
 #include "device/shownvalue.h"
+#include "trend/minmaxpyramid.h"
 #include "trend/trendseries.h"
 #include "trend/trendstats.h"
 #include "typed/typedvalue.h"
@@ -127,6 +128,8 @@ private slots:
     void temperatureCorrection();
     void zeroAndCorrectionRecomputeTheSeries();
     void visibleRangeIsTheSliceOfTheSeries();
+    void lineColumnsHoldEveryReadingOfTheirColumn_data();
+    void lineColumnsHoldEveryReadingOfTheirColumn();
 };
 
 void TestTrendStats::statisticsMatchTwoPassReference_data()
@@ -459,6 +462,97 @@ void TestTrendStats::visibleRangeIsTheSliceOfTheSeries()
     const trend::RunningStats all = series.statsBetween(-1e300, 1e300);
     QCOMPARE(all.count(), series.stats().count());
     QCOMPARE(all.mean(), series.stats().mean());
+}
+
+void TestTrendStats::lineColumnsHoldEveryReadingOfTheirColumn_data()
+{
+    // Readings 0.1 s apart; with gaps, every 700th is followed by a pause of 40 s (a
+    // pyramid block then spans many columns). The view is [from, to] as parts of the
+    // whole span.
+    QTest::addColumn<int>("readings");
+    QTest::addColumn<bool>("gaps");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("one reading") << 1 << false << -0.5 << 1.5 << 800;
+    QTest::newRow("fewer readings than columns") << 300 << false << 0.0 << 1.0 << 800;
+    QTest::newRow("whole view, dense") << 200000 << false << 0.0 << 1.0 << 997;
+    QTest::newRow("view beyond both ends") << 50000 << false << -0.3 << 1.4 << 640;
+    QTest::newRow("zoomed into the middle") << 200000 << false << 0.4137 << 0.4912 << 1000;
+    QTest::newRow("gaps, whole view") << 100000 << true << 0.0 << 1.0 << 1000;
+    QTest::newRow("gaps, zoomed") << 100000 << true << 0.2 << 0.23 << 700;
+    QTest::newRow("view after the last reading") << 5000 << false << 1.5 << 2.0 << 500;
+    QTest::newRow("exactly a block size") << 4096 << false << 0.0 << 1.0 << 3;
+}
+
+void TestTrendStats::lineColumnsHoldEveryReadingOfTheirColumn()
+{
+    QFETCH(int, readings);
+    QFETCH(bool, gaps);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(int, columns);
+
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 1e-6);
+    std::vector<trend::PlotPoint> points;
+    double x = 1.7e9;
+    double drift = 0.0123;
+    for (int i = 0; i < readings; ++i) {
+        drift += noise(random);
+        points.push_back({x, drift + (i % 5000 == 1234 ? 1e-3 : 0.0)}); // a spike now and then
+        x += gaps && i % 700 == 699 ? 40.0 : 0.1;
+    }
+    const trend::MinMaxPyramid::PointAt at = [&points](int i) { return points[std::size_t(i)]; };
+    trend::MinMaxPyramid pyramid;
+    for (const trend::PlotPoint &p : points)
+        pyramid.append(p.x, p.y);
+    QCOMPARE(pyramid.size(), readings);
+
+    const double first = points.front().x;
+    const double span = std::max(points.back().x - first, 1.0);
+    const double left = first + from * span;
+    const double right = first + to * span;
+    // Every reading by itself, into its column.
+    const double width = (right - left) / columns;
+    std::vector<trend::PlotColumn> expected;
+    for (const trend::PlotPoint &p : points) {
+        if (p.x < left || p.x > right)
+            continue;
+        const int column = int(std::clamp(std::floor((p.x - left) / width), 0.0, double(columns - 1)));
+        if (expected.empty() || expected.back().column != column) {
+            expected.push_back({column, p.y, p.y, p.y, p.y, 1});
+            continue;
+        }
+        trend::PlotColumn &c = expected.back();
+        c.last = p.y;
+        c.low = std::min(c.low, p.y);
+        c.high = std::max(c.high, p.y);
+        ++c.count;
+    }
+
+    const std::vector<trend::PlotColumn> shown = pyramid.columns(left, right, columns, at);
+    QCOMPARE(int(shown.size()), int(expected.size()));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const trend::PlotColumn &a = shown[i];
+        const trend::PlotColumn &e = expected[i];
+        if (a.column != e.column || a.first != e.first || a.last != e.last || a.low != e.low || a.high != e.high
+            || a.count != e.count)
+            QFAIL(qPrintable(QStringLiteral("column %1 (expected %2): first %3/%4 last %5/%6 low %7/%8 high %9/%10 "
+                                            "count %11/%12")
+                                     .arg(a.column).arg(e.column).arg(a.first).arg(e.first).arg(a.last).arg(e.last)
+                                     .arg(a.low).arg(e.low).arg(a.high).arg(e.high).arg(a.count).arg(e.count)));
+    }
+    int inView = 0;
+    for (const trend::PlotColumn &c : expected)
+        inView += c.count;
+    QCOMPARE(pyramid.countBetween(left, right, at), inView);
+
+    // Built again from the points: the same columns.
+    trend::MinMaxPyramid rebuilt;
+    rebuilt.rebuild(readings, at);
+    QCOMPARE(rebuilt.levels(), pyramid.levels());
+    QCOMPARE(int(rebuilt.columns(left, right, columns, at).size()), int(shown.size()));
 }
 
 QTEST_GUILESS_MAIN(TestTrendStats)

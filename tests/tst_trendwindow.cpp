@@ -64,6 +64,8 @@ private slots:
     void sameReadingsAsTheTablesAndRestartsWithThem();
     void followsTheLanguageSwitch();
     void plotMarksOverloadAndFailuresWithLimits();
+    void denseLineShowsEveryExtreme_data();
+    void denseLineShowsEveryExtreme();
     void followsNewestUntilTheUserMovesTheView();
     void zeroAndTemperatureActHereOnly();
     void savesChartAndCopiesFigures();
@@ -253,6 +255,68 @@ void TestTrendWindow::followsTheLanguageSwitch()
     QCOMPARE(back.title, english.title);
     QCOMPARE(back.liveTab, english.liveTab);
     QCOMPARE(trend->livePane()->plot()->yAxis->label(), QStringLiteral("Resistance"));
+}
+
+void TestTrendWindow::denseLineShowsEveryExtreme_data()
+{
+    // Readings a tenth of a second apart; the view follows them all, or is zoomed in.
+    QTest::addColumn<int>("readings");
+    QTest::addColumn<double>("zoom"); // part of the whole span shown, around the spike
+    QTest::newRow("300,000 readings, all in view") << 300000 << 1.0;
+    QTest::newRow("300,000 readings, a twentieth in view") << 300000 << 0.05;
+    QTest::newRow("2,000 readings, all in view") << 2000 << 1.0;
+}
+
+void TestTrendWindow::denseLineShowsEveryExtreme()
+{
+    QFETCH(int, readings);
+    QFETCH(double, zoom);
+    // Steady at 12.300 mΩ with one spike and one dip, each a single reading: a line that
+    // skipped readings to save time would lose them.
+    TrendWindow trend;
+    trend.resize(1200, 800);
+    trend.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&trend));
+    TrendPane *pane = trend.livePane();
+    const double start = 1.75e9;
+    const int spike = readings * 41 / 100;
+    const int dip = readings * 78 / 100;
+    const protocol::ShownValue steady = protocol::parseShownValue(QStringLiteral("12.300mΩ"));
+    for (int i = 0; i < readings; ++i) {
+        const protocol::ShownValue value = i == spike ? protocol::parseShownValue(QStringLiteral("12.900mΩ"))
+                                           : i == dip ? protocol::parseShownValue(QStringLiteral("11.700mΩ"))
+                                                      : steady;
+        pane->addReading(start + 0.1 * i, value);
+    }
+    pane->refresh();
+    QCustomPlot *plot = pane->plot();
+    if (zoom < 1.0) {
+        // Around the spike only: the dip is out of view.
+        const double centre = start + 0.1 * spike;
+        const double half = 0.1 * readings * zoom / 2;
+        plot->xAxis->setRange(centre - half, centre + half);
+        plot->yAxis->setRange(0.0115, 0.0131);
+        plot->replot();
+    }
+    const QImage image = plot->toPixmap().toImage();
+    // The line's colour, wherever it is drawn.
+    int top = image.height(), bottom = -1, topColumn = -1;
+    const QRect area = plot->axisRect()->rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == QColor(30, 90, 170)) {
+                if (y < top) {
+                    top = y;
+                    topColumn = x;
+                }
+                bottom = std::max(bottom, y);
+            }
+    QVERIFY2(bottom >= 0, "no line drawn");
+    const auto near = [](double a, double b) { return std::fabs(a - b) <= 3.0; };
+    QVERIFY2(near(top, plot->yAxis->coordToPixel(0.0129)), qPrintable(QString::number(top)));
+    QVERIFY2(near(topColumn, plot->xAxis->coordToPixel(start + 0.1 * spike)), qPrintable(QString::number(topColumn)));
+    const double lowest = zoom < 1.0 ? 0.0123 : 0.0117;
+    QVERIFY2(near(bottom, plot->yAxis->coordToPixel(lowest)), qPrintable(QString::number(bottom)));
 }
 
 void TestTrendWindow::plotMarksOverloadAndFailuresWithLimits()

@@ -1,6 +1,7 @@
 #include "trend/trendpane.h"
 
 #include "device/shownvalue.h"
+#include "trend/minmaxpyramid.h"
 
 #include <qcustomplot.h>
 
@@ -9,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,10 +22,21 @@ namespace {
 // Where the OL marks sit on the plot's second value axis, whose range is fixed at 0..1:
 // at the top edge whatever the ohms axis shows.
 constexpr double OverloadMarkHeight = 0.97;
-// Figures and plot are brought up to date at most this often while readings pour in.
+// Figures and plot are brought up to date at most this often while readings pour in,
+// and never faster than the screen shows frames.
 constexpr int RefreshIntervalMs = 40;
-// The histogram looks at every reading: at most twice a second.
+// The histogram looks at every reading: at most twice a second up to this many
+// readings, and less often the more there are, so that its share of the time stays
+// the same however long the session runs.
 constexpr int HistogramIntervalMs = 500;
+constexpr int HistogramReadingsPerInterval = 100000;
+
+int screenFrameMs(const QWidget *widget)
+{
+    const QScreen *screen = widget->screen();
+    const double rate = screen ? screen->refreshRate() : 0.0;
+    return rate > 1.0 ? int(std::ceil(1000.0 / rate)) : 0;
+}
 
 const QColor ValueColour(30, 90, 170);
 const QColor FailColour(220, 20, 20);
@@ -140,15 +153,21 @@ protected:
         const double top = clipAxisRect()->top() + 1;
         QVector<QRectF> bars;
         int lastColumn = std::numeric_limits<int>::min();
-        for (; it != end; ++it) {
+        // Column by column: after a mark, the search goes on from the next column's
+        // left edge, so a dense run of OL costs one search per column, not one step per OL.
+        const bool reversed = axis->rangeReversed();
+        while (it != end) {
             const int column = int(std::lround(axis->coordToPixel(*it)));
-            if (column == lastColumn)
-                continue;
-            lastColumn = column;
-            for (int row = 0; row < 4; ++row) {
-                const double half = 4.5 - row * 1.1;
-                bars.append(QRectF(column - half, top + row * 2, 2 * half, 2));
+            if (column != lastColumn) {
+                lastColumn = column;
+                for (int row = 0; row < 4; ++row) {
+                    const double half = 4.5 - row * 1.1;
+                    bars.append(QRectF(column - half, top + row * 2, 2 * half, 2));
+                }
             }
+            const double nextColumn = axis->pixelToCoord(reversed ? column - 0.5 : column + 0.5);
+            const auto next = std::upper_bound(it, end, nextColumn);
+            it = next == it ? it + 1 : next;
         }
         if (bars.isEmpty())
             return;
@@ -160,6 +179,87 @@ protected:
 
 private:
     const std::vector<double> &xs;
+};
+
+// The line of the readings with a value: drawn from the pyramid's pixel columns (first,
+// lowest, highest and last reading of each), so that a replot costs about the same at
+// ten million readings as at a hundred thousand. While the readings in view can be told
+// apart (at most one per `SparsePixels` pixels) each is drawn, with its dot.
+class ValueLine : public QCPAbstractItem
+{
+public:
+    ValueLine(QCustomPlot *plot, QCPGraph *graph, trend::MinMaxPyramid &pyramid, bool &stale)
+        : QCPAbstractItem(plot)
+        , graph(graph)
+        , pyramid(pyramid)
+        , stale(stale)
+    {
+        setClipToAxisRect(true);
+        setSelectable(false);
+    }
+    double selectTest(const QPointF &, bool, QVariant *) const override { return -1; }
+
+    static constexpr int SparsePixels = 4;
+
+protected:
+    void draw(QCPPainter *painter) override
+    {
+        const QCPGraphDataContainer &data = *graph->data();
+        const trend::MinMaxPyramid::PointAt at = [&data](int i) {
+            const auto it = data.at(i);
+            return trend::PlotPoint{it->key, it->value};
+        };
+        if (stale) {
+            pyramid.rebuild(data.size(), at);
+            stale = false;
+        }
+        if (pyramid.size() == 0)
+            return;
+        QCPAxis *xAxis = graph->keyAxis();
+        QCPAxis *yAxis = graph->valueAxis();
+        const QCPRange range = xAxis->range();
+        const int columns = std::max(1, int(std::lround(std::fabs(xAxis->coordToPixel(range.upper)
+                                                                - xAxis->coordToPixel(range.lower)))));
+        const int first = pyramid.lowerBound(range.lower, at);
+        const int end = pyramid.lowerBound(std::nextafter(range.upper, INFINITY), at);
+        QVector<QPointF> line;
+        // The readings just outside the view, so that the line runs to the edges.
+        if (first > 0)
+            line.append(QPointF(xAxis->coordToPixel(data.at(first - 1)->key), yAxis->coordToPixel(data.at(first - 1)->value)));
+        const bool sparse = (end - first) * SparsePixels <= columns;
+        if (sparse) {
+            for (int i = first; i < end; ++i)
+                line.append(QPointF(xAxis->coordToPixel(data.at(i)->key), yAxis->coordToPixel(data.at(i)->value)));
+        } else {
+            const double left = std::min(xAxis->coordToPixel(range.lower), xAxis->coordToPixel(range.upper));
+            for (const trend::PlotColumn &c : pyramid.columns(range.lower, range.upper, columns, at)) {
+                const double px = left + c.column + 0.5;
+                line.append(QPointF(px, yAxis->coordToPixel(c.first)));
+                if (c.count > 1) {
+                    line.append(QPointF(px, yAxis->coordToPixel(c.low)));
+                    line.append(QPointF(px, yAxis->coordToPixel(c.high)));
+                    line.append(QPointF(px, yAxis->coordToPixel(c.last)));
+                }
+            }
+        }
+        if (end < pyramid.size())
+            line.append(QPointF(xAxis->coordToPixel(data.at(end)->key), yAxis->coordToPixel(data.at(end)->value)));
+        painter->setAntialiasing(sparse);
+        painter->setPen(graph->pen());
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolyline(line.constData(), line.size());
+        if (sparse) {
+            const QCPScatterStyle dots = graph->scatterStyle();
+            dots.applyTo(painter, graph->pen());
+            for (int i = first; i < end; ++i)
+                dots.drawShape(painter, line.at(i - first + (first > 0 ? 1 : 0)));
+        }
+    }
+
+private:
+    QCPGraph *graph;
+    trend::MinMaxPyramid &pyramid;
+    bool &stale;
 };
 
 QLabel *figureLabel(QWidget *parent, const QString &name)
@@ -214,6 +314,8 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     valueGraph = customPlot->addGraph();
     valueGraph->setPen(thinPen(ValueColour));
     valueGraph->setScatterStyle(valueDots());
+    valueGraph->setVisible(false); // the data and the legend's entry; ValueLine draws the line
+    new ValueLine(customPlot, valueGraph, valuePyramid, pyramidStale);
     failGraph = customPlot->addGraph();
     failGraph->setLineStyle(QCPGraph::lsNone);
     failGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, thinPen(FailColour), QBrush(FailColour), 6));
@@ -405,6 +507,12 @@ void TrendPane::addPoint(int index)
         overloadXs.push_back(x);
         return;
     }
+    // A reading older than the last (the clock was set back) lands inside the line: the
+    // pyramid is built again before the next drawing.
+    if (!valueGraph->data()->isEmpty() && x < (valueGraph->data()->constEnd() - 1)->key)
+        pyramidStale = true;
+    else if (!pyramidStale)
+        valuePyramid.append(x, value);
     valueGraph->addData(x, value);
     if (data.verdict(index) != trend::Verdict::Pass)
         failGraph->addData(x, value);
@@ -428,6 +536,7 @@ void TrendPane::rebuildGraphs()
             fails.append(QCPGraphData(x, value));
     }
     valueGraph->data()->set(values, true);
+    pyramidStale = true;
     failGraph->data()->set(fails, true);
     overloadGraph->data()->set(overloads, true);
 }
@@ -493,10 +602,14 @@ void TrendPane::userMovedView()
 
 void TrendPane::scheduleRefresh()
 {
-    if (!refreshTimer.isActive())
+    if (!refreshTimer.isActive()) {
+        refreshTimer.setInterval(std::max(RefreshIntervalMs, screenFrameMs(this)));
         refreshTimer.start();
-    if (!histogramTimer.isActive())
+    }
+    if (!histogramTimer.isActive()) {
+        histogramTimer.setInterval(HistogramIntervalMs * std::max(1, data.size() / HistogramReadingsPerInterval));
         histogramTimer.start();
+    }
 }
 
 void TrendPane::refreshHistogram()
@@ -670,11 +783,6 @@ void TrendPane::refresh()
     auto inView = [&view](QCPGraph *graph) {
         return int(graph->data()->findEnd(view.upper) - graph->data()->findBegin(view.lower));
     };
-    const bool dots = inView(valueGraph) <= sparse;
-    if (dots != (valueGraph->scatterStyle().shape() != QCPScatterStyle::ssNone)) {
-        valueGraph->setScatterStyle(dots ? valueDots() : QCPScatterStyle(QCPScatterStyle::ssNone));
-        valueGraph->setAntialiased(dots);
-    }
     failGraph->setAntialiasedScatters(inView(failGraph) <= sparse);
     overloadGraph->setAntialiasedScatters(inView(overloadGraph) <= sparse);
     customPlot->replot();

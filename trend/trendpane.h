@@ -7,6 +7,7 @@
 // the plot's sorted data container as one point. The figures and the plot are brought up
 // to date by refresh(), which a short timer runs once for any burst of readings.
 
+#include "trend/minmaxpyramid.h"
 #include "trend/trendseries.h"
 
 #include <QTimer>
@@ -90,7 +91,11 @@ private:
     QString prefix;
     trend::TrendSeries data;
     QCustomPlot *customPlot = nullptr;
-    QCPGraph *valueGraph = nullptr;   // every reading with a value, as a line with dots
+    QCPGraph *valueGraph = nullptr;   // every reading with a value (drawn by a ValueLine)
+    // The line's pixel columns; stale after the readings were replaced or one came out
+    // of order, rebuilt before the next drawing.
+    trend::MinMaxPyramid valuePyramid;
+    bool pyramidStale = false;
     QCPGraph *failGraph = nullptr;    // failing readings, red dots over the line
     // OL readings at the top edge (own axis 0..1): the data and the legend entry; the marks
     // themselves are drawn by one item, at most one per pixel column.

@@ -3,6 +3,7 @@
 #include "device/shownvalue.h"
 #include "trend/trendpane.h"
 #include "version.h"
+#include "widgets/besidewindow.h"
 
 #include <qcustomplot.h>
 
@@ -23,7 +24,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -241,22 +241,7 @@ TrendPane *TrendWindow::currentPane() const
 
 void TrendWindow::showBeside(QWidget *other)
 {
-    if (!placed && other) {
-        // On first showing: to the right of the other window, or as far right as fits.
-        const QRect frame = other->frameGeometry();
-        resize(width(), std::max(minimumSizeHint().height(), other->height()));
-        QPoint where(frame.right() + 8, frame.top());
-        if (QScreen *screen = other->screen()) {
-            const QRect area = screen->availableGeometry();
-            where.setX(std::max(area.left(), std::min(where.x(), area.right() - width())));
-            where.setY(std::max(area.top(), std::min(where.y(), area.bottom() - height())));
-        }
-        move(where);
-        placed = true;
-    }
-    show();
-    raise();
-    activateWindow();
+    ::showBeside(this, other, placed, BesideHeight::MatchOther);
 }
 
 void TrendWindow::addLiveReading(const QDateTime &time, const protocol::ShownValue &value)
