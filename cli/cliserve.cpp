@@ -3,7 +3,7 @@
 #include "cli/cli.h"
 #include "cli/climeter.h"
 #include "remote/scpiserver.h"
-#include "version.h"
+#include "base/programinfo.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -17,7 +17,7 @@ int serve(Instrument &instrument, const QString &address, quint16 port,
     if (!host.isLoopback())
         say(QCoreApplication::translate("CommandLineTool", "警告：在 %1 上提供服务，能访问这个地址的任何人都能读取仪器")
                     .arg(address));
-    InstrumentMeter meter(instrument, QByteArrayLiteral(OHM_VERSION));
+    InstrumentMeter meter(instrument, program::version().toUtf8());
     scpi::Server server(meter);
     if (!server.listen(host, port)) {
         say(QCoreApplication::translate("CommandLineTool", "无法在 %1 端口 %2 上监听：%3")

@@ -26,7 +26,7 @@ constexpr unsigned long IntervalChangePauseMs = 600;
 
 // Stored-record counts the instrument can upload in one block.
 constexpr int MinUploadCount = 1;
-constexpr int MaxUploadCount = 499;
+constexpr int MaxUploadCount = protocol::MaxStoredRecords;
 
 } // namespace
 
@@ -164,10 +164,7 @@ void MainWindow::usbChecker(quint64 session, int measurementResult, int modeRang
     // says nothing about the link now.
     if (!isLiveSession(session))
         return;
-    // A read that delivered nothing within its timeout means a lost link, and so does
-    // a read error on a node that is gone (the cable was pulled). A read error on a
-    // node that is still there does not.
-    if (measurementResult != 0 && modeRangeResult != 0 && !nodeGone)
+    if (!protocol::isLinkLost(measurementResult, modeRangeResult, nodeGone))
         return;
     if (sampleTimer->isActive()) {
         sampleTimer->stop();

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 
+#include "base/programinfo.h"
 #include "export/tableworkbook.h"
 
 #include <QAbstractButton>
@@ -37,7 +38,7 @@ void MainWindow::exportTableToXlsx(QStandardItemModel *model)
     const XlsxTableWorkbook workbook = tableWorkbook(*model);
 
     const QString defaultName = QStringLiteral("data_")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+            + program::fileNameStamp(QDateTime::currentDateTime());
     // No parent and no directory: the dialog opens in the current directory with the
     // name filled in. It appends ".xlsx" to a name typed without it and asks before
     // an existing file is replaced.

@@ -1,8 +1,8 @@
 #include "inspection/resultsformat.h"
 
+#include "base/programinfo.h"
 #include "device/shownvalue.h"
 #include "export/csvformat.h"
-#include "version.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -35,7 +35,7 @@ QString plainOhmsText(double ohms)
 
 QString programText()
 {
-    return QStringLiteral("micro-ohm-meter " OHM_VERSION);
+    return program::nameAndVersion();
 }
 
 QByteArray resultsCsvLine(const ResultRecord &record)
@@ -66,8 +66,7 @@ QByteArray resultsCsvLine(const ResultRecord &record)
 
 QString defaultResultsFolder()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-            .filePath(QStringLiteral("micro-ohm-meter/results"));
+    return program::dataFolder(QStringLiteral("results"));
 }
 
 } // namespace inspection

@@ -1,5 +1,6 @@
 #include "publish/mqttpublisher.h"
 
+#include "base/programinfo.h"
 #include "publish/publishmessage.h"
 
 #include <QFile>
@@ -113,13 +114,7 @@ bool readRecords(const QString &path, qint64 offset, qint64 end, int wanted, QLi
     return true;
 }
 
-QString localHostName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return QStringLiteral("localhost");
-    return QString::fromLocal8Bit(name);
-}
+using program::hostName;
 
 QString clipped(const QString &text)
 {
@@ -284,7 +279,7 @@ void MqttPublisher::Shared::connect()
     const PublishUrl &url = settings.url;
     QString clientId = settings.clientId;
     if (clientId.isEmpty())
-        clientId = QStringLiteral("micro-ohm-meter-%1-%2").arg(localHostName()).arg(::getpid());
+        clientId = QStringLiteral("micro-ohm-meter-%1-%2").arg(hostName()).arg(::getpid());
     mosq = mosquitto_new(clientId.left(64).toUtf8().constData(), true, this);
     if (!mosq) {
         drop(QStringLiteral("libmosquitto could not make a client"));

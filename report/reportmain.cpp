@@ -4,7 +4,7 @@
 // and no display: Qt draws the PDF on the offscreen platform.
 
 #include "report/reportwriter.h"
-#include "version.h"
+#include "base/programinfo.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(quietQt);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(ProgramName));
-    QCoreApplication::setApplicationVersion(QStringLiteral(OHM_VERSION));
+    QCoreApplication::setApplicationVersion(program::version());
     const report::Texts tx(report::languageFromEnvironment());
 
     QCommandLineParser parser;

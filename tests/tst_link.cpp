@@ -709,7 +709,9 @@ private slots:
             return n;
         };
         QTRY_VERIFY_WITH_TIMEOUT(errorReads() >= 1, Patience);
-        QTest::qWait(100); // a good sample still in flight may add its row
+        // The samples before the first failed one have posted their results by now:
+        // they reach the table here, and nothing after them may add a row.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(window->isSampling());
         const int rows = realTable()->rowCount();
         const int errorsSeen = errorReads();

@@ -2,6 +2,8 @@
 // beside it, which runs without a display, follows LANG, never replaces a file and
 // refuses a file that is not a results file with its line.
 
+#include "testsupport.h"
+
 #include <QtTest>
 
 namespace {
@@ -16,10 +18,7 @@ const QByteArray Results =
 // The second row with one field too few.
 const QByteArray Broken = Results.left(Results.indexOf("\n2,")) + "\n2,2026-12-16T10:15:09.870+08:00,C-1002\n";
 
-struct Run {
-    int exitCode = -1;
-    QByteArray err;
-};
+using testsupport::Run;
 
 // Runs the logger with no display at all and the given LANG.
 Run runCli(const QStringList &arguments, const QString &lang)
@@ -28,15 +27,7 @@ Run runCli(const QStringList &arguments, const QString &lang)
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"})
         env.remove(QLatin1String(name));
     env.insert(QStringLiteral("LANG"), lang);
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(Cli, arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.err = process.readAllStandardError();
-    return run;
+    return testsupport::runProgram(Cli, arguments, env);
 }
 
 QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
