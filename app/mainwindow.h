@@ -117,7 +117,7 @@ private:
     QStandardItemModel *readBackModel = nullptr;
     hid_device *hidDevice = nullptr;
     bool connected = false;
-    int lastIoResult = 0;
+    int lastIoResult = 0; // result of the latest read on the window thread: recorded, never examined
     QTranslator translator;
     QTimer *sampleTimer = nullptr;
     QThread *realTimeThread = nullptr;
