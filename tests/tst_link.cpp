@@ -668,18 +668,28 @@ private slots:
     {
         QTest::addColumn<Command>("command");
         QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("modeRangeSilentToo"); // after the fault is in place
         QTest::addColumn<bool>("lost");
 
-        QTest::newRow("measurement read gets nothing: link lost") << Command::ReadMeasurement << Fault::silent() << true;
-        QTest::newRow("mode/range read gets nothing: link lost") << Command::ReadModeRange << Fault::silent() << true;
-        QTest::newRow("measurement read error (-1): sampling goes on") << Command::ReadMeasurement << Fault::error() << false;
-        QTest::newRow("mode/range read error (-1): sampling goes on") << Command::ReadModeRange << Fault::error() << false;
+        QTest::newRow("measurement read gets nothing: link lost")
+                << Command::ReadMeasurement << Fault::silent() << false << true;
+        QTest::newRow("mode/range read gets nothing: link lost")
+                << Command::ReadModeRange << Fault::silent() << false << true;
+        QTest::newRow("measurement read error (-1): sampling goes on")
+                << Command::ReadMeasurement << Fault::error() << false << false;
+        QTest::newRow("mode/range read error (-1): sampling goes on")
+                << Command::ReadModeRange << Fault::error() << false << false;
+        // Every sample that gets nothing from the mode/range read has a failed
+        // measurement read too.
+        QTest::newRow("measurement read error, mode/range gets nothing: link lost")
+                << Command::ReadMeasurement << Fault::error() << true << true;
     }
 
     void linkLoss()
     {
         QFETCH(Command, command);
         QFETCH(Fault, fault);
+        QFETCH(bool, modeRangeSilentToo);
         QFETCH(bool, lost);
         SimInstrument &sim = instrument();
 
@@ -688,6 +698,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
         hid_device *handle = window->instrumentHandle();
         sim.setPersistentFault(command, fault);
+        if (modeRangeSilentToo)
+            sim.setPersistentFault(Command::ReadModeRange, Fault::silent());
 
         if (lost) {
             QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
