@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 
-#include "version.h"
+#include "base/programinfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,7 +27,7 @@ void answerHelpAndVersion(int &argc, char *argv[])
     // The parser prints the program name and the usage line from a core application
     // object; it needs no display, and the process ends before any window exists.
     QCoreApplication core(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral(OHM_VERSION));
+    QCoreApplication::setApplicationVersion(program::version());
     if (parser.isSet(version))
         parser.showVersion();
     parser.showHelp();

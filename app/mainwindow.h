@@ -66,10 +66,11 @@ signals:
     void startRealTimeWork(hid_device *device);
     void startReadBackWork(std::vector<unsigned char> read_buf, int total_num);
 
-    // For the additions beside the window (session log, trend window): a row is
-    // appended to the real-time table (told just before the table shows it, so the
-    // session log has it on disk first); the real-time table is empty again (clear,
-    // reset, arrival); the stored-record table was filled by an upload; it is empty again.
+    // For the additions beside the window (session log, trend window, inspection window,
+    // publisher): a row is appended to the real-time table (told just before the table
+    // shows it, so the session log has it on disk first); the real-time table is empty
+    // again (clear, reset, arrival); the stored-record table was filled by an upload; it
+    // is empty again.
     void liveRowAppended(const LiveRow &row);
     void liveTableEmptied();
     void storedRecordsShown(const QVector<protocol::StoredRecord> &records);
@@ -128,7 +129,7 @@ private:
     QStandardItemModel *readBackModel = nullptr;
     hid_device *hidDevice = nullptr;
     bool connected = false;
-    int lastIoResult = 0;
+    int lastIoResult = 0; // result of the latest read on the window thread: recorded, never examined
     QTranslator translator;
     QTimer *sampleTimer = nullptr;
     QThread *realTimeThread = nullptr;

@@ -7,7 +7,7 @@
 #include "app/form/mainwindowform.h"
 #include "app/windowremote.h"
 #include "inspection/inspectionwindow.h"
-#include "version.h"
+#include "base/programinfo.h"
 
 #include <QTimer>
 
@@ -36,7 +36,7 @@ void MainWindow::attachRemote()
             }
         }
         remote::Identity identity = known->identity;
-        identity.version = QByteArrayLiteral(OHM_VERSION);
+        identity.version = program::version().toUtf8();
         return identity;
     });
     connect(this, &MainWindow::liveRowAppended, served, &WindowRemote::liveRow);

@@ -1,5 +1,6 @@
 #include "app/sessionlog.h"
 
+#include "base/programinfo.h"
 #include "export/csvformat.h"
 
 #include <QDateTime>
@@ -15,9 +16,7 @@ SessionLog::SessionLog(const QString &folder, QObject *parent)
 
 QString SessionLog::defaultFolder()
 {
-    // GenericDataLocation is $XDG_DATA_HOME, or ~/.local/share when it is not set.
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-            .filePath(QStringLiteral("micro-ohm-meter/sessions"));
+    return program::dataFolder(QStringLiteral("sessions"));
 }
 
 QString SessionLog::liveFilePath() const

@@ -1,6 +1,7 @@
 #pragma once
-// What the window tells the additions beside it (session log, trend window) about its
-// two tables, in a form that does not depend on the interface language.
+// What the window tells the additions beside it (session log, trend window, inspection
+// window, publisher) about its two tables, in a form that does not depend on the
+// interface language.
 
 #include "device/shownvalue.h"
 

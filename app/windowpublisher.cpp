@@ -4,9 +4,9 @@
 #include "app/publishdialog.h"
 #include "app/sessionlog.h"
 #include "app/tablerows.h"
+#include "base/programinfo.h"
 #include "export/csvformat.h"
 #include "publish/publishmessage.h"
-#include "version.h"
 
 #include <QAction>
 #include <QEvent>
@@ -17,8 +17,6 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include <unistd.h>
-
 namespace {
 
 QSettings settings()
@@ -26,13 +24,7 @@ QSettings settings()
     return QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter"));
 }
 
-QString hostName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return QStringLiteral("localhost");
-    return QString::fromLocal8Bit(name);
-}
+using program::hostName;
 
 } // namespace
 
@@ -163,7 +155,7 @@ void WindowPublisher::startWith(const QString &url, const QString &caFile, const
     settings.simulated = simulated;
     settings.rowExtras = {{QStringLiteral("host"), host}};
     settings.statusExtras = {{QStringLiteral("host"), host},
-                             {QStringLiteral("program"), QStringLiteral("micro-ohm-meter " OHM_VERSION)}};
+                             {QStringLiteral("program"), program::nameAndVersion()}};
     publisher = std::make_unique<MqttPublisher>(settings);
     // Told on the publisher's thread: shown on the window's.
     publisher->setListener([this](const MqttPublisher::Status &) {
@@ -179,9 +171,8 @@ void WindowPublisher::publishLiveRow(const LiveRow &row)
 {
     if (!publisher)
         return;
-    // The very line the session log wrote; without a log file the row is held in
-    // memory only.
-    static const QByteArray header = liveCsvHeader();
+    // The row as the session log writes it; the publisher reads it back from the log's
+    // file when it must, and without a log file holds it in memory only.
     static const QStringList columns = [] {
         QStringList names;
         splitCsvRecord(liveCsvHeader(), names);

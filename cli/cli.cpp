@@ -18,7 +18,7 @@
 #include "trend/trendstats.h"
 #include "typed/recordtext.h"
 #include "typed/typedvalue.h"
-#include "version.h"
+#include "base/programinfo.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -212,7 +212,7 @@ void waitForStop()
 struct Options {
     QString command;
     QString device; // empty: find the instrument
-    int intervalMs = 500;
+    int intervalMs = protocol::DefaultSampleIntervalMs;
     qint64 count = 0;        // 0: no limit
     double durationS = 0.0;  // 0: no limit
     QString output;          // empty: standard output
@@ -251,7 +251,7 @@ QString outputName(const QString &output)
 QString permissionText(const QString &node)
 {
     return CommandLineTool::tr("%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 %2）后重新插入仪器")
-            .arg(node, QStringLiteral(OHM_README_PATH));
+            .arg(node, program::readmePath());
 }
 
 QString fromUtf8(const std::string &text)
@@ -313,18 +313,20 @@ enum class SampleOutcome {
     Row,      // decoded into a row
     Invalid,   // a reply that is not a row (wrong header, no unit): the window drops
                // such a sample and goes on
-    ReadError, // a write or read failed (-1) on a node still there: dropped as well
+    ReadError, // a read failed (-1) on a node still there, and neither timed out: dropped as well
     NoAnswer, // a read got nothing within its timeout: the instrument stopped answering
     NodeGone, // a read failed and the node is gone: the cable was pulled
 };
 
 SampleOutcome outcome(const InstrumentLink::LiveSample &sample, protocol::LiveDecoding &decoded)
 {
-    // The same rules as the window: a read that delivered nothing within its timeout
-    // is a lost link, and so is a read error on a node that is gone.
     if (sample.nodeGone)
         return SampleOutcome::NodeGone;
     if (!sample.performed || sample.interrupted)
+        return SampleOutcome::NoAnswer;
+    // The window's link-loss rule: a read that timed out ends the log even when the
+    // other read failed.
+    if (protocol::isLinkLost(sample.measurementResult, sample.modeRangeResult, sample.nodeGone))
         return SampleOutcome::NoAnswer;
     switch (sample.kind) {
     case protocol::LiveKind::NoAnswer:
@@ -593,7 +595,7 @@ int listNodes(const Options &options)
         case InstrumentLink::NodeState::CannotOpen:
             state = node.permissionDenied
                     ? CommandLineTool::tr("%1：无法打开：权限不足（见 %2 中的 udev 规则 70-micro-ohm-meter.rules）")
-                              .arg(path, QStringLiteral(OHM_README_PATH))
+                              .arg(path, program::readmePath())
                     : CommandLineTool::tr("%1：无法打开：%2").arg(path, fromUtf8(node.error));
             refused = refused || node.permissionDenied;
             break;
@@ -836,8 +838,8 @@ int download(const Options &options)
     if (const int status = openInstrument(instrument, options.device))
         return status;
     const int count = instrument.recordCount();
-    if (count > 499) {
-        say(CommandLineTool::tr("仪器报告 %1 条存储记录，超过可上传的 499 条").arg(count));
+    if (count > protocol::MaxStoredRecords) {
+        say(CommandLineTool::tr("仪器报告 %1 条存储记录，超过可上传的 %2 条").arg(count).arg(protocol::MaxStoredRecords));
         return Failure;
     }
     QVector<protocol::StoredRecord> records;
@@ -1106,7 +1108,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(ProgramName));
-    QCoreApplication::setApplicationVersion(QStringLiteral(OHM_VERSION));
+    QCoreApplication::setApplicationVersion(program::version());
     // The logger speaks English, like the window at its start.
     QTranslator translator;
     if (translator.load(QStringLiteral(":/lang_en.qm")))
@@ -1145,7 +1147,10 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
                                           QStringLiteral("PATH"));
     const QCommandLineOption simulatedOption(QStringLiteral("simulated"), CommandLineTool::tr("连接模拟仪器，而不是真实仪器。"));
     const QCommandLineOption intervalOption(QStringLiteral("interval"),
-                                            CommandLineTool::tr("log、capture：两个样本之间的毫秒数，100 到 5000（默认 500）。"),
+                                            CommandLineTool::tr("log、capture：两个样本之间的毫秒数，%1 到 %2（默认 %3）。")
+                                                    .arg(protocol::MinSampleIntervalMs)
+                                                    .arg(protocol::MaxSampleIntervalMs)
+                                                    .arg(protocol::DefaultSampleIntervalMs),
                                             QStringLiteral("MS"));
     const QCommandLineOption countOption(QStringLiteral("count"), CommandLineTool::tr("log：取 N 个样本后结束。"),
                                          QStringLiteral("N"));
@@ -1207,7 +1212,10 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     const QCommandLineOption highOption(QStringLiteral("high"), CommandLineTool::tr("capture：上限（与 --low 一起给出）。"),
                                         QStringLiteral("Y"));
     const QCommandLineOption samplesOption(QStringLiteral("samples"),
-                                           CommandLineTool::tr("capture：稳定窗口的读数个数 N，3 到 50（默认 5）。"),
+                                           CommandLineTool::tr("capture：稳定窗口的读数个数 N，%1 到 %2（默认 %3）。")
+                                                   .arg(inspection::CaptureSettings::MinSamples)
+                                                   .arg(inspection::CaptureSettings::MaxSamples)
+                                                   .arg(inspection::CaptureSettings().samples),
                                            QStringLiteral("N"));
     const QCommandLineOption spreadOption(QStringLiteral("spread"),
                                           CommandLineTool::tr("capture：N 个读数的极差不超过其平均值的这个百分比（默认 0.1）。"),
@@ -1244,7 +1252,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         return Success;
     }
     if (parser.isSet(version)) {
-        std::printf("%s %s\n", ProgramName, OHM_VERSION);
+        std::printf("%s %s\n", ProgramName, qPrintable(program::version()));
         return Success;
     }
 
@@ -1311,8 +1319,10 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     if (parser.isSet(intervalOption)) {
         bool ok = false;
         options.intervalMs = parser.value(intervalOption).toInt(&ok);
-        if (!ok || options.intervalMs < 100 || options.intervalMs > 5000)
-            return usageError(CommandLineTool::tr("--interval 必须是 100 到 5000 之间的整数毫秒数，而不是 “%1”")
+        if (!ok || options.intervalMs < protocol::MinSampleIntervalMs || options.intervalMs > protocol::MaxSampleIntervalMs)
+            return usageError(CommandLineTool::tr("--interval 必须是 %1 到 %2 之间的整数毫秒数，而不是 “%3”")
+                                      .arg(protocol::MinSampleIntervalMs)
+                                      .arg(protocol::MaxSampleIntervalMs)
                                       .arg(parser.value(intervalOption)));
     }
     if (parser.isSet(countOption) && parser.isSet(durationOption))
@@ -1448,22 +1458,27 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         request.settings.samples = parser.value(samplesOption).toInt(&ok);
         if (!ok || request.settings.samples < inspection::CaptureSettings::MinSamples
             || request.settings.samples > inspection::CaptureSettings::MaxSamples)
-            return usageError(CommandLineTool::tr("--samples 必须是 3 到 50 之间的整数，而不是 “%1”")
+            return usageError(CommandLineTool::tr("--samples 必须是 %1 到 %2 之间的整数，而不是 “%3”")
+                                      .arg(inspection::CaptureSettings::MinSamples)
+                                      .arg(inspection::CaptureSettings::MaxSamples)
                                       .arg(parser.value(samplesOption)));
     }
     if (parser.isSet(spreadOption)) {
         bool ok = false;
         request.settings.spreadPercent = parser.value(spreadOption).toDouble(&ok);
-        if (!ok || !(request.settings.spreadPercent > 0.0) || request.settings.spreadPercent > 100.0)
-            return usageError(CommandLineTool::tr("--spread 必须是大于 0、不超过 100 的百分比，而不是 “%1”")
+        if (!ok || !(request.settings.spreadPercent > 0.0)
+            || request.settings.spreadPercent > inspection::CaptureSettings::MaxSpreadPercent)
+            return usageError(CommandLineTool::tr("--spread 必须是大于 0、不超过 %1 的百分比，而不是 “%2”")
+                                      .arg(inspection::CaptureSettings::MaxSpreadPercent)
                                       .arg(parser.value(spreadOption)));
     }
     if (parser.isSet(timeoutOption)) {
         bool ok = false;
         request.settings.timeoutSeconds = parser.value(timeoutOption).toDouble(&ok);
-        // At most a day: beyond it the milliseconds of the contact clock stop being sane.
-        if (!ok || !(request.settings.timeoutSeconds > 0.0) || request.settings.timeoutSeconds > 86400.0)
-            return usageError(CommandLineTool::tr("--timeout 必须是大于 0、不超过 86400 的秒数，而不是 “%1”")
+        if (!ok || !(request.settings.timeoutSeconds > 0.0)
+            || request.settings.timeoutSeconds > inspection::CaptureSettings::MaxTimeoutSeconds)
+            return usageError(CommandLineTool::tr("--timeout 必须是大于 0、不超过 %1 的秒数，而不是 “%2”")
+                                      .arg(inspection::CaptureSettings::MaxTimeoutSeconds)
                                       .arg(parser.value(timeoutOption)));
     }
 

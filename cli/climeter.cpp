@@ -9,9 +9,6 @@ namespace cli {
 
 namespace {
 
-// The most records the instrument stores; a count above it is not a valid status.
-constexpr int MaxStoredRecords = 499;
-
 // A reading in ohms as the tables show it: the live table's rounding for a live
 // reading, the stored table's for a record.
 double ohmsOf(const protocol::Reading &reading, bool live)
@@ -87,7 +84,7 @@ remote::RecordCount InstrumentMeter::recordCount()
         return count;
     }
     count.count = protocol::statusRecordCount(reply.data(), length);
-    count.outcome = count.count <= MaxStoredRecords ? remote::StoredRecords::Outcome::Ok
+    count.outcome = count.count <= protocol::MaxStoredRecords ? remote::StoredRecords::Outcome::Ok
                                                     : remote::StoredRecords::Outcome::Invalid;
     return count;
 }

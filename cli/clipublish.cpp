@@ -1,14 +1,13 @@
 #include "cli/clipublish.h"
 
+#include "base/programinfo.h"
 #include "publish/publishmessage.h"
-#include "version.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -20,13 +19,7 @@ void say(const QString &message)
     std::fflush(stderr);
 }
 
-QString hostName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return QStringLiteral("localhost");
-    return QString::fromLocal8Bit(name);
-}
+using program::hostName;
 
 } // namespace
 
@@ -86,7 +79,7 @@ void RowPublisher::start(const QString &instrument, bool simulated, const QStrin
     settings.rowExtras = {{QStringLiteral("instrument"), instrument}, {QStringLiteral("host"), host}};
     settings.statusExtras = {{QStringLiteral("host"), host},
                              {QStringLiteral("instrument"), instrument},
-                             {QStringLiteral("program"), QStringLiteral("micro-ohm-meter " OHM_VERSION)}};
+                             {QStringLiteral("program"), program::nameAndVersion()}};
     publisher = std::make_unique<MqttPublisher>(settings);
     const QString where = url.toString();
     publisher->setListener([where](const MqttPublisher::Status &status) {

@@ -4,7 +4,7 @@
 #include "cli/climeter.h"
 #include "remote/modbusserver.h"
 #include "remote/scpiserver.h"
-#include "version.h"
+#include "base/programinfo.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -42,7 +42,7 @@ int serve(Instrument &instrument, const ServeSettings &settings, const std::func
     if (!host.isLoopback())
         say(QCoreApplication::translate("CommandLineTool", "警告：在 %1 上提供服务，能访问这个地址的任何人都能读取仪器")
                     .arg(settings.address));
-    InstrumentMeter meter(instrument, QByteArrayLiteral(OHM_VERSION));
+    InstrumentMeter meter(instrument, program::version().toUtf8());
     // One serialiser for both servers: the instrument is not thread-safe.
     remote::SerialMeter serial(meter);
     scpi::Server server(serial, settings.maxClients);

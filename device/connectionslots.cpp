@@ -5,10 +5,10 @@
 
 #include "app/buttonlooks.h"
 #include "app/form/mainwindowform.h"
+#include "base/programinfo.h"
 #include "device/hidhotplugwatcher.h"
 #include "device/instrumentlink.h"
 #include "device/protocol.h"
-#include "version.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -27,7 +27,7 @@ constexpr unsigned long IntervalChangePauseMs = 600;
 
 // Stored-record counts the instrument can upload in one block.
 constexpr int MinUploadCount = 1;
-constexpr int MaxUploadCount = 499;
+constexpr int MaxUploadCount = protocol::MaxStoredRecords;
 
 } // namespace
 
@@ -59,7 +59,7 @@ void MainWindow::showOpenFailure(const InstrumentLink::Connection &connection)
         ui->statusbar->showMessage(tr("未找到仪器：没有插入 USB 设备 1a86:e429"));
         break;
     case InstrumentLink::OpenFailure::PermissionDenied:
-        ui->statusbar->showMessage(tr("无权打开 %1：请按 %2 的说明安装 udev 规则").arg(node, QStringLiteral(OHM_README_PATH)));
+        ui->statusbar->showMessage(tr("无权打开 %1：请按 %2 的说明安装 udev 规则").arg(node, program::readmePath()));
         break;
     case InstrumentLink::OpenFailure::OpenFailed:
         ui->statusbar->showMessage(
@@ -165,10 +165,7 @@ void MainWindow::usbChecker(quint64 session, int measurementResult, int modeRang
     // says nothing about the link now.
     if (!isLiveSession(session))
         return;
-    // A read that delivered nothing within its timeout means a lost link, and so does
-    // a read error on a node that is gone (the cable was pulled). A read error on a
-    // node that is still there does not.
-    if (measurementResult != 0 && modeRangeResult != 0 && !nodeGone)
+    if (!protocol::isLinkLost(measurementResult, modeRangeResult, nodeGone))
         return;
     if (sampleTimer->isActive()) {
         sampleTimer->stop();

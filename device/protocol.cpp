@@ -275,6 +275,11 @@ LiveKind classifyLiveSample(int measurementResult, int modeRangeResult, const Li
     return decoded.reading.overload ? LiveKind::Overload : LiveKind::Reading;
 }
 
+bool isLinkLost(int measurementResult, int modeRangeResult, bool nodeGone)
+{
+    return measurementResult == 0 || modeRangeResult == 0 || nodeGone;
+}
+
 namespace {
 
 QString readingText(const Reading &reading, QString (*format)(float, int))

@@ -18,6 +18,13 @@ constexpr unsigned short InstrumentProductId = 0xE429;
 
 // Every read waits at most this long for an input report.
 constexpr int ReplyTimeoutMs = 1000;
+// The interval between two live samples, in milliseconds, in the window and the logger.
+constexpr int MinSampleIntervalMs = 100;
+constexpr int MaxSampleIntervalMs = 5000;
+constexpr int DefaultSampleIntervalMs = 500;
+// The most records the instrument stores, and so uploads in one block; a status reply
+// that reports more is not believed.
+constexpr int MaxStoredRecords = 499;
 // Size of one input report of the stored-record block.
 constexpr std::size_t ReportSize = 64;
 
@@ -146,6 +153,13 @@ enum class LiveKind {
 };
 LiveKind classifyLiveSample(int measurementResult, int modeRangeResult, const LiveDecoding &decoded);
 inline bool isRow(LiveKind kind) { return kind == LiveKind::Reading || kind == LiveKind::Overload; }
+
+// Whether the read results of one live sample mean the link to the instrument is lost,
+// which ends sampling: a read that delivered nothing within its timeout (0) does,
+// whatever the other read did, and so does a failed read on a node that is gone (the
+// cable was pulled). A failed read (-1) on a node still there does not: that sample is
+// dropped and sampling goes on. The window and the logger both decide by this.
+bool isLinkLost(int measurementResult, int modeRangeResult, bool nodeGone);
 
 // The reading text of the live table ("12.35mΩ", "OL") and of the stored table
 // ("12.345mΩ", "OL"), in the source texts (which read the same in English); empty

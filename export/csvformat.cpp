@@ -1,5 +1,7 @@
 #include "export/csvformat.h"
 
+#include "base/programinfo.h"
+
 namespace {
 
 QByteArray joinLine(std::initializer_list<QByteArray> fields)
@@ -69,10 +71,5 @@ QString csvTimestamp(const QDateTime &time)
 
 QString csvFileBaseName(const QString &prefix, const QDateTime &time)
 {
-    const QDateTime local = time.toLocalTime();
-    const QDate d = local.date();
-    const QTime t = local.time();
-    return prefix
-            + QString::asprintf("_%04d%02d%02d_%02d%02d%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                                t.second());
+    return prefix + QLatin1Char('_') + program::fileNameStamp(time);
 }

@@ -44,8 +44,8 @@ Reading Reading::fromShown(qint64 timeMs, const protocol::ShownValue &shown)
 
 bool CaptureSettings::isValid() const
 {
-    return samples >= MinSamples && samples <= MaxSamples && std::isfinite(spreadPercent) && spreadPercent > 0
-            && std::isfinite(timeoutSeconds) && timeoutSeconds > 0;
+    return samples >= MinSamples && samples <= MaxSamples && spreadPercent > 0 && spreadPercent <= MaxSpreadPercent
+            && timeoutSeconds > 0 && timeoutSeconds <= MaxTimeoutSeconds;
 }
 
 CaptureRule::CaptureRule(const CaptureSettings &settings)

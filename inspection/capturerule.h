@@ -60,12 +60,16 @@ struct Reading {
 struct CaptureSettings {
     static constexpr int MinSamples = 3;
     static constexpr int MaxSamples = 50;
+    static constexpr double MaxSpreadPercent = 100.0;
+    // At most a day: beyond it the milliseconds of the contact clock stop being sane.
+    static constexpr double MaxTimeoutSeconds = 86400.0;
 
     int samples = 5;            // N
     double spreadPercent = 0.1; // of the window's mean
     double timeoutSeconds = 10; // from the first contact reading
 
-    // N within 3-50, spread above 0 and timeout above 0 (both finite).
+    // N within MinSamples-MaxSamples, spread above 0 and at most MaxSpreadPercent,
+    // timeout above 0 and at most MaxTimeoutSeconds.
     bool isValid() const;
 };
 

@@ -1,5 +1,6 @@
 #include "inspection/inspectionwindow.h"
 
+#include "base/programinfo.h"
 #include "device/shownvalue.h"
 #include "inspection/planpanel.h"
 #include "export/tableworkbook.h"
@@ -148,7 +149,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     tolSpin = new QDoubleSpinBox(ruleBox);
     tolSpin->setObjectName(QStringLiteral("stableTolSpin"));
     tolSpin->setDecimals(3);
-    tolSpin->setRange(0.001, 100.0);
+    tolSpin->setRange(0.001, inspection::CaptureSettings::MaxSpreadPercent);
     tolSpin->setSingleStep(0.01);
     tolSpin->setValue(0.1);
     timeoutLabel = new QLabel(ruleBox);
@@ -807,7 +808,7 @@ void InspectionWindow::reportResults()
         return;
     }
     const QString defaultName = QStringLiteral("report_")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".pdf");
+            + program::fileNameStamp(QDateTime::currentDateTime()) + QStringLiteral(".pdf");
     QFileDialog dialog(this, tr("保存PDF报告"), QFileInfo(resultsPath).dir().filePath(defaultName),
                        tr("PDF文件(*.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -1,8 +1,8 @@
 #include "inspection/resultsformat.h"
 
+#include "base/programinfo.h"
 #include "device/shownvalue.h"
 #include "export/csvformat.h"
-#include "version.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -16,7 +16,7 @@ QByteArray resultsCsvHeader()
 
 QString programText()
 {
-    return QStringLiteral("micro-ohm-meter " OHM_VERSION);
+    return program::nameAndVersion();
 }
 
 results::Row resultRow(const ResultRecord &record)
@@ -51,8 +51,7 @@ QByteArray resultsCsvLine(const ResultRecord &record, const QByteArray &previous
 
 QString defaultResultsFolder()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-            .filePath(QStringLiteral("micro-ohm-meter/results"));
+    return program::dataFolder(QStringLiteral("results"));
 }
 
 } // namespace inspection

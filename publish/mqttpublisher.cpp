@@ -1,5 +1,6 @@
 #include "publish/mqttpublisher.h"
 
+#include "base/programinfo.h"
 #include "publish/publishmessage.h"
 
 #include <QFile>
@@ -237,13 +238,7 @@ bool writeMarker(const QString &journal, qint64 offset, const QByteArray &line)
     return true;
 }
 
-QString localHostName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return QStringLiteral("localhost");
-    return QString::fromLocal8Bit(name);
-}
+using program::hostName;
 
 QString clipped(const QString &text)
 {
@@ -438,7 +433,7 @@ void MqttPublisher::Shared::connect()
     const PublishUrl &url = settings.url;
     QString clientId = settings.clientId;
     if (clientId.isEmpty())
-        clientId = QStringLiteral("micro-ohm-meter-%1-%2").arg(localHostName()).arg(::getpid());
+        clientId = QStringLiteral("micro-ohm-meter-%1-%2").arg(hostName()).arg(::getpid());
     mosq = mosquitto_new(clientId.left(64).toUtf8().constData(), true, this);
     if (!mosq) {
         drop(QStringLiteral("libmosquitto could not make a client"));

@@ -6,7 +6,7 @@
 
 #include "report/reportwriter.h"
 #include "results/resultsformat.h"
-#include "version.h"
+#include "base/programinfo.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(quietQt);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(ProgramName));
-    QCoreApplication::setApplicationVersion(QStringLiteral(OHM_VERSION));
+    QCoreApplication::setApplicationVersion(program::version());
     const report::Texts tx(report::languageFromEnvironment());
 
     QCommandLineParser parser;

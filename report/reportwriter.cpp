@@ -1,7 +1,7 @@
 #include "report/reportwriter.h"
 
 #include "trend/trendstats.h"
-#include "version.h"
+#include "base/programinfo.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -280,7 +280,7 @@ void ReportPainter::firstPage()
                                             : shownTime(results.first().time) + QStringLiteral(" – ")
                                                       + shownTime(results.last().time);
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "日期")), dates);
-    y = line(y, tx(QT_TRANSLATE_NOOP("Report", "报告程序")), QStringLiteral("micro-ohm-meter " OHM_VERSION));
+    y = line(y, tx(QT_TRANSLATE_NOOP("Report", "报告程序")), program::nameAndVersion());
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "记录程序")),
              orDash(distinct(results, [](const Result &r) { return r.program; }).join(QStringLiteral(", "))));
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "操作员")),
@@ -773,7 +773,7 @@ bool writeReportPdf(const ResultsFile &file, QIODevice *device, const ReportOpti
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     const Texts tx(options.language);
     writer.setTitle(options.title.isEmpty() ? tx(QT_TRANSLATE_NOOP("Report", "检验报告")) : options.title);
-    writer.setCreator(QStringLiteral("micro-ohm-meter " OHM_VERSION));
+    writer.setCreator(program::nameAndVersion());
     QPainter painter;
     if (!painter.begin(&writer))
         return false;

@@ -61,8 +61,8 @@ row edited, removed, inserted or reordered); the line is named.</translation>
         <translation>%1 %2 (N=%3)</translation>
     </message>
     <message>
-        <source>log、capture：两个样本之间的毫秒数，100 到 5000（默认 500）。</source>
-        <translation>log, capture: milliseconds between samples, 100 to 5000 (default 500).</translation>
+        <source>log、capture：两个样本之间的毫秒数，%1 到 %2（默认 %3）。</source>
+        <translation>log, capture: milliseconds between samples, %1 to %2 (default %3).</translation>
     </message>
     <message>
         <source>capture：被测件编号。</source>
@@ -85,8 +85,8 @@ row edited, removed, inserted or reordered); the line is named.</translation>
         <translation>capture: the high limit (given with --low).</translation>
     </message>
     <message>
-        <source>capture：稳定窗口的读数个数 N，3 到 50（默认 5）。</source>
-        <translation>capture: the readings N of the stable window, 3 to 50 (default 5).</translation>
+        <source>capture：稳定窗口的读数个数 N，%1 到 %2（默认 %3）。</source>
+        <translation>capture: the readings N of the stable window, %1 to %2 (default %3).</translation>
     </message>
     <message>
         <source>capture：N 个读数的极差不超过其平均值的这个百分比（默认 0.1）。</source>
@@ -113,16 +113,16 @@ row edited, removed, inserted or reordered); the line is named.</translation>
         <translation>--%1 “%2” cannot be recorded: %3</translation>
     </message>
     <message>
-        <source>--samples 必须是 3 到 50 之间的整数，而不是 “%1”</source>
-        <translation>--samples must be a whole number from 3 to 50, not “%1”</translation>
+        <source>--samples 必须是 %1 到 %2 之间的整数，而不是 “%3”</source>
+        <translation>--samples must be a whole number from %1 to %2, not “%3”</translation>
     </message>
     <message>
-        <source>--spread 必须是大于 0、不超过 100 的百分比，而不是 “%1”</source>
-        <translation>--spread must be a percentage above 0 and at most 100, not “%1”</translation>
+        <source>--spread 必须是大于 0、不超过 %1 的百分比，而不是 “%2”</source>
+        <translation>--spread must be a percentage above 0 and at most %1, not “%2”</translation>
     </message>
     <message>
-        <source>--timeout 必须是大于 0、不超过 86400 的秒数，而不是 “%1”</source>
-        <translation>--timeout must be seconds above 0 and at most 86400, not “%1”</translation>
+        <source>--timeout 必须是大于 0、不超过 %1 的秒数，而不是 “%2”</source>
+        <translation>--timeout must be seconds above 0 and at most %1, not “%2”</translation>
     </message>
     <message>
         <source>list、read、log、download、serve、report 或 capture</source>
@@ -229,8 +229,8 @@ row edited, removed, inserted or reordered); the line is named.</translation>
         <translation>%1 rows written; %2 samples with an invalid reply skipped</translation>
     </message>
     <message>
-        <source>仪器报告 %1 条存储记录，超过可上传的 499 条</source>
-        <translation>the instrument reports %1 stored records, more than the 499 that can be uploaded</translation>
+        <source>仪器报告 %1 条存储记录，超过可上传的 %2 条</source>
+        <translation>the instrument reports %1 stored records, more than the %2 that can be uploaded</translation>
     </message>
     <message>
         <source>上传存储记录时仪器停止应答（连接中断）</source>
@@ -312,8 +312,8 @@ Test plans:
         <translation>--device needs the path of a device node</translation>
     </message>
     <message>
-        <source>--interval 必须是 100 到 5000 之间的整数毫秒数，而不是 “%1”</source>
-        <translation>--interval must be a whole number of milliseconds from 100 to 5000, not “%1”</translation>
+        <source>--interval 必须是 %1 到 %2 之间的整数毫秒数，而不是 “%3”</source>
+        <translation>--interval must be a whole number of milliseconds from %1 to %2, not “%3”</translation>
     </message>
     <message>
         <source>--count 和 --duration 不能同时使用</source>

@@ -15,6 +15,7 @@
 //                        milliseconds after it was pulled (once)
 //   read-errors-after=N  after N live samples every measurement read fails (-1) while
 //                        the node stays (a wedged instrument)
+//   mode-range-silent    every mode/range read gets nothing (times out)
 //   bad-unit-every=K     every K-th live reading carries unit code 3 (no unit)
 //   bad-header-every=K   every K-th measurement reply carries the wrong tag
 //   readings=HHHHHHHH,…  the live readings, as ReadingCode hex, used in turn
@@ -151,6 +152,8 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
             ok = ok && scenario.replugAfterMs >= 0;
         } else if (key == "read-errors-after") {
             scenario.readErrorsAfter = value.toLong(&ok);
+        } else if (key == "mode-range-silent") {
+            instrument.setPersistentFault(sim::Command::ReadModeRange, sim::Fault::silent());
         } else if (key == "bad-unit-every") {
             scenario.badUnitEvery = value.toLong(&ok);
             ok = ok && scenario.badUnitEvery > 0;

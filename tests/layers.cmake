@@ -1,63 +1,182 @@
-# Run as a script by the check_layers test. Every rule: the files of a layer, and the
-# include patterns they must not use.
+# Run as a script by the check_layers test (SOURCE_DIR, QT_INCLUDE_ROOT). One table says
+# what each layer may include; everything else is refused. A source file of a folder the
+# table does not place is refused too, so a new folder has to be placed here first.
+#
+# Each row: layer | its files (globs; the first row that matches a file wins) |
+#           the other layers whose headers it may include | the Qt modules and libraries
+#           it may include (Core Gui Widgets PrintSupport Network, hidapi udev xlsxwriter
+#           mosquitto qcustomplot modbus qtkeychain); lists separated by commas. Standard C, C++ and POSIX
+#           headers are always allowed.
+set(OHM_LAYERS
+  # The window and the slot code beside each subsystem, which belongs to it.
+  # (The About box names the libraries' versions from their headers.)
+  "window | app/*,app/form/*,device/*slots.cpp,realtime/*slots.cpp,storedrecords/*slots.cpp,export/*slots.cpp
+          | version,base,typed,protocol,device,workers,export,publish,trendstats,trendwindow,report,results,inspection,
+            inspectionwindow,plan,windowparts,meter,scpi,remote
+          | Core,Gui,Widgets,Network,qtkeychain,modbus,hidapi,mosquitto,qcustomplot,xlsxwriter"
+  # The generated version header; only the program's facts read it.
+  "version | version.h | | "
+  "base | base/* | version | Core"
+  # What a person types, read by one rule below every interface.
+  "typed | typed/* | | Core"
+  "protocol | device/protocol.*,device/shownvalue.*,device/storedrecord.* | | Core"
+  "device | device/* | protocol,typed | Core,hidapi,udev"
+  "workers | realtime/parserealtimedata.*,storedrecords/parsereadbackdata.* | protocol,device | Core"
+  "export | export/* | base,protocol | Core,xlsxwriter"
+  "trendstats | trend/trendstats.*,trend/trendseries.*,trend/minmaxpyramid.* | protocol,typed | Core"
+  # The results file's format: one owner below everything that writes or reads results.
+  "results | results/* | base,protocol,trendstats,typed | Core"
+  "publish | publish/* | base,results | Core,mosquitto"
+  # What the windows share (opening beside the main window, saving as .xlsx).
+  "windowparts | widgets/* | base,export | Core,Gui,Widgets"
+  "trendwindow | trend/* | base,typed,protocol,trendstats,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
+  "report | report/* | base,typed,protocol,trendstats,results | Core,Gui"
+  "inspection | inspection/capturerule.*,inspection/results* | base,typed,protocol,trendstats,results,export | Core"
+  # Test plans sit on inspection, below the inspection window and the logger.
+  "plan | plan/* | base,typed,protocol,trendstats,results,inspection | Core"
+  "inspectionwindow | inspection/* | base,typed,protocol,trendstats,results,export,report,inspection,plan,windowparts
+                    | Core,Gui,Widgets"
+  # Remote control knows only its Meter interface, and the one serialiser over it.
+  "meter | remote/meter.* | | Core"
+  "scpi | remote/scpi.* | meter,typed | Core"
+  "remote | remote/* | scpi,meter,typed | Core,Network,modbus"
+  # The logger: the device layer and what sits beside it, never the window or its workers.
+  "cli | cli/* | base,typed,protocol,device,export,publish,trendstats,results,inspection,plan,meter,scpi,remote
+       | Core,Network"
+  # The simulated instrument (hidapi's functions), and the two programs built on it.
+  "simmain | sim/simulatedmain.cpp,sim/simulatedcli.cpp,sim/demosteps.* | sim,window,cli,base,protocol,device,inspectionwindow
+           | Core,Gui,Widgets"
+  "sim | sim/* | | Core,hidapi"
+)
+set(OHM_LIBRARY_HEADERS "hidapi.h=hidapi" "libudev.h=udev" "xlsxwriter.h=xlsxwriter" "mosquitto.h=mosquitto"
+                        "qcustomplot.h=qcustomplot" "modbus.h=modbus" "modbus-version.h=modbus" "keychain.h=qtkeychain")
+set(OHM_QT_MODULES Core Gui Widgets PrintSupport Network Test)
+# Folders that hold no program code.
+set(OHM_NOT_PROGRAM tests bench docs packaging resources scripts)
+
 set(failures "")
-function(check_layer name globs forbidden)
-  set(files "")
-  foreach(g ${globs})
-    file(GLOB matched ${SOURCE_DIR}/${g})
-    list(APPEND files ${matched})
+set(names "")
+foreach(row ${OHM_LAYERS})
+  string(REPLACE "|" ";" fields "${row}")
+  list(LENGTH fields count)
+  if(NOT count EQUAL 4)
+    message(FATAL_ERROR "layers.cmake: a row without its four fields: ${row}")
+  endif()
+  list(GET fields 0 name)
+  string(STRIP "${name}" name)
+  foreach(i 1 2 3)
+    list(GET fields ${i} value)
+    string(STRIP "${value}" value)
+    string(REGEX REPLACE "[ \t\n]+" "" value "${value}")
+    string(REPLACE "," ";" value "${value}")
+    set(field${i} "${value}")
   endforeach()
-  # The window's slot code beside each subsystem belongs to the window.
-  list(FILTER files EXCLUDE REGEX "/(device|realtime|storedrecords|export)/[a-z]+slots\\.cpp$")
-  foreach(f ${files})
-    file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include")
-    foreach(line ${includes})
-      foreach(bad ${forbidden})
-        if(line MATCHES "${bad}")
-          string(REPLACE "${SOURCE_DIR}/" "" rel ${f})
-          set(failures "${failures}\n  ${name}: ${rel}: ${line}")
-        endif()
-      endforeach()
+  list(APPEND names ${name})
+  set(globs_${name} "${field1}")
+  set(allowed_${name} ${name} ${field2})
+  set(modules_${name} ${field3})
+endforeach()
+
+# The layer of a file given relative to SOURCE_DIR; empty when no row places it.
+function(layer_of rel out)
+  foreach(name ${names})
+    foreach(g ${globs_${name}})
+      string(REPLACE "." "\\." pattern "${g}")
+      string(REPLACE "*" "[^/]*" pattern "${pattern}")
+      if(rel MATCHES "^${pattern}$")
+        set(${out} ${name} PARENT_SCOPE)
+        return()
+      endif()
     endforeach()
   endforeach()
-  set(failures "${failures}" PARENT_SCOPE)
+  set(${out} "" PARENT_SCOPE)
 endfunction()
 
-set(widgets "<Q(Widget|MainWindow|MessageBox|PushButton|LineEdit|TableView|Label|Dialog|FileDialog|Menu|Action|StatusBar|Application)>" "<QtWidgets")
-# What a person types is read below every interface: it includes none of the program's folders.
-check_layer(typed "typed/*.cpp;typed/*.h" "\"(plan|device|realtime|storedrecords|export|app|cli|trend|sessionlog|inspection|report|remote|publish|sim)/;${widgets};<QtGui;<QGui")
-check_layer(protocol "device/protocol.*;device/shownvalue.*;device/storedrecord.*" "\"(device/instrumentlink|device/hid|realtime|storedrecords|export|app|cli|trend|sessionlog|inspection)/;${widgets};<QtGui;<QGui")
-check_layer(device "device/*.cpp;device/*.h" "\"(realtime|storedrecords|export|app|trend|cli|inspection)/;${widgets}")
-check_layer(workers "realtime/parserealtimedata.*;storedrecords/parsereadbackdata.*" "\"(export|app|trend|cli|inspection)/;${widgets}")
-check_layer(export "export/*.cpp;export/*.h" "\"(app|trend|cli|inspection)/;${widgets}")
-# The command-line logger sits on the device layer and the export: no window, no workers.
-# It may use the pure figures of the trend code (limits, typed values) and inspection.
-check_layer(cli "cli/*.cpp;cli/*.h" "\"(app|realtime|storedrecords)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui")
-# Remote control knows only its Meter interface: no device layer, no logger, no window.
-check_layer(remote "remote/*.cpp;remote/*.h" "\"(device|realtime|storedrecords|export|app|trend|cli|sessionlog)/;${widgets};<QtGui;<QGui")
+# The Qt module or library an angle-bracket include belongs to; empty for a standard header.
+function(module_of header out)
+  foreach(pair ${OHM_LIBRARY_HEADERS})
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 file)
+    list(GET pair 1 library)
+    if(header STREQUAL file OR header MATCHES "/${file}$")
+      set(${out} ${library} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  if(header MATCHES "^Qt([A-Za-z]+)(/|$)")
+    list(FIND OHM_QT_MODULES "${CMAKE_MATCH_1}" known)
+    if(known GREATER -1)
+      set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+  if(header MATCHES "^Q")
+    foreach(module ${OHM_QT_MODULES})
+      if(EXISTS "${QT_INCLUDE_ROOT}/Qt${module}/${header}")
+        set(${out} ${module} PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+    set(${out} "unknown Qt header" PARENT_SCOPE)
+    return()
+  endif()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
 
-# Publishing sits beside the others, QtCore and libmosquitto only: the logger and the
-# window both use it.
-check_layer(publish "publish/*.cpp;publish/*.h" "\"(device|realtime|storedrecords|export|app|cli|trend)/;${widgets};<QtGui;<QGui")
-check_layer(trendstats "trend/trendstats.*;trend/trendseries.*;trend/minmaxpyramid.*" "\"(app|export|realtime|storedrecords|device/instrumentlink|device/hid|cli|sessionlog|inspection)/;${widgets};<QtGui;<QGui;<qcustomplot")
-# The report: the results file and the PDF, below the window and beside the logger (QtGui, no widgets).
-check_layer(report "report/*.cpp;report/*.h" "\"(app|cli|realtime|storedrecords|export|device/instrumentlink|device/hid|sessionlog)/;${widgets};<qcustomplot")
-# Inspection (the capture rule and the results file) sits below the window and the logger.
-check_layer(inspection "inspection/capturerule.*;inspection/results*" "\"(app|cli|realtime|storedrecords|device/instrumentlink|device/hid|sessionlog)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui;<qcustomplot")
-# What the windows share sits below all of them.
-check_layer(windowparts "widgets/*.cpp;widgets/*.h" "\"(app|cli|sessionlog|trend|inspection|realtime|storedrecords|device|report|publish)/")
-check_layer(inspectionwindow "inspection/*.cpp;inspection/*.h" "\"(app|cli|sessionlog)/")
-check_layer(trendwindow "trend/*.cpp;trend/*.h" "\"(app|cli|sessionlog|inspection)/")
-# Test plans sit on inspection, below the inspection window and the logger; nothing
-# below them includes them.
-check_layer(plan "plan/*.cpp;plan/*.h" "\"(app|cli|realtime|storedrecords|export|report|publish|remote|device/instrumentlink|device/hid|sessionlog)/;\"inspection/inspectionwindow;\"trend/trend(window|pane);${widgets};<QtGui;<QGui;<qcustomplot")
-check_layer(belowplan "device/*.cpp;device/*.h;export/*.cpp;export/*.h;trend/trendstats.*;trend/trendseries.*;inspection/capturerule.*;inspection/results*;publish/*.cpp;publish/*.h;remote/*.cpp;remote/*.h" "\"plan/")
+# Every source file of the program folders.
+set(files "")
+file(GLOB top LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+foreach(dir ${top})
+  if(NOT IS_DIRECTORY ${SOURCE_DIR}/${dir} OR dir MATCHES "^\\." OR EXISTS ${SOURCE_DIR}/${dir}/CMakeCache.txt)
+    continue()
+  endif()
+  list(FIND OHM_NOT_PROGRAM ${dir} skip)
+  if(skip GREATER -1)
+    continue()
+  endif()
+  file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${dir}/*.cpp ${SOURCE_DIR}/${dir}/*.h
+       ${SOURCE_DIR}/${dir}/*.c ${SOURCE_DIR}/${dir}/*.cc ${SOURCE_DIR}/${dir}/*.hpp)
+  list(APPEND files ${found})
+endforeach()
 
-# The results format sits on the protocol and the limits rule, below everything that reads or
-# writes results.
-check_layer(results "results/*.cpp;results/*.h" "\"(device/instrumentlink|device/hid|realtime|storedrecords|export|app|cli|report|inspection|publish|sessionlog)/;\"trend/trend(window|pane);${widgets};<QtGui;<QGui")
+foreach(rel ${files})
+  layer_of(${rel} layer)
+  if(NOT layer)
+    set(failures "${failures}\n  ${rel}: in no layer (add its folder to tests/layers.cmake)")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${rel} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${includes})
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(header ${CMAKE_MATCH_1})
+      if(header MATCHES "\\.moc$")
+        continue()
+      endif()
+      layer_of(${header} target)
+      if(NOT target)
+        set(failures "${failures}\n  ${layer}: ${rel}: ${line} (a header in no layer)")
+      elseif(NOT EXISTS ${SOURCE_DIR}/${header} AND NOT target STREQUAL "version")
+        set(failures "${failures}\n  ${layer}: ${rel}: ${line} (not in the source tree)")
+      else()
+        list(FIND allowed_${layer} ${target} ok)
+        if(ok EQUAL -1)
+          set(failures "${failures}\n  ${layer}: ${rel}: ${line} (layer ${target})")
+        endif()
+      endif()
+    elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+      module_of(${CMAKE_MATCH_1} module)
+      if(module)
+        list(FIND modules_${layer} ${module} ok)
+        if(ok EQUAL -1)
+          set(failures "${failures}\n  ${layer}: ${rel}: ${line} (${module})")
+        endif()
+      endif()
+    endif()
+  endforeach()
+endforeach()
 
 if(failures)
-  message(FATAL_ERROR "Includes that cross the layers upwards:${failures}")
+  message(FATAL_ERROR "Includes that the layers do not allow:${failures}")
 endif()
-message(STATUS "layers: no upward includes")
+list(LENGTH files checked)
+message(STATUS "layers: ${checked} files, every include allowed")

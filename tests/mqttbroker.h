@@ -133,7 +133,9 @@ public:
                           // Sessions reach the disk within a second, so that a broker
                           // that is killed keeps them.
                           QStringLiteral("autosave_interval 1"),
-                          QStringLiteral("log_dest stdout"),
+                          // Standard error is not buffered: a test can follow the
+                          // log as it is written.
+                          QStringLiteral("log_dest stderr"),
                           QStringLiteral("log_type error"),
                           QStringLiteral("log_type warning"),
                           QStringLiteral("log_type notice")};

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers for tests that drive the real window against the simulated instrument, and
-// the CSV reader of the tests that read the program's CSV files.
+// Helpers for tests that drive the real window against the simulated instrument, the
+// CSV reader of the tests that read the program's CSV files, and the runner of the tests
+// that start the programs.
 
 #include "app/application.h"
 #include "app/mainwindow.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -232,6 +235,45 @@ T *widget(MainWindow &window, const char *name)
     if (!w)
         qFatal("no widget named %s", name);
     return w;
+}
+
+// A program run to its end: how it ended and what it wrote.
+struct Run {
+    int exitCode = -1;   // -1 when it crashed
+    bool crashed = true; // killed by a signal, crashed, never started or killed after the patience
+    QByteArray out;
+    QByteArray err;
+};
+
+// Waits up to patienceMs for a started `process` to end (then kills it) and takes what
+// it wrote.
+inline Run finishedRun(QProcess &process, int patienceMs = 60000)
+{
+    const bool ended = process.waitForFinished(patienceMs) || process.state() == QProcess::NotRunning;
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    Run run;
+    run.crashed = !ended || process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = run.crashed ? -1 : process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Runs `program` with `arguments` in `environment`, its standard input closed.
+inline Run runProgram(const QString &program, const QStringList &arguments,
+                      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+                      int patienceMs = 60000)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return Run();
+    process.closeWriteChannel();
+    return finishedRun(process, patienceMs);
 }
 
 inline QStandardItemModel *tableModel(MainWindow &window, const char *viewName)

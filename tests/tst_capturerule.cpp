@@ -6,12 +6,14 @@
 #include "inspection/capturerule.h"
 #include "inspection/resultsformat.h"
 #include "typed/typedvalue.h"
+#include "version.h"
 
 #include <QtTest>
 
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 using inspection::Capture;
 using inspection::CaptureRule;
@@ -64,6 +66,7 @@ private slots:
     void sequences();
     void verdicts_data();
     void verdicts();
+    void settingsBounds_data();
     void settingsBounds();
     void resultsRow();
 };
@@ -238,20 +241,42 @@ void TestCaptureRule::verdicts()
     QCOMPARE(inspection::verdictText(inspection::judge(*capture, limits)), verdict);
 }
 
+// The settings the window's spin boxes and the logger's options may give the rule.
+void TestCaptureRule::settingsBounds_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<double>("spread");
+    QTest::addColumn<double>("timeout");
+    QTest::addColumn<bool>("valid");
+
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("defaults: 5, 0.1 %, 10 s") << 5 << 0.1 << 10.0 << true;
+    QTest::newRow("2 samples") << 2 << 0.1 << 10.0 << false;
+    QTest::newRow("3 samples") << 3 << 0.1 << 10.0 << true;
+    QTest::newRow("50 samples") << 50 << 0.1 << 10.0 << true;
+    QTest::newRow("51 samples") << 51 << 0.1 << 10.0 << false;
+    QTest::newRow("spread 0") << 5 << 0.0 << 10.0 << false;
+    QTest::newRow("spread 100 %") << 5 << 100.0 << 10.0 << true;
+    QTest::newRow("spread above 100 %") << 5 << 100.001 << 10.0 << false;
+    QTest::newRow("spread NaN") << 5 << nan << 10.0 << false;
+    QTest::newRow("timeout 0") << 5 << 0.1 << 0.0 << false;
+    QTest::newRow("timeout a day") << 5 << 0.1 << 86400.0 << true;
+    QTest::newRow("timeout above a day") << 5 << 0.1 << 86400.5 << false;
+    QTest::newRow("timeout NaN") << 5 << 0.1 << nan << false;
+    QTest::newRow("timeout infinite") << 5 << 0.1 << inf << false;
+}
+
 void TestCaptureRule::settingsBounds()
 {
     CaptureSettings s;
-    QVERIFY(s.isValid()); // 5, 0.1 %, 10 s
-    for (int n : {2, 51}) {
-        s.samples = n;
-        QVERIFY2(!s.isValid(), qPrintable(QString::number(n)));
-    }
-    s.samples = 3;
-    s.spreadPercent = 0;
-    QVERIFY(!s.isValid());
-    s.spreadPercent = 0.1;
-    s.timeoutSeconds = std::nan("");
-    QVERIFY(!s.isValid());
+    QFETCH(int, samples);
+    QFETCH(double, spread);
+    QFETCH(double, timeout);
+    s.samples = samples;
+    s.spreadPercent = spread;
+    s.timeoutSeconds = timeout;
+    QTEST(s.isValid(), "valid");
 }
 
 void TestCaptureRule::resultsRow()
@@ -282,7 +307,7 @@ void TestCaptureRule::resultsRow()
     const QByteArray previous(64, 'a');
     const QByteArray body = QString::fromUtf8("7,2026-12-16T10:15:02.123+08:00,point,\"PACK-0042, rev \"\"B\"\"\",,,J1,李工,"
                                               "12.346mΩ,0.012346,FAIL-HI,0.0122877,0.0123123,5,0.000002345208,-0.0000026,"
-                                              ",,,,/dev/hidraw3,micro-ohm-meter 1.1.0")
+                                              ",,,,/dev/hidraw3,micro-ohm-meter " OHM_VERSION)
                                     .toUtf8();
     QCOMPARE(inspection::resultsCsvLine(record, previous), body + ',' + results::chainOf(previous, body) + '\n');
 
@@ -294,7 +319,7 @@ void TestCaptureRule::resultsRow()
     empty.dut = QStringLiteral("X1");
     empty.instrument = QStringLiteral("/dev/hidraw3");
     const QByteArray emptyBody = "1,2026-12-16T10:15:02.123+08:00,point,X1,,,,,,,UNSTABLE,,,0,,,,,,,/dev/hidraw3,"
-                                 "micro-ohm-meter 1.1.0";
+                                 "micro-ohm-meter " OHM_VERSION;
     QCOMPARE(inspection::resultsCsvLine(empty, results::firstChain()),
              emptyBody + ',' + results::chainOf(results::firstChain(), emptyBody) + '\n');
     inspection::ResultRecord unjudged = record;

@@ -35,12 +35,7 @@ const QString SimulatedCli = CliDir + QStringLiteral("/micro-ohm-meter-cli-simul
 const QByteArray LiveHeader = "number,time,mode,range,reading,ohms";
 const QByteArray StoredHeader = "number,reading,ohms";
 
-struct Run {
-    int exitCode = -1;
-    bool crashed = false;
-    QByteArray out;
-    QByteArray err;
-};
+using testsupport::Run;
 
 QProcessEnvironment environment(const QByteArray &scenario, const QByteArray &tz = QByteArray())
 {
@@ -51,30 +46,10 @@ QProcessEnvironment environment(const QByteArray &scenario, const QByteArray &tz
     return env;
 }
 
-Run finished(QProcess &process)
-{
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.crashed = process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
 Run runCli(const QStringList &arguments, const QByteArray &scenario = QByteArray(),
            const QString &program = SimulatedCli, const QByteArray &tz = QByteArray())
 {
-    QProcess process;
-    process.setProcessEnvironment(environment(scenario, tz));
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        return Run();
-    process.closeWriteChannel();
-    return finished(process);
+    return testsupport::runProgram(program, arguments, environment(scenario, tz));
 }
 
 using testsupport::Csv;
@@ -502,6 +477,10 @@ void TestCli::read_data()
                                             << QByteArray("link lost");
     QTest::newRow("the read fails") << QByteArray("read-errors-after=0") << 1 << QByteArray()
                                     << QByteArray("reading the instrument's reply failed, no reading");
+    // A failed read and a read that timed out in one sample: the link is lost, as in the window.
+    QTest::newRow("the read fails, the other times out")
+        << QByteArray("read-errors-after=0;mode-range-silent;time-scale=0.05") << 5 << QByteArray()
+        << QByteArray("link lost");
 }
 
 void TestCli::read()
@@ -580,6 +559,7 @@ void TestCli::download_data()
     QTest::addColumn<QByteArray>("scenario");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QStringList>("ohms"); // the file's ohms, written out; empty: not pinned
 
     // 30 records, so that the last one straddles two reports; every unit and decimals code.
     QByteArray thirty = "records=";
@@ -589,16 +569,22 @@ void TestCli::download_data()
                 sim::SimInstrument::encodeReading(std::uint32_t(1000 + 2237 * k), k % 2 ? 4 : 2, 1 + k % 3, units[k % 4]);
         thirty += (k ? "," : "") + QByteArray(reinterpret_cast<const char *>(code.data()), 4).toHex();
     }
-    QTest::newRow("the demo records") << QByteArray() << 0 << QByteArray();
-    QTest::newRow("30 records, OL among them") << QByteArray(thirty + ",F82A1301") << 0 << QByteArray();
-    QTest::newRow("none stored") << QByteArray("records=") << 0 << QByteArray();
+    const QStringList any;
+    QTest::newRow("the demo records") << QByteArray() << 0 << QByteArray() << any;
+    QTest::newRow("30 records, OL among them") << QByteArray(thirty + ",F82A1301") << 0 << QByteArray() << any;
+    // 12.35mΩ, OL, 1.500kΩ, 5.7μΩ.
+    QTest::newRow("one record of each kind") << QByteArray("records=39302104,F82A1301,DC053404,39001001") << 0
+                                             << QByteArray()
+                                             << QStringList{"0.01235", "", "1500", "0.0000057"};
+    QTest::newRow("none stored") << QByteArray("records=") << 0 << QByteArray() << any;
     QTest::newRow("a record without a unit") << QByteArray("records=39302104,D2041309,39302104") << 1
-                                             << QByteArray("did not pass its checks");
+                                             << QByteArray("did not pass its checks") << any;
     QTest::newRow("count does not match the block") << QByteArray("record-count=5") << 1
-                                                    << QByteArray("did not pass its checks");
-    QTest::newRow("more than 499") << QByteArray("record-count=500") << 1 << QByteArray("499");
+                                                    << QByteArray("did not pass its checks") << any;
+    QTest::newRow("more than 499") << QByteArray("record-count=500") << 1 << QByteArray("499") << any;
     // One read of the block fails on a node that stays: the block is spoilt, as in the window.
-    QTest::newRow("a block read fails") << QByteArray("upload-fails") << 1 << QByteArray("did not pass its checks");
+    QTest::newRow("a block read fails") << QByteArray("upload-fails") << 1 << QByteArray("did not pass its checks")
+                                        << any;
 }
 
 void TestCli::download()
@@ -606,6 +592,7 @@ void TestCli::download()
     QFETCH(QByteArray, scenario);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, err);
+    QFETCH(QStringList, ohms);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -636,9 +623,16 @@ void TestCli::download()
     QCOMPARE(csv.rows.value(0).join(QLatin1Char(',')).toUtf8(), StoredHeader);
     QCOMPARE(csv.rows.size() - 1, expected.size());
     for (int k = 0; k < expected.size(); ++k) {
+        // The ohms column says what the reading column says.
         QCOMPARE(csv.rows.at(k + 1),
                  (QStringList{QString::number(k + 1), expected.at(k),
                               protocol::ohmsText(protocol::parseShownValue(expected.at(k)))}));
+    }
+    if (!ohms.isEmpty()) {
+        QStringList written;
+        for (int k = 1; k < csv.rows.size(); ++k)
+            written << csv.rows.at(k).value(2);
+        QCOMPARE(written, ohms);
     }
     if (scenario.isEmpty())
         QCOMPARE(expected.size(), 36);
@@ -681,7 +675,7 @@ void TestCli::stopSignal()
     QVERIFY((toFile ? readFile(path) : seen).count('\n') >= 5);
     QCOMPARE(process.state(), QProcess::Running);
     ::kill(pid_t(process.processId()), signalNumber);
-    Run run = finished(process);
+    Run run = testsupport::finishedRun(process);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 0);
 

@@ -4,6 +4,7 @@
 // operator touching parts: open, bounce, settle, hold, lift).
 
 #include "results/resultsformat.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -24,33 +25,13 @@ const QByteArray M10_000 = "10273104"; // 10.000mΩ
 const QByteArray M10_050 = "42273104"; // 10.050mΩ
 const QByteArray Overload = "F82A3101"; // 11000 / 10: OL
 
-struct Run {
-    int exitCode = -1;
-    bool crashed = true;
-    QByteArray out;
-    QByteArray err;
-};
+using testsupport::Run;
 
 Run runCapture(const QStringList &arguments, const QByteArray &scenario)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("OHM_SIM_SCENARIO"), QString::fromUtf8(scenario));
-    process.setProcessEnvironment(env);
-    process.start(SimulatedCli, QStringList{QStringLiteral("capture")} + arguments);
-    Run run;
-    if (!process.waitForStarted())
-        return run;
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.crashed = process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return testsupport::runProgram(SimulatedCli, QStringList{QStringLiteral("capture")} + arguments, env);
 }
 
 // The fields of a results row (none of the rows here needs quotes).

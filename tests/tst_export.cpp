@@ -283,8 +283,9 @@ void ExportTest::sampleRows(MainWindow &window, int rows, int storedRecords)
     testsupport::widget<QPushButton>(window, "pushButton")->click();
     QVERIFY(!window.isSampling());
     QVERIFY(window.isConnected());
-    // A sample already on its way may still land.
-    QTest::qWait(200);
+    // Stopped: the handle is closed as soon as a sample in flight has ended its exchange,
+    // and a result of the closed session never reaches the table.
+    QTRY_COMPARE(sim::SimInstrument::instance().openHandleCount(), 0);
 }
 
 QStringList ExportTest::folderEntries() const
@@ -722,7 +723,9 @@ void ExportTest::emptyTableShowsNoDataBox()
     if (QTest::currentTestFailed())
         return;
     testsupport::widget<QPushButton>(*window, "pushButton")->click();
-    QTest::qWait(200);
+    // Stopped: the handle is closed as soon as a sample in flight has ended its exchange,
+    // and a result of the closed session never reaches the table.
+    QTRY_COMPARE(sim::SimInstrument::instance().openHandleCount(), 0);
     QVERIFY(window->isConnected());
     QCOMPARE(testsupport::tableModel(*window, "tableView")->rowCount(), 0);
 

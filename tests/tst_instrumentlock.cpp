@@ -38,12 +38,7 @@ const QString SimulatedCli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli-si
 // Generous: sanitizer builds start slowly.
 constexpr int Patience = 20000;
 
-struct Run {
-    int exitCode = -1;
-    bool crashed = true;
-    QByteArray out;
-    QByteArray err;
-};
+using testsupport::Run;
 
 // The logger runs in its own process with this test's runtime and temporary folders
 // (the environment as it is when it starts).
@@ -55,16 +50,7 @@ void startLogger(QProcess &process, const QStringList &arguments)
 
 Run runLogger(const QStringList &arguments)
 {
-    QProcess process;
-    startLogger(process, arguments);
-    Run run;
-    if (!process.waitForStarted() || !process.waitForFinished(Patience))
-        return run;
-    run.crashed = process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return testsupport::runProgram(SimulatedCli, arguments, QProcessEnvironment::systemEnvironment(), Patience);
 }
 
 // A logger that samples until it is told to stop, started and watched until its first

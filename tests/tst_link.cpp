@@ -668,18 +668,28 @@ private slots:
     {
         QTest::addColumn<Command>("command");
         QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("modeRangeSilentToo"); // after the fault is in place
         QTest::addColumn<bool>("lost");
 
-        QTest::newRow("measurement read gets nothing: link lost") << Command::ReadMeasurement << Fault::silent() << true;
-        QTest::newRow("mode/range read gets nothing: link lost") << Command::ReadModeRange << Fault::silent() << true;
-        QTest::newRow("measurement read error (-1): sampling goes on") << Command::ReadMeasurement << Fault::error() << false;
-        QTest::newRow("mode/range read error (-1): sampling goes on") << Command::ReadModeRange << Fault::error() << false;
+        QTest::newRow("measurement read gets nothing: link lost")
+                << Command::ReadMeasurement << Fault::silent() << false << true;
+        QTest::newRow("mode/range read gets nothing: link lost")
+                << Command::ReadModeRange << Fault::silent() << false << true;
+        QTest::newRow("measurement read error (-1): sampling goes on")
+                << Command::ReadMeasurement << Fault::error() << false << false;
+        QTest::newRow("mode/range read error (-1): sampling goes on")
+                << Command::ReadModeRange << Fault::error() << false << false;
+        // Every sample that gets nothing from the mode/range read has a failed
+        // measurement read too.
+        QTest::newRow("measurement read error, mode/range gets nothing: link lost")
+                << Command::ReadMeasurement << Fault::error() << true << true;
     }
 
     void linkLoss()
     {
         QFETCH(Command, command);
         QFETCH(Fault, fault);
+        QFETCH(bool, modeRangeSilentToo);
         QFETCH(bool, lost);
         SimInstrument &sim = instrument();
 
@@ -688,6 +698,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
         hid_device *handle = window->instrumentHandle();
         sim.setPersistentFault(command, fault);
+        if (modeRangeSilentToo)
+            sim.setPersistentFault(Command::ReadModeRange, Fault::silent());
 
         if (lost) {
             QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
@@ -709,7 +721,9 @@ private slots:
             return n;
         };
         QTRY_VERIFY_WITH_TIMEOUT(errorReads() >= 1, Patience);
-        QTest::qWait(100); // a good sample still in flight may add its row
+        // The samples before the first failed one have posted their results by now:
+        // they reach the table here, and nothing after them may add a row.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(window->isSampling());
         const int rows = realTable()->rowCount();
         const int errorsSeen = errorReads();

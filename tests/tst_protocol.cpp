@@ -114,6 +114,8 @@ private slots:
     void readingValues();
     void liveSample_data();
     void liveSample();
+    void linkLoss_data();
+    void linkLoss();
     void storedReportCount_data();
     void storedReportCount();
     void blockLayout_data();
@@ -471,6 +473,36 @@ void TestProtocol::liveSample()
         QCOMPARE(liveReadingText(decoded.reading), live);
         QCOMPARE(storedReadingText(decoded.reading), stored);
     }
+}
+
+// The read results of one sample that end sampling, in the window and in the logger
+// alike: a read that got nothing in time, or a failed read on a node that is gone.
+void TestProtocol::linkLoss_data()
+{
+    QTest::addColumn<int>("measurementResult");
+    QTest::addColumn<int>("modeRangeResult");
+    QTest::addColumn<bool>("nodeGone");
+    QTest::addColumn<bool>("lost");
+
+    QTest::newRow("both answered") << 12 << 11 << false << false;
+    QTest::newRow("measurement timed out") << 0 << 11 << false << true;
+    QTest::newRow("mode/range timed out") << 12 << 0 << false << true;
+    QTest::newRow("both timed out") << 0 << 0 << false << true;
+    QTest::newRow("measurement failed, node there") << -1 << 11 << false << false;
+    QTest::newRow("mode/range failed, node there") << 12 << -1 << false << false;
+    QTest::newRow("both failed, node there") << -1 << -1 << false << false;
+    QTest::newRow("measurement failed, mode/range timed out") << -1 << 0 << false << true;
+    QTest::newRow("measurement timed out, mode/range failed") << 0 << -1 << false << true;
+    QTest::newRow("measurement failed, node gone") << -1 << 11 << true << true;
+    QTest::newRow("both failed, node gone") << -1 << -1 << true << true;
+}
+
+void TestProtocol::linkLoss()
+{
+    QFETCH(int, measurementResult);
+    QFETCH(int, modeRangeResult);
+    QFETCH(bool, nodeGone);
+    QTEST(isLinkLost(measurementResult, modeRangeResult, nodeGone), "lost");
 }
 
 void TestProtocol::storedReportCount_data()

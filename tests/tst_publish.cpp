@@ -72,6 +72,13 @@ QList<QStringList> csvRows(const QString &path)
     return rows;
 }
 
+// The last status message the subscriber has seen; empty before the first.
+QByteArray lastStatus(Subscription &subscriber)
+{
+    const QList<Subscription::Message> status = subscriber.of(QStringLiteral("status"));
+    return status.isEmpty() ? QByteArray() : status.last().payload;
+}
+
 QList<int> oneTo(int n)
 {
     QList<int> numbers;
@@ -373,7 +380,7 @@ void TestPublish::everyRowArrives()
     QCOMPARE(status.first().json.value(QStringLiteral("program")).toString(),
              QStringLiteral("micro-ohm-meter " OHM_VERSION));
     QCOMPARE(status.first().json.value(QStringLiteral("simulated")), QJsonValue(true));
-    QCOMPARE(status.last().payload, QByteArray("{\"state\":\"offline\",\"simulated\":true}"));
+    QTRY_COMPARE_WITH_TIMEOUT(lastStatus(subscriber), QByteArray("{\"state\":\"offline\",\"simulated\":true}"), 10000);
 }
 
 void TestPublish::appendedLogGoesOnNumbering()
@@ -441,7 +448,9 @@ void TestPublish::capturedResultArrives()
     QCOMPARE(message.json.value(QStringLiteral("plan")).toString(QStringLiteral("absent")), QString());
     QCOMPARE(message.json.value(QStringLiteral("chain")).toString().size(), 64);
     QCOMPARE(message.json.value(QStringLiteral("chain")).toString(), fields.last());
-    QCOMPARE(subscriber.of(QStringLiteral("status")).last().payload, QByteArray("{\"state\":\"offline\",\"simulated\":true}"));
+    // The offline status is the capture's last message: it may reach the subscriber
+    // after the result.
+    QTRY_COMPARE_WITH_TIMEOUT(lastStatus(subscriber), QByteArray("{\"state\":\"offline\",\"simulated\":true}"), 10000);
 }
 
 void TestPublish::brokerRestartLosesNothing_data()
@@ -614,17 +623,20 @@ void TestPublish::refusals_data()
     QTest::addColumn<bool>("tls");
     QTest::addColumn<QString>("caFile"); // in the certificates' folder; empty: the system's
     QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<bool>("refused");
     QTest::addColumn<QByteArray>("message");
 
-    QTest::newRow("right password") << false << "" << QByteArray("s3cret,\"x") << QByteArray("MQTT: 10 rows published");
-    QTest::newRow("wrong password") << false << "" << QByteArray("guess")
+    QTest::newRow("right password") << false << "" << QByteArray("s3cret,\"x") << false
+                                    << QByteArray("MQTT: 10 rows published");
+    QTest::newRow("wrong password") << false << "" << QByteArray("guess") << true
                                     << QByteArray("the broker refused the user name or password");
-    QTest::newRow("no password") << false << "" << QByteArray()
+    QTest::newRow("no password") << false << "" << QByteArray() << true
                                  << QByteArray("the broker refused the user name or password");
-    QTest::newRow("TLS, our CA") << true << "ca.crt" << QByteArray("s3cret,\"x") << QByteArray("MQTT: 10 rows published");
-    QTest::newRow("TLS, another CA") << true << "other-ca.crt" << QByteArray("s3cret,\"x")
+    QTest::newRow("TLS, our CA") << true << "ca.crt" << QByteArray("s3cret,\"x") << false
+                                 << QByteArray("MQTT: 10 rows published");
+    QTest::newRow("TLS, another CA") << true << "other-ca.crt" << QByteArray("s3cret,\"x") << true
                                      << QByteArray("TLS: OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed");
-    QTest::newRow("TLS, system CAs") << true << "" << QByteArray("s3cret,\"x")
+    QTest::newRow("TLS, system CAs") << true << "" << QByteArray("s3cret,\"x") << true
                                      << QByteArray("certificate verify failed");
 }
 
@@ -633,6 +645,7 @@ void TestPublish::refusals()
     QFETCH(bool, tls);
     QFETCH(QString, caFile);
     QFETCH(QByteArray, password);
+    QFETCH(bool, refused);
     QFETCH(QByteArray, message);
     QTemporaryDir certificates;
     MosquittoBroker broker;
@@ -646,24 +659,47 @@ void TestPublish::refusals()
     QVERIFY(broker.start());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("log.csv"));
-    // The drain gives a refusal time to be told, TLS against the system's CAs under a
-    // sanitizer included; a run that is accepted ends as soon as its rows are delivered.
-    QStringList arguments{QStringLiteral("--count"), QStringLiteral("10"), QStringLiteral("--interval"),
-                          QStringLiteral("100"), QStringLiteral("--output"), file, QStringLiteral("--publish-drain"),
-                          QStringLiteral("6"), QStringLiteral("--publish"),
+    // An accepted run logs ten rows and ends as soon as they are delivered. A refused one
+    // logs until it is stopped, with no drain: it is stopped once the refusal has been
+    // told and the publisher has tried twice more since.
+    QStringList arguments{QStringLiteral("--interval"), QStringLiteral("100"), QStringLiteral("--output"), file,
+                          QStringLiteral("--publish-drain"), refused ? QStringLiteral("0") : QStringLiteral("6"),
+                          QStringLiteral("--publish"),
                           QStringLiteral("%1://bench4@127.0.0.1:%2/bench")
                                   .arg(tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"))
                                   .arg(broker.port)};
+    if (!refused)
+        arguments << QStringLiteral("--count") << QStringLiteral("10");
     if (!caFile.isEmpty())
         arguments << QStringLiteral("--cafile") << certificates.filePath(caFile);
     QProcess logger;
     startLogger(logger, arguments, password);
+    QByteArray err;
+    if (refused) {
+        // Every attempt is a connection the broker logs.
+        const auto attempts = [&broker] {
+            broker.log += broker.process.readAll();
+            return broker.log.count("New connection from");
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT((err += logger.readAllStandardError()).contains(message), err.constData(), 30000);
+        const int told = attempts();
+        QTRY_VERIFY_WITH_TIMEOUT(attempts() >= told + 2, 30000);
+        QVERIFY(::kill(pid_t(logger.processId()), SIGTERM) == 0);
+    }
     QVERIFY(finishedCleanly(logger));
-    const QByteArray err = logger.readAllStandardError();
+    err += logger.readAllStandardError();
     QVERIFY2(err.contains(message), err.constData());
-    QCOMPARE(csvRows(file).size(), 10);
     // Said once, not once per retry.
     QCOMPARE(err.count(message), 1);
+    const int rows = csvRows(file).size();
+    if (!refused) {
+        QCOMPARE(rows, 10);
+        return;
+    }
+    // Every row it logged stays in the file, none delivered.
+    QVERIFY(rows >= 1);
+    QVERIFY2(err.contains("MQTT: 0 rows published"), err.constData());
+    QVERIFY2(err.contains("MQTT: " + QByteArray::number(rows) + " rows not delivered (they are in "), err.constData());
 }
 
 // What a new run takes from FILE.published: the rows after the one it names, when

@@ -6,6 +6,8 @@
 
 #include "results/resultsformat.h"
 
+#include "testsupport.h"
+
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -39,11 +41,7 @@ const QByteArray Results = chained({body(1, "10.070mΩ", "0.01007", "PASS"), bod
 // The second row with one field too few.
 const QByteArray Broken = Results.left(Results.indexOf("\n2,")) + "\n2,2026-12-16T10:15:09.870+08:00,C-1002\n";
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using testsupport::Run;
 
 // Runs the logger with no display at all and the given LANG.
 Run runCli(const QStringList &arguments, const QString &lang)
@@ -52,16 +50,7 @@ Run runCli(const QStringList &arguments, const QString &lang)
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES"})
         env.remove(QLatin1String(name));
     env.insert(QStringLiteral("LANG"), lang);
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(Cli, arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return testsupport::runProgram(Cli, arguments, env);
 }
 
 QString write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)

@@ -293,7 +293,9 @@ void TestSessionLog::waitForRows(MainWindow &window, int more)
 void TestSessionLog::stopAndSettle(MainWindow &window)
 {
     testsupport::widget<QPushButton>(window, "pushButton")->click();
-    QTest::qWait(200); // a sample already on its way may still land
+    // Stopped: the handle is closed as soon as a sample in flight has ended its exchange,
+    // and a result of the closed session never reaches the table.
+    QTRY_COMPARE(sim::SimInstrument::instance().openHandleCount(), 0);
 }
 
 void TestSessionLog::verifyLogMatches(const TableMirror &mirror)
@@ -424,7 +426,7 @@ void TestSessionLog::logHoldsWhatTheTablesShowed()
         testsupport::widget<QAction>(*window, "clearAct")->trigger();
     } else if (event == QLatin1String("disconnect")) {
         testsupport::widget<QAction>(*window, "closeAct")->trigger();
-        QTest::qWait(100);
+        QTRY_COMPARE(instrument.openHandleCount(), 0);
         start(*window);
     } else if (event == QLatin1String("language")) {
         testsupport::widget<QAction>(*window, "ChineseAct")->trigger();
@@ -466,11 +468,12 @@ void TestSessionLog::uploadWrittenWhole()
     QVERIFY2(parseCsv(fileBytes(QDir(sessions()).filePath(names.first())), &records2, &why), qPrintable(why));
     QCOMPARE(records2.size(), 1 + 17);
     QCOMPARE(records2.first().join(QLatin1Char(',')).toUtf8(), StoredHeader);
+    // The records' ohms, written out: (500 + 11 i) / 100, every third one in kΩ.
+    const QStringList ohms{"5",    "5.11", "5220", "5.33", "5.44", "5550", "5.66", "5.77", "5880",
+                           "5.99", "6.1",  "6210", "6.32", "6.43", "6540", "6.65", "6.76"};
     for (int r = 0; r < 17; ++r) {
         const QString shown = stored->index(r, 1).data().toString();
-        QCOMPARE(records2.at(r + 1), (QStringList{stored->index(r, 0).data().toString(), shown,
-                                                   protocol::ohmsText(protocol::parseShownValue(shown))}));
-        QVERIFY(!records2.at(r + 1).at(2).isEmpty());
+        QCOMPARE(records2.at(r + 1), (QStringList{stored->index(r, 0).data().toString(), shown, ohms.at(r)}));
     }
 }
 

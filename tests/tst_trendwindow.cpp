@@ -437,7 +437,9 @@ void TestTrendWindow::zeroAndTemperatureActHereOnly()
     if (QTest::currentTestFailed())
         return;
     QTest::mouseClick(testsupport::widget<QPushButton>(*window, "pushButton"), Qt::LeftButton);
-    QTest::qWait(300);
+    // Stopped: the handle is closed as soon as a sample in flight has ended its exchange,
+    // and a result of the closed session never reaches the table.
+    QTRY_COMPARE(sim::SimInstrument::instance().openHandleCount(), 0);
     QWidget *trend = trendWindow();
     QStandardItemModel *table = testsupport::tableModel(*window, "tableView");
     QTRY_COMPARE(text(trend, "statCount"), QString::number(table->rowCount()));

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QHash>
 #include <QtTest>
 
 #include <algorithm>
@@ -449,10 +450,18 @@ void TestWorkers::liveSample()
             QCOMPARE(reading.automatic, modeFlag != 0);
             QCOMPARE(reading.rangeCode, rangeCode);
         }
-        if (!values.isEmpty())
-            QCOMPARE(reading.value.valid, protocol::parseShownValue(values.first()).valid);
-        if (!values.isEmpty())
-            QCOMPARE(protocol::ohmsText(reading.value), protocol::ohmsText(protocol::parseShownValue(values.first())));
+        if (!values.isEmpty()) {
+            // The ohms of each reading text of the table above, written out.
+            const QHash<QString, QString> ohms{{LiveValue, QStringLiteral("0.01235")},
+                                               {QStringLiteral("1.500k\u03A9"), QStringLiteral("1500")},
+                                               {QStringLiteral("5.7\u03BC\u03A9"), QStringLiteral("0.0000057")},
+                                               {QStringLiteral("123.5\u03A9"), QStringLiteral("123.5")},
+                                               {QStringLiteral("OL"), QString()}};
+            QVERIFY2(ohms.contains(values.first()), qPrintable(values.first()));
+            QVERIFY(reading.value.valid);
+            QCOMPARE(reading.value.overload, values.first() == QLatin1String("OL"));
+            QCOMPARE(protocol::ohmsText(reading.value), ohms.value(values.first()));
+        }
     }
     // Both exchanges are made whatever the first reply was, after a hid_init of its own.
     verifyLiveFrames(std::this_thread::get_id());

@@ -1,8 +1,8 @@
 #include "trend/trendwindow.h"
 
+#include "base/programinfo.h"
 #include "device/shownvalue.h"
 #include "trend/trendpane.h"
-#include "version.h"
 #include "widgets/besidewindow.h"
 
 #include <qcustomplot.h>
@@ -421,7 +421,7 @@ bool TrendWindow::saveChart(const QString &fileName)
     plot->plotLayout()->setRowStretchFactor(0, 0.001);
     bool saved = false;
     if (fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        saved = plot->savePdf(fileName, 1200, 750, QCP::epAllowCosmetic, QStringLiteral("micro-ohm-meter " OHM_VERSION),
+        saved = plot->savePdf(fileName, 1200, 750, QCP::epAllowCosmetic, program::nameAndVersion(),
                               chartContext().first());
     else // Print resolution: 2400 × 1500 pixels at 192 dpi.
         saved = plot->savePng(fileName, 1200, 750, 2.0, -1, 192);
@@ -437,7 +437,7 @@ void TrendWindow::saveChartAs()
     const QString pdfFilter = tr("PDF 文档 (*.pdf)");
     QString chosenFilter = pngFilter;
     const QString proposed = QDir::home().filePath(
-        QStringLiteral("trend_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")));
+        QStringLiteral("trend_") + program::fileNameStamp(QDateTime::currentDateTime()));
     QString fileName = QFileDialog::getSaveFileName(this, tr("保存图表"), proposed,
                                                     pngFilter + QStringLiteral(";;") + pdfFilter, &chosenFilter);
     if (fileName.isEmpty())

@@ -1,5 +1,7 @@
 #include "widgets/xlsxsaveas.h"
 
+#include "base/programinfo.h"
+
 #include "export/tableworkbook.h"
 
 #include <QAbstractButton>
@@ -35,7 +37,7 @@ QString saveTableAsXlsx(const QStandardItemModel *model, const XlsxSaveAs &how)
     const XlsxTableWorkbook workbook = tableWorkbook(*model);
 
     const QString defaultName =
-            how.namePrefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+            how.namePrefix + program::fileNameStamp(QDateTime::currentDateTime());
     // No directory: the dialog opens in the current directory with the name filled in.
     // It appends ".xlsx" to a name typed without it and asks before an existing file is
     // replaced.

@@ -39,8 +39,8 @@ void MainWindow::resetWindowState()
     ui->sampleEdit->setText(tr("采样间隔："));
 
     // Ordinary setters: a changed value reaches on_spinBox_valueChanged like a user's.
-    ui->spinBox->setRange(100, 5000);
-    ui->spinBox->setValue(500);
+    ui->spinBox->setRange(protocol::MinSampleIntervalMs, protocol::MaxSampleIntervalMs);
+    ui->spinBox->setValue(protocol::DefaultSampleIntervalMs);
 
     ui->modeEdit->setText(tr("测量模式"));
     ui->backEdit->setText(tr("读取本地数据"));
