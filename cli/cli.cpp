@@ -1003,8 +1003,11 @@ int capture(const Options &options, CaptureRequest request)
     if (result.end == CaptureOutcome::End::NoContact)
         say(CommandLineTool::tr("%1 秒内探针没有接触被测件：没有读数").arg(request.settings.timeoutSeconds));
     else
+        // Without limits the value is recorded but not judged: said in words, not as a mark.
         say(CommandLineTool::tr("%1 %2（N=%3）")
-                    .arg(inspection::verdictText(result.verdict), inspection::capturedText(captured))
+                    .arg(result.verdict == inspection::Verdict::NotJudged ? CommandLineTool::tr("未判定")
+                                                                          : inspection::verdictText(result.verdict),
+                         inspection::capturedText(captured))
                     .arg(captured.figures.samples));
 
     if (options.output.isEmpty()) {

@@ -4,6 +4,10 @@
 <context>
     <name>CommandLineTool</name>
     <message>
+        <source>未判定</source>
+        <translation>not judged</translation>
+    </message>
+    <message>
         <source>在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。
 
 命令：

@@ -127,6 +127,9 @@ void TestCliCapture::exitStatuses()
     if (reading != QLatin1String("*"))
         QCOMPARE(QString::fromUtf8(row[8]), reading);
     QCOMPARE(QString::fromUtf8(row[10]), verdict);
+    // Without limits the operator is told in words that nothing was judged.
+    if (verdict == QLatin1String("NONE"))
+        QVERIFY2(run.err.contains("\nmicro-ohm-meter-cli: not judged 12.345mΩ (N=3)\n"), run.err.constData());
     QCOMPARE(row[13].toInt(), samples);
     // The simulated build says so, and names the instrument by its serial number.
     QCOMPARE(row[20], QByteArray("simulated SN SIM-0001 (/dev/hidraw60)"));
@@ -196,7 +199,7 @@ void TestCliCapture::instrumentColumn()
     QVERIFY2(run.exitCode == 0, run.err.constData());
     const QList<QByteArray> lines = run.out.split('\n');
     QVERIFY(lines.size() >= 2);
-    QCOMPARE(fields(lines[1]).value(17), named);
+    QCOMPARE(fields(lines[1]).value(20), named);
 }
 
 void TestCliCapture::toFile()

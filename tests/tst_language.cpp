@@ -276,8 +276,6 @@ const Message Catalogue[] = {
     {"TypedValue", "电阻值不能为负。", "A resistance cannot be negative."},
     {"RecordText", "不能以 =、+、- 或 @ 开头：电子表格会把它当作公式。",
      "It cannot start with =, +, - or @: a spreadsheet would read it as a formula."},
-    {"CommandLineTool", "--%1 必须是电阻值，如 11.9m、45u、1.2k，而不是 “%2”",
-     "--%1 must be a resistance such as 11.9m, 45u, 1.2k, not “%2”"},
     {"CommandLineTool", "--samples 必须是 %1 到 %2 之间的整数，而不是 “%3”",
      "--samples must be a whole number from %1 to %2, not “%3”"},
     {"CommandLineTool", "--spread 必须是大于 0、不超过 %1 的百分比，而不是 “%2”",

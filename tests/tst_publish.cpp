@@ -909,7 +909,7 @@ void TestPublish::waitingForInstrument()
     const QList<Subscription::Message> status = subscriber.of(QStringLiteral("status"));
     for (const Subscription::Message &message : status) {
         if (message.json.value(QStringLiteral("state")).toString() == QLatin1String("waiting"))
-            QCOMPARE(message.json.value(QStringLiteral("instrument")).toString(), QStringLiteral("/dev/hidraw60"));
+            QCOMPARE(message.json.value(QStringLiteral("instrument")).toString(), QStringLiteral("simulated SN SIM-0001 (/dev/hidraw60)"));
     }
 }
 
