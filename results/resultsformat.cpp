@@ -171,7 +171,7 @@ QByteArray rowLine(const Row &row, const QByteArray &previousChain)
     return body + ',' + chainOf(previousChain, body) + '\n';
 }
 
-Verdict pointVerdict(const Row &row)
+Verdict pointVerdict(const Row &row, int format)
 {
     if (row.reading.isEmpty())
         return Verdict::Unstable;
@@ -185,8 +185,8 @@ Verdict pointVerdict(const Row &row)
     // The value judged is the reading after the row's corrections: the lead zero, then
     // the temperature (both empty when off).
     trend::Correction correction;
-    correction.zeroOhms = std::isnan(row.zeroOhms) ? 0 : row.zeroOhms;
-    correction.temperatureEnabled = !std::isnan(row.temperatureC);
+    correction.zeroOhms = std::isnan(row.zeroOhms) || format < 2 ? 0 : row.zeroOhms;
+    correction.temperatureEnabled = !std::isnan(row.temperatureC) && format >= 2;
     if (correction.temperatureEnabled) {
         correction.alpha = row.alphaPerC;
         correction.temperature = row.temperatureC;
@@ -425,7 +425,7 @@ QString parseRow(const QVector<QByteArray> &fields, const QVector<Column> &colum
     } else if (!std::isnan(r.ohms)) {
         return tx(QT_TRANSLATE_NOOP("Report", "有电阻值但没有读数"));
     }
-    const Verdict due = pointVerdict(r);
+    const Verdict due = pointVerdict(r, format);
     if (r.verdict != Verdict::Unstable && r.verdict != due)
         return tx(QT_TRANSLATE_NOOP("Report", "判定应为 %1，而不是 %2"))
                 .arg(QString::fromLatin1(verdictWord(due)), at(Column::Verdict));
