@@ -5,6 +5,7 @@
 #include "inspection/planpanel.h"
 #include "export/tableworkbook.h"
 #include "inspection/simulatedmark.h"
+#include "plan/planrows.h"
 #include "report/reportwriter.h"
 #include "typed/recordtext.h"
 #include "typed/typedvalue.h"
@@ -491,6 +492,8 @@ void InspectionWindow::armPart()
         statusLabel->setText(scan.refused);
         return;
     }
+    if (scan.started)
+        partPlan = *planPanel->plan();
     part = id;
     panelHoldsPoint = false;
     // A new part: the readings so far were of the last one, and so was the verdict.
@@ -498,38 +501,47 @@ void InspectionWindow::armPart()
     updateStatus();
 }
 
-void InspectionWindow::recordPoint(const inspection::Capture &capture)
+void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDateTime &time)
 {
     const auto step = planPanel->capture(capture);
     if (!step)
         return;
     planNotice.clear();
     const plans::PointResult &point = step->point;
+    writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument}), time,
+                 point.capture.figures.resolution - 1);
     showVerdict(point.verdict, part + QStringLiteral("  ") + point.point, point.reading);
     panelHoldsPoint = true;
     if (point.verdict == inspection::Verdict::FailLow || point.verdict == inspection::Verdict::FailHigh)
         QApplication::beep();
     if (step->part) {
-        endPart(*step->part, QString());
+        endPart(*step->part, QString(), time);
         return;
     }
     statusLabel->setText(tr("%1 %2：%3。抬起探针。%4")
                                  .arg(part, point.point, inspection::verdictText(point.verdict), planPanel->touchText()));
 }
 
-void InspectionWindow::endPart(const plans::PartResult &ended, const QString &why)
+void InspectionWindow::endPart(const plans::PartResult &ended, const QString &why, const QDateTime &time)
 {
+    writePlanRow(plans::partRow(partPlan, ended, {operatorEdit->text().trimmed(), instrument}),
+                 time.isValid() ? time : QDateTime::currentDateTime());
+    ++tally.results;
     switch (ended.verdict) {
     case plans::PartVerdict::Pass:
+        ++tally.pass;
         setPanelColours(QString::fromLatin1(PassColour), QString::fromLatin1(LightText));
         break;
     case plans::PartVerdict::Fail:
+        ++tally.fail;
         setPanelColours(QString::fromLatin1(FailColour), QString::fromLatin1(LightText));
         break;
     case plans::PartVerdict::Incomplete:
+        ++tally.incomplete;
         setPanelColours(QString::fromLatin1(UnstableColour), QString::fromLatin1(DarkText));
         break;
     }
+    updateTally();
     verdictLabel->setText(plans::partVerdictText(ended.verdict));
     verdictDetailLabel->setText(tr("%1   %2/%3 个测试点合格").arg(ended.dut).arg(ended.passed).arg(ended.points));
     part.clear();
@@ -538,6 +550,52 @@ void InspectionWindow::endPart(const plans::PartResult &ended, const QString &wh
     const QString verdict = plans::partVerdictText(ended.verdict);
     statusLabel->setText(why.isEmpty() ? tr("%1 结束：%2。扫描下一个编号").arg(ended.dut, verdict)
                                        : tr("%1 结束：%2（%3）。扫描下一个编号").arg(ended.dut, verdict, why));
+}
+
+void InspectionWindow::writePlanRow(const results::Row &row, QDateTime time, int lastDigit)
+{
+    // Rows in the order of their times: a part ended by hand is stamped no earlier than
+    // the capture before it.
+    if (lastRowTime.isValid() && time < lastRowTime)
+        time = lastRowTime;
+    lastRowTime = time;
+    // On disk before the table shows it, as a single result.
+    fileFailed = !results.append(row, time);
+    fileError = fileFailed ? results.errorString() : QString();
+    updateFileLabel();
+
+    const bool isPart = row.kind == results::Kind::Part;
+    QString sd;
+    QString slope;
+    if (!isPart) {
+        // The capture's figures at one digit below its readings', as single results show them.
+        sd = trend::formatOhms(row.stdOhms, lastDigit);
+        if (std::isfinite(row.slopeOhmsPerSecond))
+            slope = trend::formatOhms(row.slopeOhmsPerSecond, lastDigit) + QStringLiteral("/s");
+    }
+    const QString word = QString::fromLatin1(results::verdictWord(row.verdict));
+    QList<QStandardItem *> cells{cell(QString::number(model->rowCount() + 1)),
+                                 cell(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
+                                 cell(row.dut),
+                                 cell(row.point),
+                                 cell(row.reading),
+                                 cell(word),
+                                 cell(isPart ? QString() : QString::number(row.samples)),
+                                 cell(sd),
+                                 cell(slope)};
+    if (row.verdict != results::Verdict::Pass && row.verdict != results::Verdict::NotJudged)
+        cells[VerdictColumn]->setForeground(QColor(200, 0, 0));
+    if (isPart) {
+        QFont bold = cells[VerdictColumn]->font();
+        bold.setBold(true);
+        for (QStandardItem *item : cells)
+            item->setFont(bold);
+    }
+    model->appendRow(cells);
+    view->resizeColumnsToContents();
+    view->scrollToBottom();
+    if (!fileFailed)
+        emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());
 }
 
 void InspectionWindow::applyLimits()
@@ -611,7 +669,7 @@ void InspectionWindow::addLiveReading(const QDateTime &time, const protocol::Sho
         return;
     const auto capture = rule.add(inspection::Reading::fromShown(time.toMSecsSinceEpoch(), value));
     if (capture && planPanel->partOpen())
-        recordPoint(*capture);
+        recordPoint(*capture, time);
     else if (capture)
         record(*capture, time);
     else
@@ -634,6 +692,7 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     // operator; the window says the file is not being written.
     fileFailed = !results.append(result);
     fileError = fileFailed ? results.errorString() : QString();
+    lastRowTime = time;
     updateFileLabel();
 
     const inspection::Verdict verdict = inspection::judge(capture, limits);
@@ -738,7 +797,7 @@ void InspectionWindow::updateTally()
     for (int i = 0; i < TallyYield; ++i)
         tallyValues[i]->setText(QString::number(counts[i]));
     // PASS over the judged results: a result without limits is counted, not judged.
-    const int judged = tally.pass + tally.fail + tally.unstable;
+    const int judged = tally.pass + tally.fail + tally.unstable + tally.incomplete;
     tallyValues[TallyYield]->setText(judged > 0 ? QString::number(100.0 * tally.pass / judged, 'f', 1)
                                                      + QStringLiteral(" %")
                                                : QString(QChar(0x2014)));

@@ -105,8 +105,11 @@ private:
     void loadSettings();
     void saveSettings();
     // Under a test plan: a capture of the open part's current point, and the end of the part.
-    void recordPoint(const inspection::Capture &capture);
-    void endPart(const plans::PartResult &ended, const QString &why);
+    // Each writes its row to the results file and lists it.
+    void recordPoint(const inspection::Capture &capture, const QDateTime &time);
+    void endPart(const plans::PartResult &ended, const QString &why, const QDateTime &time = QDateTime());
+    // A row of the open part's plan: on disk, then listed and passed on.
+    void writePlanRow(const results::Row &row, QDateTime time, int lastDigit = 0);
 
     QLabel *dutLabel = nullptr;
     QLineEdit *dutEdit = nullptr;
@@ -160,6 +163,7 @@ private:
         int fail = 0;
         int unstable = 0;
         int notJudged = 0;
+        int incomplete = 0; // parts under a plan, counted with the judged results
     } tally;
     inspection::ResultsLog results;
     QString part;
@@ -169,4 +173,6 @@ private:
     bool fileFailed = false;
     QString fileError;
     QString planNotice; // the part a new scan ended, said until the next capture
+    plans::TestPlan partPlan; // the plan of the open (or the last) part
+    QDateTime lastRowTime;    // of the last row written: a part's row never goes before it
 };

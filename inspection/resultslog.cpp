@@ -22,6 +22,11 @@ bool ResultsLog::lastRowOnDisk() const
 
 bool ResultsLog::append(const ResultRecord &record)
 {
+    return append(resultRow(record), record.time);
+}
+
+bool ResultsLog::append(results::Row row, const QDateTime &time)
+{
     left.clear();
     if (writer.isOpen() && number > 0 && !lastRowOnDisk()) {
         left = writer.filePath();
@@ -29,21 +34,21 @@ bool ResultsLog::append(const ResultRecord &record)
     }
     if (!writer.isOpen()) {
         const QByteArray header = resultsCsvHeader();
-        if (!writer.create(resultsFolder, csvFileBaseName(QStringLiteral("results"), record.time), header))
+        if (!writer.create(resultsFolder, csvFileBaseName(QStringLiteral("results"), time), header))
             return false;
         chain = results::firstChain();
         size = header.size();
         number = 0;
         written.clear();
     }
-    ResultRecord numbered = record;
-    numbered.number = number + 1;
-    const QByteArray line = resultsCsvLine(numbered, chain);
+    row.number = number + 1;
+    row.time = csvTimestamp(time);
+    const QByteArray line = results::rowLine(row, chain);
     if (!writer.appendLine(line))
         return false;
     written = line;
     size += line.size();
-    number = numbered.number;
+    number = int(row.number);
     chain = line.mid(line.size() - 65, 64);
     return true;
 }

@@ -31,6 +31,9 @@ public:
     // written (errorString() says why); the next append tries again, with a new file
     // when the old one was closed by the failure.
     bool append(const ResultRecord &record);
+    // The same for a row made elsewhere (a test plan's point and part rows): its number
+    // and time are set here, the time from `time`.
+    bool append(results::Row row, const QDateTime &time);
 
     // The line the last append() wrote, '\n' included.
     QByteArray lastLine() const { return written; }

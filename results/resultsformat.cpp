@@ -171,7 +171,7 @@ QByteArray rowLine(const Row &row, const QByteArray &previousChain)
     return body + ',' + chainOf(previousChain, body) + '\n';
 }
 
-Verdict pointVerdict(const Row &row)
+Verdict pointVerdict(const Row &row, int format)
 {
     if (row.reading.isEmpty())
         return Verdict::Unstable;
@@ -182,7 +182,18 @@ Verdict pointVerdict(const Row &row)
     const double infinity = std::numeric_limits<double>::infinity();
     const trend::Limits limits = trend::Limits::between(std::isnan(row.lowOhms) ? -infinity : row.lowOhms,
                                                         std::isnan(row.highOhms) ? infinity : row.highOhms);
-    switch (limits.verdict(row.ohms)) {
+    // The value judged is the reading after the row's corrections: the lead zero, then
+    // the temperature (both empty when off).
+    trend::Correction correction;
+    correction.zeroOhms = std::isnan(row.zeroOhms) || format < 2 ? 0 : row.zeroOhms;
+    correction.temperatureEnabled = !std::isnan(row.temperatureC) && format >= 2;
+    if (correction.temperatureEnabled) {
+        correction.alpha = row.alphaPerC;
+        correction.temperature = row.temperatureC;
+        correction.referenceTemperature = row.referenceC;
+    }
+    const double judged = std::isfinite(row.ohms) ? correction.apply(row.ohms) : row.ohms;
+    switch (limits.verdict(judged)) {
     case trend::Verdict::Pass:
         return Verdict::Pass;
     case trend::Verdict::FailLow:
@@ -414,26 +425,33 @@ QString parseRow(const QVector<QByteArray> &fields, const QVector<Column> &colum
     } else if (!std::isnan(r.ohms)) {
         return tx(QT_TRANSLATE_NOOP("Report", "有电阻值但没有读数"));
     }
-    const Verdict due = pointVerdict(r);
+    const Verdict due = pointVerdict(r, format);
     if (r.verdict != Verdict::Unstable && r.verdict != due)
         return tx(QT_TRANSLATE_NOOP("Report", "判定应为 %1，而不是 %2"))
                 .arg(QString::fromLatin1(verdictWord(due)), at(Column::Verdict));
     return QString();
 }
 
-// What a part's points make of it: FAIL with a failed point; PASS only when every point
-// passed (INCOMPLETE allowed too: the plan may have points not measured); INCOMPLETE
-// otherwise.
+// What a part's points make of it, each point by its latest row (a point captured again
+// keeps its earlier row, the newer one counts): FAIL with a failed point (INCOMPLETE
+// allowed too: a part ended before its last point); PASS only when every point passed
+// (INCOMPLETE allowed too: the plan may have points not measured); INCOMPLETE otherwise.
 bool partAgrees(Verdict part, const QVector<const Row *> &points)
 {
     bool failed = false;
     bool allPassed = !points.isEmpty();
-    for (const Row *p : points) {
+    for (int i = 0; i < points.size(); ++i) {
+        const Row *p = points[i];
+        bool redone = false;
+        for (int later = i + 1; later < points.size() && !redone; ++later)
+            redone = points[later]->point == p->point;
+        if (redone)
+            continue;
         failed = failed || p->verdict == Verdict::FailLow || p->verdict == Verdict::FailHigh;
         allPassed = allPassed && p->verdict == Verdict::Pass;
     }
     if (failed)
-        return part == Verdict::Fail;
+        return part == Verdict::Fail || part == Verdict::Incomplete;
     if (allPassed)
         return part == Verdict::Pass || part == Verdict::Incomplete;
     return part == Verdict::Incomplete;

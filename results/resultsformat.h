@@ -119,9 +119,11 @@ QByteArray rowBody(const Row &row);
 // The whole line, '\n' included, chained to `previousChain`.
 QByteArray rowLine(const Row &row, const QByteArray &previousChain);
 
-// The verdict a point row must carry: from its ohms and limits (a value on a limit
-// passes; OL fails high), NONE without limits. UNSTABLE rows carry UNSTABLE as written.
-Verdict pointVerdict(const Row &row);
+// The verdict a point row must carry: from its ohms, after its lead zero and temperature
+// correction when the row has them, and its limits (a value on a limit passes; OL fails
+// high), NONE without limits. Format 1 judged the reading as it was, whatever its
+// correction columns held. UNSTABLE rows carry UNSTABLE as written.
+Verdict pointVerdict(const Row &row, int format = 2);
 
 // --- Reading --------------------------------------------------------------------------------
 

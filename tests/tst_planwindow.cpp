@@ -6,9 +6,12 @@
 #include "device/shownvalue.h"
 #include "inspection/inspectionwindow.h"
 #include "plan/testplan.h"
+#include "results/resultsformat.h"
 #include "testsupport.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QSignalSpy>
 #include <QDir>
 #include <QLabel>
 #include <QSettings>
@@ -62,6 +65,39 @@ QString states(QWidget &w)
     for (int r = 0; r < model->rowCount(); ++r)
         parts << model->index(r, 0).data().toString() + QLatin1Char(' ') + model->index(r, 5).data().toString();
     return parts.join(QStringLiteral(", "));
+}
+
+// The rows of the window's results file, read back by the results reader (which checks
+// every part row against its point rows): "kind dut plan point reading ohms verdict
+// low..high zero temperature/alpha/reference", the plan's SHA-256 checked apart.
+QStringList fileRows(InspectionWindow &w, const QString &planFile)
+{
+    results::File file;
+    results::Problem problem;
+    if (!results::readFile(w.resultsFilePath(), file, problem, [](const char *s) { return QString::fromUtf8(s); }))
+        return {QStringLiteral("refused at line %1: %2").arg(problem.line).arg(problem.message)};
+    QFile plan(planFile);
+    if (!plan.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no plan file")};
+    const QString sha = QString::fromLatin1(QCryptographicHash::hash(plan.readAll(), QCryptographicHash::Sha256).toHex());
+    const auto number = [](double v) { return results::plainNumberText(v); };
+    QStringList rows;
+    for (const results::Row &r : file.rows) {
+        QStringList f{QString::fromLatin1(results::kindWord(r.kind)), r.dut, r.plan, r.point, r.reading, number(r.ohms),
+                      QString::fromLatin1(results::verdictWord(r.verdict))};
+        if (r.hasLimits())
+            f << number(r.lowOhms) + QStringLiteral("..") + number(r.highOhms);
+        if (!std::isnan(r.zeroOhms))
+            f << QStringLiteral("zero ") + number(r.zeroOhms);
+        if (!std::isnan(r.temperatureC))
+            f << number(r.temperatureC) + QLatin1Char('/') + number(r.alphaPerC) + QLatin1Char('/') + number(r.referenceC);
+        if (r.planSha256 != sha)
+            f << QStringLiteral("wrong SHA-256 ") + r.planSha256;
+        if (r.operatorName != QLatin1String("Ann"))
+            f << QStringLiteral("operator ") + r.operatorName;
+        rows << f.join(QLatin1Char(' ')).simplified();
+    }
+    return rows;
 }
 
 void write(const QString &path, const QByteArray &bytes)
@@ -123,6 +159,8 @@ void TestPlanWindow::guidedSequence()
     QCOMPARE(combo->itemText(0), QStringLiteral("No plan"));
     QCOMPARE(combo->itemText(1), QStringLiteral("Module"));
     QCOMPARE(combo->itemText(2), QStringLiteral("Panel"));
+    child<QLineEdit>(w, "operatorEdit")->setText(QStringLiteral("Ann"));
+    QSignalSpy written(&w, &InspectionWindow::resultWritten);
     QVERIFY2(label(w, "planErrorsLabel").contains(QStringLiteral("c-broken.json: point J1: low is above high")),
              qPrintable(label(w, "planErrorsLabel")));
     w.setSampling(true);
@@ -174,6 +212,37 @@ void TestPlanWindow::guidedSequence()
     QCOMPARE(w.currentPart(), QString());
     QVERIFY(!child<QPushButton>(w, "abortPartBtn")->isEnabled());
 
+    // Every capture and every part's end is a row of the results file, the earlier J2
+    // kept beside its redo; the parts agree with their points. J2's limits are 12.1m ±2 %.
+    const QString plan = QDir(plans::defaultPlansFolder()).filePath(QStringLiteral("a-module.json"));
+    const QStringList expected{
+            "point EX-0001 Module J1 12.000mΩ 0.012 PASS 0.0119..0.0124",
+            "point EX-0001 Module J2 12.360mΩ 0.01236 FAIL-HI 0.011858..0.012342 zero 0.000015",
+            "point EX-0001 Module J2 12.350mΩ 0.01235 PASS 0.011858..0.012342 zero 0.000015",
+            "point EX-0001 Module J3 25.000mΩ 0.025 PASS 0.0245..0.0255",
+            "part EX-0001 Module PASS",
+            "point EX-0002 Module J1 12.000mΩ 0.012 PASS 0.0119..0.0124",
+            "part EX-0002 Module INCOMPLETE",
+            "point EX-0003 Module J1 11.000mΩ 0.011 FAIL-LO 0.0119..0.0124",
+            "part EX-0003 Module INCOMPLETE"};
+    QCOMPARE(fileRows(w, plan), expected);
+    // Passed on as written (to the broker), and listed: part rows without a reading.
+    QCOMPARE(written.size(), expected.size());
+    QFile file(w.resultsFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(written.at(4).at(2).toByteArray(), lines.at(5) + '\n');
+    QCOMPARE(written.last().at(2).toByteArray(), lines.at(9) + '\n');
+    QCOMPARE(w.resultsModel()->rowCount(), expected.size());
+    QCOMPARE(w.resultsModel()->item(4, 2)->text(), QStringLiteral("EX-0001"));
+    QCOMPARE(w.resultsModel()->item(4, 4)->text(), QString());
+    QCOMPARE(w.resultsModel()->item(4, 5)->text(), QStringLiteral("PASS"));
+    QCOMPARE(w.resultsModel()->item(2, 5)->text(), QStringLiteral("PASS"));
+    // The tally counts parts: one passed of three.
+    const QStringList tally{label(w, "tallyResults"), label(w, "tallyPass"), label(w, "tallyFail"),
+                            label(w, "tallyYield")};
+    QCOMPARE(tally, (QStringList{"3", "1", "0", "33.3 %"}));
+
     // The plan chosen is remembered for the next start.
     window.reset();
     InspectionWindow next(results->path());
@@ -184,6 +253,7 @@ void TestPlanWindow::temperatureNeededAndNoPlan()
 {
     InspectionWindow w(results->path());
     w.setSampling(true);
+    child<QLineEdit>(w, "operatorEdit")->setText(QStringLiteral("Ann"));
     QDateTime clock = QDateTime::currentDateTime();
     // The panel's plan corrects for temperature: no part without one.
     scan(w, QStringLiteral("PN-7"));
@@ -197,14 +267,19 @@ void TestPlanWindow::temperatureNeededAndNoPlan()
     touch(w, clock, QStringLiteral("12.500mΩ"));
     QCOMPARE(states(w), QStringLiteral("K1 PASS"));
     QCOMPARE(label(w, "verdictLabel"), QStringLiteral("PASS"));
+    // The reading as given, judged after the correction whose figures the row carries.
+    QCOMPARE(fileRows(w, QDir(plans::defaultPlansFolder()).filePath(QStringLiteral("b-panel.json"))),
+             (QStringList{"point PN-7 Panel K1 12.500mΩ 0.0125 PASS 0.0119..0.0124 30/0.00393/20",
+                          "part PN-7 Panel PASS"}));
 
     // "No plan": one capture per scan, listed as before.
     child<QComboBox>(w, "planCombo")->setCurrentIndex(0);
     QVERIFY(!child<QTableView>(w, "pointsView")->isVisibleTo(&w));
     scan(w, QStringLiteral("X-1"));
     touch(w, clock, QStringLiteral("12.500mΩ"));
-    QCOMPARE(w.resultsModel()->rowCount(), 1);
-    QCOMPARE(w.resultsModel()->item(0, 2)->text(), QStringLiteral("X-1"));
+    QCOMPARE(w.resultsModel()->rowCount(), 3); // after PN-7's point and part
+    QCOMPARE(w.resultsModel()->item(2, 2)->text(), QStringLiteral("X-1"));
+    QCOMPARE(w.resultsModel()->item(2, 4)->text(), QStringLiteral("12.500mΩ"));
 }
 
 QTEST_MAIN(TestPlanWindow)

@@ -21,14 +21,25 @@ const QByteArray Header =
 
 const QByteArray PlanSha = "5d41402abc4b2a76b9719d911017c592aa7e1d3b4f9e0c7a2b5b2a9b8c7d6e5f";
 
-// A point row up to its chain; the fields that matter here given.
+// A point row up to its chain; the fields that matter here given. `corrections` are the
+// zero_ohms, temperature_c, alpha_per_c and reference_c fields.
 QByteArray point(int number, const QByteArray &reading, const QByteArray &ohms, const QByteArray &verdict,
                  const QByteArray &low = "0.012", const QByteArray &high = "0.0124", const QByteArray &dut = "C-1",
-                 const QByteArray &plan = QByteArray(), const QByteArray &time = "2026-12-16T10:00:00.000+01:00")
+                 const QByteArray &plan = QByteArray(), const QByteArray &time = "2026-12-16T10:00:00.000+01:00",
+                 const QByteArray &name = "J1", const QByteArray &corrections = ",,,")
 {
     return QByteArray::number(number) + ',' + time + ",point," + dut + ',' + plan + ','
-           + (plan.isEmpty() ? QByteArray() : PlanSha) + ",J1,op," + reading + ',' + ohms + ',' + verdict + ',' + low
-           + ',' + high + ",5,,,,,,,sim,micro-ohm-meter 1.1.0";
+           + (plan.isEmpty() ? QByteArray() : PlanSha) + ',' + name + ",op," + reading + ',' + ohms + ',' + verdict
+           + ',' + low + ',' + high + ",5,,," + corrections + ",sim,micro-ohm-meter 1.1.0";
+}
+
+const QByteArray Time = "2026-12-16T10:00:00.000+01:00";
+
+// A point of the plan "busbar" on the part C-1, limits 12.0 .. 12.4 mΩ.
+QByteArray planPoint(int number, const QByteArray &name, const QByteArray &reading, const QByteArray &ohms,
+                     const QByteArray &verdict, const QByteArray &corrections = ",,,")
+{
+    return point(number, reading, ohms, verdict, "0.012", "0.0124", "C-1", "busbar", Time, name, corrections);
 }
 
 // A part row of a plan up to its chain.
@@ -193,8 +204,24 @@ void TestResultsFormat::editedRowsRefused_data()
                                                    << "part verdict PASS does not agree with its 2 points";
     QTest::newRow("part FAIL with every point passed") << row({pass1, pass2, part(3, "C-1", "FAIL")}) << 4
                                                        << "does not agree";
-    QTest::newRow("part INCOMPLETE with a failed point") << row({pass1, high2, part(3, "C-1", "INCOMPLETE")}) << 4
-                                                         << "does not agree";
+    QTest::newRow("part FAIL with an UNSTABLE point and none failed")
+            << row({pass1, planPoint(2, "J2", "", "", "UNSTABLE"), part(3, "C-1", "FAIL")}) << 4 << "does not agree";
+    // A point captured again: its newer row counts for the part, the earlier one stays.
+    QTest::newRow("part PASS after a redo that failed again")
+            << row({planPoint(1, "J1", "12.303mΩ", "0.012303", "PASS"), planPoint(2, "J2", "11.000mΩ", "0.011", "FAIL-LO"),
+                    planPoint(3, "J2", "12.500mΩ", "0.0125", "FAIL-HI"), part(4, "C-1", "PASS")})
+            << 5 << "does not agree with its 3 points";
+    QTest::newRow("part FAIL although the failed point was redone and passed")
+            << row({planPoint(1, "J1", "12.500mΩ", "0.0125", "FAIL-HI"), planPoint(2, "J1", "12.303mΩ", "0.012303", "PASS"),
+                    part(3, "C-1", "FAIL")})
+            << 4 << "does not agree";
+    // Corrections: the value judged is the reading less the lead zero, then brought to
+    // the reference temperature.
+    QTest::newRow("PASS by the reading, FAIL-LO after the zero")
+            << row({planPoint(1, "J1", "12.010mΩ", "0.01201", "PASS", "0.00002,,,")}) << 2 << "should be FAIL-LO";
+    QTest::newRow("PASS by the reading, FAIL-LO at 40 °C")
+            << row({planPoint(1, "J1", "12.390mΩ", "0.01239", "PASS", "0,40,0.00393,20")}) << 2
+            << "should be FAIL-LO";
     QTest::newRow("part PASS without points") << row({part(1, "C-1", "PASS")}) << 2 << "does not agree";
     QTest::newRow("part FAIL from a point failed under another plan")
             << row({point(1, "12.500mΩ", "0.0125", "FAIL-HI", "0.012", "0.0124", "C-1", "other"), pass2,
@@ -220,31 +247,42 @@ void TestResultsFormat::editedRowsRefused()
 
 void TestResultsFormat::partsAndPlansReadBack()
 {
-    // Two parts under a plan with a third unplanned point between them: what the test
-    // plans write, read back field by field.
+    // Parts under a plan with an unplanned point between them: what the test plans write,
+    // read back field by field.
     const QList<QByteArray> bodies{
             point(1, "12.303mΩ", "0.012303", "PASS", "0.012", "0.0124", "C-1", "busbar"),
-            point(2, "12.400mΩ", "0.0124", "PASS", "0.012", "0.0124", "C-1", "busbar"), // on the limit
+            point(2, "12.400mΩ", "0.0124", "PASS", "0.012", "0.0124", "C-1", "busbar", Time, "J2"), // on the limit
             point(3, "13.000mΩ", "0.013", "NONE", "", "", "C-9"),
             part(4, "C-1", "PASS"),
             point(5, "12.500mΩ", "0.0125", "FAIL-HI", "0.012", "0.0124", "C-2", "busbar"),
-            point(6, "12.900mΩ", "0.0129", "UNSTABLE", "0.012", "0.0124", "C-2", "busbar"), // as written
+            point(6, "12.900mΩ", "0.0129", "UNSTABLE", "0.012", "0.0124", "C-2", "busbar", Time, "J2"), // as written
             part(7, "C-2", "FAIL"),
             point(8, "", "", "UNSTABLE", "0.012", "0.0124", "C-3", "busbar"),
             part(9, "C-3", "INCOMPLETE"),
             point(10, "12.100mΩ", "0.0121", "PASS", "0.012", "0.0124", "C-1", "busbar"), // C-1 again
-            part(11, "C-1", "INCOMPLETE")};
+            part(11, "C-1", "INCOMPLETE"),
+            // J1 failed, redone and passed; J2 passes after its zero (12.410m less 20 μΩ)
+            // and, on a copper part at 25 °C, at 20 °C.
+            planPoint(12, "J1", "11.000mΩ", "0.011", "FAIL-LO"),
+            planPoint(13, "J1", "12.303mΩ", "0.012303", "PASS"),
+            planPoint(14, "J2", "12.410mΩ", "0.01241", "PASS", "0.00002,,,"),
+            planPoint(15, "J3", "12.500mΩ", "0.0125", "PASS", "0,25,0.00393,20"),
+            part(16, "C-1", "PASS"),
+            // A failed point, then the part aborted.
+            planPoint(17, "J1", "12.500mΩ", "0.0125", "FAIL-HI"),
+            part(18, "C-1", "INCOMPLETE")};
     const QByteArray bytes = chained(bodies);
     results::File file;
     results::Problem problem;
     QVERIFY2(results::parse(bytes, file, problem, english), qPrintable(problem.message));
-    QCOMPARE(file.rows.size(), 11);
+    QCOMPARE(file.rows.size(), 18);
     QCOMPARE(file.chainHead, bytes.right(65).left(64));
     QCOMPARE(file.sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     const Verdict verdicts[] = {Verdict::Pass, Verdict::Pass, Verdict::NotJudged, Verdict::Pass, Verdict::FailHigh,
                                 Verdict::Unstable, Verdict::Fail, Verdict::Unstable, Verdict::Incomplete,
-                                Verdict::Pass, Verdict::Incomplete};
-    for (int i = 0; i < 11; ++i) {
+                                Verdict::Pass, Verdict::Incomplete, Verdict::FailLow, Verdict::Pass,
+                                Verdict::Pass, Verdict::Pass, Verdict::Pass, Verdict::FailHigh, Verdict::Incomplete};
+    for (int i = 0; i < 18; ++i) {
         const results::Row &r = file.rows[i];
         QCOMPARE(r.verdict, verdicts[i]);
         QCOMPARE(r.kind, bodies[i].contains(",part,") ? results::Kind::Part : results::Kind::Point);

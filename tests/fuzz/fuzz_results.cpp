@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(row.number == i + 1);
         require(file.lines[i] >= 2 && (i == 0 || file.lines[i] > file.lines[i - 1]));
         if (row.kind == results::Kind::Point && row.verdict != results::Verdict::Unstable)
-            require(results::pointVerdict(row) == row.verdict);
+            require(results::pointVerdict(row, file.format) == row.verdict);
         if (file.format == 2)
             require(row.chain.size() == 64);
     }

@@ -1,0 +1,30 @@
+#pragma once
+// The rows a part tested under a plan leaves in the results file (results/resultsformat.h):
+// a `point` row for every capture of a point, a `part` row when the part ends. One
+// implementation for the inspection window and the logger's `capture`. The number and
+// the time are the writer's (inspection::ResultsLog sets them). Pure functions.
+
+#include "plan/partsequence.h"
+#include "results/resultsformat.h"
+
+#include <QString>
+
+namespace plans {
+
+// What the rows take from the bench rather than from the part sequence.
+struct RowSource {
+    QString operatorName;
+    QString instrument;
+};
+
+// The row of one capture: its reading as the instrument gave it (ohms the same value),
+// its verdict against the point's limits after the point's lead zero and, when the plan
+// corrects, the temperature, whose figures fill the correction columns.
+results::Row pointRow(const TestPlan &plan, const PointResult &point, const RowSource &source);
+
+// The part's row: its verdict, no reading, ohms, limits or capture figures.
+results::Row partRow(const TestPlan &plan, const PartResult &part, const RowSource &source);
+
+results::Verdict rowVerdict(PartVerdict verdict);
+
+} // namespace plans
