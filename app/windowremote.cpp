@@ -56,6 +56,9 @@ int resultCode(inspection::Verdict verdict)
     case inspection::Verdict::FailHigh: return 3;
     case inspection::Verdict::Unstable: return 4;
     case inspection::Verdict::NotJudged: return 5;
+    case inspection::Verdict::Fail:       // a part's verdicts have no code: the register
+    case inspection::Verdict::Incomplete: // holds point results
+        return 0;
     }
     return 0;
 }

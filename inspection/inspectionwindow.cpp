@@ -725,9 +725,11 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
         break;
     case inspection::Verdict::FailLow:
     case inspection::Verdict::FailHigh:
+    case inspection::Verdict::Fail: // a part's verdicts: never a single capture's
         ++tally.fail;
         break;
     case inspection::Verdict::Unstable:
+    case inspection::Verdict::Incomplete:
         ++tally.unstable;
         break;
     case inspection::Verdict::NotJudged:
@@ -760,8 +762,10 @@ void InspectionWindow::showVerdict(inspection::Verdict verdict, const QString &d
         break;
     case inspection::Verdict::FailLow:
     case inspection::Verdict::FailHigh:
+    case inspection::Verdict::Fail: // a part's verdict
         break;
     case inspection::Verdict::Unstable:
+    case inspection::Verdict::Incomplete: // a part's verdict
         background = QString::fromLatin1(UnstableColour);
         text = QString::fromLatin1(DarkText);
         break;
