@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(!ohms.isEmpty() && !ohms.contains(QLatin1Char('e')) && ohms.count(QLatin1Char('.')) <= 1);
         bool ok = false;
         const double parsed = ohms.toDouble(&ok);
-        require(ok && parsed >= 0.0 && (parsed == value || std::isinf(parsed)));
+        // Hundreds of digits overflow a double on both sides: Qt then says not ok.
+        require((ok && parsed >= 0.0 && parsed == value) || (std::isinf(value) && std::isinf(parsed)));
         // The shown digits with their unit read back the same.
         for (int unitCode : {0, 1, 2, 4}) {
             const protocol::ShownValue again = protocol::shownValue(shown.number, unitCode);
