@@ -230,10 +230,7 @@ void ModbusServer::loop()
         for (const auto &client : clients) {
             fds.push_back({client->fd, POLLIN, 0});
             if (client->hasPartial) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        client->partialSince + std::chrono::seconds(IncompleteSeconds) - now);
-                const int ms = int(std::max<qint64>(0, left.count())) + 1;
-                timeout = timeout < 0 ? ms : std::min(timeout, ms);
+                timeout = timeoutUntil(timeout, client->partialSince + std::chrono::seconds(IncompleteSeconds), now);
             }
         }
         if (::poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR)

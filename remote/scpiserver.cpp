@@ -128,10 +128,7 @@ void Server::loop()
                 events |= POLLOUT;
             fds.push_back({client->fd, events, 0});
             if (client->hasPartial && !client->busy) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        client->partialSince + std::chrono::seconds(IncompleteLineSeconds) - now);
-                const int ms = int(std::max<qint64>(0, left.count())) + 1;
-                timeout = timeout < 0 ? ms : std::min(timeout, ms);
+                timeout = remote::timeoutUntil(timeout, client->partialSince + std::chrono::seconds(IncompleteLineSeconds), now);
             }
         }
         if (::poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR)

@@ -1,5 +1,6 @@
 #include "remote/tcplisten.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdint>
@@ -104,6 +105,14 @@ void Wakeup::drain()
 {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t taken = ::read(descriptor, &count, sizeof count);
+}
+
+int timeoutUntil(int timeout, std::chrono::steady_clock::time_point deadline,
+                 std::chrono::steady_clock::time_point now)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    const int ms = int(std::max<qint64>(0, left.count())) + 1;
+    return timeout < 0 ? ms : std::min(timeout, ms);
 }
 
 } // namespace remote

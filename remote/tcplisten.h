@@ -8,6 +8,8 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <chrono>
+
 namespace remote {
 
 // A non-blocking listening socket on `address`:`port` (0: any free port), or -1 with
@@ -18,6 +20,11 @@ int listenTcp(const QHostAddress &address, quint16 port, QString &error, bool &r
 quint16 boundPort(int fd);
 // Takes the next waiting connection as a non-blocking socket; -1 when none waits.
 int acceptClient(int listener);
+
+// A poll() timeout that also wakes the loop by `deadline`: the earlier of `timeout`
+// (-1: none yet) and the milliseconds left until it, rounded up, never below 1.
+int timeoutUntil(int timeout, std::chrono::steady_clock::time_point deadline,
+                 std::chrono::steady_clock::time_point now);
 
 // A descriptor poll() watches for "something to do": notify() from any thread makes
 // it readable, drain() (loop thread) makes it quiet again.
