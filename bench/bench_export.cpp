@@ -22,7 +22,7 @@
 // started (VmHWM after resetting it through /proc/self/clear_refs), the largest of
 // the runs.
 
-#include "app/tablecell.h"
+#include "widgets/tablecell.h"
 #include "export/tableworkbook.h"
 
 #include <QCoreApplication>

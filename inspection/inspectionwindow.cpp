@@ -1,5 +1,7 @@
 #include "inspection/inspectionwindow.h"
 
+#include "widgets/tablecell.h"
+
 #include "base/programinfo.h"
 #include "device/shownvalue.h"
 #include "inspection/planpanel.h"
@@ -70,24 +72,9 @@ void markEdit(QLineEdit *edit, const QString &reason)
     edit->setToolTip(reason);
 }
 
-QStandardItem *cell(const QString &text)
-{
-    auto *item = new QStandardItem(text);
-    item->setData(int(Qt::AlignCenter), Qt::TextAlignmentRole);
-    item->setEditable(false);
-    return item;
-}
+QStandardItem *cell(const QString &text) { return tableCell(text); }
 
-// `font` made `factor` times larger, whether it is sized in points or in pixels (the
-// application's font may be either).
-QFont scaled(QFont font, double factor)
-{
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
-    else if (font.pixelSize() > 0)
-        font.setPixelSize(int(font.pixelSize() * factor + 0.5));
-    return font;
-}
+QFont scaled(const QFont &font, double factor) { return scaledFont(font, factor); }
 
 QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &placeholder = QString())
 {

@@ -1,5 +1,7 @@
 #include "inspection/planpanel.h"
 
+#include "widgets/tablecell.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -30,22 +32,9 @@ QString limitText(double ohms)
     return QString::number(ohms / std::pow(10.0, prefix), 'g', 6) + trend::prefixedUnit(prefix);
 }
 
-QStandardItem *cell(const QString &text)
-{
-    auto *item = new QStandardItem(text);
-    item->setData(int(Qt::AlignCenter), Qt::TextAlignmentRole);
-    item->setEditable(false);
-    return item;
-}
+QStandardItem *cell(const QString &text) { return tableCell(text); }
 
-QFont scaled(QFont font, double factor)
-{
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
-    else if (font.pixelSize() > 0)
-        font.setPixelSize(int(font.pixelSize() * factor + 0.5));
-    return font;
-}
+QFont scaled(const QFont &font, double factor) { return scaledFont(font, factor); }
 
 } // namespace
 

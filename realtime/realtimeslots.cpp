@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "app/form/mainwindowform.h"
-#include "app/tablecell.h"
+#include "widgets/tablecell.h"
 #include "device/instrumentlink.h"
 
 #include <QDateTime>

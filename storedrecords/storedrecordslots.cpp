@@ -3,7 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "app/form/mainwindowform.h"
-#include "app/tablecell.h"
+#include "widgets/tablecell.h"
 #include "device/instrumentlink.h"
 #include "device/protocol.h"
 

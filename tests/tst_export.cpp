@@ -3,7 +3,7 @@
 // workbook is read back with openpyxl (tests/xlsx_dump.py), not with the library
 // that wrote it.
 
-#include "app/tablecell.h"
+#include "widgets/tablecell.h"
 #include "export/xlsxworkbook.h"
 #include "testsupport.h"
 
