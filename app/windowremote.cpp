@@ -1,8 +1,7 @@
 #include "app/windowremote.h"
 
 #include "app/tablerows.h"
-#include "inspection/capturerule.h"
-#include "inspection/resultsformat.h"
+#include "results/resultsformat.h"
 #include "remote/modbusserver.h"
 #include "remote/scpiserver.h"
 
@@ -48,16 +47,16 @@ remote::Sample sampleOf(const LiveRow &row)
 }
 
 // The codes of the Modbus result register.
-int resultCode(inspection::Verdict verdict)
+int resultCode(results::Verdict verdict)
 {
     switch (verdict) {
-    case inspection::Verdict::Pass: return 1;
-    case inspection::Verdict::FailLow: return 2;
-    case inspection::Verdict::FailHigh: return 3;
-    case inspection::Verdict::Unstable: return 4;
-    case inspection::Verdict::NotJudged: return 5;
-    case inspection::Verdict::Fail:       // a part's verdicts have no code: the register
-    case inspection::Verdict::Incomplete: // holds point results
+    case results::Verdict::Pass: return 1;
+    case results::Verdict::FailLow: return 2;
+    case results::Verdict::FailHigh: return 3;
+    case results::Verdict::Unstable: return 4;
+    case results::Verdict::NotJudged: return 5;
+    case results::Verdict::Fail:       // a part's verdicts have no code: the register
+    case results::Verdict::Incomplete: // holds point results
         return 0;
     }
     return 0;
@@ -299,11 +298,15 @@ void WindowRemote::storedEmptied()
     feed->setStored({});
 }
 
-void WindowRemote::result(const inspection::ResultRecord &record)
+void WindowRemote::result(const results::Row &row)
 {
+    // The register holds the last point result: the verdict the window gave it (under a
+    // plan after the point's zero and temperature correction), never judged again here.
+    if (row.kind == results::Kind::Part)
+        return;
     ++results;
     if (modbusServer)
-        modbusServer->publishResult(resultCode(inspection::judge(record.capture, record.limits)), results);
+        modbusServer->publishResult(resultCode(row.verdict), results);
 }
 
 void WindowRemote::setSampling(bool sampling)

@@ -24,8 +24,8 @@ class QMainWindow;
 class QMenu;
 class QStatusBar;
 struct LiveRow;
-namespace inspection {
-struct ResultRecord;
+namespace results {
+struct Row;
 }
 namespace scpi {
 class Server;
@@ -56,7 +56,10 @@ public slots:
     void liveRow(const LiveRow &row);
     void storedRecords(const QVector<protocol::StoredRecord> &records);
     void storedEmptied();
-    void result(const inspection::ResultRecord &record);
+    // A row of the inspection window's results: a result or a test plan's point capture
+    // goes to the result register; a plan's part row does not (the register has no code
+    // for a part's FAIL or INCOMPLETE).
+    void result(const results::Row &row);
     void setSampling(bool sampling);
 
 protected:

@@ -4,9 +4,12 @@
 
 #include "base/programinfo.h"
 #include "device/shownvalue.h"
+#include "inspection/inspectiontable.h"
 #include "inspection/planpanel.h"
+#include "export/csvformat.h"
 #include "export/tableworkbook.h"
 #include "inspection/simulatedmark.h"
+#include "inspection/verdictpanel.h"
 #include "plan/planrows.h"
 #include "report/reportwriter.h"
 #include "typed/recordtext.h"
@@ -16,19 +19,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFrame>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -37,33 +35,13 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace {
 
-enum Column { NumberColumn, TimeColumn, DutColumn, PointColumn, ReadingColumn, VerdictColumn, SamplesColumn,
-              SdColumn, SlopeColumn, ColumnCount };
-
 const char InvalidStyle[] = "QLineEdit { background-color: rgb(255, 205, 205); }";
-
-// The verdict panel's colours: background, text.
-const char PassColour[] = "rgb(0, 150, 0)";
-const char FailColour[] = "rgb(200, 0, 0)";
-const char UnstableColour[] = "rgb(255, 176, 0)";
-const char NotJudgedColour[] = "rgb(128, 128, 128)";
-const char PartColour[] = "rgb(230, 230, 230)"; // a part armed, no result yet
-const char LightText[] = "rgb(255, 255, 255)";
-const char DarkText[] = "rgb(30, 30, 30)";
-
-// The panel's word for a stable result without limits (the results file says NONE).
-const char NotJudgedWord[] = "NOT JUDGED";
-
-enum Tallied { TallyResults, TallyPass, TallyFail, TallyUnstable, TallyNotJudged, TallyYield, TallyCount };
 
 // Marks `edit` with `reason` (a red field, the reason as its tooltip) or clears it.
 void markEdit(QLineEdit *edit, const QString &reason)
@@ -71,8 +49,6 @@ void markEdit(QLineEdit *edit, const QString &reason)
     edit->setStyleSheet(reason.isEmpty() ? QString() : QString::fromLatin1(InvalidStyle));
     edit->setToolTip(reason);
 }
-
-QStandardItem *cell(const QString &text) { return tableCell(text); }
 
 QFont scaled(const QFont &font, double factor) { return scaledFont(font, factor); }
 
@@ -159,69 +135,20 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     settings->addWidget(ruleBox, 1);
     layout->addLayout(settings);
 
-    // The verdict of the part in front of the operator: a coloured panel, its word
-    // large, the part and the value below; the tally of the run beside it.
+    // The verdict of the part in front of the operator, the tally of the run beside it.
     auto *verdictRow = new QHBoxLayout;
-    verdictPanel = new QFrame(this);
-    verdictPanel->setObjectName(QStringLiteral("verdictPanel"));
-    auto *panelLayout = new QVBoxLayout(verdictPanel);
-    verdictLabel = new QLabel(QString(QChar(0x2014)), verdictPanel);
-    verdictLabel->setObjectName(QStringLiteral("verdictLabel"));
-    QFont huge = scaled(verdictLabel->font(), 4.0);
-    huge.setBold(true);
-    verdictLabel->setFont(huge);
-    verdictLabel->setAlignment(Qt::AlignCenter);
-    verdictDetailLabel = new QLabel(verdictPanel);
-    verdictDetailLabel->setObjectName(QStringLiteral("verdictDetailLabel"));
-    verdictDetailLabel->setFont(scaled(verdictDetailLabel->font(), 1.6));
-    verdictDetailLabel->setAlignment(Qt::AlignCenter);
-    panelLayout->addWidget(verdictLabel, 1);
-    panelLayout->addWidget(verdictDetailLabel);
-    setPanelColours(QString::fromLatin1(PartColour), QString::fromLatin1(DarkText));
+    verdictPanel = new VerdictPanel(this);
     verdictRow->addWidget(verdictPanel, 1);
-
-    tallyBox = new QGroupBox(this);
-    tallyBox->setObjectName(QStringLiteral("tallyBox"));
-    auto *tallyGrid = new QGridLayout(tallyBox);
-    const char *const tallyNames[TallyCount] = {"tallyResults", "tallyPass", "tallyFail",
-                                                "tallyUnstable", "tallyNotJudged", "tallyYield"};
-    QFont tallyFont = scaled(font(), 1.3);
-    tallyGrid->setHorizontalSpacing(12);
-    for (int i = 0; i < TallyCount; ++i) {
-        tallyCaptions[i] = new QLabel(tallyBox);
-        tallyValues[i] = new QLabel(tallyBox);
-        tallyValues[i]->setObjectName(QString::fromLatin1(tallyNames[i]));
-        tallyValues[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        tallyCaptions[i]->setFont(tallyFont);
-        tallyValues[i]->setFont(tallyFont);
-        // Two columns of three: results, PASS, FAIL beside UNSTABLE, not judged, yield.
-        tallyGrid->addWidget(tallyCaptions[i], i % 3, (i / 3) * 2);
-        tallyGrid->addWidget(tallyValues[i], i % 3, (i / 3) * 2 + 1);
-    }
+    tallyBox = new TallyBox(this);
     verdictRow->addWidget(tallyBox);
     layout->addLayout(verdictRow);
-    updateTally();
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("inspStatusLabel"));
     layout->addWidget(statusLabel);
 
-    model = new QStandardItemModel(0, ColumnCount, this);
-    view = new QTableView(this);
-    view->setObjectName(QStringLiteral("resultsView"));
-    view->setModel(model);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *copyAction = new QAction(view);
-    copyAction->setObjectName(QStringLiteral("copyResultsAct"));
-    copyAction->setShortcut(QKeySequence::Copy);
-    copyAction->setShortcutContext(Qt::WidgetShortcut);
-    view->addAction(copyAction);
-    connect(copyAction, &QAction::triggered, this, &InspectionWindow::copySelection);
-    layout->addWidget(view, 1);
+    table = new InspectionTable(this);
+    layout->addWidget(table, 1);
 
     auto *actions = new QHBoxLayout;
     fileLabel = new QLabel(this);
@@ -236,7 +163,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     // table's context menu beside copying.
     reportAct = new QAction(this);
     reportAct->setObjectName(QStringLiteral("reportAct"));
-    view->addAction(reportAct);
+    table->addAction(reportAct);
     reportButton = new QPushButton(this);
     reportButton->setObjectName(QStringLiteral("reportResultsBtn"));
     actions->addWidget(copyButton);
@@ -283,6 +210,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     applySettings();
     retranslate();
     connect(planPanel, &PlanPanel::planChosen, this, &InspectionWindow::saveSettings);
+    connect(planPanel, &PlanPanel::temperatureEdited, this, &InspectionWindow::saveSettings);
     // Saved as they change, after loading (which changes them too).
     for (QLineEdit *edit : {operatorEdit, lowEdit, highEdit})
         connect(edit, &QLineEdit::editingFinished, this, &InspectionWindow::saveSettings);
@@ -314,6 +242,7 @@ void InspectionWindow::loadSettings()
             edit->setText(stored.value(key16).toString().left(LongestText));
     }
     planPanel->choose(stored.value(QStringLiteral("plan")).toString());
+    planPanel->setTemperatureText(stored.value(QStringLiteral("temperature")).toString().left(LongestText));
     bool ok = false;
     const int samples = stored.value(QStringLiteral("samples")).toInt(&ok);
     if (ok)
@@ -337,6 +266,7 @@ void InspectionWindow::saveSettings()
     stored.setValue(QStringLiteral("spread_percent"), tolSpin->value());
     stored.setValue(QStringLiteral("timeout_s"), timeoutSpin->value());
     stored.setValue(QStringLiteral("plan"), planPanel->chosenFile());
+    stored.setValue(QStringLiteral("temperature"), planPanel->temperatureText());
 }
 
 void InspectionWindow::retranslate()
@@ -365,22 +295,10 @@ void InspectionWindow::retranslate()
                                .arg(s.samples)
                                .arg(QString::number(s.spreadPercent, 'f', 3))
                                .arg(QString::number(s.timeoutSeconds, 'f', 1)));
-    model->setHorizontalHeaderLabels({tr("序号"), tr("时间"), QStringLiteral("DUT"), tr("测试点"), tr("读数"),
-                                      tr("判定"), QStringLiteral("N"), QStringLiteral("σ"), tr("斜率")});
     copyButton->setText(tr("复制"));
     saveButton->setText(tr("保存..."));
     reportAct->setText(tr("报告..."));
     reportButton->setText(reportAct->text());
-    if (QAction *copyAction = view->findChild<QAction *>(QStringLiteral("copyResultsAct")))
-        copyAction->setText(tr("复制所选行"));
-    tallyBox->setTitle(tr("本次运行"));
-    tallyCaptions[TallyResults]->setText(tr("结果"));
-    tallyCaptions[TallyPass]->setText(QStringLiteral("PASS"));
-    tallyCaptions[TallyFail]->setText(QStringLiteral("FAIL"));
-    tallyCaptions[TallyUnstable]->setText(QStringLiteral("UNSTABLE"));
-    tallyCaptions[TallyNotJudged]->setText(tr("未判定"));
-    tallyCaptions[TallyYield]->setText(tr("合格率"));
-    tallyCaptions[TallyYield]->setToolTip(tr("PASS 占已判定结果（PASS、FAIL、UNSTABLE）的百分比"));
     applyLimits();
     checkRecordFields();
     updateFileLabel();
@@ -497,7 +415,7 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDa
     const plans::PointResult &point = step->point;
     writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument}), time,
                  point.capture.figures.resolution - 1);
-    showVerdict(point.verdict, part + QStringLiteral("  ") + point.point, point.reading);
+    verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point, point.reading);
     panelHoldsPoint = true;
     if (point.verdict == inspection::Verdict::FailLow || point.verdict == inspection::Verdict::FailHigh)
         QApplication::beep();
@@ -513,24 +431,8 @@ void InspectionWindow::endPart(const plans::PartResult &ended, const QString &wh
 {
     writePlanRow(plans::partRow(partPlan, ended, {operatorEdit->text().trimmed(), instrument}),
                  time.isValid() ? time : QDateTime::currentDateTime());
-    ++tally.results;
-    switch (ended.verdict) {
-    case plans::PartVerdict::Pass:
-        ++tally.pass;
-        setPanelColours(QString::fromLatin1(PassColour), QString::fromLatin1(LightText));
-        break;
-    case plans::PartVerdict::Fail:
-        ++tally.fail;
-        setPanelColours(QString::fromLatin1(FailColour), QString::fromLatin1(LightText));
-        break;
-    case plans::PartVerdict::Incomplete:
-        ++tally.incomplete;
-        setPanelColours(QString::fromLatin1(UnstableColour), QString::fromLatin1(DarkText));
-        break;
-    }
-    updateTally();
-    verdictLabel->setText(plans::partVerdictText(ended.verdict));
-    verdictDetailLabel->setText(tr("%1   %2/%3 个测试点合格").arg(ended.dut).arg(ended.passed).arg(ended.points));
+    tallyBox->countPart(ended.verdict);
+    verdictPanel->showPartVerdict(ended);
     part.clear();
     dutEdit->clear();
     dutEdit->setFocus();
@@ -539,7 +441,7 @@ void InspectionWindow::endPart(const plans::PartResult &ended, const QString &wh
                                        : tr("%1 结束：%2（%3）。扫描下一个编号").arg(ended.dut, verdict, why));
 }
 
-void InspectionWindow::writePlanRow(const results::Row &row, QDateTime time, int lastDigit)
+void InspectionWindow::writePlanRow(results::Row row, QDateTime time, int lastDigit)
 {
     // Rows in the order of their times: a part ended by hand is stamped no earlier than
     // the capture before it.
@@ -551,36 +453,11 @@ void InspectionWindow::writePlanRow(const results::Row &row, QDateTime time, int
     fileError = fileFailed ? results.errorString() : QString();
     updateFileLabel();
 
-    const bool isPart = row.kind == results::Kind::Part;
-    QString sd;
-    QString slope;
-    if (!isPart) {
-        // The capture's figures at one digit below its readings', as single results show them.
-        sd = trend::formatOhms(row.stdOhms, lastDigit);
-        if (std::isfinite(row.slopeOhmsPerSecond))
-            slope = trend::formatOhms(row.slopeOhmsPerSecond, lastDigit) + QStringLiteral("/s");
-    }
-    const QString word = QString::fromLatin1(results::verdictWord(row.verdict));
-    QList<QStandardItem *> cells{cell(QString::number(model->rowCount() + 1)),
-                                 cell(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
-                                 cell(row.dut),
-                                 cell(row.point),
-                                 cell(row.reading),
-                                 cell(word),
-                                 cell(isPart ? QString() : QString::number(row.samples)),
-                                 cell(sd),
-                                 cell(slope)};
-    if (row.verdict != results::Verdict::Pass && row.verdict != results::Verdict::NotJudged)
-        cells[VerdictColumn]->setForeground(QColor(200, 0, 0));
-    if (isPart) {
-        QFont bold = cells[VerdictColumn]->font();
-        bold.setBold(true);
-        for (QStandardItem *item : cells)
-            item->setFont(bold);
-    }
-    model->appendRow(cells);
-    view->resizeColumnsToContents();
-    view->scrollToBottom();
+    // Passed on numbered and timed as listed, as a single result.
+    row.number = resultsModel()->rowCount() + 1;
+    row.time = csvTimestamp(time);
+    table->append(row, time, lastDigit);
+    emit resultRecorded(row);
     if (!fileFailed)
         emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());
 }
@@ -666,7 +543,7 @@ void InspectionWindow::addLiveReading(const QDateTime &time, const protocol::Sho
 void InspectionWindow::record(const inspection::Capture &capture, const QDateTime &time)
 {
     inspection::ResultRecord result;
-    result.number = model->rowCount() + 1;
+    result.number = resultsModel()->rowCount() + 1;
     result.time = time;
     result.dut = part;
     result.point = pointEdit->text().trimmed();
@@ -682,48 +559,12 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     lastRowTime = time;
     updateFileLabel();
 
-    const inspection::Verdict verdict = inspection::judge(capture, limits);
-    const QString reading = inspection::capturedText(capture);
-    const int lastDigit = capture.figures.resolution - 1;
-    const QString sd = trend::formatOhms(capture.figures.standardDeviation, lastDigit);
-    const QString slope = std::isfinite(capture.figures.slopePerSecond)
-            ? trend::formatOhms(capture.figures.slopePerSecond, lastDigit) + QStringLiteral("/s")
-            : QString();
-    QList<QStandardItem *> row{cell(QString::number(result.number)),
-                               cell(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
-                               cell(result.dut),
-                               cell(result.point),
-                               cell(reading),
-                               cell(inspection::verdictText(verdict)),
-                               cell(QString::number(capture.figures.samples)),
-                               cell(sd),
-                               cell(slope)};
-    if (verdict != inspection::Verdict::Pass && verdict != inspection::Verdict::NotJudged)
-        row[VerdictColumn]->setForeground(QColor(200, 0, 0));
-    model->appendRow(row);
-    view->resizeColumnsToContents();
-    view->scrollToBottom();
-
-    showVerdict(verdict, part, reading);
-    ++tally.results;
-    switch (verdict) {
-    case inspection::Verdict::Pass:
-        ++tally.pass;
-        break;
-    case inspection::Verdict::FailLow:
-    case inspection::Verdict::FailHigh:
-    case inspection::Verdict::Fail: // a part's verdicts: never a single capture's
-        ++tally.fail;
-        break;
-    case inspection::Verdict::Unstable:
-    case inspection::Verdict::Incomplete:
-        ++tally.unstable;
-        break;
-    case inspection::Verdict::NotJudged:
-        ++tally.notJudged;
-        break;
-    }
-    updateTally();
+    const results::Row row = inspection::resultRow(result);
+    const inspection::Verdict verdict = row.verdict;
+    // The capture's figures at one digit below its readings'.
+    table->append(row, time, capture.figures.resolution - 1);
+    verdictPanel->showVerdict(verdict, part, row.reading);
+    tallyBox->count(verdict);
     if (verdict == inspection::Verdict::FailLow || verdict == inspection::Verdict::FailHigh)
         QApplication::beep();
 
@@ -733,65 +574,9 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     dutEdit->clear();
     dutEdit->setFocus();
     statusLabel->setText(tr("已记录 %1：抬起探针，扫描下一个编号").arg(done));
-    emit resultRecorded(result);
+    emit resultRecorded(row);
     if (!fileFailed)
         emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());
-}
-
-void InspectionWindow::showVerdict(inspection::Verdict verdict, const QString &dut, const QString &value)
-{
-    QString background = QString::fromLatin1(FailColour);
-    QString text = QString::fromLatin1(LightText);
-    QString word = inspection::verdictText(verdict);
-    switch (verdict) {
-    case inspection::Verdict::Pass:
-        background = QString::fromLatin1(PassColour);
-        break;
-    case inspection::Verdict::FailLow:
-    case inspection::Verdict::FailHigh:
-    case inspection::Verdict::Fail: // a part's verdict
-        break;
-    case inspection::Verdict::Unstable:
-    case inspection::Verdict::Incomplete: // a part's verdict
-        background = QString::fromLatin1(UnstableColour);
-        text = QString::fromLatin1(DarkText);
-        break;
-    case inspection::Verdict::NotJudged:
-        background = QString::fromLatin1(NotJudgedColour);
-        word = QString::fromLatin1(NotJudgedWord);
-        break;
-    }
-    setPanelColours(background, text);
-    verdictLabel->setText(word);
-    verdictDetailLabel->setText(value.isEmpty() ? dut : dut + QStringLiteral("   ") + value);
-}
-
-void InspectionWindow::showPartPanel(const QString &detail)
-{
-    setPanelColours(QString::fromLatin1(PartColour), QString::fromLatin1(DarkText));
-    verdictLabel->setText(part);
-    verdictDetailLabel->setText(detail);
-}
-
-void InspectionWindow::setPanelColours(const QString &background, const QString &text)
-{
-    const QString sheet = QStringLiteral("QFrame#verdictPanel { background-color: %1; border-radius: 6px; }"
-                                         "QFrame#verdictPanel QLabel { color: %2; }")
-                                  .arg(background, text);
-    if (verdictPanel->styleSheet() != sheet)
-        verdictPanel->setStyleSheet(sheet);
-}
-
-void InspectionWindow::updateTally()
-{
-    const int counts[] = {tally.results, tally.pass, tally.fail, tally.unstable, tally.notJudged};
-    for (int i = 0; i < TallyYield; ++i)
-        tallyValues[i]->setText(QString::number(counts[i]));
-    // PASS over the judged results: a result without limits is counted, not judged.
-    const int judged = tally.pass + tally.fail + tally.unstable + tally.incomplete;
-    tallyValues[TallyYield]->setText(judged > 0 ? QString::number(100.0 * tally.pass / judged, 'f', 1)
-                                                     + QStringLiteral(" %")
-                                               : QString(QChar(0x2014)));
 }
 
 void InspectionWindow::updateStatus()
@@ -816,27 +601,20 @@ void InspectionWindow::updateStatus()
     // The panel follows the part armed; with none it keeps the last result.
     if (!part.isEmpty()) {
         if (rule.state() == inspection::CaptureRule::State::Settling)
-            showPartPanel(tr("稳定中 %1/%2").arg(rule.windowSize()).arg(rule.settings().samples));
+            verdictPanel->showPart(part, tr("稳定中 %1/%2").arg(rule.windowSize()).arg(rule.settings().samples));
         else if (!panelHoldsPoint) // under a plan the last point's verdict stays until the next settles
-            showPartPanel(tr("请接触探针"));
+            verdictPanel->showPart(part, tr("请接触探针"));
     }
+}
+
+QStandardItemModel *InspectionWindow::resultsModel() const
+{
+    return table->rows();
 }
 
 void InspectionWindow::copySelection()
 {
-    const QModelIndexList rows = view->selectionModel()->selectedRows();
-    std::set<int> numbers;
-    for (const QModelIndex &index : rows)
-        numbers.insert(index.row());
-    QStringList lines;
-    for (int r : numbers) {
-        QStringList cells;
-        for (int c = 0; c < ColumnCount; ++c)
-            cells << model->item(r, c)->text();
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    if (!lines.isEmpty())
-        QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    table->copySelection();
 }
 
 void InspectionWindow::saveResultsAs()
@@ -846,7 +624,7 @@ void InspectionWindow::saveResultsAs()
     how.dialogParent = this;
     how.caption = tr("保存Excel文件");
     how.namePrefix = QStringLiteral("results_");
-    saveTableAsXlsx(model, how);
+    saveTableAsXlsx(resultsModel(), how);
 }
 
 void InspectionWindow::reportResults()

@@ -4,6 +4,9 @@
 // (inspection/capturerule.h), judged against the limits, written to the results file
 // and listed, with the verdict shown large. One action per part: the scan.
 //
+// The verdict panel and the tally are in inspection/verdictpanel.h, the list of results
+// in inspection/inspectiontable.h, the test plan part in inspection/planpanel.h.
+//
 // A separate top-level window, not modal; closing it hides it. It samples nothing
 // itself: the main window feeds it the live readings its table receives
 // (addLiveReading) and tells it whether sampling runs (setSampling). A reading is
@@ -18,17 +21,18 @@
 #include <QDateTime>
 #include <QWidget>
 
+class InspectionTable;
 class PlanPanel;
 class QAction;
 class QDoubleSpinBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QStandardItemModel;
-class QTableView;
+class TallyBox;
+class VerdictPanel;
 
 namespace protocol {
 struct ShownValue;
@@ -50,7 +54,7 @@ public:
     QString currentPart() const { return part; }
     // The results file of this run; empty before the first result.
     QString resultsFilePath() const { return results.filePath(); }
-    QStandardItemModel *resultsModel() const { return model; }
+    QStandardItemModel *resultsModel() const;
 
 public slots:
     void addLiveReading(const QDateTime &time, const protocol::ShownValue &value);
@@ -72,8 +76,11 @@ public slots:
     void reportResults();
 
 signals:
-    // A result was written (or its write failed) and listed.
-    void resultRecorded(const inspection::ResultRecord &record);
+    // A row was written to the results file (or its write failed) and listed: a single
+    // result's, or under a test plan a point capture's or a part's (kind Part), with
+    // the verdict the window gave it (a point's after its zero and temperature
+    // correction), numbered and timed as the list shows it.
+    void resultRecorded(const results::Row &row);
     // That result's row is on disk at the end of `file` (whose header is `header`): for
     // those who pass it on (the broker), with the file as their journal.
     void resultWritten(const QString &file, const QByteArray &header, const QByteArray &line);
@@ -93,15 +100,10 @@ private:
     QString blockingReason() const;
     void applySettings();
     void record(const inspection::Capture &capture, const QDateTime &time);
-    void showVerdict(inspection::Verdict verdict, const QString &dut, const QString &value);
-    // The panel for the armed part: its id large, what it waits for below.
-    void showPartPanel(const QString &detail);
-    void setPanelColours(const QString &background, const QString &text);
-    void updateTally();
     void updateStatus();
     void updateFileLabel();
-    // The operator, the limits and the capture settings, remembered from one start to
-    // the next (QSettings, group "inspection").
+    // The operator, the limits, the capture settings, the plan chosen and the temperature
+    // typed for it, remembered from one start to the next (QSettings, group "inspection").
     void loadSettings();
     void saveSettings();
     // Under a test plan: a capture of the open part's current point, and the end of the part.
@@ -109,7 +111,7 @@ private:
     void recordPoint(const inspection::Capture &capture, const QDateTime &time);
     void endPart(const plans::PartResult &ended, const QString &why, const QDateTime &time = QDateTime());
     // A row of the open part's plan: on disk, then listed and passed on.
-    void writePlanRow(const results::Row &row, QDateTime time, int lastDigit = 0);
+    void writePlanRow(results::Row row, QDateTime time, int lastDigit = 0);
 
     QLabel *dutLabel = nullptr;
     QLineEdit *dutEdit = nullptr;
@@ -135,17 +137,12 @@ private:
 
     PlanPanel *planPanel = nullptr;
     bool panelHoldsPoint = false; // the panel shows the open part's last point verdict
-    QFrame *verdictPanel = nullptr;
-    QLabel *verdictLabel = nullptr;
-    QLabel *verdictDetailLabel = nullptr;
-    QGroupBox *tallyBox = nullptr;
-    QLabel *tallyCaptions[6] = {};
-    QLabel *tallyValues[6] = {};
+    VerdictPanel *verdictPanel = nullptr;
+    TallyBox *tallyBox = nullptr;
     QLabel *statusLabel = nullptr;
     QLabel *fileLabel = nullptr;
 
-    QTableView *view = nullptr;
-    QStandardItemModel *model = nullptr;
+    InspectionTable *table = nullptr;
     QPushButton *copyButton = nullptr;
     QPushButton *saveButton = nullptr;
     QPushButton *reportButton = nullptr;
@@ -155,16 +152,6 @@ private:
     trend::Limits limits;
     QString limitsReason; // why the typed limits are refused; empty when they stand
     QString fieldsReason; // why the id, point or operator is refused; empty when none
-    // This run of the window: results, and of them PASS, FAIL-LO or FAIL-HI, UNSTABLE,
-    // not judged.
-    struct Tally {
-        int results = 0;
-        int pass = 0;
-        int fail = 0;
-        int unstable = 0;
-        int notJudged = 0;
-        int incomplete = 0; // parts under a plan, counted with the judged results
-    } tally;
     inspection::ResultsLog results;
     QString part;
     QString instrument;

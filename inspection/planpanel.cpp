@@ -52,7 +52,7 @@ PlanPanel::PlanPanel(QWidget *parent)
     planCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     temperatureLabel = new QLabel(this);
     temperatureEdit = new QLineEdit(this);
-    temperatureEdit->setObjectName(QStringLiteral("planTemperatureEdit"));
+    temperatureEdit->setObjectName(QStringLiteral("temperatureEdit"));
     temperatureEdit->setPlaceholderText(QStringLiteral("20"));
     temperatureEdit->setMaximumWidth(90);
     redoButton = new QPushButton(this);
@@ -101,6 +101,7 @@ PlanPanel::PlanPanel(QWidget *parent)
         }
     });
     connect(abortButton, &QPushButton::clicked, this, &PlanPanel::abortRequested);
+    connect(temperatureEdit, &QLineEdit::editingFinished, this, &PlanPanel::temperatureEdited);
 
     planCombo->addItem(QString());
     retranslate();
@@ -241,6 +242,16 @@ QString PlanPanel::touchText() const
             .arg(sequence->plan().points[std::size_t(index)].name)
             .arg(index + 1)
             .arg(sequence->plan().points.size());
+}
+
+QString PlanPanel::temperatureText() const
+{
+    return temperatureEdit->text();
+}
+
+void PlanPanel::setTemperatureText(const QString &text)
+{
+    temperatureEdit->setText(text);
 }
 
 void PlanPanel::showPoints()

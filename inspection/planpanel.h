@@ -2,7 +2,8 @@
 // The test plan part of the inspection window: the plan to test parts under
 // (planCombo: "No plan" and every plan of the plans folder by name), the plan's points
 // with their limits and state (pointsView), the point to touch now named large
-// ("Touch J2 — 2 of 12"), and the buttons that capture the last point again
+// ("Touch J2 — 2 of 12"), the temperature of the parts (temperatureEdit, shown for a
+// plan that corrects for it), and the buttons that capture the last point again
 // (redoPointBtn) or end the part INCOMPLETE (abortPartBtn). It drives a part sequence
 // (plan/partsequence.h); the window feeds it the scans and captures and shows what it
 // gives. With "No plan" the panel is idle and the window works as without it.
@@ -55,12 +56,18 @@ public:
     // The point to touch, as the window's status line says it ("Touch J2 — 2 of 12").
     QString touchText() const;
 
+    // The temperature as typed (°C), for the window to remember.
+    QString temperatureText() const;
+    void setTemperatureText(const QString &text);
+
 signals:
     void planChosen();
     // The buttons: the last point is to be captured again, and the window rearms its
     // capture (redo); the window is to end the part (abort).
     void redoRequested();
     void abortRequested();
+    // The temperature was typed (the field left, or Return).
+    void temperatureEdited();
 
 protected:
     void changeEvent(QEvent *event) override;

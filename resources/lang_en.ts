@@ -1852,10 +1852,6 @@ Test plans:
         <translation>%1 %2: %3. Lift the probes. %4</translation>
     </message>
     <message>
-        <source>%1   %2/%3 个测试点合格</source>
-        <translation>%1   %2/%3 points passed</translation>
-    </message>
-    <message>
         <source>%1 结束：%2。扫描下一个编号</source>
         <translation>%1 ended: %2. Scan the next id</translation>
     </message>
@@ -1928,36 +1924,12 @@ Test plans:
         <translation>On contact (a valid reading that is not OL), the mean of the last %1 readings is captured as soon as their spread (largest minus smallest) is at most %2 % of that mean. One capture per contact: the next comes after the probes are lifted (OL) or a new part is scanned; OL empties the window. A contact of %3 s without a stable window is recorded as UNSTABLE.</translation>
     </message>
     <message>
-        <source>序号</source>
-        <translation>Number</translation>
-    </message>
-    <message>
-        <source>时间</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>读数</source>
-        <translation>Reading</translation>
-    </message>
-    <message>
-        <source>判定</source>
-        <translation>Verdict</translation>
-    </message>
-    <message>
-        <source>斜率</source>
-        <translation>Slope</translation>
-    </message>
-    <message>
         <source>复制</source>
         <translation>Copy</translation>
     </message>
     <message>
         <source>保存...</source>
         <translation>Save...</translation>
-    </message>
-    <message>
-        <source>复制所选行</source>
-        <translation>Copy the selected rows</translation>
     </message>
     <message>
         <source>无法写入结果文件：%1</source>
@@ -2036,26 +2008,6 @@ Test plans:
         <translation>high limit, e.g. 12.4m</translation>
     </message>
     <message>
-        <source>本次运行</source>
-        <translation>This run</translation>
-    </message>
-    <message>
-        <source>结果</source>
-        <translation>Results</translation>
-    </message>
-    <message>
-        <source>未判定</source>
-        <translation>Not judged</translation>
-    </message>
-    <message>
-        <source>合格率</source>
-        <translation>Yield</translation>
-    </message>
-    <message>
-        <source>PASS 占已判定结果（PASS、FAIL、UNSTABLE）的百分比</source>
-        <translation>PASS as a percentage of the judged results (PASS, FAIL, UNSTABLE)</translation>
-    </message>
-    <message>
         <source>下限：%1</source>
         <translation>Low limit: %1</translation>
     </message>
@@ -2078,6 +2030,67 @@ Test plans:
     <message>
         <source>请接触探针</source>
         <translation>touch the probes</translation>
+    </message>
+</context>
+<context>
+    <name>VerdictPanel</name>
+    <message>
+        <source>%1   %2/%3 个测试点合格</source>
+        <translation>%1   %2/%3 points passed</translation>
+    </message>
+</context>
+<context>
+    <name>TallyBox</name>
+    <message>
+        <source>本次运行</source>
+        <translation>This run</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>未判定</source>
+        <translation>Not judged</translation>
+    </message>
+    <message>
+        <source>合格率</source>
+        <translation>Yield</translation>
+    </message>
+    <message>
+        <source>PASS 占已判定结果（PASS、FAIL、UNSTABLE）的百分比</source>
+        <translation>PASS as a percentage of the judged results (PASS, FAIL, UNSTABLE)</translation>
+    </message>
+</context>
+<context>
+    <name>InspectionTable</name>
+    <message>
+        <source>序号</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>测试点</source>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>斜率</source>
+        <translation>Slope</translation>
+    </message>
+    <message>
+        <source>复制所选行</source>
+        <translation>Copy the selected rows</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,8 @@
 // The inspection window under a test plan: the plans of the plans folder in planCombo, a
 // scanned id choosing its plan, the points captured in turn with their states in
 // pointsView and the next one named large, redo, abort, a new scan in the middle of a
-// part, the part's verdict; a plan that needs a temperature; the choice remembered.
+// part, the part's verdict; a plan that needs a temperature; the choice and the
+// temperature remembered.
 
 #include "device/shownvalue.h"
 #include "inspection/inspectionwindow.h"
@@ -258,11 +259,12 @@ void TestPlanWindow::temperatureNeededAndNoPlan()
     // The panel's plan corrects for temperature: no part without one.
     scan(w, QStringLiteral("PN-7"));
     QCOMPARE(child<QComboBox>(w, "planCombo")->currentText(), QStringLiteral("Panel"));
-    QVERIFY(child<QLineEdit>(w, "planTemperatureEdit")->isVisibleTo(&w));
+    QVERIFY(child<QLineEdit>(w, "temperatureEdit")->isVisibleTo(&w));
     QCOMPARE(label(w, "inspStatusLabel"), QStringLiteral("The plan “Panel” corrects for temperature: type the temperature first"));
     QCOMPARE(w.currentPart(), QString());
     // 12.500m at 30 °C is 12.027m at 20 °C.
-    child<QLineEdit>(w, "planTemperatureEdit")->setText(QStringLiteral("30"));
+    QTest::keyClicks(child<QLineEdit>(w, "temperatureEdit"), QStringLiteral("30"));
+    QTest::keyClick(child<QLineEdit>(w, "temperatureEdit"), Qt::Key_Return);
     scan(w, QStringLiteral("PN-7"));
     touch(w, clock, QStringLiteral("12.500mΩ"));
     QCOMPARE(states(w), QStringLiteral("K1 PASS"));
@@ -280,6 +282,15 @@ void TestPlanWindow::temperatureNeededAndNoPlan()
     QCOMPARE(w.resultsModel()->rowCount(), 3); // after PN-7's point and part
     QCOMPARE(w.resultsModel()->item(2, 2)->text(), QStringLiteral("X-1"));
     QCOMPARE(w.resultsModel()->item(2, 4)->text(), QStringLiteral("12.500mΩ"));
+
+    // The temperature typed is remembered for the next start: the next panel starts
+    // without it typed again.
+    InspectionWindow next(results->path());
+    QCOMPARE(child<QLineEdit>(next, "temperatureEdit")->text(), QStringLiteral("30"));
+    next.setSampling(true);
+    scan(next, QStringLiteral("PN-8"));
+    QCOMPARE(next.currentPart(), QStringLiteral("PN-8"));
+    QCOMPARE(label(next, "touchLabel"), QStringLiteral("Touch K1 — 1 of 1"));
 }
 
 QTEST_MAIN(TestPlanWindow)

@@ -2,13 +2,16 @@
 // a Modbus TCP server on free loopback ports; a client's READ? is answered with the next
 // live row of the window's table (and "no sample" at once while the window does not
 // sample), DATA:DATA? with the stored-record table, the Modbus input registers with the
-// newest row; the choice is remembered, the status bar shows both ports, and closing the
-// window stops both servers.
+// newest row and the inspection window's newest result (under a test plan, each point's);
+// the choice is remembered, the status bar shows both ports, and closing the window stops
+// both servers.
 
 #include "app/mainwindow.h"
 #include "app/remotedialog.h"
 #include "app/windowremote.h"
-#include "inspection/resultsformat.h"
+#include "device/shownvalue.h"
+#include "inspection/inspectionwindow.h"
+#include "results/resultsformat.h"
 #include "testsupport.h"
 #include "version.h"
 
@@ -20,6 +23,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -86,6 +90,7 @@ private slots:
     void servesItsOwnInstrument();
     void inspectionResultRegisters_data();
     void inspectionResultRegisters();
+    void planPointsReachTheResultRegister();
 
 private:
     QTemporaryDir config;
@@ -182,29 +187,31 @@ void TestRemoteWindow::servesItsOwnInstrument()
 
 void TestRemoteWindow::inspectionResultRegisters_data()
 {
-    QTest::addColumn<bool>("stable");
-    QTest::addColumn<bool>("limited");
-    QTest::addColumn<double>("low");
-    QTest::addColumn<double>("high");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("verdict");
     QTest::addColumn<int>("code");
+    QTest::addColumn<int>("counted");
 
-    // A captured 12.345 mΩ.
-    QTest::newRow("PASS") << true << true << 0.012 << 0.0124 << 1;
-    QTest::newRow("PASS on the high limit") << true << true << 0.012 << 0.012345 << 1;
-    QTest::newRow("FAIL-LO") << true << true << 0.0124 << 0.013 << 2;
-    QTest::newRow("FAIL-HI") << true << true << 0.001 << 0.012 << 3;
-    QTest::newRow("UNSTABLE") << false << true << 0.012 << 0.0124 << 4;
-    QTest::newRow("NONE: no limits") << true << false << 0.0 << 0.0 << 5;
+    const int point = int(results::Kind::Point);
+    const int part = int(results::Kind::Part);
+    QTest::newRow("PASS") << point << int(results::Verdict::Pass) << 1 << 1;
+    QTest::newRow("FAIL-LO") << point << int(results::Verdict::FailLow) << 2 << 1;
+    QTest::newRow("FAIL-HI") << point << int(results::Verdict::FailHigh) << 3 << 1;
+    QTest::newRow("UNSTABLE") << point << int(results::Verdict::Unstable) << 4 << 1;
+    QTest::newRow("NONE: no limits") << point << int(results::Verdict::NotJudged) << 5 << 1;
+    // A test plan's part has no code: its row leaves the register and its counter alone.
+    QTest::newRow("part PASS") << part << int(results::Verdict::Pass) << 0 << 0;
+    QTest::newRow("part FAIL") << part << int(results::Verdict::Fail) << 0 << 0;
+    QTest::newRow("part INCOMPLETE") << part << int(results::Verdict::Incomplete) << 0 << 0;
 }
 
-// Register 5 holds the newest inspection result's verdict, 6-7 count the results.
+// Register 5 holds the verdict of the newest inspection result row, 6-7 count them.
 void TestRemoteWindow::inspectionResultRegisters()
 {
-    QFETCH(bool, stable);
-    QFETCH(bool, limited);
-    QFETCH(double, low);
-    QFETCH(double, high);
+    QFETCH(int, kind);
+    QFETCH(int, verdict);
     QFETCH(int, code);
+    QFETCH(int, counted);
     QMainWindow window;
     auto *tools = new QMenu(&window);
     WindowRemote served(&window, tools, window.statusBar(), [] { return remote::Identity(); });
@@ -214,17 +221,57 @@ void TestRemoteWindow::inspectionResultRegisters()
     QVERIFY(served.configure(settings));
     QCOMPARE(modbusInputs(served.modbusPort()).mid(5, 3), (QVector<quint16>{0, 0, 0})); // none yet
 
-    inspection::ResultRecord record;
-    record.capture.stable = stable;
-    record.capture.figures.samples = 5;
-    record.capture.figures.mean = 0.012345;
-    record.capture.figures.resolution = -6;
-    if (limited)
-        record.limits = trend::Limits::between(low, high);
-    served.result(record);
-    QCOMPARE(modbusInputs(served.modbusPort()).mid(5, 3), (QVector<quint16>{quint16(code), 0, 1}));
-    served.result(record);
-    QCOMPARE(modbusInputs(served.modbusPort()).mid(5, 3), (QVector<quint16>{quint16(code), 0, 2}));
+    results::Row row;
+    row.kind = results::Kind(kind);
+    row.verdict = results::Verdict(verdict);
+    served.result(row);
+    QCOMPARE(modbusInputs(served.modbusPort()).mid(5, 3), (QVector<quint16>{quint16(code), 0, quint16(counted)}));
+    served.result(row);
+    QCOMPARE(modbusInputs(served.modbusPort()).mid(5, 3),
+             (QVector<quint16>{quint16(code), 0, quint16(2 * counted)}));
+}
+
+// The inspection window's results reach the register through the main window, under the
+// example plan (J1 11.9m-12.4m, J2 12.1m ± 2 %, J3 24.5m-25.5m, J4 8.2m ± 3 % after a
+// zero of 15 μΩ): every point's capture with the verdict the window gave it, the part's
+// end not at all.
+void TestRemoteWindow::planPointsReachTheResultRegister()
+{
+    auto window = std::make_unique<MainWindow>();
+    auto *served = window->findChild<WindowRemote *>(QStringLiteral("windowRemote"));
+    RemoteSettings settings;
+    settings.modbus = true;
+    settings.modbusPort = 0;
+    QVERIFY(served->configure(settings));
+    const quint16 port = served->modbusPort();
+    auto *inspection = window->findChild<InspectionWindow *>(QStringLiteral("inspectionWindow"));
+    auto *dut = inspection->findChild<QLineEdit *>(QStringLiteral("dutEdit"));
+    dut->setText(QStringLiteral("EX-0001"));
+    QTest::keyClick(dut, Qt::Key_Return);
+    QCOMPARE(inspection->currentPart(), QStringLiteral("EX-0001"));
+
+    // The probes lifted, then held on `reading`: one capture (N is 5 in the plan).
+    QDateTime clock = QDateTime::currentDateTime();
+    const auto touch = [&](const char *reading) {
+        for (int i = 0; i < 2; ++i)
+            inspection->addLiveReading(clock = clock.addMSecs(500), protocol::overloadValue());
+        for (int i = 0; i < 6; ++i)
+            inspection->addLiveReading(clock = clock.addMSecs(500), protocol::parseShownValue(QString::fromUtf8(reading)));
+    };
+    const auto resultRegisters = [&] { return modbusInputs(port).mid(5, 3); };
+    touch("12.000mΩ");
+    QCOMPARE(resultRegisters(), (QVector<quint16>{1, 0, 1})); // J1 PASS
+    touch("12.400mΩ");
+    QCOMPARE(resultRegisters(), (QVector<quint16>{3, 0, 2})); // J2 FAIL-HI
+    touch("25.000mΩ");
+    QCOMPARE(resultRegisters(), (QVector<quint16>{1, 0, 3})); // J3 PASS
+    // J4: 8.455m is above 8.446m as read, 8.440m after the zero: PASS. The last point
+    // ends the part FAIL (J2), which leaves the register on J4.
+    touch("8.455mΩ");
+    QCOMPARE(inspection->currentPart(), QString());
+    QCOMPARE(inspection->resultsModel()->rowCount(), 5);
+    QCOMPARE(inspection->resultsModel()->item(4, 5)->text(), QStringLiteral("FAIL"));
+    QCOMPARE(resultRegisters(), (QVector<quint16>{1, 0, 4}));
 }
 
 QTEST_MAIN(TestRemoteWindow)
