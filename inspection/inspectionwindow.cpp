@@ -67,7 +67,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     , results(resultsFolder)
 {
     setObjectName(QStringLiteral("inspectionWindow"));
-    resize(1000, 660);
+    resize(1000, 800); // room for a test plan's points above the results
     auto *layout = new QVBoxLayout(this);
 
     // The part: id (scanned), test point and operator.

@@ -16,11 +16,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 enum Column { NameColumn, LowColumn, HighColumn, ZeroColumn, ReadingColumn, StateColumn, ColumnCount };
+
+// The points the list shows without scrolling.
+constexpr int ShownPoints = 5;
 
 // A limit or zero with the prefix that suits it and at most six significant digits
 // ("11.9mΩ", "11.858mΩ"); empty for no zero.
@@ -90,7 +94,6 @@ PlanPanel::PlanPanel(QWidget *parent)
     pointsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pointsView->verticalHeader()->hide();
     pointsView->horizontalHeader()->setStretchLastSection(true);
-    pointsView->setMaximumHeight(180);
     layout->addWidget(pointsView);
 
     connect(planCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &PlanPanel::planIndexChanged);
@@ -295,6 +298,12 @@ void PlanPanel::showPoints()
         points->appendRow(row);
     }
     pointsView->resizeColumnsToContents();
+    // Every point in view up to ShownPoints of them, never squeezed by the results list
+    // below; a longer plan scrolls to the point to touch.
+    const int rows = std::min(int(plan.points.size()), ShownPoints);
+    const int height = pointsView->horizontalHeader()->sizeHint().height()
+            + rows * pointsView->verticalHeader()->defaultSectionSize() + 2 * pointsView->frameWidth();
+    pointsView->setFixedHeight(height);
     if (current >= 0)
         pointsView->scrollTo(points->index(current, 0));
     touchLabel->setText(touchText());

@@ -23,7 +23,8 @@ take_pictures() {
   # shellcheck disable=SC2064
   trap "kill $xvfb 2>/dev/null || true; rm -rf '$data'" EXIT
   sleep 1
-  # Session logs and results files of this run go to a temporary folder, not the user's.
-  env DISPLAY="$display" XDG_DATA_HOME="$data" "$@" \
+  # Session logs, results files, settings and plans of this run go to a temporary folder,
+  # not the user's: every picture starts from a first start (the example plan seeded).
+  env DISPLAY="$display" XDG_DATA_HOME="$data/data" XDG_CONFIG_HOME="$data/config" "$@" \
     OHM_SIM_STEPS="wait 3000; $steps; quit" timeout 600 "$screenshot_program" 2> >(grep -v '^QStandardPaths' >&2)
 }
