@@ -363,10 +363,11 @@ Test plans:
                    8 未完成（INCOMPLETE：某个测试点超时前没有稳定读数，其后的测试点不再测）</source>
         <translation>
   capture --plan FILE --dut ID [--temperature C]
-                   tests one part under the plan: says on standard error which point to
-                   touch, one after the other, and writes a row for each point and one for
-                   the part; exit 0 PASS, 7 FAIL, 8 INCOMPLETE (a point gave no stable
-                   reading before the timeout; the points after it are not touched)</translation>
+                   tests one part under the plan: says on standard error
+                   which point to touch, one after the other, and writes a
+                   row for each point and one for the part; exit 0 PASS,
+                   7 FAIL, 8 INCOMPLETE (a point gave no stable reading
+                   before the timeout; the points after it are not touched)</translation>
     </message>
     <message>
         <source>--plan 需要一个测试计划文件</source>
