@@ -5,6 +5,7 @@
 #include "cli/cliserve.h"
 #include "cli/clipublish.h"
 #include "cli/cliplan.h"
+#include "cli/cliplancapture.h"
 #include "device/instrumentidentity.h"
 #include "device/hidhotplugwatcher.h"
 #include "device/protocol.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cmath>
@@ -40,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -132,6 +135,7 @@ struct StopRequest {
     std::condition_variable changed;
     bool graceful = false;  // a log is running and ends cleanly on a signal
     bool requested = false; // a signal asked it to end
+    int signalNumber = 0;   // the signal that asked
 };
 
 StopRequest &stopRequest()
@@ -162,6 +166,7 @@ void takeSignals()
             std::lock_guard<std::mutex> lock(stop.mutex);
             if (stop.graceful) {
                 stop.requested = true;
+                stop.signalNumber = signalNumber;
                 stop.changed.notify_all();
                 continue;
             }
@@ -199,6 +204,26 @@ bool stopRequested()
     return stop.requested;
 }
 
+// Ends the program by the signal that asked it to end, as it would have ended had the
+// signal not been taken.
+void dieOfStopSignal()
+{
+    int signalNumber = 0;
+    {
+        StopRequest &stop = stopRequest();
+        std::lock_guard<std::mutex> lock(stop.mutex);
+        signalNumber = stop.signalNumber;
+    }
+    if (signalNumber == 0)
+        return;
+    std::signal(signalNumber, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signalNumber);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(signalNumber);
+}
+
 // Waits until a signal asks the program to end (while graceful).
 void waitForStop()
 {
@@ -225,6 +250,8 @@ struct Options {
     bool simulated = false;  // this is the simulated build: its rows and messages say so
     bool reconnect = false;  // log --reconnect: wait for the instrument after a lost link
     double reconnectS = 0.0; // the longest wait; 0: as long as the log runs
+    QString plan;            // capture --plan: the test plan file
+    std::optional<QString> temperature; // capture --temperature, as typed
 };
 
 // The longest --count and --duration: about 31 years of samples at the shortest
@@ -911,13 +938,21 @@ int download(const Options &options)
 // One inspection result by the capture rule: the results header and its row.
 int capture(const Options &options, CaptureRequest request)
 {
+    // Under a test plan: a whole part, its points in turn (cli/cliplancapture.h).
+    std::optional<PlanCapture> plan;
+    if (!options.plan.isEmpty()) {
+        plan = PlanCapture::prepare(options.plan, request.dut, options.temperature, say);
+        if (!plan)
+            return UsageError;
+        request.settings = plan->settings(request.settings);
+    }
     RowPublisher publisher;
     QString publishError;
     if (!publisher.configure(options.publish, publishError))
         return usageError(publishError);
     // However the run ends, after the file's last word: the result is on disk whatever
     // the broker does, and what it did not take is reported, not an error.
-    const auto publishingEnds = qScopeGuard([&] { finishPublishing(publisher, options.output); });
+    auto publishingEnds = qScopeGuard([&] { finishPublishing(publisher, options.output); });
     Instrument instrument;
     if (const int status = openInstrument(instrument, options.device))
         return status;
@@ -962,7 +997,7 @@ int capture(const Options &options, CaptureRequest request)
     SampleOutcome lost = SampleOutcome::NoAnswer;
     int failedInRow = 0;
     int readErrorsInRow = 0;
-    const CaptureOutcome result = captureOne(request, [&] {
+    const auto takeSample = [&] {
         CaptureSample sample;
         protocol::LiveDecoding decoded;
         const SampleOutcome taken = outcome(instrument.takeSample(), decoded);
@@ -987,16 +1022,65 @@ int capture(const Options &options, CaptureRequest request)
             break;
         }
         return sample;
-    });
-    if (result.end == CaptureOutcome::End::LinkLost) {
+    };
+    const auto sayLost = [&](qint64 rows) {
         if (failedInRow >= FailuresToGiveUp)
             say(CommandLineTool::tr("连续 %1 个样本失败：%2 次读取出错，%3 个应答无效（连接中断），已写入 %4 行")
                         .arg(failedInRow)
                         .arg(readErrorsInRow)
                         .arg(failedInRow - readErrorsInRow)
-                        .arg(0));
+                        .arg(std::max<qint64>(rows, 0)));
         else
-            sayLinkLost(lost, instrument, -1);
+            sayLinkLost(lost, instrument, rows);
+    };
+    if (plan) {
+        // The header goes out before the first point: every run from here leaves rows.
+        if (options.output.isEmpty()) {
+            if (const int failed = openOutput(out, options, inspection::resultsCsvHeader(), next); failed >= 0)
+                return failed;
+        }
+        // A signal ends the part (INCOMPLETE, its row written) after the sample in progress.
+        setGraceful(true);
+        qint64 rows = 0;
+        PlanCaptureIo io;
+        io.takeSample = [&] {
+            if (stopRequested())
+                return CaptureSample{CaptureSample::Kind::Stop, {}};
+            return takeSample();
+        };
+        io.writeLine = [&](const QByteArray &line) {
+            if (!writeLine(out, line, options.output))
+                return false;
+            ++rows;
+            publisher.row(out.filePath(), inspection::resultsCsvHeader(), QStringLiteral("result"), line);
+            return true;
+        };
+        io.say = say;
+        const PlanCapture::Result ran = plan->run(request, next, chain, io);
+        switch (ran.end) {
+        case PlanCapture::Result::End::PartEnded: {
+            const int written = finishOutput(out, options.output, Success);
+            return written == Success ? partStatus(ran.verdict) : written;
+        }
+        case PlanCapture::Result::End::LinkLost:
+            sayLost(rows);
+            return finishOutput(out, options.output, LinkLost);
+        case PlanCapture::Result::End::Stopped: {
+            // As a single capture ends on a signal, once the part's row is out.
+            const int status = finishOutput(out, options.output, Success);
+            publishingEnds.dismiss();
+            finishPublishing(publisher, options.output);
+            dieOfStopSignal();
+            return status;
+        }
+        case PlanCapture::Result::End::OutputFailed:
+            break;
+        }
+        return finishOutput(out, options.output, out.readerGone() ? Success : Failure);
+    }
+    const CaptureOutcome result = captureOne(request, takeSample);
+    if (result.end == CaptureOutcome::End::LinkLost) {
+        sayLost(-1);
         return finishOutput(out, options.output, LinkLost);
     }
     const inspection::Capture &captured = result.record.capture;
@@ -1142,6 +1226,12 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
                                      + CommandLineTool::tr("\n\n测试计划：\n"
                                                            "  plan check FILE  检查测试计划文件（JSON）：可用时退出 0，"
                                                            "否则退出 2 并给出文件、测试点和原因"));
+    parser.setApplicationDescription(
+            parser.applicationDescription()
+            + CommandLineTool::tr("\n  capture --plan FILE --dut ID [--temperature C]\n"
+                                  "                   按计划测一个被测件：在标准错误上依次提示接触每个测试点，写出各测试点的\n"
+                                  "                   结果行和被测件的结果行；退出 0 合格（PASS），7 不合格（FAIL），\n"
+                                  "                   8 未完成（INCOMPLETE：某个测试点超时前没有稳定读数，其后的测试点不再测）"));
     parser.addPositionalArgument(QStringLiteral("command"), CommandLineTool::tr("list、read、log、download、serve、report 或 capture"),
                                  QStringLiteral("<command>"));
     const QCommandLineOption help = parser.addHelpOption();
@@ -1226,6 +1316,16 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"),
                                            CommandLineTool::tr("capture：接触这么多秒仍不稳定即为 UNSTABLE；这么多秒没有接触也结束（默认 10）。"),
                                            QStringLiteral("SECONDS"));
+    const QCommandLineOption planOption(
+            QStringLiteral("plan"),
+            CommandLineTool::tr("capture：按这个测试计划（JSON）测一个被测件：依次提示接触每个测试点（在标准错误上），"
+                                "写出每个测试点的结果行和被测件的结果行。测试点和限值取自计划，不能与 --point、--low、"
+                                "--high 一起使用；计划有 capture 设置时取代 --samples、--spread、--timeout。"),
+            QStringLiteral("FILE"));
+    const QCommandLineOption temperatureOption(
+            QStringLiteral("temperature"),
+            CommandLineTool::tr("capture --plan：被测件的温度（摄氏度，如 23.5）。计划按温度修正时必须给出，否则不接受。"),
+            QStringLiteral("C"));
     for (const QCommandLineOption &option :
          {deviceOption, simulatedOption, intervalOption, countOption, durationOption, outputOption, appendOption,
           verboseOption, portOption, listenOption, publishOption, caFileOption, drainOption, titleOption, dutOption,
@@ -1233,6 +1333,8 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
           modbusPortOption, maxClientsOption})
         parser.addOption(option);
     parser.addOption(reconnectOption);
+    parser.addOption(planOption);
+    parser.addOption(temperatureOption);
 
     // --reconnect takes an optional number: "--reconnect 60" becomes "--reconnect=60",
     // a bare "--reconnect" "--reconnect=" (no limit).
@@ -1309,7 +1411,9 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
           {highOption, {QStringLiteral("capture")}},
           {samplesOption, {QStringLiteral("capture")}},
           {spreadOption, {QStringLiteral("capture")}},
-          {timeoutOption, {QStringLiteral("capture")}}}) {
+          {timeoutOption, {QStringLiteral("capture")}},
+          {planOption, {QStringLiteral("capture")}},
+          {temperatureOption, {QStringLiteral("capture")}}}) {
         if (!applies(option, to))
             return usageError(CommandLineTool::tr("选项 --%1 不适用于 %2 命令").arg(option.names().first(), options.command));
     }
@@ -1424,6 +1528,22 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
             || options.publish.drainSeconds > 3600.0)
             return usageError(CommandLineTool::tr("--publish-drain 必须是 0 到 3600 之间的秒数，而不是 “%1”")
                                       .arg(parser.value(drainOption)));
+    }
+    if (parser.isSet(planOption)) {
+        options.plan = parser.value(planOption);
+        if (options.plan.isEmpty())
+            return usageError(CommandLineTool::tr("--plan 需要一个测试计划文件"));
+        // The plan names the points and their limits.
+        for (const QCommandLineOption &option : {pointOption, lowOption, highOption}) {
+            if (parser.isSet(option))
+                return usageError(CommandLineTool::tr("--%1 不能与 --plan 一起使用：测试点和限值取自计划")
+                                          .arg(option.names().first()));
+        }
+    }
+    if (parser.isSet(temperatureOption)) {
+        if (options.plan.isEmpty())
+            return usageError(CommandLineTool::tr("--temperature 需要 --plan"));
+        options.temperature = parser.value(temperatureOption);
     }
     CaptureRequest request;
     request.dut = parser.value(dutOption);

@@ -21,8 +21,10 @@ enum Status {
     LinkLost = 5,         // the instrument stopped answering during the run, or ten
                           // samples in a row failed
     InUse = 6,            // another program of ours holds the node
-    CaptureFailed = 7,    // capture: the part was judged FAIL-LO or FAIL-HI
-    NotCaptured = 8,      // capture: no stable reading before the timeout (UNSTABLE)
+    CaptureFailed = 7,    // capture: the part was judged FAIL-LO or FAIL-HI; under a
+                          // plan: the part is FAIL
+    NotCaptured = 8,      // capture: no stable reading before the timeout (UNSTABLE); under
+                          // a plan: the part is INCOMPLETE
 };
 
 // `checkNode` judges a --device path before hidapi sees it: hidraw::checkNode for the

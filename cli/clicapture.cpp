@@ -10,10 +10,16 @@ namespace cli {
 
 CaptureOutcome captureOne(const CaptureRequest &request, const std::function<CaptureSample()> &takeSample)
 {
-    using Clock = std::chrono::steady_clock;
     inspection::CaptureRule rule(request.settings);
+    return captureOne(request, rule, takeSample);
+}
+
+CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule &rule,
+                          const std::function<CaptureSample()> &takeSample)
+{
+    using Clock = std::chrono::steady_clock;
     const auto interval = std::chrono::milliseconds(request.intervalMs);
-    const qint64 timeoutMs = qint64(std::llround(request.settings.timeoutSeconds * 1000.0));
+    const qint64 timeoutMs = qint64(std::llround(rule.settings().timeoutSeconds * 1000.0));
 
     CaptureOutcome outcome;
     outcome.record.number = 1;
@@ -32,6 +38,10 @@ CaptureOutcome captureOne(const CaptureRequest &request, const std::function<Cap
         const qint64 nowMs = now.toMSecsSinceEpoch();
         if (sample.kind == CaptureSample::Kind::LinkLost) {
             outcome.end = CaptureOutcome::End::LinkLost;
+            return outcome;
+        }
+        if (sample.kind == CaptureSample::Kind::Stop) {
+            outcome.end = CaptureOutcome::End::Stopped;
             return outcome;
         }
         const inspection::Reading reading = sample.kind == CaptureSample::Kind::Reading

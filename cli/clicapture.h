@@ -28,6 +28,7 @@ struct CaptureSample {
         Reading,  // a row: `value` is what the table would show (a value or OL)
         Invalid,  // no row (a reply without a unit, a failed read): no value, no lift
         LinkLost, // the instrument stopped answering or its node is gone
+        Stop,     // SIGINT or SIGTERM asked the capture to end; no sample was taken
     };
     Kind kind = Kind::Invalid;
     protocol::ShownValue value;
@@ -38,6 +39,7 @@ struct CaptureOutcome {
         Result,    // the rule gave a result: `record`
         NoContact, // no contact for the timeout: `record` is UNSTABLE without readings
         LinkLost,  // no record
+        Stopped,   // a Stop sample came: no record
     };
     End end = End::LinkLost;
     inspection::ResultRecord record; // number 1
@@ -48,5 +50,10 @@ struct CaptureOutcome {
 // it gives a result, the link is lost, or the probes have not touched anything for
 // settings.timeoutSeconds (since the start, or since they were last lifted).
 CaptureOutcome captureOne(const CaptureRequest &request, const std::function<CaptureSample()> &takeSample);
+// The same with a rule that lives on between captures (request.settings are then the
+// rule's): after a result the next capture waits for the probes to be lifted, as when
+// the points of one part are touched in turn.
+CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule &rule,
+                          const std::function<CaptureSample()> &takeSample);
 
 } // namespace cli

@@ -312,6 +312,76 @@ Test plans:
         <translation>  %1  %2 to %3 Ω, zero %4 Ω</translation>
     </message>
     <message>
+        <source>capture --plan 需要 --dut ID：被测件编号</source>
+        <translation>capture --plan needs --dut ID: the part's id</translation>
+    </message>
+    <message>
+        <source>编号“%1”不符合计划“%2”的编号格式 %3</source>
+        <translation>the id “%1” does not match the id pattern of the plan “%2”: %3</translation>
+    </message>
+    <message>
+        <source>计划“%1”按温度修正：需要 --temperature C（被测件的温度，摄氏度）</source>
+        <translation>the plan “%1” corrects for temperature: --temperature C is needed (the part's temperature in °C)</translation>
+    </message>
+    <message>
+        <source>--temperature 必须是摄氏温度，如 23.5、-10，而不是 “%1”</source>
+        <translation>--temperature must be a temperature in °C such as 23.5 or -10, not “%1”</translation>
+    </message>
+    <message>
+        <source>计划“%1”不按温度修正：不接受 --temperature</source>
+        <translation>the plan “%1” does not correct for temperature: --temperature is not taken</translation>
+    </message>
+    <message>
+        <source>温度 %1 °C 不可用于计划“%2”的修正</source>
+        <translation>the temperature %1 °C cannot be used for the correction of the plan “%2”</translation>
+    </message>
+    <message>
+        <source>请测 %1（第 %2 个，共 %3 个）</source>
+        <translation>touch %1 (%2 of %3)</translation>
+    </message>
+    <message>
+        <source>%1：%2 %3</source>
+        <translation>%1: %2 %3</translation>
+    </message>
+    <message>
+        <source>%1 %2：%3/%4 个测试点合格</source>
+        <translation>%1 %2: %3 of %4 points passed</translation>
+    </message>
+    <message>
+        <source>capture：按这个测试计划（JSON）测一个被测件：依次提示接触每个测试点（在标准错误上），写出每个测试点的结果行和被测件的结果行。测试点和限值取自计划，不能与 --point、--low、--high 一起使用；计划有 capture 设置时取代 --samples、--spread、--timeout。</source>
+        <translation>capture: tests one part under this test plan (JSON): says on standard error which point to touch, one after the other, and writes a results row for each point and one for the part. The points and their limits come from the plan and cannot be given with --point, --low or --high; the plan's capture settings replace --samples, --spread and --timeout.</translation>
+    </message>
+    <message>
+        <source>capture --plan：被测件的温度（摄氏度，如 23.5）。计划按温度修正时必须给出，否则不接受。</source>
+        <translation>capture --plan: the part's temperature in °C, such as 23.5. Needed when the plan corrects for temperature, refused otherwise.</translation>
+    </message>
+    <message>
+        <source>
+  capture --plan FILE --dut ID [--temperature C]
+                   按计划测一个被测件：在标准错误上依次提示接触每个测试点，写出各测试点的
+                   结果行和被测件的结果行；退出 0 合格（PASS），7 不合格（FAIL），
+                   8 未完成（INCOMPLETE：某个测试点超时前没有稳定读数，其后的测试点不再测）</source>
+        <translation>
+  capture --plan FILE --dut ID [--temperature C]
+                   tests one part under the plan: says on standard error
+                   which point to touch, one after the other, and writes a
+                   row for each point and one for the part; exit 0 PASS,
+                   7 FAIL, 8 INCOMPLETE (a point gave no stable reading
+                   before the timeout; the points after it are not touched)</translation>
+    </message>
+    <message>
+        <source>--plan 需要一个测试计划文件</source>
+        <translation>--plan needs a test plan file</translation>
+    </message>
+    <message>
+        <source>--%1 不能与 --plan 一起使用：测试点和限值取自计划</source>
+        <translation>--%1 cannot be used with --plan: the points and their limits come from the plan</translation>
+    </message>
+    <message>
+        <source>--temperature 需要 --plan</source>
+        <translation>--temperature needs --plan</translation>
+    </message>
+    <message>
         <source>--device 需要一个设备节点路径</source>
         <translation>--device needs the path of a device node</translation>
     </message>

@@ -124,6 +124,19 @@ std::uint64_t PlanProbeCycle::length()
     return n;
 }
 
+int PlanProbeCycle::partCount()
+{
+    return int(sizeof(PlanParts) / sizeof(PlanParts[0]));
+}
+
+std::uint64_t PlanProbeCycle::partStart(int part)
+{
+    std::uint64_t n = 0;
+    for (int p = 0; p < part % partCount(); ++p)
+        n += std::uint64_t(planPartLength(PlanParts[p]));
+    return n;
+}
+
 ReadingCode PlanProbeCycle::reading(std::uint64_t index)
 {
     int k = int(index % length());

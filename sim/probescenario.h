@@ -46,6 +46,10 @@ class PlanProbeCycle
 public:
     static ReadingCode reading(std::uint64_t index);
     static std::uint64_t length();
+    // The index of the first reading of the `part`-th part (0 for the first) in the
+    // cycle; from there on the readings are those of that part and the ones after it.
+    static std::uint64_t partStart(int part);
+    static int partCount();
 };
 
 // The next reading of the process's one multi-point cycle (thread-safe).

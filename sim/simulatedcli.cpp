@@ -31,7 +31,8 @@
 //   serial=TEXT          the instrument's USB serial number (serial= for none)
 //   probe                the live readings of an operator testing parts one after the
 //                        other: open, bounce, settle, hold, lift (sim/probescenario.h)
-//   probe-points         the same, four points per part for the example plan
+//   probe-points[=K]     the same, four points per part for the example plan; from
+//                        its K-th part (1 to 4: PASS, FAIL, INCOMPLETE, FAIL) when given
 //
 // The program code is the same as in the real build; only hidapi is replaced.
 
@@ -67,6 +68,7 @@ struct Scenario {
     long badHeaderEvery = 0;
     bool probe = false; // the probe cycle instead of the drifting demo reading
     bool probePoints = false; // the multi-point probe cycle
+    std::uint64_t probePointsStart = 0; // its reading to begin with
 };
 
 bool parseCode(const QByteArray &hex, sim::ReadingCode &code)
@@ -199,6 +201,12 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
             scenario.probe = true;
         } else if (key == "probe-points") {
             scenario.probePoints = true;
+            if (eq >= 0) {
+                const int part = value.toInt(&ok);
+                ok = ok && part >= 1 && part <= sim::PlanProbeCycle::partCount();
+                if (ok)
+                    scenario.probePointsStart = sim::PlanProbeCycle::partStart(part - 1);
+            }
         } else if (key == "time-scale") {
             instrument.setTimeScale(value.toDouble(&ok));
         } else if (key == "serial") {
@@ -253,7 +261,7 @@ int main(int argc, char *argv[])
         sim::ReadingCode code = !scenario->readings.empty()
                 ? scenario->readings[std::size_t(n - 1) % scenario->readings.size()]
                 : scenario->probe ? sim::ProbeCycle::reading(std::uint64_t(n - 1))
-                : scenario->probePoints ? sim::PlanProbeCycle::reading(std::uint64_t(n - 1))
+                : scenario->probePoints ? sim::PlanProbeCycle::reading(scenario->probePointsStart + std::uint64_t(n - 1))
                                         : sim::nextDemoReading();
         if (scenario->badUnitEvery > 0 && n % scenario->badUnitEvery == 0)
             code[2] = static_cast<unsigned char>((code[2] & 0xF0) | 0x03);

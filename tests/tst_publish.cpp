@@ -138,6 +138,7 @@ private slots:
     void everyRowArrives();
     void appendedLogGoesOnNumbering();
     void capturedResultArrives();
+    void planPartArrives();
     void brokerRestartLosesNothing_data();
     void brokerRestartLosesNothing();
     void rowsReadBackFromFile_data();
@@ -451,6 +452,54 @@ void TestPublish::capturedResultArrives()
     // The offline status is the capture's last message: it may reach the subscriber
     // after the result.
     QTRY_COMPARE_WITH_TIMEOUT(lastStatus(subscriber), QByteArray("{\"state\":\"offline\",\"simulated\":true}"), 10000);
+}
+
+// Under a test plan every point row and the part's row go to TOPIC/result, each the
+// file's row. The third part of the simulated operator's cycle: J1 PASS, then J2 never
+// settles within the plan's 2.5 s, and the part ends INCOMPLETE.
+void TestPublish::planPartArrives()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("line4/bench-3")));
+    QTemporaryDir dir;
+    const QString plan = dir.filePath(QStringLiteral("plan.json"));
+    QFile planFile(plan);
+    QVERIFY(planFile.open(QIODevice::WriteOnly));
+    planFile.write(R"({"name": "Busbar", "id_pattern": "^EX-[0-9]{4}$",
+ "capture": {"samples": 5, "spread_percent": 0.1, "timeout_s": 2.5},
+ "points": [{"name": "J1", "low": "11.9m", "high": "12.4m"}, {"name": "J2", "nominal": "12.1m", "percent": 2},
+            {"name": "J3", "low": "24.5m", "high": "25.5m"}]}
+)");
+    planFile.close();
+    const QString file = dir.filePath(QStringLiteral("results.csv"));
+    QProcess capture;
+    startCommand(capture, QStringLiteral("capture"), "probe-points=3",
+                 {QStringLiteral("--interval"), QStringLiteral("100"), QStringLiteral("--plan"), plan,
+                  QStringLiteral("--dut"), QStringLiteral("EX-0007"), QStringLiteral("--output"), file,
+                  QStringLiteral("--publish"), QStringLiteral("mqtt://127.0.0.1:%1/line4/bench-3").arg(broker.port)});
+    QVERIFY(capture.waitForFinished(60000));
+    const QByteArray err = capture.readAllStandardError();
+    QVERIFY2(capture.exitStatus() == QProcess::NormalExit && capture.exitCode() == 8, err.constData());
+    QVERIFY2(err.contains("MQTT: 3 rows published"), err.constData());
+
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("result")).size(), 3, 10000);
+    QStringList columns, first;
+    QVERIFY(firstRow(file, columns, first));
+    const QList<QStringList> rows = csvRows(file);
+    QCOMPARE(rows.size(), 3);
+    const QList<Subscription::Message> messages = subscriber.of(QStringLiteral("result"));
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString difference = rowDifference(messages.at(i), columns, rows.at(i), 2);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+    const QJsonObject part = messages.last().json;
+    QCOMPARE(part.value(QStringLiteral("kind")).toString(), QStringLiteral("part"));
+    QCOMPARE(part.value(QStringLiteral("verdict")).toString(), QStringLiteral("INCOMPLETE"));
+    QCOMPARE(part.value(QStringLiteral("dut")).toString(), QStringLiteral("EX-0007"));
+    QCOMPARE(part.value(QStringLiteral("plan")).toString(), QStringLiteral("Busbar"));
+    QCOMPARE(messages.at(1).json.value(QStringLiteral("verdict")).toString(), QStringLiteral("UNSTABLE"));
 }
 
 void TestPublish::brokerRestartLosesNothing_data()

@@ -1,0 +1,293 @@
+// `micro-ohm-meter-cli capture --plan` through the simulated executable: a whole part
+// under a test plan. OHM_SIM_SCENARIO "probe-points=K" is an operator touching the four
+// points of the example plan on its K-th part (1 PASS, 2 J3 FAIL-HI, 3 J2 never
+// settles); the plan here is the example's with a shorter timeout, so that the part
+// that never settles times out while its probes are down. Every file written is read
+// back row by row and checked by `verify`.
+
+#include "results/resultsformat.h"
+#include "testsupport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <csignal>
+
+namespace {
+
+const QString SimulatedCli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli-simulated");
+
+using testsupport::Run;
+
+// The example plan's points (resources/plans/example.json); at 100 ms a sample, a
+// stable point is taken about 1 s after the probes land, and the drifting J2 of the
+// third part is in contact for 3 s.
+const QByteArray PlanPoints = R"("points": [
+    {"name": "J1", "low": "11.9m", "high": "12.4m"},
+    {"name": "J2", "nominal": "12.1m", "percent": 2},
+    {"name": "J3", "low": "24.5m", "high": "25.5m"},
+    {"name": "J4", "nominal": "8.2m", "percent": 3, "zero": "0.015m"}
+  ])";
+
+QByteArray planText(const QByteArray &extra = QByteArray())
+{
+    return R"({
+  "name": "Example busbar module",
+  "id_pattern": "^EX-[0-9]{4}$",
+  "capture": {"samples": 5, "spread_percent": 0.1, "timeout_s": 2.5},
+  )" + extra + PlanPoints + "\n}\n";
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QProcessEnvironment scenarioEnvironment(const QByteArray &scenario)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OHM_SIM_SCENARIO"), QString::fromUtf8(scenario));
+    return env;
+}
+
+Run runCli(const QStringList &arguments, const QByteArray &scenario = "probe-points")
+{
+    return testsupport::runProgram(SimulatedCli, arguments, scenarioEnvironment(scenario));
+}
+
+bool readResults(const QString &path, results::File &file, QString &why)
+{
+    results::Problem problem;
+    const bool ok = results::readFile(path, file, problem, [](const char *source) { return QString::fromUtf8(source); });
+    why = QStringLiteral("line %1: %2").arg(problem.line).arg(problem.message);
+    return ok;
+}
+
+QStringList pointNames(const results::File &file)
+{
+    QStringList names;
+    for (const results::Row &row : file.rows) {
+        if (row.kind == results::Kind::Point)
+            names << row.point;
+    }
+    return names;
+}
+
+QStringList verdictWords(const results::File &file)
+{
+    QStringList words;
+    for (const results::Row &row : file.rows)
+        words << QString::fromLatin1(results::verdictWord(row.verdict));
+    return words;
+}
+
+QString sha256Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+class TestPlanCapture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parts_data();
+    void parts();
+    void refusals_data();
+    void refusals();
+    void stoppedPartThenAppended();
+};
+
+// The exit status and the rows of a part, each point's verdict and then the part's.
+void TestPlanCapture::parts_data()
+{
+    QTest::addColumn<int>("part");           // of the probe-points cycle
+    QTest::addColumn<QByteArray>("planExtra"); // keys added to the plan
+    QTest::addColumn<QStringList>("extraArguments");
+    QTest::addColumn<bool>("toFile");         // --output, else standard output
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("verdicts"); // of the rows in order, the part's last
+
+    QTest::newRow("every point passes: PASS, 0, standard output")
+            << 1 << QByteArray() << QStringList() << false << 0
+            << QStringList{"PASS", "PASS", "PASS", "PASS", "PASS"};
+    // A failed point does not end the part: the points after it are still touched.
+    QTest::newRow("J3 high: FAIL, 7")
+            << 2 << QByteArray() << QStringList() << true << 7
+            << QStringList{"PASS", "PASS", "FAIL-HI", "PASS", "FAIL"};
+    // J2 times out in contact: the part ends there, J3 and J4 are never touched.
+    QTest::newRow("J2 never settles: INCOMPLETE, 8")
+            << 3 << QByteArray() << QStringList() << true << 8
+            << QStringList{"PASS", "UNSTABLE", "INCOMPLETE"};
+    // At the reference temperature the correction is a factor 1: the same verdicts,
+    // with the correction's columns filled and checked by the reader.
+    QTest::newRow("temperature corrected at 20 °C: PASS, 0")
+            << 1 << QByteArray(R"("temperature": {"material": "copper", "reference_c": 20},
+  )") << QStringList{"--temperature", "20"} << true << 0
+            << QStringList{"PASS", "PASS", "PASS", "PASS", "PASS"};
+}
+
+void TestPlanCapture::parts()
+{
+    QFETCH(int, part);
+    QFETCH(QByteArray, planExtra);
+    QFETCH(QStringList, extraArguments);
+    QFETCH(bool, toFile);
+    QFETCH(int, status);
+    QFETCH(QStringList, verdicts);
+
+    QTemporaryDir dir;
+    const QString planPath = dir.filePath(QStringLiteral("plan.json"));
+    const QByteArray plan = planText(planExtra);
+    QVERIFY(writeFile(planPath, plan));
+    const QString results = dir.filePath(QStringLiteral("results.csv"));
+    QStringList arguments{"capture", "--plan", planPath, "--dut", "EX-0042", "--operator", "Lin", "--interval", "100"};
+    arguments += extraArguments;
+    if (toFile)
+        arguments += QStringList{"--output", results};
+
+    const Run run = runCli(arguments, "probe-points=" + QByteArray::number(part));
+    QVERIFY2(!run.crashed, run.err.constData());
+    QVERIFY2(run.exitCode == status, run.err.constData());
+    if (!toFile) {
+        QVERIFY(writeFile(results, run.out));
+    } else {
+        QCOMPARE(run.out, QByteArray());
+    }
+
+    results::File file;
+    QString why;
+    QVERIFY2(readResults(results, file, why), qPrintable(why));
+    QCOMPARE(verdictWords(file), verdicts);
+    const int points = verdicts.size() - 1;
+    const QStringList touched = QStringList{"J1", "J2", "J3", "J4"}.mid(0, points);
+    QCOMPARE(pointNames(file), touched);
+    for (int i = 0; i < file.rows.size(); ++i) {
+        const results::Row &row = file.rows.at(i);
+        QCOMPARE(row.number, qint64(i + 1));
+        QCOMPARE(row.kind, i < points ? results::Kind::Point : results::Kind::Part);
+        QCOMPARE(row.dut, QStringLiteral("EX-0042"));
+        QCOMPARE(row.operatorName, QStringLiteral("Lin"));
+        QCOMPARE(row.plan, QStringLiteral("Example busbar module"));
+        QCOMPARE(row.planSha256, sha256Of(plan));
+        // The correction's columns: in point rows under a corrected plan only.
+        if (!planExtra.isEmpty() && row.kind == results::Kind::Point)
+            QCOMPARE(row.temperatureC, 20.0);
+        else
+            QVERIFY(std::isnan(row.temperatureC));
+    }
+    // The point's lead zero is in J4's row.
+    if (points == 4)
+        QCOMPARE(file.rows.at(3).zeroOhms, 0.000015);
+
+    // The operator is told each point to touch, and no point beyond the part's end.
+    for (int i = 1; i <= 4; ++i) {
+        const QByteArray touch = "touch J" + QByteArray::number(i) + " (" + QByteArray::number(i) + " of 4)";
+        QVERIFY2(run.err.contains(touch) == (i <= points), run.err.constData());
+    }
+    QVERIFY2(run.err.contains("EX-0042 " + verdicts.last().toLatin1()), run.err.constData());
+
+    const Run verify = runCli({"verify", results});
+    QVERIFY2(!verify.crashed && verify.exitCode == 0, verify.err.constData());
+}
+
+// Refused before the instrument is touched: exit status 2, the reason said, no rows.
+void TestPlanCapture::refusals_data()
+{
+    QTest::addColumn<QByteArray>("plan"); // written to plan.json; empty: no file
+    QTest::addColumn<QStringList>("arguments"); // after "capture --plan plan.json"
+    QTest::addColumn<QByteArray>("said");
+
+    const QByteArray plan = planText();
+    const QByteArray corrected = planText(R"("temperature": {"material": "copper"},
+  )");
+    QByteArray swapped = plan;
+    swapped.replace(R"("low": "24.5m", "high": "25.5m")", R"("low": "25.5m", "high": "24.5m")");
+
+    QTest::newRow("plan with a point's limits swapped")
+            << swapped << QStringList{"--dut", "EX-0001"} << QByteArray("point J3");
+    QTest::newRow("no plan file") << QByteArray() << QStringList{"--dut", "EX-0001"} << QByteArray("plan.json");
+    QTest::newRow("id not matching the pattern")
+            << plan << QStringList{"--dut", "EX-12"} << QByteArray("EX-12");
+    QTest::newRow("no id") << plan << QStringList() << QByteArray("--dut");
+    QTest::newRow("--point with --plan")
+            << plan << QStringList{"--dut", "EX-0001", "--point", "J1"} << QByteArray("--point");
+    QTest::newRow("--low and --high with --plan")
+            << plan << QStringList{"--dut", "EX-0001", "--low", "1m", "--high", "2m"} << QByteArray("--low");
+    QTest::newRow("corrected plan without --temperature")
+            << corrected << QStringList{"--dut", "EX-0001"} << QByteArray("--temperature");
+    QTest::newRow("corrected plan, temperature with a comma")
+            << corrected << QStringList{"--dut", "EX-0001", "--temperature", "23,5"} << QByteArray("23,5");
+    QTest::newRow("corrected plan, temperature out of range")
+            << corrected << QStringList{"--dut", "EX-0001", "--temperature", "400"} << QByteArray("400");
+    QTest::newRow("--temperature for a plan that does not correct")
+            << plan << QStringList{"--dut", "EX-0001", "--temperature", "20"} << QByteArray("--temperature");
+}
+
+void TestPlanCapture::refusals()
+{
+    QFETCH(QByteArray, plan);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, said);
+
+    QTemporaryDir dir;
+    const QString planPath = dir.filePath(QStringLiteral("plan.json"));
+    if (!plan.isEmpty())
+        QVERIFY(writeFile(planPath, plan));
+    const Run run = runCli(QStringList{"capture", "--plan", planPath, "--interval", "100"} + arguments);
+    QVERIFY(!run.crashed);
+    QVERIFY2(run.exitCode == 2, run.err.constData());
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.contains(said), run.err.constData());
+    QVERIFY2(!run.err.contains("touch"), run.err.constData());
+}
+
+// SIGTERM while J2 is awaited: J1's row and the part's (INCOMPLETE) are written, then
+// the logger ends by the signal as a single capture does. The next part appended to
+// the file continues its numbers and chain.
+void TestPlanCapture::stoppedPartThenAppended()
+{
+    QTemporaryDir dir;
+    const QString planPath = dir.filePath(QStringLiteral("plan.json"));
+    QVERIFY(writeFile(planPath, planText()));
+    const QString results = dir.filePath(QStringLiteral("results.csv"));
+
+    QProcess process;
+    process.setProcessEnvironment(scenarioEnvironment("probe-points=1"));
+    process.start(SimulatedCli, {"capture", "--plan", planPath, "--dut", "EX-0001", "--interval", "100", "--output",
+                                 results});
+    QVERIFY(process.waitForStarted());
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += process.readAllStandardError()).contains("touch J2 (2 of 4)"), 30000);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit); // killed by the signal
+
+    results::File file;
+    QString why;
+    QVERIFY2(readResults(results, file, why), qPrintable(why));
+    QCOMPARE(verdictWords(file), (QStringList{"PASS", "INCOMPLETE"}));
+    QCOMPARE(pointNames(file), QStringList{"J1"});
+
+    // The third part of the cycle, appended: J1 PASS, J2 UNSTABLE, INCOMPLETE.
+    const Run next = runCli({"capture", "--plan", planPath, "--dut", "EX-0002", "--interval", "100", "--output", results,
+                             "--append"},
+                            "probe-points=3");
+    QVERIFY2(!next.crashed && next.exitCode == 8, next.err.constData());
+    QVERIFY2(readResults(results, file, why), qPrintable(why));
+    QCOMPARE(verdictWords(file), (QStringList{"PASS", "INCOMPLETE", "PASS", "UNSTABLE", "INCOMPLETE"}));
+    QCOMPARE(file.rows.last().number, qint64(5));
+    QCOMPARE(file.rows.last().dut, QStringLiteral("EX-0002"));
+    const Run verify = runCli({"verify", results});
+    QVERIFY2(!verify.crashed && verify.exitCode == 0, verify.err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestPlanCapture)
+#include "tst_plancapture.moc"
