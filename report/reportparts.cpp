@@ -151,9 +151,11 @@ std::vector<Block> ReportPainter::partsBlocks()
         if (header < 0 || key != plan) {
             plan = key;
             row = 0;
-            // The plan's name over the header row; both drawn again where its table runs
-            // on to another page.
-            const QString caption = point.plan;
+            // The plan's name over the header row, with the start of its SHA-256 to tell
+            // two versions of a plan apart; both drawn again where its table runs on to
+            // another page.
+            const QString caption = point.plan + QStringLiteral("  (SHA-256 ") + point.planSha256.left(12)
+                                    + QStringLiteral("…)");
             header = add(CaptionHeight + HeaderHeight, [this, caption](double y) {
                 p.setFont(font(9, true));
                 const QFontMetricsF metrics(p.font(), p.device());

@@ -272,6 +272,7 @@ void TestPartReport::reportPages_data()
                            "Failing parts",
                            "A7-000003: J2 FAIL-HI",
                            "Figures per point",
+                           BusbarPlan + " (SHA-256 5d41402abc4b…)",
                            "Point n Mean σ Minimum Maximum Limits Cp Cpk",
                            "J1 3 12.1000mΩ 100.0μΩ 12.000mΩ 12.200mΩ 11.900mΩ ≤ R ≤ 12.400mΩ 0.83 0.67",
                            "J2 4 12.3125mΩ 165.2μΩ 12.150mΩ 12.500mΩ 11.900mΩ ≤ R ≤ 12.300mΩ 0.40 -0.03",
