@@ -3,8 +3,9 @@
 // decision and capture rules, with which corrections, by whom, on which instrument, from
 // which file (its SHA-256 and its chain head), the summary, a histogram, the results
 // against their number, every result in a table and a block for two signatures. A file
-// of the simulated instrument is marked so on every page. QtGui (QPdfWriter, QPainter);
-// needs a QGuiApplication.
+// with part rows (parts tested under a test plan) has pages on its parts after the first
+// (see partfigures.h). A file of the simulated instrument is marked so on every page.
+// QtGui (QPdfWriter, QPainter); needs a QGuiApplication.
 //
 // The same results file gives the same PDF bytes except the creation date in the
 // document's information, so a report can be made again and compared.
@@ -37,9 +38,9 @@ bool writeReport(const QString &resultsPath, const QString &pdfPath, const Repor
 // The report of a file already read, into `device` (opened for writing by the caller).
 bool writeReportPdf(const ResultsFile &file, QIODevice *device, const ReportOptions &options);
 
-// The report's pages for `resultCount` results: the first page (header, rules, summary,
-// histogram), the second (results against number, then the table), and as many more as
-// the rest of the table needs.
+// The report's pages for `resultCount` results of a file without part rows: the first
+// page (header, rules, summary, histogram), the second (results against number, then the
+// table), and as many more as the rest of the table needs.
 int reportPageCount(int resultCount);
 
 } // namespace report

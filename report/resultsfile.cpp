@@ -32,6 +32,25 @@ QString outcomeWord(Outcome outcome)
     return QString::fromLatin1(results::verdictWord(outcome));
 }
 
+QString ohmsText(double value, int lastDigit)
+{
+    return std::isfinite(value) ? trend::formatOhms(value, lastDigit) : QStringLiteral("—");
+}
+
+QString limitsPairText(double low, double high, int resolution)
+{
+    const auto limit = [resolution](double value) {
+        return ohmsText(value, std::min(resolution, trend::figureLastDigit(value, 0) + 1));
+    };
+    if (std::isnan(low) && std::isnan(high))
+        return QString();
+    if (!std::isnan(low) && !std::isnan(high))
+        return limit(low) + QStringLiteral(" ≤ R ≤ ") + limit(high);
+    if (!std::isnan(low))
+        return QStringLiteral("R ≥ ") + limit(low);
+    return QStringLiteral("R ≤ ") + limit(high);
+}
+
 Summary summarize(const QVector<Result> &results)
 {
     Summary s;

@@ -70,4 +70,11 @@ Summary summarize(const QVector<Result> &results);
 // Verdict words as the results file writes them.
 QString outcomeWord(Outcome outcome);
 
+// A value in ohms with its last digit at 10^lastDigit ("12.3456mΩ"); "—" for NaN.
+QString ohmsText(double value, int lastDigit);
+// A pair of limits as the report shows them, "9.900mΩ ≤ R ≤ 10.100mΩ", "R ≥ 1.000Ω" or
+// "R ≤ 1.000Ω" (NaN: no limit on that side), at the readings' digits (`resolution`, see
+// trend::resolutionExponent) or as many as the limit needs; empty without either.
+QString limitsPairText(double low, double high, int resolution);
+
 } // namespace report

@@ -1696,6 +1696,50 @@ Test plans:
         <source>零件结果没有方案</source>
         <translation>a part row without a plan</translation>
     </message>
+    <message>
+        <source>零件与测点</source>
+        <translation>Parts and points</translation>
+    </message>
+    <message>
+        <source>%1（%2 / %3 个已判定零件）</source>
+        <translation>%1 (%2 of %3 judged parts)</translation>
+    </message>
+    <message>
+        <source>零件合格率</source>
+        <translation>Part yield</translation>
+    </message>
+    <message>
+        <source>一次合格率</source>
+        <translation>First-pass yield</translation>
+    </message>
+    <message>
+        <source>零件合格率 = PASS / 已判定的零件（PASS + FAIL；INCOMPLETE 的零件未判定，与结果的合格率同一规则）。一次合格率 = 没有重测任何测点就合格的零件 / 已判定的零件。零件的测点按各自最近一次采集计。</source>
+        <translation>Part yield = PASS / judged parts (PASS + FAIL; an INCOMPLETE part was not judged, the same rule as the results’ yield). First-pass yield = parts that passed without a point captured again / judged parts. A part’s points count by their latest captures.</translation>
+    </message>
+    <message>
+        <source>测试方案</source>
+        <translation>Test plans</translation>
+    </message>
+    <message>
+        <source>不合格零件</source>
+        <translation>Failing parts</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>各测点统计</source>
+        <translation>Figures per point</translation>
+    </message>
+    <message>
+        <source>n = 测点有值的采集次数（含重测；OL 和 UNSTABLE 没有值）。统计值取自判定所用的值，即读数减去引线归零并经温度修正后的值；σ 为样本标准差 (n-1)；Cp = (上限 - 下限) / 6σ，Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，少于两个值、σ 为 0 或缺少限值时为“—”。</source>
+        <translation>n = the captures of the point with a value (redone ones included; OL and UNSTABLE have none). The figures are over the values judged: the reading less the lead zero, after the temperature correction; σ is the sample standard deviation (n-1); Cp = (high - low) / 6σ, Cpk = min(high - mean, mean - low) / 3σ; “—” with fewer than two values, σ 0 or a limit missing.</translation>
+    </message>
+    <message>
+        <source>* 运行中更改过限值：显示最近一次采集的限值，Cp 和 Cpk 不计算。</source>
+        <translation>* Limits changed during the run: those of the latest capture shown; Cp and Cpk not computed.</translation>
+    </message>
 </context>
 <context>
     <name>PlanFile</name>

@@ -171,6 +171,21 @@ QByteArray rowLine(const Row &row, const QByteArray &previousChain)
     return body + ',' + chainOf(previousChain, body) + '\n';
 }
 
+double judgedOhms(const Row &row, int format)
+{
+    // The reading after the row's corrections: the lead zero, then the temperature (both
+    // empty when off).
+    trend::Correction correction;
+    correction.zeroOhms = std::isnan(row.zeroOhms) || format < 2 ? 0 : row.zeroOhms;
+    correction.temperatureEnabled = !std::isnan(row.temperatureC) && format >= 2;
+    if (correction.temperatureEnabled) {
+        correction.alpha = row.alphaPerC;
+        correction.temperature = row.temperatureC;
+        correction.referenceTemperature = row.referenceC;
+    }
+    return std::isfinite(row.ohms) ? correction.apply(row.ohms) : row.ohms;
+}
+
 Verdict pointVerdict(const Row &row, int format)
 {
     if (row.reading.isEmpty())
@@ -182,18 +197,7 @@ Verdict pointVerdict(const Row &row, int format)
     const double infinity = std::numeric_limits<double>::infinity();
     const trend::Limits limits = trend::Limits::between(std::isnan(row.lowOhms) ? -infinity : row.lowOhms,
                                                         std::isnan(row.highOhms) ? infinity : row.highOhms);
-    // The value judged is the reading after the row's corrections: the lead zero, then
-    // the temperature (both empty when off).
-    trend::Correction correction;
-    correction.zeroOhms = std::isnan(row.zeroOhms) || format < 2 ? 0 : row.zeroOhms;
-    correction.temperatureEnabled = !std::isnan(row.temperatureC) && format >= 2;
-    if (correction.temperatureEnabled) {
-        correction.alpha = row.alphaPerC;
-        correction.temperature = row.temperatureC;
-        correction.referenceTemperature = row.referenceC;
-    }
-    const double judged = std::isfinite(row.ohms) ? correction.apply(row.ohms) : row.ohms;
-    switch (limits.verdict(judged)) {
+    switch (limits.verdict(judgedOhms(row, format))) {
     case trend::Verdict::Pass:
         return Verdict::Pass;
     case trend::Verdict::FailLow:

@@ -125,6 +125,11 @@ QByteArray rowLine(const Row &row, const QByteArray &previousChain);
 // correction columns held. UNSTABLE rows carry UNSTABLE as written.
 Verdict pointVerdict(const Row &row, int format = 2);
 
+// The value a point row is judged by: its ohms after its lead zero and temperature
+// correction (format 2; format 1 judged the reading as it was). NaN without a value (OL,
+// or no reading).
+double judgedOhms(const Row &row, int format = 2);
+
 // --- Reading --------------------------------------------------------------------------------
 
 // Translates a reader's message (marked QT_TRANSLATE_NOOP("Report", ...)) into the

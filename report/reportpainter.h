@@ -1,0 +1,157 @@
+#pragma once
+// The drawing of the report's pages, inside the report library: the page geometry, the
+// fonts and colours every page shares, and the painter that lays out the pages
+//   1            header, rules, summary, histogram        (reportpainter.cpp)
+//   parts        only for a file with part rows             (reportparts.cpp)
+//   next         results against number, start of the table (reportcharts.cpp for the charts)
+//   ...          the rest of the table, the signature block
+// The figures come from summarize() and partFigures(); nothing here computes them.
+
+#include "report/partfigures.h"
+#include "report/reportwriter.h"
+#include "report/resultsfile.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+class QPainter;
+class QPdfWriter;
+
+namespace report {
+namespace page {
+
+// The page is drawn in tenths of a millimetre: 254 dots per inch.
+constexpr int Resolution = 254;
+constexpr double Mm = 10.0;
+
+constexpr double PageWidth = 210;
+constexpr double PageHeight = 297;
+constexpr double Margin = 15;
+constexpr double ContentWidth = PageWidth - 2 * Margin;
+constexpr double FooterTop = 282;   // "page N of M"
+constexpr double TableBottom = 277; // rows end above this
+constexpr double RowHeight = 5;
+constexpr double CaptionHeight = 7;
+constexpr double HeaderHeight = 7;
+// The second page: results against number on top, the table below.
+constexpr double NumberChartTop = Margin;
+constexpr double NumberChartHeight = 100;
+constexpr double SecondTableTop = 122;
+// The captions of the first page's lines.
+constexpr double LabelWidth = 46;
+// The rows of each column of the summary.
+constexpr int SummaryRows = 7;
+// The signature block at the end: a caption and two lines to sign and date.
+constexpr double SignatureHeight = 40;
+
+inline const QColor PassColour{0x1b, 0x7f, 0x3a};
+inline const QColor FailColour{0xc6, 0x28, 0x28};
+inline const QColor UnstableColour{0xe0, 0x8a, 0x00};
+inline const QColor GridColour{0xdd, 0xdd, 0xdd};
+inline const QColor BarColour{0x5b, 0x7d, 0xb1};
+inline const QColor HeaderFill{0xe8, 0xe8, 0xe8};
+inline const QColor StripeFill{0xf5, 0xf5, 0xf5};
+
+inline QRectF mmRect(double x, double y, double w, double h)
+{
+    return QRectF(x * Mm, y * Mm, w * Mm, h * Mm);
+}
+
+QFont font(double points, bool bold = false);
+// The fixed-width font of the SHA-256 sums and the chain head.
+QFont fixedWidthFont(double points);
+QString orDash(const QString &text);
+QString fixed(double value, int decimals);
+
+// Table rows that fit between `top` (a caption and a header above them) and the bottom.
+int rowsBelow(double top);
+
+// The pages of the results table and the signature block: the page with the chart and
+// the start of the table, as many more as the table needs, and the signature block below
+// the table's end, or on a page of its own when it does not fit there. Counted from the
+// page with the chart as 2.
+struct Layout {
+    int tablePages = 2;
+    double tableEnd = 0; // on the last table page
+    bool signatureOnOwnPage = false;
+    int pages = 2;
+};
+Layout layoutFor(int resultCount);
+
+// Distinct non-empty values in the order they first appear.
+template<typename Get>
+QStringList distinct(const QVector<Result> &results, Get get)
+{
+    QStringList list;
+    QSet<QString> seen;
+    for (const Result &r : results) {
+        const QString value = get(r);
+        if (!value.isEmpty() && !seen.contains(value)) {
+            seen.insert(value);
+            list.append(value);
+        }
+    }
+    return list;
+}
+
+// A piece of the parts pages of a fixed height, drawn with its top at a given y (mm).
+// A table row names the block (its caption and header) drawn again above it when it
+// opens a page; a caption is kept on the page of the block after it.
+struct Block {
+    double height = 0;
+    std::function<void(double top)> draw;
+    int header = -1;
+    bool keepWithNext = false;
+};
+
+} // namespace page
+
+class ReportPainter
+{
+public:
+    ReportPainter(QPainter &painter, const ResultsFile &file, const ReportOptions &options);
+
+    bool draw(QPdfWriter &writer);
+
+private:
+    void footer(int page);
+    double line(double y, const QString &label, const QString &value);
+    double paragraph(double y, const QString &text, double points = 9);
+    double section(double y, const QString &caption);
+    void firstPage();
+    void summaryGrid(double y);
+    void histogram(const QRectF &area);
+    void numberChart(const QRectF &area);
+    void table(double top, int first, int count);
+    void signatures(double top);
+    QString limitsText() const;
+
+    // The parts pages (reportparts.cpp): their blocks, and the blocks of each page.
+    std::vector<page::Block> partsBlocks();
+    static std::vector<std::vector<int>> paginate(const std::vector<page::Block> &blocks);
+    void partsPage(const std::vector<page::Block> &blocks, const std::vector<int> &onPage);
+
+    QString ohms(double value, int lastDigit) const { return ohmsText(value, lastDigit); }
+    QString figure(double value) const;
+
+    QPainter &p;
+    const ResultsFile &file;
+    Texts tx;
+    Summary summary;
+    PartFigures parts;
+    QString title;
+    std::vector<page::Block> partBlocks;
+    std::vector<std::vector<int>> partPages;
+    int pages = 1;
+};
+
+} // namespace report

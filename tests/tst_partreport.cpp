@@ -1,0 +1,372 @@
+// The report of parts tested under test plans: the part counts, the part and first-pass
+// yields, the failing parts with their failed points, the figures of every point (over
+// the values judged, after the lead zero) and the plans with their SHA-256; computed from
+// the rows, and once as the PDF shows them. A file whose point rows have no part row
+// gets no parts page. The fixture files are written row by row through the results
+// format's own line writer, so that they verify as a logger's would.
+
+#include "report/partfigures.h"
+#include "report/reportwriter.h"
+#include "report/resultsfile.h"
+#include "results/resultsformat.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(report::Language)
+
+namespace {
+
+const QString BusbarPlan = QStringLiteral("A7 module busbar welds");
+const QString BusbarSha = QStringLiteral("5d41402abc4b2a76b9719d911017c592aa7e1d3b4f9e0c7a2b5b2a9b8c7d6e5f");
+const QString StrapPlan = QStringLiteral("B2 strap");
+const QString StrapSha1 = QStringLiteral("1111111111111111111111111111111111111111111111111111111111111111");
+const QString StrapSha2 = QStringLiteral("2222222222222222222222222222222222222222222222222222222222222222");
+
+// A capture of `point` on part `dut` under a plan. `ohms` is the reading's value;
+// `zero` the point's lead zero (the value judged is ohms - zero).
+results::Row capture(const QString &plan, const QString &sha, const QString &dut, const QString &point,
+                     const QString &reading, double ohms, results::Verdict verdict, double low, double high,
+                     double zero = NAN)
+{
+    results::Row row;
+    row.kind = results::Kind::Point;
+    row.plan = plan;
+    row.planSha256 = sha;
+    row.dut = dut;
+    row.point = point;
+    row.operatorName = QStringLiteral("Li Wei");
+    row.reading = reading;
+    row.ohms = ohms;
+    row.verdict = verdict;
+    row.lowOhms = low;
+    row.highOhms = high;
+    row.samples = reading.isEmpty() ? 0 : 5;
+    row.zeroOhms = zero;
+    row.instrument = QStringLiteral("/dev/hidraw3");
+    row.program = QStringLiteral("micro-ohm-meter 1.1.0");
+    return row;
+}
+
+results::Row part(const QString &plan, const QString &sha, const QString &dut, results::Verdict verdict)
+{
+    results::Row row = capture(plan, sha, dut, QString(), QString(), NAN, verdict, NAN, NAN);
+    row.kind = results::Kind::Part;
+    row.samples = 0;
+    return row;
+}
+
+// The rows numbered, a second apart, each line chained to the one before.
+QByteArray fileOf(QVector<results::Row> rows)
+{
+    QByteArray bytes = results::header() + '\n';
+    QByteArray chain = results::firstChain();
+    const QDateTime start(QDate(2026, 12, 17), QTime(8, 0), Qt::OffsetFromUTC, 3600);
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i].number = i + 1;
+        rows[i].time = start.addSecs(i).toString(Qt::ISODateWithMs);
+        bytes += results::rowLine(rows[i], chain);
+        chain = results::chainOf(chain, results::rowBody(rows[i]));
+    }
+    return bytes;
+}
+
+using V = results::Verdict;
+
+// Four parts of a two-point plan. J1 is judged as read (11.900 .. 12.400 mΩ); J2 has a
+// lead zero of 15 μΩ and is judged 15 μΩ below its reading (11.900 .. 12.300 mΩ).
+//   A7-000001  J1 12.100, J2 12.215 (12.200)                   PASS, first time
+//   A7-000002  J1 12.000, J2 12.415 (12.400) FAIL-HI, redone:
+//              J2 12.165 (12.150)                               PASS after a redo
+//   A7-000003  J1 12.200, J2 12.515 (12.500) FAIL-HI            FAIL
+//   A7-000004  J1 UNSTABLE, ended                               INCOMPLETE
+QVector<results::Row> busbarRows()
+{
+    const auto j1 = [](const QString &dut, const QString &reading, double ohms, V verdict) {
+        return capture(BusbarPlan, BusbarSha, dut, QStringLiteral("J1"), reading, ohms, verdict, 0.0119, 0.0124);
+    };
+    const auto j2 = [](const QString &dut, const QString &reading, double ohms, V verdict) {
+        return capture(BusbarPlan, BusbarSha, dut, QStringLiteral("J2"), reading, ohms, verdict, 0.0119, 0.0123,
+                       0.000015);
+    };
+    const auto done = [](const QString &dut, V verdict) { return part(BusbarPlan, BusbarSha, dut, verdict); };
+    return {j1("A7-000001", "12.100mΩ", 0.0121, V::Pass),      j2("A7-000001", "12.215mΩ", 0.012215, V::Pass),
+            done("A7-000001", V::Pass),                        j1("A7-000002", "12.000mΩ", 0.012, V::Pass),
+            j2("A7-000002", "12.415mΩ", 0.012415, V::FailHigh), j2("A7-000002", "12.165mΩ", 0.012165, V::Pass),
+            done("A7-000002", V::Pass),                        j1("A7-000003", "12.200mΩ", 0.0122, V::Pass),
+            j2("A7-000003", "12.515mΩ", 0.012515, V::FailHigh), done("A7-000003", V::Fail),
+            j1("A7-000004", "", NAN, V::Unstable),             done("A7-000004", V::Incomplete)};
+}
+
+// Two versions of one plan (the same name, two SHA-256), limits 0.9 .. 1.1 mΩ in the
+// first; the second's K1 limits changed between its parts.
+//   B2-01 (v1)  K1 OL FAIL-HI, K2 0.850 FAIL-LO                 FAIL at two points
+//   B2-02 (v1)  K1 0.850 FAIL-LO, redone 1.000; K2 1.050         PASS after a redo
+//   B2-03 (v2)  K1 1.000 (0.95 .. 1.05)                          PASS
+//   B2-04 (v2)  K1 1.020 (0.95 .. 1.06)                          PASS
+QVector<results::Row> strapRows()
+{
+    const auto v1 = [](const QString &dut, const QString &point, const QString &reading, double ohms, V verdict) {
+        return capture(StrapPlan, StrapSha1, dut, point, reading, ohms, verdict, 0.0009, 0.0011);
+    };
+    return {v1("B2-01", "K1", "OL", NAN, V::FailHigh),
+            v1("B2-01", "K2", "0.850mΩ", 0.00085, V::FailLow),
+            part(StrapPlan, StrapSha1, "B2-01", V::Fail),
+            v1("B2-02", "K1", "0.850mΩ", 0.00085, V::FailLow),
+            v1("B2-02", "K1", "1.000mΩ", 0.001, V::Pass),
+            v1("B2-02", "K2", "1.050mΩ", 0.00105, V::Pass),
+            part(StrapPlan, StrapSha1, "B2-02", V::Pass),
+            capture(StrapPlan, StrapSha2, "B2-03", "K1", "1.000mΩ", 0.001, V::Pass, 0.00095, 0.00105),
+            part(StrapPlan, StrapSha2, "B2-03", V::Pass),
+            capture(StrapPlan, StrapSha2, "B2-04", "K1", "1.020mΩ", 0.00102, V::Pass, 0.00095, 0.00106),
+            part(StrapPlan, StrapSha2, "B2-04", V::Pass)};
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The rows as the report reads them back (so every fixture row has passed the reader).
+QVector<report::Result> readBack(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    report::ResultsFile file;
+    report::ReadError error;
+    if (!report::readResultsFile(writeFile(dir, QStringLiteral("parts.csv"), bytes), file, error,
+                                 report::Texts(report::Language::English)))
+        qFatal("fixture refused, line %d: %s", error.line, qPrintable(error.message));
+    return file.results;
+}
+
+QString poppler(const QString &tool, const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        qFatal("%s (poppler-utils) is needed", qPrintable(tool));
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qFatal("%s failed: %s", qPrintable(tool), process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The PDF's text with every run of blanks as one space.
+QString pdfText(const QString &path)
+{
+    QString text = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+    return text;
+}
+
+} // namespace
+
+class TestPartReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void figures_data();
+    void figures();
+    void reportPages_data();
+    void reportPages();
+    void pointTableOverPages();
+    void noPartRowsNoPartsPage();
+};
+
+void TestPartReport::figures_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QVector<qint64>>("counts"); // parts, PASS, FAIL, INCOMPLETE, first pass
+    QTest::addColumn<QStringList>("yields");     // part yield, first-pass yield
+    QTest::addColumn<QStringList>("failing");
+    QTest::addColumn<QStringList>("plans");      // name + " " + SHA-256
+    QTest::addColumn<QStringList>("points");     // point: n | mean | σ | min | max | limits | Cp | Cpk
+
+    // Judged: 3 (A7-000004 is INCOMPLETE). Yield 2 / 3; first pass 1 / 3 (A7-000002 redid J2).
+    // J1: 12.100 12.000 12.200 mΩ (UNSTABLE has no value): mean 12.1000, σ = √(0.02 / 2) =
+    //     0.1 mΩ; Cp = 0.5 / 0.6 = 0.833; Cpk = min(0.3, 0.2) / 0.3 = 0.667.
+    // J2: judged 12.200 12.400 12.150 12.500 (the earlier capture of the redo counts; the
+    //     readings less 15 μΩ, whose mean would be 12.3275): mean 12.3125; squared
+    //     deviations 0.01265625 0.00765625 0.02640625 0.03515625 = 0.081875, / 3, σ =
+    //     0.1652019 mΩ; Cp = 0.4 / 0.9912114 = 0.404; Cpk = min(-0.0125, 0.4125) / 0.4956057 = -0.025.
+    QTest::newRow("one plan: first pass, redo, fail, incomplete")
+            << fileOf(busbarRows()) << QVector<qint64>{4, 2, 1, 1, 1} << QStringList{"66.7 %", "33.3 %"}
+            << QStringList{"A7-000003: J2 FAIL-HI"} << QStringList{BusbarPlan + ' ' + BusbarSha}
+            << QStringList{"J1: 3|12.1000mΩ|100.0μΩ|12.000mΩ|12.200mΩ|11.900mΩ ≤ R ≤ 12.400mΩ|0.83|0.67",
+                           "J2: 4|12.3125mΩ|165.2μΩ|12.150mΩ|12.500mΩ|11.900mΩ ≤ R ≤ 12.300mΩ|0.40|-0.03"};
+
+    // Judged: 4. Yield 3 / 4; first pass 2 / 4 (B2-02 redid K1). Each version of the plan
+    // has its own points.
+    // v1 K1: 0.850 1.000 (OL has no value): mean 0.925, σ = 0.1060660 mΩ; Cp = 0.2 /
+    //        0.6363961 = 0.314; Cpk = min(0.175, 0.025) / 0.3181981 = 0.0786.
+    // v1 K2: 0.850 1.050: mean 0.950, σ = 0.1414214 mΩ; Cp = 0.2 / 0.8485281 = 0.236;
+    //        Cpk = min(0.15, 0.05) / 0.4242641 = 0.118.
+    // v2 K1: 1.000 1.020: mean 1.010, σ = 14.14 μΩ; the limits changed: the latest shown,
+    //        no Cp, no Cpk.
+    QTest::newRow("two versions of a plan, OL, two failed points, limits changed")
+            << fileOf(strapRows()) << QVector<qint64>{4, 3, 1, 0, 2} << QStringList{"75.0 %", "50.0 %"}
+            << QStringList{"B2-01: K1 FAIL-HI, K2 FAIL-LO"}
+            << QStringList{StrapPlan + ' ' + StrapSha1, StrapPlan + ' ' + StrapSha2}
+            << QStringList{"K1: 2|925.0μΩ|106.1μΩ|850μΩ|1.000mΩ|900μΩ ≤ R ≤ 1.100mΩ|0.31|0.08",
+                           "K2: 2|950.0μΩ|141.4μΩ|850μΩ|1.050mΩ|900μΩ ≤ R ≤ 1.100mΩ|0.24|0.12",
+                           "K1: 2|1.0100mΩ|14.1μΩ|1.000mΩ|1.020mΩ|950μΩ ≤ R ≤ 1.060mΩ *|—|—"};
+
+    // No part judged: no yield. One value: no σ, so no Cp or Cpk although both limits are set.
+    QTest::newRow("nothing judged, one value")
+            << fileOf({capture(StrapPlan, StrapSha1, "B2-05", "K1", "1.000mΩ", 0.001, V::Pass, 0.0009, 0.0011),
+                       capture(StrapPlan, StrapSha1, "B2-05", "K2", "", NAN, V::Unstable, 0.0009, 0.0011),
+                       part(StrapPlan, StrapSha1, "B2-05", V::Incomplete)})
+            << QVector<qint64>{1, 0, 0, 1, 0} << QStringList{"—", "—"} << QStringList{}
+            << QStringList{StrapPlan + ' ' + StrapSha1}
+            << QStringList{"K1: 1|1.0000mΩ|—|1.000mΩ|1.000mΩ|900μΩ ≤ R ≤ 1.100mΩ|—|—",
+                           "K2: 0|—|—|—|—|900μΩ ≤ R ≤ 1.1mΩ|—|—"};
+}
+
+void TestPartReport::figures()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QVector<qint64>, counts);
+    QFETCH(QStringList, yields);
+    QFETCH(QStringList, failing);
+    QFETCH(QStringList, plans);
+    QFETCH(QStringList, points);
+    QTemporaryDir dir;
+    const report::PartFigures f = report::partFigures(readBack(dir, file));
+
+    QCOMPARE((QVector<qint64>{f.parts, f.pass, f.fail, f.incomplete, f.firstPass}), counts);
+    QCOMPARE((QStringList{report::percentText(f.yieldPercent), report::percentText(f.firstPassYieldPercent)}),
+             yields);
+    QStringList failingTexts;
+    for (const report::FailingPart &part : f.failing)
+        failingTexts.append(report::failingPartText(part));
+    QCOMPARE(failingTexts, failing);
+    QStringList planTexts;
+    for (const report::PlanIdentity &plan : f.plans)
+        planTexts.append(plan.name + ' ' + plan.sha256);
+    QCOMPARE(planTexts, plans);
+    QStringList pointTexts;
+    for (const report::PointFigures &point : f.points)
+        pointTexts.append(point.point + QStringLiteral(": ") + report::pointCells(point).join(QLatin1Char('|')));
+    QCOMPARE(pointTexts, points);
+}
+
+void TestPartReport::reportPages_data()
+{
+    QTest::addColumn<report::Language>("language");
+    QTest::addColumn<QStringList>("expected");
+    // The busbar file's figures as the parts page prints them (see figures_data).
+    QTest::newRow("English")
+            << report::Language::English
+            << QStringList{"Parts and points",
+                           "Parts 4: PASS 2, FAIL 1, INCOMPLETE 1",
+                           "Part yield 66.7 % (2 of 3 judged parts)",
+                           "First-pass yield 33.3 % (1 of 3 judged parts)",
+                           "Test plans",
+                           BusbarPlan,
+                           "SHA-256 " + BusbarSha,
+                           "Failing parts",
+                           "A7-000003: J2 FAIL-HI",
+                           "Figures per point",
+                           BusbarPlan + " (SHA-256 5d41402abc4b…)",
+                           "Point n Mean σ Minimum Maximum Limits Cp Cpk",
+                           "J1 3 12.1000mΩ 100.0μΩ 12.000mΩ 12.200mΩ 11.900mΩ ≤ R ≤ 12.400mΩ 0.83 0.67",
+                           "J2 4 12.3125mΩ 165.2μΩ 12.150mΩ 12.500mΩ 11.900mΩ ≤ R ≤ 12.300mΩ 0.40 -0.03",
+                           "page 2 of 3",
+                           "page 3 of 3"};
+    QTest::newRow("Chinese")
+            << report::Language::Chinese
+            << QStringList{"零件与测点", "零件合格率 66.7 %（2 / 3 个已判定零件）",
+                           "一次合格率 33.3 %（1 / 3 个已判定零件）", "不合格零件", "各测点统计",
+                           "A7-000003: J2 FAIL-HI", "第 3 页，共 3 页"};
+}
+
+void TestPartReport::reportPages()
+{
+    QFETCH(report::Language, language);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    report::ReportOptions options;
+    options.language = language;
+    QString error;
+    QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("parts.csv"), fileOf(busbarRows())), pdf, options,
+                                 error),
+             qPrintable(error));
+    const QString text = pdfText(pdf);
+    for (const QString &snippet : expected)
+        QVERIFY2(text.contains(snippet), qPrintable(QStringLiteral("no “%1” in:\n%2").arg(snippet, text)));
+    // The parts page comes between the summary and the results table.
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    QVERIFY(pages.size() >= 3);
+    QVERIFY(pages[1].contains(QStringLiteral("A7-000003: J2 FAIL-HI")));
+    QVERIFY(pages[2].contains(QStringLiteral("A7-000004")));
+}
+
+void TestPartReport::pointTableOverPages()
+{
+    // One part of a plan of 120 points, then a failing one: the table of the points runs
+    // over three pages, its header drawn again on each; every point in it once, and every
+    // page counted in the footers.
+    QVector<results::Row> rows;
+    for (const QString dut : {QStringLiteral("A7-000001"), QStringLiteral("A7-000002")}) {
+        for (int i = 1; i <= 120; ++i)
+            rows.append(capture(BusbarPlan, BusbarSha, dut, QStringLiteral("P%1").arg(i), QStringLiteral("12.100mΩ"),
+                                0.0121, V::Pass, 0.0119, 0.0124));
+        if (dut.endsWith(QLatin1Char('2')))
+            rows.last() = capture(BusbarPlan, BusbarSha, dut, QStringLiteral("P120"), QStringLiteral("12.500mΩ"),
+                                  0.0125, V::FailHigh, 0.0119, 0.0124);
+        rows.append(part(BusbarPlan, BusbarSha, dut, dut.endsWith(QLatin1Char('2')) ? V::Fail : V::Pass));
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("long.csv"), fileOf(rows)), pdf, {}, error),
+             qPrintable(error));
+    const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    const int count = pages.size();
+    // Page 1, three pages of parts (120 rows of 5 mm), then the chart and 242 results:
+    // 28 + 49 * 4 + 18 on six pages.
+    QCOMPARE(count, 10);
+    for (int i = 0; i < count; ++i)
+        QVERIFY2(pages[i].contains(QStringLiteral("page %1 of %2").arg(i + 1).arg(count)), qPrintable(pages[i]));
+    const QString parts = pages[1] + pages[2] + pages[3];
+    for (int i = 1; i <= 120; ++i) {
+        // Two equal values: σ 0, so no Cp or Cpk. P120: 12.100 and 12.500, σ = 0.2828427 mΩ,
+        // Cp = 0.5 / 1.6970563 = 0.295, Cpk = 0.1 / 0.8485281 = 0.118.
+        const QString figures = i == 120 ? QStringLiteral("2 12.3000mΩ 282.8μΩ 12.100mΩ 12.500mΩ 11.900mΩ ≤ R ≤ 12.400mΩ 0.29 0.12")
+                                         : QStringLiteral("2 12.1000mΩ 0.0μΩ 12.100mΩ 12.100mΩ 11.900mΩ ≤ R ≤ 12.400mΩ — —");
+        QCOMPARE(parts.count(QRegularExpression(QStringLiteral("\\bP%1 %2").arg(i).arg(figures))), 1);
+    }
+    for (int page = 1; page <= 3; ++page)
+        QCOMPARE(pages[page].count(QStringLiteral("Point n Mean")), 1);
+    QVERIFY(pages[1].contains(QStringLiteral("A7-000002: P120 FAIL-HI")));
+    QVERIFY(!pages[4].contains(QStringLiteral("Point n Mean")));
+}
+
+void TestPartReport::noPartRowsNoPartsPage()
+{
+    // The busbar captures without their part rows (a run stopped before a part ended):
+    // the report is the one of a file of points.
+    QVector<results::Row> points = busbarRows();
+    points.erase(std::remove_if(points.begin(), points.end(),
+                                [](const results::Row &r) { return r.kind == results::Kind::Part; }),
+                 points.end());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("points.csv"), fileOf(points)), pdf, {}, error),
+             qPrintable(error));
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("page 2 of 2")));
+    QVERIFY(!text.contains(QStringLiteral("Parts and points")));
+    QVERIFY(!text.contains(QStringLiteral("Part yield")));
+    QCOMPARE(report::partFigures(readBack(dir, fileOf(points))).parts, 0);
+}
+
+QTEST_MAIN(TestPartReport)
+#include "tst_partreport.moc"
