@@ -104,13 +104,32 @@ void sayLinkLost(SampleOutcome lost, const Instrument &instrument, qint64 rows)
                      : CommandLineTool::tr("仪器停止应答（连接中断），已写入 %1 行").arg(rows));
 }
 
-void sayFailuresInRow(int failed, int readErrors, qint64 rows)
+bool FailuresInRow::count(SampleOutcome taken)
 {
-    say(CommandLineTool::tr("连续 %1 个样本失败：%2 次读取出错，%3 个应答无效（连接中断），已写入 %4 行")
-                .arg(failed)
-                .arg(readErrors)
-                .arg(failed - readErrors)
-                .arg(rows));
+    switch (taken) {
+    case SampleOutcome::Row:
+        reset();
+        return false;
+    case SampleOutcome::ReadError:
+        ++readErrors;
+        Q_FALLTHROUGH();
+    case SampleOutcome::Invalid:
+        ++failed;
+        break;
+    case SampleOutcome::NoAnswer:
+    case SampleOutcome::NodeGone:
+        break;
+    }
+    return givenUp();
+}
+
+void FailuresInRow::say(qint64 rows) const
+{
+    cli::say(CommandLineTool::tr("连续 %1 个样本失败：%2 次读取出错，%3 个应答无效（连接中断），已写入 %4 行")
+                     .arg(failed)
+                     .arg(readErrors)
+                     .arg(failed - readErrors)
+                     .arg(rows));
 }
 
 } // namespace cli

@@ -38,7 +38,19 @@ QByteArray liveLine(int number, const protocol::LiveDecoding &decoded);
 
 // The message of a link lost during a live sample; `rows` < 0 when no row count is due.
 void sayLinkLost(SampleOutcome lost, const Instrument &instrument, qint64 rows);
-// The message of FailuresToGiveUp failed samples in a row, `readErrors` of them failed reads.
-void sayFailuresInRow(int failed, int readErrors, qint64 rows);
+// Samples that failed one after another, each a read error or an invalid reply: a log
+// or a capture gives up after FailuresToGiveUp of them.
+struct FailuresInRow {
+    int failed = 0;
+    int readErrors = 0;
+
+    // Counts a sample's outcome (a row starts the count again); true when it is time to
+    // give up. A lost link is not counted: it ends the run by itself.
+    bool count(SampleOutcome taken);
+    bool givenUp() const { return failed >= FailuresToGiveUp; }
+    void reset() { failed = readErrors = 0; }
+    // Says that the run gives up, with the rows written.
+    void say(qint64 rows) const;
+};
 
 } // namespace cli

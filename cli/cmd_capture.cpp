@@ -93,25 +93,21 @@ int capture(const CommonOptions &options, CaptureRequest request)
     publisher.start(request.instrument, options.simulated, out.filePath(), QStringLiteral("result"),
                     inspection::resultsCsvHeader());
     SampleOutcome lost = SampleOutcome::NoAnswer;
-    int failedInRow = 0;
-    int readErrorsInRow = 0;
+    FailuresInRow failures;
     const CaptureOutcome result = captureOne(request, [&] {
         CaptureSample sample;
         protocol::LiveDecoding decoded;
         const SampleOutcome taken = outcome(instrument.takeSample(), decoded);
         switch (taken) {
         case SampleOutcome::Row:
-            failedInRow = readErrorsInRow = 0;
+            failures.reset();
             sample.kind = CaptureSample::Kind::Reading;
             sample.value = protocol::liveShownValue(decoded.reading);
             break;
         case SampleOutcome::ReadError:
-            ++readErrorsInRow;
-            Q_FALLTHROUGH();
         case SampleOutcome::Invalid:
             // No value and no lift; as in a log, ten of them in a row end the run.
-            sample.kind = ++failedInRow >= FailuresToGiveUp ? CaptureSample::Kind::LinkLost
-                                                            : CaptureSample::Kind::Invalid;
+            sample.kind = failures.count(taken) ? CaptureSample::Kind::LinkLost : CaptureSample::Kind::Invalid;
             break;
         case SampleOutcome::NoAnswer:
         case SampleOutcome::NodeGone:
@@ -122,8 +118,8 @@ int capture(const CommonOptions &options, CaptureRequest request)
         return sample;
     });
     if (result.end == CaptureOutcome::End::LinkLost) {
-        if (failedInRow >= FailuresToGiveUp)
-            sayFailuresInRow(failedInRow, readErrorsInRow, 0);
+        if (failures.givenUp())
+            failures.say(0);
         else
             sayLinkLost(lost, instrument, -1);
         return finishOutput(out, output, LinkLost);

@@ -142,9 +142,7 @@ int logSamples(const LogOptions &options)
     qint64 rows = 0;
     qint64 invalid = 0;
     qint64 skipped = 0;
-    // Samples that failed one after another: a read error or an invalid reply each.
-    int failedInRow = 0;
-    int readErrorsInRow = 0;
+    FailuresInRow failures;
     // With --reconnect, a lost link is waited out; false when the log ends instead.
     const auto instrumentBack = [&] {
         if (!options.reconnect)
@@ -158,8 +156,7 @@ int logSamples(const LogOptions &options)
         switch (waitForInstrument(instrument, options, until, publisher, progress, rows, start)) {
         case WaitEnd::Back:
             status = Success;
-            failedInRow = 0;
-            readErrorsInRow = 0;
+            failures.reset();
             tick = Clock::now(); // the grid starts again from here
             return true;
         case WaitEnd::Stopped:
@@ -191,20 +188,16 @@ int logSamples(const LogOptions &options)
             // A wrong header, an unknown unit or a failed read: not a row, the log goes
             // on, unless nothing but failures came for FailuresToGiveUp samples.
             ++invalid;
-            ++failedInRow;
-            if (result == SampleOutcome::ReadError)
-                ++readErrorsInRow;
-            if (failedInRow >= FailuresToGiveUp) {
+            if (failures.count(result)) {
                 progress.end();
-                sayFailuresInRow(failedInRow, readErrorsInRow, rows);
+                failures.say(rows);
                 status = LinkLost;
                 if (instrumentBack())
                     continue;
                 break;
             }
         } else {
-            failedInRow = 0;
-            readErrorsInRow = 0;
+            failures.reset();
             const QByteArray line = liveLine(int(next + rows), decoded);
             if (!writeLine(out, line, output)) {
                 progress.end();
