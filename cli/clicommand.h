@@ -71,7 +71,8 @@ QList<QCommandLineOption> sharedOptions();
 // Every command, in the order --help lists them.
 const std::vector<Command> &commands();
 
-// The commands (one file each).
+// The commands, one cmd_*.cpp file each (report and verify, both handed to the report
+// program, share cmd_report.cpp).
 Command listCommand();
 Command readCommand();
 Command logCommand();
