@@ -132,8 +132,8 @@ int readCommonOptions(const QCommandLineParser &parser, CommonOptions &options)
     return Success;
 }
 
-// Refuses the first option given that `command` does not take.
-int checkOptionsTaken(const QCommandLineParser &parser, const Command &command)
+// The names of the options `command` takes.
+QStringList optionsTaken(const Command &command)
 {
     QStringList taken = command.shared;
     for (const QCommandLineOption &option : command.options)
@@ -142,11 +142,36 @@ int checkOptionsTaken(const QCommandLineParser &parser, const Command &command)
     // simulated instrument with --simulated.
     if (command.kind == Command::Kind::Instrument)
         taken << QStringLiteral("verbose") << QStringLiteral("simulated");
+    return taken;
+}
+
+// Refuses the first option given that `command` does not take.
+int checkOptionsTaken(const QCommandLineParser &parser, const Command &command)
+{
+    const QStringList taken = optionsTaken(command);
     for (const QString &name : parser.optionNames()) {
         if (!taken.contains(name))
             return usageError(CommandLineTool::tr("选项 --%1 不适用于 %2 命令").arg(name, command.name));
     }
     return Success;
+}
+
+// "COMMAND --help": what the command does and the options it takes.
+QString commandHelp(const Command &command)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(command.summary);
+    parser.addHelpOption();
+    const QStringList taken = optionsTaken(command);
+    for (const QCommandLineOption &option : sharedOptions()) {
+        if (taken.contains(option.names().first()))
+            parser.addOption(option);
+    }
+    parser.addOptions(command.options);
+    // The command in the usage line only: its list of arguments would say nothing more.
+    parser.addPositionalArgument(command.name, QString(), command.synopsis.isEmpty() ? command.name : command.synopsis);
+    const QString text = parser.helpText();
+    return text.left(text.indexOf(QLatin1String("\nArguments:")));
 }
 
 // An option whose number may be left out: "--reconnect 60" becomes "--reconnect=60", a
@@ -219,8 +244,16 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     joinOptionalNumbers(arguments, optionalNumber);
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
+    const QStringList positional = parser.positionalArguments();
+    const auto found = std::find_if(table.begin(), table.end(), [&](const Command &command) {
+        return command.name == positional.value(0);
+    });
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        const QByteArray text = parser.helpText().toUtf8();
+        // A command's own help for "COMMAND --help"; everything with --help-all, and for
+        // the commands of the report program (whose options this program does not check).
+        const bool ofCommand = found != table.end() && found->kind != Command::Kind::HandOver
+                && !parser.isSet(QStringLiteral("help-all"));
+        const QByteArray text = (ofCommand ? commandHelp(*found) : parser.helpText()).toUtf8();
         std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
         return Success;
     }
@@ -229,11 +262,8 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         return Success;
     }
 
-    const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return usageError(CommandLineTool::tr("缺少命令（%1）").arg(alternatives(names)));
-    const auto found = std::find_if(table.begin(), table.end(),
-                                    [&](const Command &command) { return command.name == positional.first(); });
     Invocation invocation{parser, positional.mid(1), CommonOptions(), argc, argv};
     invocation.common.simulated = build == Build::Simulated;
     Work work;

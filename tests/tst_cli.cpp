@@ -144,6 +144,8 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void helpAndVersion();
+    void commandHelp_data();
+    void commandHelp();
     void simulatedHandOver();
     void optionsEachCommandTakes_data();
     void optionsEachCommandTakes();
@@ -253,6 +255,53 @@ void TestCli::helpAndVersion()
     const Run version = runCli({"--version"}, QByteArray(), RealCli);
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.out, QByteArray("micro-ohm-meter-cli " OHM_VERSION "\n"));
+}
+
+// "COMMAND --help" shows what the command does and the options it takes, no other.
+void TestCli::commandHelp_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("said"); // a part of its summary
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+
+    QTest::newRow("log") << QStringList{"log", "--help"} << QByteArray("--duration seconds, or until SIGINT/SIGTERM")
+                         << QStringList{"--count", "--duration", "--reconnect", "--interval", "--output", "--append",
+                                        "--publish", "--device", "--verbose", "--simulated"}
+                         << QStringList{"--port", "--dut", "--title"};
+    QTest::newRow("serve") << QStringList{"serve", "--help"} << QByteArray("as a SCPI instrument")
+                           << QStringList{"--port", "--listen", "--modbus-port", "--max-clients", "--interval", "--device"}
+                           << QStringList{"--output", "--count", "--publish"};
+    QTest::newRow("capture, help first") << QStringList{"--help", "capture"} << QByteArray("by the capture rule")
+                                         << QStringList{"--dut", "--low", "--high", "--samples", "--output", "--publish"}
+                                         << QStringList{"--count", "--port"};
+    QTest::newRow("list") << QStringList{"list", "--help"} << QByteArray("one line per instrument node")
+                          << QStringList{"--device"} << QStringList{"--output", "--interval"};
+    QTest::newRow("plan") << QStringList{"plan", "--help"} << QByteArray("plan check FILE")
+                          << QStringList{} << QStringList{"--device", "--verbose"};
+}
+
+void TestCli::commandHelp()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, said);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    const Run run = runCli(arguments, QByteArray(), RealCli);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(run.out.startsWith("Usage: ") && run.out.contains(said), run.out.constData());
+    const auto listed = [&](const QString &option) {
+        return out.contains(QRegularExpression(QStringLiteral("^  ") + QRegularExpression::escape(option) + "( |$)",
+                                               QRegularExpression::MultilineOption));
+    };
+    for (const QString &option : shown)
+        QVERIFY2(listed(option), qPrintable(option));
+    for (const QString &option : hidden)
+        QVERIFY2(!listed(option), qPrintable(option));
+    // The whole help is not there: no list of commands, no exit statuses.
+    QVERIFY2(!run.out.contains("Exit status") && !run.out.contains("Commands:"), run.out.constData());
 }
 
 // The real build runs the simulated one from its own folder, and says so when it is
