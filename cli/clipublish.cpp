@@ -1,5 +1,8 @@
 #include "cli/clipublish.h"
 
+#include "cli/cliconsole.h"
+#include "cli/clistop.h"
+
 #include "base/programinfo.h"
 #include "publish/publishmessage.h"
 
@@ -11,13 +14,6 @@
 
 namespace cli {
 namespace {
-
-void say(const QString &message)
-{
-    const QByteArray line = "micro-ohm-meter-cli: " + message.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
-    std::fflush(stderr);
-}
 
 using program::hostName;
 
@@ -150,6 +146,13 @@ void RowPublisher::finish(const QString &file)
         say(QCoreApplication::translate("CommandLineTool", "MQTT：%1 行未送达（它们在 %2 中，下次使用 --publish 写入这个文件时补发）")
                     .arg(undelivered)
                     .arg(file));
+}
+
+void finishPublishing(RowPublisher &publisher, const QString &file)
+{
+    if (!publisher.enabled())
+        return;
+    runInterruptible([&] { publisher.finish(file); }, [&] { publisher.endDrain(); });
 }
 
 } // namespace cli

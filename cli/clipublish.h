@@ -56,4 +56,9 @@ private:
     std::atomic<bool> drainEnded{false};
 };
 
+// Ends publishing: waits for the broker up to the drain time. The first SIGINT or
+// SIGTERM meanwhile ends the wait at once; the rows are in the file either way, and
+// the summary is said.
+void finishPublishing(RowPublisher &publisher, const QString &file);
+
 } // namespace cli

@@ -8,49 +8,86 @@
         <translation>not judged</translation>
     </message>
     <message>
-        <source>在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。
-
-命令：
-  list      每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因
-  read      取一个实时样本：输出 CSV 表头和一行
-  log       每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，
-            或收到 SIGINT/SIGTERM 为止
-  download  上传仪器中的存储记录
-  serve     在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），
-            直到收到 SIGINT/SIGTERM 为止
-  report    由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]
-  capture   按捕获规则取一个被测件的稳定读数并判定：输出结果表头和一行
-  verify    验证结果文件：verify FILE...，每个完好的文件输出行数和链头
-
-退出状态：0 成功（capture：合格或未设限值），1 其他错误，2 用法错误，
+        <source>在命令行中读取 USB 微欧计（1a86:e429），输出 CSV。</source>
+        <translation>Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.</translation>
+    </message>
+    <message>
+        <source>命令：</source>
+        <translation>Commands:</translation>
+    </message>
+    <message>
+        <source>每个仪器节点一行：应答（及存储记录数）、无应答，或无法打开及原因</source>
+        <translation>one line per instrument node: answers (with its stored records),
+does not answer, or cannot be opened and why</translation>
+    </message>
+    <message>
+        <source>取一个实时样本：输出 CSV 表头和一行</source>
+        <translation>one live sample: the CSV header and one row</translation>
+    </message>
+    <message>
+        <source>每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，
+或收到 SIGINT/SIGTERM 为止</source>
+        <translation>a live sample every --interval ms until --count samples or
+--duration seconds, or until SIGINT/SIGTERM</translation>
+    </message>
+    <message>
+        <source>上传仪器中的存储记录</source>
+        <translation>the records stored in the instrument</translation>
+    </message>
+    <message>
+        <source>在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），
+直到收到 SIGINT/SIGTERM 为止</source>
+        <translation>the instrument as a SCPI instrument on a TCP port (default
+127.0.0.1:5025) until SIGINT/SIGTERM</translation>
+    </message>
+    <message>
+        <source>由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]</source>
+        <translation>the PDF report of a results file: report RESULTS.csv --output REPORT.pdf [--title TEXT]</translation>
+    </message>
+    <message>
+        <source>按捕获规则取一个被测件的稳定读数并判定：输出结果表头和一行</source>
+        <translation>the stable reading of one part by the capture rule, judged: the
+results header and one row</translation>
+    </message>
+    <message>
+        <source>验证结果文件：verify FILE...，每个完好的文件输出行数和链头</source>
+        <translation>checks results files: verify FILE..., the rows and the chain head
+of every intact file</translation>
+    </message>
+    <message>
+        <source>退出状态：0 成功（capture：合格或未设限值），1 其他错误，2 用法错误，
 3 没有找到仪器或没有仪器应答（或 --device 不是 hidraw 设备节点），4 权限不足，
 5 运行中连接中断（包括连续 10 个样本失败），6 仪器正被另一个程序使用，
 7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE），
 9 verify、report：结果文件中有一行未通过验证（被改动、删除、插入或调换的行），已指出该行。</source>
-        <translation>Reads the USB micro-ohmmeter (1a86:e429) from a shell and writes CSV.
-
-Commands:
-  list      one line per instrument node: answers (with its stored records),
-            does not answer, or cannot be opened and why
-  read      one live sample: the CSV header and one row
-  log       a live sample every --interval ms until --count samples or
-            --duration seconds, or until SIGINT/SIGTERM
-  download  the records stored in the instrument
-  serve     the instrument as a SCPI instrument on a TCP port (default
-            127.0.0.1:5025) until SIGINT/SIGTERM
-  report    the PDF report of a results file: report RESULTS.csv --output REPORT.pdf [--title TEXT]
-  capture   the stable reading of one part by the capture rule, judged: the
-            results header and one row
-  verify    checks results files: verify FILE..., the rows and the chain head
-            of every intact file
-
-Exit status: 0 success (capture: PASS or no limits), 1 other failure, 2 usage
+        <translation>Exit status: 0 success (capture: PASS or no limits), 1 other failure, 2 usage
 error, 3 no instrument found, none answers or --device is not a hidraw node,
 4 permission denied, 5 link lost during the run (ten failed samples in a row
 included), 6 the instrument is in use by another program, 7 capture judged
 FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
 (UNSTABLE), 9 verify, report: a row of the results file does not verify (a
 row edited, removed, inserted or reordered); the line is named.</translation>
+    </message>
+    <message>
+        <source>测试计划：</source>
+        <translation>Test plans:</translation>
+    </message>
+    <message>
+        <source>检查测试计划文件（JSON）：可用时退出 0，否则退出 2 并给出文件、测试点和原因</source>
+        <translation>checks a test plan file (JSON): exit 0 when it can be used,
+else 2 with the file, the point and the reason</translation>
+    </message>
+    <message>
+        <source>%1、%2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1 或 %2</source>
+        <translation>%1 or %2</translation>
+    </message>
+    <message>
+        <source>缺少命令（%1）</source>
+        <translation>no command given (%1)</translation>
     </message>
     <message>
         <source>log、download、capture：在 --output 文件已有的行之后继续写入，行号接着编。</source>
@@ -127,14 +164,6 @@ row edited, removed, inserted or reordered); the line is named.</translation>
     <message>
         <source>--timeout 必须是大于 0、不超过 %1 的秒数，而不是 “%2”</source>
         <translation>--timeout must be seconds above 0 and at most %1, not “%2”</translation>
-    </message>
-    <message>
-        <source>list、read、log、download、serve、report 或 capture</source>
-        <translation>list, read, log, download, serve, report or capture</translation>
-    </message>
-    <message>
-        <source>缺少命令（list、read、log、download、serve、report 或 capture）</source>
-        <translation>no command given (list, read, log, download, serve, report or capture)</translation>
     </message>
     <message>
         <source>log、download、capture：把 CSV 写入新文件 FILE，而不是标准输出；report：把 PDF 写入新文件 FILE。已有的文件不会被覆盖。</source>
@@ -287,17 +316,6 @@ row edited, removed, inserted or reordered); the line is named.</translation>
     <message>
         <source>选项 --%1 不适用于 %2 命令</source>
         <translation>option --%1 does not apply to the %2 command</translation>
-    </message>
-    <message>
-        <source>
-
-测试计划：
-  plan check FILE  检查测试计划文件（JSON）：可用时退出 0，否则退出 2 并给出文件、测试点和原因</source>
-        <translation>
-
-Test plans:
-  plan check FILE  checks a test plan file (JSON): exit 0 when it can be used,
-                   else 2 with the file, the point and the reason</translation>
     </message>
     <message>
         <source>用法：plan check FILE</source>

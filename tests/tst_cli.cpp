@@ -144,7 +144,11 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void helpAndVersion();
+    void commandHelp_data();
+    void commandHelp();
     void simulatedHandOver();
+    void optionsEachCommandTakes_data();
+    void optionsEachCommandTakes();
     void list_data();
     void list();
     void liveRowsMatchWindow_data();
@@ -253,8 +257,113 @@ void TestCli::helpAndVersion()
     QCOMPARE(version.out, QByteArray("micro-ohm-meter-cli " OHM_VERSION "\n"));
 }
 
+// "COMMAND --help" shows what the command does and the options it takes, no other.
+void TestCli::commandHelp_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("said"); // a part of its summary
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+
+    QTest::newRow("log") << QStringList{"log", "--help"} << QByteArray("--duration seconds, or until SIGINT/SIGTERM")
+                         << QStringList{"--count", "--duration", "--reconnect", "--interval", "--output", "--append",
+                                        "--publish", "--device", "--verbose", "--simulated"}
+                         << QStringList{"--port", "--dut", "--title"};
+    QTest::newRow("serve") << QStringList{"serve", "--help"} << QByteArray("as a SCPI instrument")
+                           << QStringList{"--port", "--listen", "--modbus-port", "--max-clients", "--interval", "--device"}
+                           << QStringList{"--output", "--count", "--publish"};
+    QTest::newRow("capture, help first") << QStringList{"--help", "capture"} << QByteArray("by the capture rule")
+                                         << QStringList{"--dut", "--low", "--high", "--samples", "--output", "--publish"}
+                                         << QStringList{"--count", "--port"};
+    QTest::newRow("list") << QStringList{"list", "--help"} << QByteArray("one line per instrument node")
+                          << QStringList{"--device"} << QStringList{"--output", "--interval"};
+    QTest::newRow("plan") << QStringList{"plan", "--help"} << QByteArray("plan check FILE")
+                          << QStringList{} << QStringList{"--device", "--verbose"};
+}
+
+void TestCli::commandHelp()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, said);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    const Run run = runCli(arguments, QByteArray(), RealCli);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(run.out.startsWith("Usage: ") && run.out.contains(said), run.out.constData());
+    const auto listed = [&](const QString &option) {
+        return out.contains(QRegularExpression(QStringLiteral("^  ") + QRegularExpression::escape(option) + "( |$)",
+                                               QRegularExpression::MultilineOption));
+    };
+    for (const QString &option : shown)
+        QVERIFY2(listed(option), qPrintable(option));
+    for (const QString &option : hidden)
+        QVERIFY2(!listed(option), qPrintable(option));
+    // The whole help is not there: no list of commands, no exit statuses.
+    QVERIFY2(!run.out.contains("Exit status") && !run.out.contains("Commands:"), run.out.constData());
+}
+
 // The real build runs the simulated one from its own folder, and says so when it is
 // not there (an installed package ships only the real one).
+// Each command takes its own options and the shared ones it uses, and refuses every
+// other: taken, the options get the run as far as looking for the instrument (none is
+// plugged in: exit 3); refused, the run ends before with a usage error naming the
+// option and the command.
+void TestCli::optionsEachCommandTakes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("refused"); // empty: every option is taken
+
+    const QString file = QStringLiteral("OUTPUT");
+    QTest::newRow("list") << QStringList{"list", "--verbose"} << QString();
+    QTest::newRow("read") << QStringList{"read", "--verbose"} << QString();
+    QTest::newRow("log with a count")
+            << QStringList{"log", "--interval", "200", "--count", "5", "--output", file, "--append", "--publish",
+                           "mqtt://127.0.0.1:1/ohm", "--publish-drain", "1", "--reconnect", "5", "--verbose"}
+            << QString();
+    QTest::newRow("log with a duration") << QStringList{"log", "--duration", "2", "--reconnect"} << QString();
+    QTest::newRow("download") << QStringList{"download", "--output", file, "--append"} << QString();
+    QTest::newRow("serve")
+            << QStringList{"serve", "--interval", "200", "--port", "0", "--listen", "127.0.0.1", "--modbus-port", "0",
+                           "--max-clients", "3"}
+            << QString();
+    QTest::newRow("capture")
+            << QStringList{"capture", "--interval", "200", "--output", file, "--dut", "A1", "--point", "J1",
+                           "--operator", "Li", "--low", "1m", "--high", "2m", "--samples", "5", "--spread", "0.5",
+                           "--timeout", "3", "--publish", "mqtt://127.0.0.1:1/ohm"}
+            << QString();
+    QTest::newRow("read refuses --interval") << QStringList{"read", "--interval", "200"} << "--interval";
+    QTest::newRow("download refuses --interval") << QStringList{"download", "--interval", "200"} << "--interval";
+    QTest::newRow("serve refuses --output") << QStringList{"serve", "--output", file} << "--output";
+    QTest::newRow("list refuses --publish")
+            << QStringList{"list", "--publish", "mqtt://127.0.0.1:1/ohm"} << "--publish";
+    QTest::newRow("log refuses --dut") << QStringList{"log", "--dut", "A1"} << "--dut";
+    QTest::newRow("log refuses --title") << QStringList{"log", "--title", "T"} << "--title";
+    QTest::newRow("capture refuses --count") << QStringList{"capture", "--count", "3"} << "--count";
+    QTest::newRow("serve refuses --reconnect") << QStringList{"serve", "--reconnect"} << "--reconnect";
+    QTest::newRow("download refuses --port") << QStringList{"download", "--port", "1"} << "--port";
+    QTest::newRow("plan refuses --verbose") << QStringList{"plan", "check", file, "--verbose"} << "--verbose";
+}
+
+void TestCli::optionsEachCommandTakes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refused);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    arguments.replaceInStrings(QStringLiteral("OUTPUT"), dir.filePath(QStringLiteral("out.csv")));
+    const Run run = runCli(arguments, QByteArray("no-device"));
+    QCOMPARE(run.out, QByteArray());
+    if (refused.isEmpty()) {
+        QVERIFY2(run.exitCode == 3 && run.err.contains("no micro-ohmmeter"), run.err.constData());
+        return;
+    }
+    QCOMPARE(run.exitCode, 2);
+    const QString expected = QStringLiteral("option %1 does not apply to the %2 command").arg(refused, arguments.first());
+    QVERIFY2(QString::fromUtf8(run.err).contains(expected), run.err.constData());
+}
+
 void TestCli::simulatedHandOver()
 {
     const Run run = runCli({"list", "--simulated"}, QByteArray(), RealCli);
