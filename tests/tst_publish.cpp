@@ -175,8 +175,7 @@ void TestPublish::urls_data()
     QTest::newRow("encoded user and topic") << "mqtt://qa%40site@h/a%20b" << false << "qa@site" << "h" << 1883
                                             << "a b" << "";
     QTest::newRow("password in URL") << "mqtt://u:secret@h/t" << false << "" << "" << 0 << ""
-                                     << "no password in the URL: set it in the environment variable "
-                                        "MICRO_OHM_METER_MQTT_PASSWORD";
+                                     << "no password in the URL";
     QTest::newRow("empty password") << "mqtt://u:@h/t" << false << "" << "" << 0 << "" << "no password in the URL";
     QTest::newRow("password as an encoded ':'") << "mqtt://bench4%3As3cret@h/t" << false << "" << "" << 0 << ""
                                                 << "the user name holds ':' (%3A): no password in the URL";
@@ -217,8 +216,13 @@ void TestPublish::urls()
     QFETCH(QString, error);
     PublishUrl url;
     QString why;
-    const bool ok = parsePublishUrl(text, url, why);
+    bool passwordInUrl = true;
+    const bool ok = parsePublishUrl(text, url, why, &passwordInUrl);
     QVERIFY2(!why.contains(QLatin1String("s3cret")), qPrintable(why)); // never echoed
+    // Where the password goes instead is the caller's to say (the logger's environment
+    // variable, the window's dialog): flagged, not named here.
+    QCOMPARE(passwordInUrl, error.contains(QLatin1String("no password in the URL")));
+    QVERIFY2(!why.contains(QLatin1String(PasswordVariable)), qPrintable(why));
     if (!error.isEmpty()) {
         QVERIFY2(!ok, qPrintable(url.toString()));
         QVERIFY2(why.contains(error), qPrintable(why));
