@@ -153,8 +153,10 @@ void PublishDialog::accept()
     QString problem;
     PublishUrl parsed;
     QString why;
-    if (!url().isEmpty() && !parsePublishUrl(url(), parsed, why))
-        problem = tr("地址无效：%1").arg(why);
+    bool passwordInUrl = false;
+    if (!url().isEmpty() && !parsePublishUrl(url(), parsed, why, &passwordInUrl))
+        problem = passwordInUrl ? tr("地址无效：%1。密码请填在“密码”一栏").arg(why)
+                                : tr("地址无效：%1").arg(why);
     else if (!caFile().isEmpty() && !url().isEmpty() && !parsed.tls)
         problem = tr("CA 证书只用于 mqtts:// 地址");
     else if (!caFile().isEmpty() && !QFileInfo(caFile()).isReadable())

@@ -1,8 +1,8 @@
 // Publishing to a local broker (Debian's mosquitto on a free loopback port, started
 // here), through MqttPublisher with a CSV file as the journal, as the logger does:
 //
-//   bench_publish [rows-for-throughput] [latency-seconds] [outage-seconds]
-//                 default 20000, 30, 60
+//   bench_publish [rows-for-throughput] [latency-seconds] [outage-seconds] [unreachable-seconds]
+//                 default 20000, 30, 60, 8
 //
 // 1. Throughput: rows written and handed over as fast as possible; rows per second
 //    until the broker has acknowledged (PUBACK, QoS 1) the last one.
@@ -15,6 +15,10 @@
 //    sampling keeps its grid: the latest any row was handed over is reported), then
 //    started again: the time until the backlog is acknowledged, and rows per second.
 //    Then the same for a 10-minute backlog at 100 ms (6000 rows) made at once.
+// 4. Unreachable broker: rows every 100 ms while the broker takes the connection and
+//    never answers (the publisher waits out its connect timeout, 5 s, and tries again),
+//    then while nothing listens (refused at once, retried): how late the sampling grid
+//    ran at most, and the longest hand-over.
 // Build in Release (RelWithDebInfo).
 
 #include "publish/mqttpublisher.h"
@@ -123,6 +127,7 @@ int main(int argc, char *argv[])
     const int throughputRows = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int latencySeconds = argc > 2 ? std::atoi(argv[2]) : 30;
     const int outageSeconds = argc > 3 ? std::atoi(argv[3]) : 60;
+    const int unreachableSeconds = argc > 4 ? std::atoi(argv[4]) : 8;
     QTemporaryDir dir;
     mqtttest::MosquittoBroker broker;
     if (!broker.start()) {
@@ -299,5 +304,32 @@ int main(int argc, char *argv[])
     };
     backlog(qPrintable(QStringLiteral("of a %1 s outage at 100 ms").arg(outageSeconds)), outageSeconds * 10, true);
     backlog("of 10 minutes at 100 ms (made at once)", 6000, false);
+
+    // --- 4. Unreachable broker ---
+    const auto unreachable = [&](const char *what, int port) {
+        Journal journal(dir.filePath(QStringLiteral("unreachable-%1.csv").arg(port)));
+        MqttPublisher publisher(settingsFor(port));
+        publisher.start();
+        const int rows = unreachableSeconds * 10;
+        Clock::duration lateness{};
+        Clock::time_point tick = Clock::now();
+        for (int n = 1; n <= rows; ++n) {
+            std::this_thread::sleep_until(tick);
+            lateness = std::max(lateness, Clock::now() - tick);
+            tick += std::chrono::milliseconds(100);
+            journal.row(publisher, n);
+        }
+        const MqttPublisher::Status status = publisher.status();
+        std::printf("unreachable broker (%s): %d rows at 100 ms, %lld delivered, %lld queued; sampling at most "
+                    "%.2f ms late; hand-over median %.4f ms, longest %.3f ms\n",
+                    what, rows, status.delivered, status.queued, ms(lateness), percentile(journal.appends, 0.5),
+                    ms(journal.longestAppend));
+        publisher.finish(0);
+    };
+    {
+        mqtttest::SilentBroker silent;
+        unreachable("accepts, never answers", silent.port);
+    }
+    unreachable("nothing listening", mqtttest::freeLoopbackPort());
     return 0;
 }

@@ -30,7 +30,10 @@ bool RowPublisher::configure(const PublishOptions &given, QString &error)
         return true;
     }
     QString why;
-    if (!parsePublishUrl(options.url, url, why)) {
+    bool passwordInUrl = false;
+    if (!parsePublishUrl(options.url, url, why, &passwordInUrl)) {
+        if (passwordInUrl) // the logger's password comes from the environment
+            why += QStringLiteral(": set it in the environment variable %1").arg(QLatin1String(PasswordVariable));
         error = QCoreApplication::translate("CommandLineTool", "--publish：%1").arg(why);
         return false;
     }

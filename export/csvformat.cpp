@@ -43,16 +43,6 @@ QByteArray storedCsvLine(int number, const QString &valueText, const protocol::S
     return joinLine({QByteArray::number(number), csvField(valueText), protocol::ohmsText(value).toLatin1()});
 }
 
-QByteArray csvField(const QString &text)
-{
-    QByteArray utf8 = text.toUtf8();
-    const bool needsQuotes = utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') || utf8.contains('\n');
-    if (!needsQuotes)
-        return utf8;
-    utf8.replace('"', QByteArrayLiteral("\"\""));
-    return '"' + utf8 + '"';
-}
-
 QString csvTimestamp(const QDateTime &time)
 {
     if (!time.isValid())

@@ -18,6 +18,7 @@
 // - Stored lines: number,reading,ohms, the same way.
 // Pure functions, no I/O. The lines are UTF-8 bytes ready to be written as they are.
 
+#include "base/csvfield.h"
 #include "device/shownvalue.h"
 
 #include <QByteArray>
@@ -34,10 +35,6 @@ QByteArray liveCsvLine(int number, const QDateTime &time, bool automatic, const 
                        const QString &valueText, const protocol::ShownValue &value);
 // One line of a stored-record file, '\n' included.
 QByteArray storedCsvLine(int number, const QString &valueText, const protocol::ShownValue &value);
-
-// One field as RFC 4180 wants it, UTF-8: as it is, or quoted when it holds ',', '"',
-// CR or LF.
-QByteArray csvField(const QString &text);
 
 // `time` in local time as 2026-12-16T10:15:02.123+08:00 (the offset in force at that
 // moment, "+00:00" for UTC), whatever the locale; empty for an invalid time.

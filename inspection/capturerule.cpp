@@ -93,15 +93,8 @@ std::optional<Capture> CaptureRule::add(const Reading &reading)
         while (int(window.size()) > config.samples)
             window.pop_front();
         lastFigures = figuresOfWindow();
-        if (int(window.size()) == config.samples && isStable(lastFigures)) {
-            current = State::Held;
-            Capture capture;
-            capture.stable = true;
-            capture.figures = lastFigures;
-            capture.contactMs = contactStart;
-            capture.timeMs = reading.timeMs;
-            return capture;
-        }
+        if (int(window.size()) == config.samples && isStable(lastFigures))
+            return take(true, reading.timeMs);
     }
     if (current != State::Settling)
         return std::nullopt;
@@ -109,12 +102,18 @@ std::optional<Capture> CaptureRule::add(const Reading &reading)
     const qint64 timeoutMs = qint64(std::llround(config.timeoutSeconds * 1000.0));
     if (reading.timeMs - contactStart < timeoutMs)
         return std::nullopt;
+    return take(false, reading.timeMs);
+}
+
+// Ends the contact's capture with the window as it stands at `timeMs`.
+Capture CaptureRule::take(bool stable, qint64 timeMs)
+{
     current = State::Held;
     Capture capture;
-    capture.stable = false;
+    capture.stable = stable;
     capture.figures = lastFigures;
     capture.contactMs = contactStart;
-    capture.timeMs = reading.timeMs;
+    capture.timeMs = timeMs;
     return capture;
 }
 
@@ -161,15 +160,7 @@ Verdict judge(const Capture &capture, const trend::Limits &limits)
     if (!limits.enabled)
         return Verdict::NotJudged;
     const double recorded = protocol::ohmsValue(protocol::parseShownValue(capturedText(capture)));
-    switch (limits.verdict(recorded)) {
-    case trend::Verdict::Pass:
-        return Verdict::Pass;
-    case trend::Verdict::FailLow:
-        return Verdict::FailLow;
-    case trend::Verdict::FailHigh:
-        break;
-    }
-    return Verdict::FailHigh;
+    return results::verdictOf(limits.verdict(recorded));
 }
 
 QString verdictText(Verdict verdict)

@@ -118,6 +118,7 @@ public:
 private:
     WindowFigures figuresOfWindow() const;
     bool isStable(const WindowFigures &figures) const;
+    Capture take(bool stable, qint64 timeMs);
 
     CaptureSettings config;
     std::deque<Reading> window;

@@ -57,9 +57,11 @@ QString PublishUrl::toString() const
     return text;
 }
 
-bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error)
+bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error, bool *passwordInUrl)
 {
     url = PublishUrl();
+    if (passwordInUrl)
+        *passwordInUrl = false;
     if (text.size() > MaxUrlLength) {
         error = QStringLiteral("the URL is longer than %1 characters").arg(MaxUrlLength);
         return false;
@@ -91,8 +93,9 @@ bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error)
         return false;
     }
     if (!parsed.password().isEmpty() || parsed.userInfo(QUrl::FullyEncoded).contains(QLatin1Char(':'))) {
-        error = QStringLiteral("no password in the URL: set it in the environment variable %1")
-                        .arg(QLatin1String(PasswordVariable));
+        error = QStringLiteral("no password in the URL");
+        if (passwordInUrl)
+            *passwordInUrl = true;
         return false;
     }
     if (parsed.hasQuery() || parsed.hasFragment()) {
@@ -103,9 +106,9 @@ bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error)
     if (url.user.contains(QLatin1Char(':'))) {
         // "user%3Asecret@": the broker would never see it as a password, but it would
         // show in every status line and in `ps` all the same.
-        error = QStringLiteral("the user name holds ':' (%3A): no password in the URL: set it in the environment "
-                               "variable %1")
-                        .arg(QLatin1String(PasswordVariable));
+        error = QStringLiteral("the user name holds ':' (%3A): no password in the URL");
+        if (passwordInUrl)
+            *passwordInUrl = true;
         return false;
     }
     if (url.user.toUtf8().size() > MaxUserBytes) {

@@ -3,7 +3,8 @@
 //
 // The topic is the prefix of the program's three topics: TOPIC/reading, TOPIC/result
 // and TOPIC/status. A password never comes from the URL (it would show in `ps` and in
-// shell histories): the caller takes it from the environment, see PasswordVariable.
+// shell histories): the logger takes it from the environment (PasswordVariable), the
+// window from its publish dialog and the desktop keyring.
 // QtCore only.
 
 #include <QString>
@@ -33,5 +34,7 @@ constexpr int MaxTopicBytes = 1024;
 // replaced by "***": what may be shown of a URL that was given with one.
 QString maskedUrl(const QString &text);
 
-// Parses `text`; false with a reason in `error` (English, names what is wrong).
-bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error);
+// Parses `text`; false with a reason in `error` (English, names what is wrong). A URL
+// refused because it holds a password also sets `passwordInUrl`: the reason says only
+// that, and the caller adds where its user gives the password instead.
+bool parsePublishUrl(const QString &text, PublishUrl &url, QString &error, bool *passwordInUrl = nullptr);

@@ -112,11 +112,8 @@ ModbusServer::~ModbusServer()
 bool ModbusServer::listen(const QHostAddress &address, quint16 port)
 {
     close();
-    listener = listenTcp(address, port, error, privileged);
-    if (listener < 0)
+    if (!listening.listen(address, port))
         return false;
-    host = address;
-    boundTo = boundPort(listener);
     stopping = false;
     loopThread = std::thread(&ModbusServer::loop, this);
     if (serial) {
@@ -226,7 +223,7 @@ void ModbusServer::loop()
         int timeout = -1;
         fds.clear();
         fds.push_back({wakeup->fd(), POLLIN, 0});
-        fds.push_back({listener, POLLIN, 0});
+        fds.push_back({listening.fd(), POLLIN, 0});
         for (const auto &client : clients) {
             fds.push_back({client->fd, POLLIN, 0});
             if (client->hasPartial) {
@@ -262,14 +259,13 @@ void ModbusServer::loop()
         ::close(client->fd);
     clients.clear();
     connected = 0;
-    ::close(listener);
-    listener = -1;
+    listening.close();
 }
 
 void ModbusServer::accept()
 {
     for (;;) {
-        const int fd = acceptClient(listener);
+        const int fd = acceptClient(listening.fd());
         if (fd < 0)
             return;
         if (clients.size() >= std::size_t(maxClients)) {

@@ -28,6 +28,7 @@
 // connections; the sampler has its own thread.
 
 #include "remote/meter.h"
+#include "remote/tcplisten.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -79,10 +80,10 @@ public:
 
     // Starts serving on its own threads. False with errorString() when it cannot.
     bool listen(const QHostAddress &address, quint16 port);
-    QString errorString() const { return error; }
-    bool needsPrivileges() const { return privileged; } // refused: the port is below 1024
-    QHostAddress address() const { return host; }
-    quint16 port() const { return boundTo; }
+    QString errorString() const { return listening.errorString(); }
+    bool needsPrivileges() const { return listening.needsPrivileges(); } // refused: the port is below 1024
+    QHostAddress address() const { return listening.address(); }
+    quint16 port() const { return listening.port(); }
     void close(); // within one exchange
     int clientCount() const { return connected.load(); }
 
@@ -105,11 +106,7 @@ private:
     std::unique_ptr<StoppableMeter> sampling;
     const int intervalMs;
     const int maxClients;
-    QString error;
-    bool privileged = false;
-    QHostAddress host;
-    quint16 boundTo = 0;
-    int listener = -1;
+    Listener listening;
     std::atomic<bool> stopping{false};
     std::atomic<int> connected{0};
     std::vector<std::unique_ptr<Client>> clients; // loop thread only

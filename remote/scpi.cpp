@@ -566,41 +566,39 @@ void Session::autoRange(const Command &, QList<QByteArray> &answers)
     answers.append(sample.hasRange && sample.automatic ? "1" : "0");
 }
 
+// The error of a request about the stored records that did not give them: the reply or
+// the block failed its checks, or the exchange itself failed.
+namespace {
+
+int storedRecordsError(StoredRecords::Outcome outcome)
+{
+    return outcome == StoredRecords::Outcome::Failed ? HardwareError : DataCorruptOrStale;
+}
+
+} // namespace
+
 void Session::points(const Command &, QList<QByteArray> &answers)
 {
     const RecordCount count = meter.recordCount();
-    switch (count.outcome) {
-    case StoredRecords::Outcome::Ok:
+    if (count.outcome == StoredRecords::Outcome::Ok) {
         answers.append(QByteArray::number(count.count));
         return;
-    case StoredRecords::Outcome::Invalid:
-        errors.push(DataCorruptOrStale);
-        break;
-    case StoredRecords::Outcome::Failed:
-        errors.push(HardwareError);
-        break;
     }
+    errors.push(storedRecordsError(count.outcome));
     answers.append("0");
 }
 
 void Session::data(const Command &, QList<QByteArray> &answers)
 {
     const StoredRecords stored = meter.storedRecords();
-    switch (stored.outcome) {
-    case StoredRecords::Outcome::Ok: {
+    if (stored.outcome == StoredRecords::Outcome::Ok) {
         QList<QByteArray> values;
         for (const Sample &record : stored.records)
             values.append(record.kind == Sample::Kind::Value ? nr3(record.ohms) : nr3(OverloadAnswer));
         answers.append(values.join(','));
         return;
     }
-    case StoredRecords::Outcome::Invalid:
-        errors.push(DataCorruptOrStale);
-        break;
-    case StoredRecords::Outcome::Failed:
-        errors.push(HardwareError);
-        break;
-    }
+    errors.push(storedRecordsError(stored.outcome));
     answers.append(nr3(InvalidAnswer));
 }
 

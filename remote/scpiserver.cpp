@@ -72,11 +72,8 @@ Server::~Server()
 bool Server::listen(const QHostAddress &address, quint16 port)
 {
     close();
-    listener = remote::listenTcp(address, port, error, privileged);
-    if (listener < 0)
+    if (!listening.listen(address, port))
         return false;
-    host = address;
-    boundTo = remote::boundPort(listener);
     stopping = false;
     {
         std::lock_guard<std::mutex> lock(shared->mutex);
@@ -115,7 +112,7 @@ void Server::loop()
         int timeout = -1;
         fds.clear();
         fds.push_back({shared->wakeup.fd(), POLLIN, 0});
-        fds.push_back({listener, POLLIN, 0});
+        fds.push_back({listening.fd(), POLLIN, 0});
         for (const auto &client : clients) {
             short events = 0;
             // Read while no line of it runs and none waits; the end of its sending is
@@ -181,14 +178,13 @@ void Server::loop()
     }
     while (!clients.empty())
         drop(clients.size() - 1);
-    ::close(listener);
-    listener = -1;
+    listening.close();
 }
 
 void Server::accept()
 {
     for (;;) {
-        const int fd = remote::acceptClient(listener);
+        const int fd = remote::acceptClient(listening.fd());
         if (fd < 0)
             return;
         if (clients.size() >= std::size_t(maxClients))

@@ -28,6 +28,7 @@
 // - close() ends everything within one exchange.
 
 #include "remote/meter.h"
+#include "remote/tcplisten.h"
 #include "remote/scpi.h"
 
 #include <QHostAddress>
@@ -59,11 +60,11 @@ public:
 
     // Starts serving on its own thread. False with errorString() when it cannot listen.
     bool listen(const QHostAddress &address, quint16 port);
-    QString errorString() const { return error; }
+    QString errorString() const { return listening.errorString(); }
     // The listen was refused because the port needs privileges (below 1024).
-    bool needsPrivileges() const { return privileged; }
-    QHostAddress address() const { return host; }
-    quint16 port() const { return boundTo; }
+    bool needsPrivileges() const { return listening.needsPrivileges(); }
+    QHostAddress address() const { return listening.address(); }
+    quint16 port() const { return listening.port(); }
     // Stops listening, closes every connection, stops every client's work and waits for
     // the exchanges in flight.
     void close();
@@ -92,11 +93,7 @@ private:
 
     remote::SerialMeter &meter;
     const int maxClients;
-    QString error;
-    bool privileged = false;
-    QHostAddress host;
-    quint16 boundTo = 0;
-    int listener = -1;
+    remote::Listener listening;
     std::thread loopThread;
     std::atomic<bool> stopping{false};
     std::atomic<int> connected{0};

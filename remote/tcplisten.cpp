@@ -67,6 +67,24 @@ quint16 boundPort(int fd)
     return ntohs(reinterpret_cast<sockaddr_in *>(&storage)->sin_port);
 }
 
+bool Listener::listen(const QHostAddress &address, quint16 port)
+{
+    close();
+    descriptor = listenTcp(address, port, error, privileged);
+    if (descriptor < 0)
+        return false;
+    host = address;
+    boundTo = boundPort(descriptor);
+    return true;
+}
+
+void Listener::close()
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = -1;
+}
+
 int acceptClient(int listener)
 {
     for (;;) {

@@ -1257,6 +1257,10 @@ else 2 with the file, the point and the reason</translation>
         <translation>Invalid URL: %1</translation>
     </message>
     <message>
+        <source>地址无效：%1。密码请填在“密码”一栏</source>
+        <translation>Invalid URL: %1. Enter the password in the “Password” field</translation>
+    </message>
+    <message>
         <source>CA 证书只用于 mqtts:// 地址</source>
         <translation>CA certificates are for mqtts:// addresses only</translation>
     </message>

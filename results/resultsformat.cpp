@@ -1,5 +1,6 @@
 #include "results/resultsformat.h"
 
+#include "base/csvfield.h"
 #include "device/shownvalue.h"
 #include "trend/trendstats.h"
 
@@ -38,16 +39,6 @@ constexpr int Format1ColumnCount = int(sizeof Format1Columns / sizeof Format1Col
 QByteArray hexSha256(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
-
-// RFC 4180: quoted when it holds a comma, a quote or a line end.
-QByteArray csvText(const QString &text)
-{
-    QByteArray utf8 = text.toUtf8();
-    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\r') && !utf8.contains('\n'))
-        return utf8;
-    utf8.replace('"', QByteArrayLiteral("\"\""));
-    return '"' + utf8 + '"';
 }
 
 } // namespace
@@ -150,12 +141,12 @@ QByteArray rowBody(const Row &row)
     const QString ohms = shown.valid ? protocol::ohmsText(shown) : plainNumberText(row.ohms);
     const auto number = [](double v) { return plainNumberText(v).toLatin1(); };
     const QByteArray fields[ColumnCount - 1] = {
-        QByteArray::number(row.number), csvText(row.time), kindWord(row.kind), csvText(row.dut),
-        csvText(row.plan), csvText(row.planSha256), csvText(row.point), csvText(row.operatorName),
-        csvText(row.reading), ohms.toLatin1(), verdictWord(row.verdict), number(row.lowOhms),
+        QByteArray::number(row.number), csvField(row.time), kindWord(row.kind), csvField(row.dut),
+        csvField(row.plan), csvField(row.planSha256), csvField(row.point), csvField(row.operatorName),
+        csvField(row.reading), ohms.toLatin1(), verdictWord(row.verdict), number(row.lowOhms),
         number(row.highOhms), row.kind == Kind::Point ? QByteArray::number(row.samples) : QByteArray(),
         number(row.stdOhms), number(row.slopeOhmsPerSecond), number(row.zeroOhms), number(row.temperatureC),
-        number(row.alphaPerC), number(row.referenceC), csvText(row.instrument), csvText(row.program)};
+        number(row.alphaPerC), number(row.referenceC), csvField(row.instrument), csvField(row.program)};
     QByteArray body;
     for (int i = 0; i < ColumnCount - 1; ++i) {
         if (i)
@@ -169,6 +160,19 @@ QByteArray rowLine(const Row &row, const QByteArray &previousChain)
 {
     const QByteArray body = rowBody(row);
     return body + ',' + chainOf(previousChain, body) + '\n';
+}
+
+Verdict verdictOf(trend::Verdict verdict)
+{
+    switch (verdict) {
+    case trend::Verdict::Pass:
+        return Verdict::Pass;
+    case trend::Verdict::FailLow:
+        return Verdict::FailLow;
+    case trend::Verdict::FailHigh:
+        break;
+    }
+    return Verdict::FailHigh;
 }
 
 double judgedOhms(const Row &row, int format)
@@ -197,15 +201,7 @@ Verdict pointVerdict(const Row &row, int format)
     const double infinity = std::numeric_limits<double>::infinity();
     const trend::Limits limits = trend::Limits::between(std::isnan(row.lowOhms) ? -infinity : row.lowOhms,
                                                         std::isnan(row.highOhms) ? infinity : row.highOhms);
-    switch (limits.verdict(judgedOhms(row, format))) {
-    case trend::Verdict::Pass:
-        return Verdict::Pass;
-    case trend::Verdict::FailLow:
-        return Verdict::FailLow;
-    case trend::Verdict::FailHigh:
-        break;
-    }
-    return Verdict::FailHigh;
+    return verdictOf(limits.verdict(judgedOhms(row, format)));
 }
 
 // --- Reading --------------------------------------------------------------------------------

@@ -37,6 +37,10 @@
 
 #include <functional>
 
+namespace trend {
+enum class Verdict; // trend/trendstats.h
+}
+
 namespace results {
 
 enum class Column {
@@ -118,6 +122,9 @@ QString plainNumberText(double value);
 QByteArray rowBody(const Row &row);
 // The whole line, '\n' included, chained to `previousChain`.
 QByteArray rowLine(const Row &row, const QByteArray &previousChain);
+
+// A judged value's verdict as a row carries it.
+Verdict verdictOf(trend::Verdict verdict);
 
 // The verdict a point row must carry: from its ohms, after its lead zero and temperature
 // correction when the row has them, and its limits (a value on a limit passes; OL fails

@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "publish/publishmessage.h"
 #include "sim/siminstrument.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -57,43 +59,32 @@ inline Csv parseCsv(const QByteArray &bytes)
         csv.complete = false;
         csv.error = QStringLiteral("the last line is not whole: ") + QString::fromUtf8(bytes.mid(bytes.lastIndexOf('\n') + 1));
     }
-    QStringList record;
-    QByteArray field;
+    // The grammar of one record, its '\n' aside: fields either plain (no quote, comma,
+    // carriage return or line feed) or quoted, with "" for a quote inside.
+    static const QRegularExpression record(QStringLiteral(
+            "^(?:[^\",\r\n]*|\"(?:[^\"]|\"\")*\")(?:,(?:[^\",\r\n]*|\"(?:[^\"]|\"\")*\"))*$"));
+    // Records end at a line feed outside quotes (every quote, doubled or not, flips it).
     bool quoted = false;
-    bool wasQuoted = false;
-    for (int i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (quoted) {
-            if (c == '"' && i + 1 < bytes.size() && bytes.at(i + 1) == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"' && field.isEmpty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-        } else if (c == ',' || c == '\n') {
-            record << QString::fromUtf8(field);
-            field.clear();
-            wasQuoted = false;
-            if (c == '\n') {
-                csv.rows << record;
-                record.clear();
-            }
-        } else if (c == '"' || c == '\r' || wasQuoted) {
-            if (csv.error.isEmpty())
-                csv.error = QStringLiteral("stray character in line %1").arg(csv.rows.size() + 1);
-            field += c;
-        } else {
-            field += c;
-        }
+    int start = 0;
+    for (int i = 0; i <= bytes.size(); ++i) {
+        const bool last = i == bytes.size();
+        if (!last && bytes.at(i) == '"')
+            quoted = !quoted;
+        if (last ? start >= bytes.size() : bytes.at(i) != '\n' || quoted)
+            continue;
+        const QByteArray text = bytes.mid(start, i - start);
+        start = i + 1;
+        // The fields as the program itself reads a record back.
+        QStringList fields;
+        const bool split = splitCsvRecord(text, fields);
+        const int line = csv.rows.size() + 1;
+        if (csv.error.isEmpty() && !record.match(QString::fromUtf8(text)).hasMatch())
+            csv.error = split ? QStringLiteral("stray character in line %1").arg(line)
+                              : QStringLiteral("a quoted field is not closed");
+        else if (csv.error.isEmpty() && !split)
+            csv.error = QStringLiteral("more than %1 fields in line %2").arg(MaxJournalColumns).arg(line);
+        csv.rows << fields;
     }
-    if (quoted && csv.error.isEmpty())
-        csv.error = QStringLiteral("a quoted field is not closed");
-    if (!field.isEmpty() || !record.isEmpty())
-        csv.rows << (record << QString::fromUtf8(field));
     return csv;
 }
 

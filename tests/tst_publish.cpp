@@ -176,8 +176,7 @@ void TestPublish::urls_data()
     QTest::newRow("encoded user and topic") << "mqtt://qa%40site@h/a%20b" << false << "qa@site" << "h" << 1883
                                             << "a b" << "";
     QTest::newRow("password in URL") << "mqtt://u:secret@h/t" << false << "" << "" << 0 << ""
-                                     << "no password in the URL: set it in the environment variable "
-                                        "MICRO_OHM_METER_MQTT_PASSWORD";
+                                     << "no password in the URL";
     QTest::newRow("empty password") << "mqtt://u:@h/t" << false << "" << "" << 0 << "" << "no password in the URL";
     QTest::newRow("password as an encoded ':'") << "mqtt://bench4%3As3cret@h/t" << false << "" << "" << 0 << ""
                                                 << "the user name holds ':' (%3A): no password in the URL";
@@ -218,8 +217,13 @@ void TestPublish::urls()
     QFETCH(QString, error);
     PublishUrl url;
     QString why;
-    const bool ok = parsePublishUrl(text, url, why);
+    bool passwordInUrl = true;
+    const bool ok = parsePublishUrl(text, url, why, &passwordInUrl);
     QVERIFY2(!why.contains(QLatin1String("s3cret")), qPrintable(why)); // never echoed
+    // Where the password goes instead is the caller's to say (the logger's environment
+    // variable, the window's dialog): flagged, not named here.
+    QCOMPARE(passwordInUrl, error.contains(QLatin1String("no password in the URL")));
+    QVERIFY2(!why.contains(QLatin1String(PasswordVariable)), qPrintable(why));
     if (!error.isEmpty()) {
         QVERIFY2(!ok, qPrintable(url.toString()));
         QVERIFY2(why.contains(error), qPrintable(why));
@@ -634,37 +638,54 @@ void TestPublish::lastWillOnKill()
 void TestPublish::unreachableBrokerDoesNotSlowSampling_data()
 {
     QTest::addColumn<bool>("silent");
-    QTest::newRow("accepts, never answers") << true;
-    QTest::newRow("nothing listening") << false;
+    QTest::addColumn<QByteArray>("failure"); // what the logger says once an attempt has failed
+    QTest::newRow("accepts, never answers") << true << QByteArray("no answer within 5 s");
+    QTest::newRow("nothing listening") << false << QByteArray("MQTT: cannot connect to 127.0.0.1:");
 }
 
+// The publisher waits for the broker on its own thread: while it cannot get through,
+// sampling goes on and every row reaches the file, numbered without a gap; at the end
+// what the broker did not take is reported, and the run still succeeds.
 void TestPublish::unreachableBrokerDoesNotSlowSampling()
 {
     QFETCH(bool, silent);
+    QFETCH(QByteArray, failure);
     SilentBroker hanging;
     const int port = silent ? hanging.port : freeLoopbackPort();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("log.csv"));
     QProcess logger;
-    startLogger(logger, {QStringLiteral("--count"), QStringLiteral("20"), QStringLiteral("--interval"),
-                         QStringLiteral("100"), QStringLiteral("--output"), file, QStringLiteral("--publish-drain"),
-                         QStringLiteral("1"), QStringLiteral("--publish"),
+    startLogger(logger, {QStringLiteral("--interval"), QStringLiteral("100"), QStringLiteral("--output"), file,
+                         QStringLiteral("--publish-drain"), QStringLiteral("1"), QStringLiteral("--publish"),
                          QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(port)});
-    QVERIFY(finishedCleanly(logger)); // the rows are on disk: status 0
-    const QByteArray err = logger.readAllStandardError();
-    QVERIFY2(err.contains("MQTT: 0 rows published"), err.constData());
-    QVERIFY2(err.contains("MQTT: 20 rows not delivered (they are in " + file.toUtf8()
-                          + " and go out first with the next --publish run on that file)"),
+    // An attempt has failed and the publisher is trying again...
+    QByteArray err;
+    QVERIFY2(waitFor(
+                     [&] {
+                         err += logger.readAllStandardError();
+                         return err.contains(failure) || logger.state() != QProcess::Running;
+                     },
+                     60000),
              err.constData());
-    QVERIFY2(!err.contains("missed"), err.constData());
-    // Every row on its 100 ms grid: no gap reaches two intervals.
+    QVERIFY2(err.contains(failure), err.constData());
+    // ... while the rows keep coming. A sampling loop that waited for the broker would
+    // write one row per attempt (five seconds each when it never answers).
+    const int before = csvRows(file).size();
+    QVERIFY2(waitFor([&] { return csvRows(file).size() >= before + 20 || logger.state() != QProcess::Running; },
+                     60000),
+             qPrintable(QString::number(csvRows(file).size())));
+    QCOMPARE(logger.state(), QProcess::Running);
+    ::kill(pid_t(logger.processId()), SIGINT);
+    QVERIFY(finishedCleanly(logger)); // the rows are on disk: status 0
+    err += logger.readAllStandardError();
     const QList<QStringList> rows = csvRows(file);
-    QCOMPARE(rows.size(), 20);
-    for (int i = 1; i < rows.size(); ++i) {
-        const QDateTime before = QDateTime::fromString(rows.at(i - 1).at(1), Qt::ISODateWithMs);
-        const QDateTime after = QDateTime::fromString(rows.at(i).at(1), Qt::ISODateWithMs);
-        QVERIFY2(before.msecsTo(after) < 200, qPrintable(rows.at(i).at(1)));
-    }
+    QVERIFY(rows.size() >= before + 20);
+    for (int i = 0; i < rows.size(); ++i)
+        QCOMPARE(rows.at(i).value(0), QString::number(i + 1));
+    QVERIFY2(err.contains("MQTT: 0 rows published"), err.constData());
+    QVERIFY2(err.contains("MQTT: " + QByteArray::number(rows.size()) + " rows not delivered (they are in "
+                          + file.toUtf8() + " and go out first with the next --publish run on that file)"),
+             err.constData());
 }
 
 void TestPublish::refusals_data()

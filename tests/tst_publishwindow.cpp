@@ -275,9 +275,12 @@ void TestPublishWindow::dialogRefusesWhatCannotWork_data()
     QTest::newRow("none: publishing off") << "" << "" << "" << "";
     QTest::newRow("plain") << "mqtt://broker/plant/bench" << "" << "" << "";
     QTest::newRow("tls with CA") << "mqtts://broker/b" << "/etc/hostname" << "" << "";
+    // The dialog has a password field (kept in the desktop keyring): that is where it goes.
     QTest::newRow("password in URL") << "mqtt://u:p@broker/b" << ""
-                                     << "地址无效：no password in the URL: set it in the environment variable "
-                                        "MICRO_OHM_METER_MQTT_PASSWORD" << "";
+                                     << "地址无效：no password in the URL。密码请填在“密码”一栏" << "";
+    QTest::newRow("password as an encoded ':'") << "mqtt://u%3Ap@broker/b" << ""
+                                                << "地址无效：the user name holds ':' (%3A): no password in the "
+                                                   "URL。密码请填在“密码”一栏" << "";
     QTest::newRow("wildcard") << "mqtt://broker/b/#" << "" << "地址无效：the topic may not hold the wildcards + or #" << "";
     QTest::newRow("CA without TLS") << "mqtt://broker/b" << "/etc/hostname" << "CA 证书只用于 mqtts:// 地址" << "";
     QTest::newRow("CA unreadable") << "mqtts://broker/b" << "/nonexistent/ca.pem" << "无法读取 /nonexistent/ca.pem" << "";

@@ -83,6 +83,8 @@ private:
     void addPoint(int index);
     void fitRanges();
     void showFigures(const trend::RunningStats &stats, bool whole, int minimumDigit, int maximumDigit);
+    void showVerdictFigures();
+    QWidget *makeFigurePanel();
     void userMovedView();
     QString figureName(const char *base) const;
     FigureRow addFigureRow(QGridLayout *grid, int row, const char *wholeName, const char *visibleName);

@@ -1,0 +1,160 @@
+#include "publish/journalfile.h"
+
+#include "publish/publishmessage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace journalfile {
+
+bool readRecords(const QString &path, qint64 offset, qint64 end, int wanted, QList<QByteArray> &records,
+                 qint64 &consumed, QString &error)
+{
+    records.clear();
+    consumed = 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read %1 back: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!file.seek(offset)) {
+        error = QStringLiteral("cannot read %1 back: %2").arg(path, file.errorString());
+        return false;
+    }
+    const qint64 limit = std::min<qint64>(end - offset, qint64(wanted) * MaxJournalRecordBytes);
+    const QByteArray data = file.read(limit);
+    if (data.size() < std::min<qint64>(limit, 1)) {
+        error = QStringLiteral("%1 is shorter than the rows written to it").arg(path);
+        return false;
+    }
+    bool quoted = false;
+    int start = 0;
+    for (int i = 0; i < data.size() && records.size() < wanted; ++i) {
+        const char c = data.at(i);
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '\n' && !quoted) {
+            records << data.mid(start, i + 1 - start);
+            start = i + 1;
+        }
+        if (i + 1 - start > MaxJournalRecordBytes) {
+            error = QStringLiteral("%1 holds a row longer than %2 bytes").arg(path).arg(MaxJournalRecordBytes);
+            return false;
+        }
+    }
+    if (records.isEmpty()) {
+        error = QStringLiteral("%1 does not hold the rows written to it").arg(path);
+        return false;
+    }
+    consumed = start;
+    return true;
+}
+
+bool countRecords(const QString &path, qint64 offset, qint64 &records, qint64 &firstEnd, qint64 &size)
+{
+    records = 0;
+    firstEnd = -1;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return false;
+    bool quoted = false;
+    qint64 at = offset;
+    qint64 lastEnd = offset;
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        for (const char c : chunk) {
+            ++at;
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == '\n' && !quoted) {
+                if (firstEnd < 0)
+                    firstEnd = at;
+                ++records;
+                lastEnd = at;
+            }
+        }
+    }
+    size = lastEnd; // a last line still being written is not a row yet
+    return true;
+}
+
+QByteArray lastRecord(const QString &path, qint64 end)
+{
+    QFile file(path);
+    const qint64 start = std::max<qint64>(0, end - MaxJournalRecordBytes);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(start))
+        return QByteArray();
+    const QByteArray data = file.read(end - start);
+    if (data.size() != end - start || !data.endsWith('\n'))
+        return QByteArray();
+    const int from = data.lastIndexOf('\n', data.size() - 2) + 1;
+    return data.mid(from);
+}
+
+QString markerPath(const QString &journal)
+{
+    return journal + QStringLiteral(".published");
+}
+
+bool readMarker(const QString &journal, qint64 &offset, QByteArray &line)
+{
+    QFile file(markerPath(journal));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.read(MaxJournalRecordBytes + 64);
+    const int newline = data.indexOf('\n');
+    if (newline < 0)
+        return false;
+    const QList<QByteArray> head = data.left(newline).split(' ');
+    bool ok = head.size() == 2;
+    offset = ok ? head.at(1).toLongLong(&ok) : -1;
+    line = data.mid(newline + 1);
+    return ok && offset > 0 && !line.isEmpty() && line.endsWith('\n');
+}
+
+bool writeMarker(const QString &journal, qint64 offset, const QByteArray &line)
+{
+    const QByteArray path = QFile::encodeName(markerPath(journal));
+    const QByteArray temporary = path + ".new";
+    QStringList fields;
+    splitCsvRecord(line, fields);
+    bool numbered = false;
+    const qint64 number = fields.value(0).toLongLong(&numbered);
+    const QByteArray data = QByteArray::number(numbered ? number : 0) + ' ' + QByteArray::number(offset) + '\n' + line;
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    qint64 written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, std::size_t(data.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    const bool ok = written == data.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temporary.constData(), path.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(markerPath(journal)).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+} // namespace journalfile
