@@ -24,6 +24,17 @@ StopRequest &stopRequest()
     return *request;
 }
 
+// Ends the program by `signalNumber`, as a program that does not handle it would end.
+void dieOf(int signalNumber)
+{
+    std::signal(signalNumber, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signalNumber);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(signalNumber);
+}
+
 void takeSignals()
 {
     const sigset_t set = stopSignals();
@@ -42,12 +53,7 @@ void takeSignals()
             }
         }
         // Not logging: die of the signal, as a program that does not handle it would.
-        std::signal(signalNumber, SIG_DFL);
-        sigset_t one;
-        sigemptyset(&one);
-        sigaddset(&one, signalNumber);
-        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-        raise(signalNumber);
+        dieOf(signalNumber);
     }
 }
 
@@ -104,12 +110,7 @@ void dieOfStopSignal()
     }
     if (signalNumber == 0)
         return;
-    std::signal(signalNumber, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, signalNumber);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    raise(signalNumber);
+    dieOf(signalNumber);
 }
 
 void waitForStop()
