@@ -5,7 +5,7 @@
 // other (open, bounce, settle, hold, lift: sim/probescenario.h), for the inspection
 // window. OHM_SIM_SCENARIO=probe-points: the same operator touching four points of each
 // part, for a test plan (the example plan) in the inspection window.
-// window. OHM_SIM_STEPS plays steps on the windows for the screenshot scripts
+// OHM_SIM_STEPS plays steps on the windows for the screenshot scripts
 // (sim/demosteps.h).
 
 #include "app/application.h"
