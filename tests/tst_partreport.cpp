@@ -9,6 +9,7 @@
 #include "report/reportwriter.h"
 #include "report/resultsfile.h"
 #include "results/resultsformat.h"
+#include "pdftext.h"
 
 #include <QtTest>
 
@@ -143,25 +144,8 @@ QVector<report::Result> readBack(const QTemporaryDir &dir, const QByteArray &byt
     return file.results;
 }
 
-QString poppler(const QString &tool, const QStringList &arguments)
-{
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        qFatal("%s (poppler-utils) is needed", qPrintable(tool));
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        qFatal("%s failed: %s", qPrintable(tool), process.readAllStandardError().constData());
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The PDF's text with every run of blanks as one space.
-QString pdfText(const QString &path)
-{
-    QString text = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
-    return text;
-}
+using pdftext::pdfText;
+using pdftext::poppler;
 
 } // namespace
 
