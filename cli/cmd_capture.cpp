@@ -351,9 +351,11 @@ Command captureCommand()
     command.prepare = [](const Invocation &invocation, Work &work) {
         CaptureOptions options;
         options.common = invocation.common;
-        if (const int status = readCaptureOptions(invocation.parser, options.request))
-            return status;
+        // The plan's options first: with --plan, --point, --low and --high are refused
+        // whatever they say.
         if (const int status = readPlanOptions(invocation.parser, options.plan, options.temperature))
+            return status;
+        if (const int status = readCaptureOptions(invocation.parser, options.request))
             return status;
         work = [options] { return capture(options.common, options.request, options.plan, options.temperature); };
         return int(Success);
