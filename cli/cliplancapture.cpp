@@ -4,33 +4,15 @@
 #include "export/csvformat.h"
 #include "plan/planrows.h"
 #include "results/resultsformat.h"
+#include "typed/typedvalue.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <utility>
 
 namespace cli {
-
-namespace {
-
-// A temperature as typed: a plain decimal number in °C with '.' as the point, an
-// optional sign and no exponent, whatever the locale ("23.5", "-10", "+40").
-std::optional<double> parseTemperature(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]{1,6}(\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!number.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok); // QString::toDouble reads the C locale
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 int partStatus(plans::PartVerdict verdict)
 {
@@ -69,12 +51,12 @@ std::optional<PlanCapture> PlanCapture::prepare(const QString &path, const QStri
             say(QCoreApplication::translate("CommandLineTool", "计划“%1”按温度修正：需要 --temperature C（被测件的温度，摄氏度）").arg(plan.name));
             return std::nullopt;
         }
-        const std::optional<double> value = parseTemperature(*temperature);
-        if (!value) {
+        const typed::Value value = typed::parseCelsius(*temperature);
+        if (!value.ok()) {
             say(QCoreApplication::translate("CommandLineTool", "--temperature 必须是摄氏温度，如 23.5、-10，而不是 “%1”").arg(*temperature));
             return std::nullopt;
         }
-        celsius = *value;
+        celsius = value.value;
     } else if (temperature) {
         // Never silently ignored: a temperature typed for a plan that does not correct
         // means the operator expects a correction that would not happen.

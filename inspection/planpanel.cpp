@@ -1,5 +1,6 @@
 #include "inspection/planpanel.h"
 
+#include "typed/typedvalue.h"
 #include "widgets/tablecell.h"
 
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -192,10 +192,8 @@ PlanPanel::Scan PlanPanel::scan(const QString &id)
         return result;
     double temperature = trend::NoValue;
     if (sequence->plan().temperature && !temperatureEdit->text().trimmed().isEmpty()) {
-        bool ok = false;
-        temperature = QLocale::c().toDouble(temperatureEdit->text().trimmed(), &ok);
-        if (!ok)
-            temperature = trend::NoValue;
+        const typed::Value typed = typed::parseCelsius(temperatureEdit->text());
+        temperature = typed.ok() ? typed.value : trend::NoValue;
     }
     const plans::PartSequence::Started started = sequence->start(id, temperature);
     switch (started.error) {

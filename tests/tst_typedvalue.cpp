@@ -31,6 +31,8 @@ private slots:
     void ohms();
     void percent_data();
     void percent();
+    void celsius_data();
+    void celsius();
     void limitPairs_data();
     void limitPairs();
     void recordText_data();
@@ -135,6 +137,36 @@ void TestTypedValue::percent()
     QFETCH(Refusal, refusal);
     QFETCH(double, value);
     const typed::Value read = typed::parsePercent(text);
+    QCOMPARE(read.refusal, refusal);
+    if (std::isnan(value))
+        QVERIFY(std::isnan(read.value));
+    else
+        QCOMPARE(read.value, value);
+}
+
+void TestTypedValue::celsius_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("decimal") << "23.5" << Refusal::None << 23.5;
+    QTest::newRow("signs and blanks") << " -10 " << Refusal::None << -10.0;
+    QTest::newRow("plus") << "+40" << Refusal::None << 40.0;
+    QTest::newRow("decimal comma") << "23,5" << Refusal::NotANumber << qQNaN();
+    // Qt's C locale would read this as a thousand.
+    QTest::newRow("group separator") << "1,000" << Refusal::NotANumber << qQNaN();
+    QTest::newRow("exponent") << "2e1" << Refusal::NotANumber << qQNaN();
+    QTest::newRow("unit") << "23.5C" << Refusal::NotANumber << qQNaN();
+    QTest::newRow("empty") << "  " << Refusal::Empty << qQNaN();
+}
+
+void TestTypedValue::celsius()
+{
+    QFETCH(QString, text);
+    QFETCH(Refusal, refusal);
+    QFETCH(double, value);
+    const typed::Value read = typed::parseCelsius(text);
     QCOMPARE(read.refusal, refusal);
     if (std::isnan(value))
         QVERIFY(std::isnan(read.value));

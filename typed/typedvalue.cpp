@@ -148,6 +148,25 @@ Value parsePercent(const QString &text)
     return parse(text, Kind::Percent, Prefixes::SI);
 }
 
+Value parseCelsius(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]{1,6}(\\.[0-9]*)?|\\.[0-9]+)$"));
+    const QString trimmed = text.trimmed();
+    Value read;
+    if (trimmed.isEmpty())
+        return read;
+    read.refusal = Refusal::NotANumber;
+    if (!number.match(trimmed).hasMatch())
+        return read;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    if (ok && std::isfinite(value)) {
+        read.refusal = Refusal::None;
+        read.value = value;
+    }
+    return read;
+}
+
 LimitPair parseLimits(const QString &low, const QString &high, Prefixes prefixes)
 {
     LimitPair pair;

@@ -51,6 +51,10 @@ struct Value {
 Value parseOhms(const QString &text, Prefixes prefixes = Prefixes::SI);
 // A percentage: the number and an optional '%', above 0 and below 100.
 Value parsePercent(const QString &text);
+// A temperature in °C: a plain decimal number with '.' as the point and an optional sign,
+// blanks around it allowed ("23.5", "-10", "+40"); no exponent, unit or group separator
+// ("1,000" is refused, not read as a thousand). NotANumber or Empty otherwise.
+Value parseCelsius(const QString &text);
 
 // A low and a high limit as typed.
 struct LimitPair {
