@@ -182,6 +182,7 @@ void TestPublishWindow::inspectionResultsArrive()
     Subscription subscriber;
     QVERIFY(subscriber.start(broker.port, QStringLiteral("bench-8")));
     QTemporaryDir dataHome; // the results folder
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     // Probes in the air until the part is scanned, then on a steady 12.345 mΩ.
     auto touching = std::make_shared<std::atomic<bool>>(false);
@@ -230,7 +231,7 @@ void TestPublishWindow::inspectionResultsArrive()
     QCOMPARE(message.json.value(QStringLiteral("ohms")).toDouble(), 0.012345);
     QCOMPARE(message.json.value(QStringLiteral("verdict")).toString(), QStringLiteral("PASS"));
     QCOMPARE(message.json.value(QStringLiteral("low_ohms")).toDouble(), 0.012);
-    qunsetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", savedDataHome);
 }
 
 void TestPublishWindow::markSaysWhy_data()
