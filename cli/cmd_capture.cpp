@@ -183,6 +183,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         }
         return finishOutput(out, output, out.readerGone() ? Success : Failure);
     }
+    request.say = say;
     const CaptureOutcome result = captureOne(request, takeSample);
     if (result.end == CaptureOutcome::End::LinkLost) {
         sayLost(-1);

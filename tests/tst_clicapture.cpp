@@ -27,6 +27,17 @@ const QByteArray Overload = "F82A3101"; // 11000 / 10: OL
 
 using testsupport::Run;
 
+// The readings of an operator who lifts the probes off the last part and touches the
+// next: one OL, then `codes` in turn for long enough (a capture is armed on a lift: a
+// contact already held when it starts does not count).
+QByteArray liftThen(const QList<QByteArray> &codes)
+{
+    QByteArray list = "readings=" + Overload;
+    for (int i = 0; i < 40; ++i)
+        list += "," + codes.at(i % codes.size());
+    return list;
+}
+
 Run runCapture(const QStringList &arguments, const QByteArray &scenario)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -69,7 +80,7 @@ void TestCliCapture::exitStatuses_data()
     QTest::addColumn<int>("samples");
 
     const QStringList fast{QStringLiteral("--interval"), QStringLiteral("100")};
-    const QByteArray steady = "readings=" + M12_345;
+    const QByteArray steady = liftThen({M12_345});
     // Probe: OL, bounce, settle; the first window within 0.1 % is 12.308 12.304 12.300
     // 12.301 12.302 mΩ, mean 12.303 mΩ.
     QTest::newRow("probe within the limits: PASS, 0")
@@ -89,8 +100,12 @@ void TestCliCapture::exitStatuses_data()
     // 10.000 and 10.050 mΩ in turn never lie within 0.1 %: UNSTABLE after 0.5 s of
     // contact, with the last five readings (whose mean depends on which came last).
     QTest::newRow("never stable: UNSTABLE, 8")
-            << QByteArray("readings=" + M10_000 + "," + M10_050)
+            << liftThen({M10_000, M10_050})
             << fast + QStringList{"--timeout", "0.5", "--low", "9m", "--high", "11m"} << 8 << "*" << "UNSTABLE" << 5;
+    // Started while the probes still touch (the last part): that contact does not count.
+    QTest::newRow("armed on a contact that never lifts: UNSTABLE without a reading, 8")
+            << QByteArray("readings=" + M12_345) << fast + QStringList{"--timeout", "0.5", "--dut", "P-1"} << 8 << ""
+            << "UNSTABLE" << 0;
     QTest::newRow("probes never touch: UNSTABLE without a reading, 8")
             << QByteArray("readings=" + Overload) << fast + QStringList{"--timeout", "0.3"} << 8 << "" << "UNSTABLE" << 0;
     QTest::newRow("no instrument: 3") << QByteArray("no-device") << fast << 3 << "" << "" << -1;
@@ -131,6 +146,9 @@ void TestCliCapture::exitStatuses()
     if (verdict == QLatin1String("NONE"))
         QVERIFY2(run.err.contains("\nmicro-ohm-meter-cli: not judged 12.345mΩ (N=3)\n"), run.err.constData());
     QCOMPARE(row[13].toInt(), samples);
+    // Armed on a contact: the operator is asked to lift, once.
+    const QByteArray lift = "P-1: the probes still touch: lift the probes, then touch the part\n";
+    QCOMPARE(run.err.count(lift), scenario == "readings=" + M12_345 ? 1 : 0);
     // The simulated build says so, and names the instrument by its serial number.
     QCOMPARE(row[20], QByteArray("simulated SN SIM-0001 (/dev/hidraw60)"));
     QVERIFY(row[21].startsWith("micro-ohm-meter "));
@@ -170,7 +188,7 @@ void TestCliCapture::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArrayList, named);
-    const Run run = runCapture(arguments, "readings=" + M12_345);
+    const Run run = runCapture(arguments, liftThen({M12_345}));
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
@@ -195,7 +213,7 @@ void TestCliCapture::instrumentColumn()
 {
     QFETCH(QByteArray, serial);
     QFETCH(QByteArray, named);
-    const Run run = runCapture({"--interval", "100", "--samples", "3"}, serial + ";readings=" + M12_345);
+    const Run run = runCapture({"--interval", "100", "--samples", "3"}, serial + ";" + liftThen({M12_345}));
     QVERIFY2(run.exitCode == 0, run.err.constData());
     const QList<QByteArray> lines = run.out.split('\n');
     QVERIFY(lines.size() >= 2);
@@ -209,7 +227,7 @@ void TestCliCapture::toFile()
     const QString path = dir.filePath(QStringLiteral("result.csv"));
     const Run run = runCapture({"--interval", "100", "--samples", "3", "--dut", "A 7", "--point", "J1", "--operator",
                                 "Wang", "--output", path},
-                               "readings=" + M12_345);
+                               liftThen({M12_345}));
     QVERIFY(!run.crashed);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.out, QByteArray());
@@ -228,7 +246,7 @@ void TestCliCapture::toFile()
     // The next part goes after it with --append, numbered on, its chain continuing the
     // first row's: the file verifies as a whole.
     const Run appended = runCapture({"--interval", "100", "--samples", "3", "--dut", "A 8", "--output", path, "--append"},
-                                    "readings=" + M12_345);
+                                    liftThen({M12_345}));
     QVERIFY2(appended.exitCode == 0, appended.err.constData());
     QVERIFY(file.seek(0));
     const QByteArray twoRows = file.readAll();
@@ -245,7 +263,7 @@ void TestCliCapture::toFile()
     QCOMPARE(read.chainHead, fields(both[2]).last());
 
     // Without --append an existing file is refused before any sample, and left as it is.
-    const Run refused = runCapture({"--interval", "100", "--samples", "3", "--output", path}, "readings=" + M12_345);
+    const Run refused = runCapture({"--interval", "100", "--samples", "3", "--output", path}, liftThen({M12_345}));
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(refused.err.contains("--append"), refused.err.constData());
     QVERIFY(file.seek(0));
@@ -281,7 +299,7 @@ void TestCliCapture::appendRefused()
     QFile file(path);
     if (existing.isEmpty()) {
         for (int run = 0; run < 2; ++run)
-            QCOMPARE(runCapture(arguments, "readings=" + M12_345).exitCode, 0);
+            QCOMPARE(runCapture(arguments, liftThen({M12_345})).exitCode, 0);
         QVERIFY(file.open(QIODevice::ReadOnly));
         existing = file.readAll();
         file.close();
@@ -295,7 +313,7 @@ void TestCliCapture::appendRefused()
     QCOMPARE(file.write(existing), qint64(existing.size()));
     file.close();
 
-    const Run run = runCapture(arguments, "readings=" + M12_345);
+    const Run run = runCapture(arguments, liftThen({M12_345}));
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(named), run.err.constData());

@@ -202,6 +202,8 @@ void TestPublishWindow::inspectionResultsArrive()
                               QStringLiteral("MQTT: connected"), 10000);
     testsupport::widget<QSpinBox>(window, "spinBox")->setValue(100);
     QTest::mouseClick(testsupport::widget<QPushButton>(window, "readbackBtn"), Qt::LeftButton);
+    // A reading first: the part is scanned with the probes known to be in the air.
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::tableModel(window, "tableView")->rowCount() > 0, 20000);
 
     auto *inspection = testsupport::widget<InspectionWindow>(window, "inspectionWindow");
     for (const auto &[name, limit] : {std::pair<const char *, const char *>{"inspLowEdit", "12.0m"},
