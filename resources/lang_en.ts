@@ -1897,6 +1897,18 @@ else 2 with the file, the point and the reason</translation>
         <source>无法把 %1 复制到 %2：%3</source>
         <translation>cannot copy %1 to %2: %3</translation>
     </message>
+    <message>
+        <source>“%1”：%2</source>
+        <translation>“%1”: %2</translation>
+    </message>
+    <message>
+        <source>键“%1”在同一个对象中出现了两次</source>
+        <translation>the key “%1” appears twice in one object</translation>
+    </message>
+    <message>
+        <source>不是普通文件（文件夹、管道或设备）</source>
+        <translation>not a regular file (a folder, pipe or device)</translation>
+    </message>
 </context>
 <context>
     <name>PlanPanel</name>
