@@ -2396,4 +2396,11 @@ else 2 with the file, the point and the reason</translation>
         <translation>About Micro Ohm Meter</translation>
     </message>
 </context>
+<context>
+    <name>ResultsFileLock</name>
+    <message>
+        <source>另一个程序正在写这个结果文件</source>
+        <translation>another program is writing this results file</translation>
+    </message>
+</context>
 </TS>

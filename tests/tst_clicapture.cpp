@@ -4,6 +4,7 @@
 // operator touching parts: open, bounce, settle, hold, lift).
 
 #include "results/resultsformat.h"
+#include "results/resultslock.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -67,6 +68,7 @@ private slots:
     void toFile();
     void appendRefused_data();
     void appendRefused();
+    void oneWriterAtATime();
 };
 
 void TestCliCapture::exitStatuses_data()
@@ -319,6 +321,56 @@ void TestCliCapture::appendRefused()
     QVERIFY2(run.err.contains(named), run.err.constData());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), existing);
+}
+
+// Two appends on one results file (two benches sharing it): the second waits for the
+// first's lock and continues its chain; one held beyond the wait is refused, unwritten.
+void TestCliCapture::oneWriterAtATime()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("results.csv"));
+    const QStringList arguments{"--interval", "100", "--samples", "3", "--output", path, "--append"};
+    QCOMPARE(runCapture(arguments, liftThen({M12_345})).exitCode, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray oneRow = file.readAll();
+    file.close();
+
+    // Held by another writer for longer than the logger waits: refused, exit status 6.
+    {
+        results::ResultsFileLock held;
+        QVERIFY2(held.acquire(path), qPrintable(held.errorString()));
+        const Run refused = runCapture(arguments, liftThen({M12_345}));
+        QVERIFY(!refused.crashed);
+        QCOMPARE(refused.exitCode, 6);
+        QVERIFY2(refused.err.contains("another program is writing this results file"), refused.err.constData());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), oneRow);
+        file.close();
+    }
+
+    // Two at the same moment, each with its own simulated instrument (own runtime folder
+    // for the node lock): both rows written, chained one after the other.
+    QTemporaryDir runtimeA, runtimeB;
+    QProcess first, second;
+    for (auto [process, runtime] : {std::pair<QProcess *, QTemporaryDir *>{&first, &runtimeA}, {&second, &runtimeB}}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OHM_SIM_SCENARIO"), QString::fromUtf8(liftThen({M12_345})));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime->path());
+        process->setProcessEnvironment(env);
+        process->start(SimulatedCli, QStringList{QStringLiteral("capture")} + arguments);
+        QVERIFY(process->waitForStarted());
+        process->closeWriteChannel();
+    }
+    const Run a = testsupport::finishedRun(first);
+    const Run b = testsupport::finishedRun(second);
+    QVERIFY2(a.exitCode == 0, a.err.constData());
+    QVERIFY2(b.exitCode == 0, b.err.constData());
+    results::File read;
+    results::Problem problem;
+    const auto asIs = [](const char *source) { return QString::fromUtf8(source); };
+    QVERIFY2(results::readFile(path, read, problem, asIs), qPrintable(problem.message));
+    QCOMPARE(read.rows.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestCliCapture)
