@@ -420,6 +420,7 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDa
     writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument}), time,
                  point.capture.figures.resolution - 1);
     verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point, point.reading);
+    tallyBox->count(point.verdict); // points and parts are counted apart
     panelHoldsPoint = true;
     if (point.verdict == inspection::Verdict::FailLow || point.verdict == inspection::Verdict::FailHigh)
         QApplication::beep();
@@ -525,6 +526,8 @@ void InspectionWindow::applySettings()
     if (planPanel && planPanel->plan())
         s = planPanel->plan()->capture.over(s);
     rule.setSettings(s);
+    if (tallyBox)
+        tallyBox->showParts(planPanel && planPanel->hasPlan());
     if (ruleLabel)
         retranslate();
 }

@@ -2210,16 +2210,20 @@ else 2 with the file, the point and the reason</translation>
         <translation>Results</translation>
     </message>
     <message>
-        <source>未判定</source>
-        <translation>Not judged</translation>
+        <source>测试点</source>
+        <translation>Points</translation>
     </message>
     <message>
-        <source>合格率</source>
-        <translation>Yield</translation>
+        <source>零件</source>
+        <translation>Parts</translation>
     </message>
     <message>
-        <source>PASS 占已判定结果（PASS、FAIL、UNSTABLE）的百分比</source>
-        <translation>PASS as a percentage of the judged results (PASS, FAIL, UNSTABLE)</translation>
+        <source>PASS 占已判定测试点（PASS、FAIL、UNSTABLE）的百分比</source>
+        <translation>PASS as a percentage of the judged points (PASS, FAIL, UNSTABLE)</translation>
+    </message>
+    <message>
+        <source>PASS 占已判定零件（PASS、FAIL；INCOMPLETE 未判定）的百分比</source>
+        <translation>PASS as a percentage of the judged parts (PASS, FAIL; an INCOMPLETE part is not judged)</translation>
     </message>
 </context>
 <context>
@@ -2401,6 +2405,37 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>另一个程序正在写这个结果文件</source>
         <translation>another program is writing this results file</translation>
+    </message>
+</context>
+<context>
+    <name>Tally</name>
+    <message>
+        <source>测试点合格率</source>
+        <translation>Point yield</translation>
+    </message>
+    <message>
+        <source>零件合格率</source>
+        <translation>Part yield</translation>
+    </message>
+    <message>
+        <source>未判定</source>
+        <translation>not judged</translation>
+    </message>
+    <message>
+        <source>测试点 %1</source>
+        <translation>points %1</translation>
+    </message>
+    <message>
+        <source>零件 %1</source>
+        <translation>parts %1</translation>
+    </message>
+    <message>
+        <source>%1：%2；%3 %4</source>
+        <translation>%1: %2; %3 %4</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
     </message>
 </context>
 </TS>

@@ -239,10 +239,16 @@ void TestPlanWindow::guidedSequence()
     QCOMPARE(w.resultsModel()->item(4, 4)->text(), QString());
     QCOMPARE(w.resultsModel()->item(4, 5)->text(), QStringLiteral("PASS"));
     QCOMPARE(w.resultsModel()->item(2, 5)->text(), QStringLiteral("PASS"));
-    // The tally counts parts: one passed of three.
-    const QStringList tally{label(w, "tallyResults"), label(w, "tallyPass"), label(w, "tallyFail"),
-                            label(w, "tallyYield")};
-    QCOMPARE(tally, (QStringList{"3", "1", "0", "33.3 %"}));
+    // Points and parts counted apart. Points: every capture, the redone J2 among them:
+    // 4 PASS, 2 FAIL (J2 FAIL-HI, J1 FAIL-LO) of 6, point yield 4 / 6. Parts: 1 PASS,
+    // 2 INCOMPLETE (never judged as a whole), part yield 1 / 1.
+    const QStringList points{label(w, "tallyResults"), label(w, "tallyPass"), label(w, "tallyFail"),
+                             label(w, "tallyUnstable"), label(w, "tallyNotJudged"), label(w, "tallyYield")};
+    QCOMPARE(points, (QStringList{"6", "4", "2", "0", "0", "66.7 %"}));
+    const QStringList parts{label(w, "tallyParts"), label(w, "tallyPartPass"), label(w, "tallyPartFail"),
+                            label(w, "tallyPartIncomplete"), label(w, "tallyPartYield")};
+    QCOMPARE(parts, (QStringList{"3", "1", "0", "2", "100.0 %"}));
+    QCOMPARE(label(w, "tallyPartsHeader"), QStringLiteral("Parts"));
 
     // The plan chosen is remembered for the next start.
     window.reset();
