@@ -241,8 +241,6 @@ void InspectionWindow::loadSettings()
         if (stored.contains(key16))
             edit->setText(stored.value(key16).toString().left(LongestText));
     }
-    planPanel->choose(stored.value(QStringLiteral("plan")).toString());
-    planPanel->setTemperatureText(stored.value(QStringLiteral("temperature")).toString().left(LongestText));
     bool ok = false;
     const int samples = stored.value(QStringLiteral("samples")).toInt(&ok);
     if (ok)
@@ -253,6 +251,9 @@ void InspectionWindow::loadSettings()
         if (ok && std::isfinite(value))
             spin->setValue(value);
     }
+    // The plan last: it takes the manual values above aside while it shows its own.
+    planPanel->choose(stored.value(QStringLiteral("plan")).toString());
+    planPanel->setTemperatureText(stored.value(QStringLiteral("temperature")).toString().left(LongestText));
 }
 
 void InspectionWindow::saveSettings()
@@ -260,11 +261,12 @@ void InspectionWindow::saveSettings()
     QSettings stored = inspectionSettings();
     stored.beginGroup(QStringLiteral("inspection"));
     stored.setValue(QStringLiteral("operator"), operatorEdit->text());
-    stored.setValue(QStringLiteral("low"), lowEdit->text());
-    stored.setValue(QStringLiteral("high"), highEdit->text());
-    stored.setValue(QStringLiteral("samples"), countSpin->value());
-    stored.setValue(QStringLiteral("spread_percent"), tolSpin->value());
-    stored.setValue(QStringLiteral("timeout_s"), timeoutSpin->value());
+    // The manual values, not the plan's shown in their place.
+    stored.setValue(QStringLiteral("low"), manual ? manual->low : lowEdit->text());
+    stored.setValue(QStringLiteral("high"), manual ? manual->high : highEdit->text());
+    stored.setValue(QStringLiteral("samples"), manual ? manual->samples : countSpin->value());
+    stored.setValue(QStringLiteral("spread_percent"), manual ? manual->spreadPercent : tolSpin->value());
+    stored.setValue(QStringLiteral("timeout_s"), manual ? manual->timeoutSeconds : timeoutSpin->value());
     stored.setValue(QStringLiteral("plan"), planPanel->chosenFile());
     stored.setValue(QStringLiteral("temperature"), planPanel->temperatureText());
 }
@@ -472,6 +474,16 @@ void InspectionWindow::applyLimits()
     // Both empty: no limits. A refused field, or a low limit above the high one, marks
     // the field (or both) and stops capturing until it is put right: a verdict is never
     // made against limits other than the ones shown.
+    if (planPanel && planPanel->hasPlan()) {
+        // The plan's limits hold; the fields show them and are not read.
+        markEdit(lowEdit, QString());
+        markEdit(highEdit, QString());
+        limitsReason.clear();
+        limits = trend::Limits();
+        if (statusLabel)
+            updateStatus();
+        return;
+    }
     const typed::LimitPair pair = typed::parseLimits(lowEdit->text(), highEdit->text());
     QString lowReason = typed::refusalText(pair.lowRefusal);
     QString highReason = typed::refusalText(pair.highRefusal);
@@ -498,6 +510,10 @@ QString InspectionWindow::checkRecordFields()
     const std::pair<QLineEdit *, QLabel *> fields[] = {{dutEdit, dutLabel}, {pointEdit, pointLabel},
                                                         {operatorEdit, operatorLabel}};
     for (const auto &[edit, label] : fields) {
+        if (edit == pointEdit && planPanel && planPanel->hasPlan()) {
+            markEdit(edit, QString()); // the plan's point name, checked with the plan
+            continue;
+        }
         const typed::TextCheck check = typed::checkRecordText(edit->text().trimmed());
         const QString reason = typed::textRefusalText(check.refusal);
         markEdit(edit, reason);
@@ -520,14 +536,15 @@ QString InspectionWindow::blockingReason() const
 void InspectionWindow::applySettings()
 {
     inspection::CaptureSettings s;
-    s.samples = countSpin->value();
-    s.spreadPercent = tolSpin->value();
-    s.timeoutSeconds = timeoutSpin->value();
+    s.samples = manual ? manual->samples : countSpin->value();
+    s.spreadPercent = manual ? manual->spreadPercent : tolSpin->value();
+    s.timeoutSeconds = manual ? manual->timeoutSeconds : timeoutSpin->value();
     if (planPanel && planPanel->plan())
         s = planPanel->plan()->capture.over(s);
     rule.setSettings(s);
     if (tallyBox)
         tallyBox->showParts(planPanel && planPanel->hasPlan());
+    showPlanFields();
     if (ruleLabel)
         retranslate();
 }
@@ -589,8 +606,62 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
         emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());
 }
 
+void InspectionWindow::showPlanFields()
+{
+    if (!planPanel || !pointEdit || !timeoutSpin)
+        return;
+    QLineEdit *const edits[] = {pointEdit, lowEdit, highEdit};
+    QWidget *const fields[] = {pointEdit, lowEdit, highEdit, countSpin, tolSpin, timeoutSpin};
+    const plans::TestPlan *plan = planPanel->plan();
+    if (!plan) {
+        for (QWidget *field : fields)
+            field->setEnabled(true);
+        if (!manual)
+            return;
+        const ManualFields back = *manual;
+        manual.reset();
+        {
+            const QSignalBlocker b1(pointEdit), b2(lowEdit), b3(highEdit), b4(countSpin), b5(tolSpin), b6(timeoutSpin);
+            pointEdit->setText(back.point);
+            lowEdit->setText(back.low);
+            highEdit->setText(back.high);
+            countSpin->setValue(back.samples);
+            tolSpin->setValue(back.spreadPercent);
+            timeoutSpin->setValue(back.timeoutSeconds);
+        }
+        // The manual values are validated again, as typed.
+        applyLimits();
+        checkRecordFields();
+        applySettings();
+        return;
+    }
+    const bool entering = !manual;
+    if (entering)
+        manual = ManualFields{pointEdit->text(), lowEdit->text(), highEdit->text(), countSpin->value(), tolSpin->value(),
+                              timeoutSpin->value()};
+    for (QWidget *field : fields)
+        field->setEnabled(false);
+    for (QLineEdit *edit : edits)
+        markEdit(edit, QString());
+    const plans::PlanPoint &point = plan->points.at(std::size_t(planPanel->currentPoint()));
+    const inspection::CaptureSettings &settings = rule.settings();
+    const QSignalBlocker b1(pointEdit), b2(lowEdit), b3(highEdit), b4(countSpin), b5(tolSpin), b6(timeoutSpin);
+    pointEdit->setText(point.name);
+    lowEdit->setText(limitText(point.limits.low));
+    highEdit->setText(limitText(point.limits.high));
+    countSpin->setValue(settings.samples);
+    tolSpin->setValue(settings.spreadPercent);
+    timeoutSpin->setValue(settings.timeoutSeconds);
+    if (entering) {
+        // A stale manual limit or point no longer stands in the way.
+        applyLimits();
+        checkRecordFields();
+    }
+}
+
 void InspectionWindow::updateStatus()
 {
+    showPlanFields(); // the point to touch may have changed
     QString text;
     const QString blocked = blockingReason();
     if (!blocked.isEmpty())

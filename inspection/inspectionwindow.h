@@ -21,6 +21,9 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <optional>
+#include <QWidget>
+
 class InspectionTable;
 class PlanPanel;
 class QAction;
@@ -112,6 +115,10 @@ private:
     void endPart(const plans::PartResult &ended, const QString &why, const QDateTime &time = QDateTime());
     // A row of the open part's plan: on disk, then listed and passed on.
     void writePlanRow(results::Row row, QDateTime time, int lastDigit = 0);
+    // Under a plan the manual point, limit and capture fields are disabled, not
+    // validated, and show the plan's values for the point to touch; the manual values
+    // come back (and are validated again) when the plan is put away.
+    void showPlanFields();
 
     QLabel *dutLabel = nullptr;
     QLineEdit *dutEdit = nullptr;
@@ -161,5 +168,11 @@ private:
     QString fileError;
     QString planNotice; // the part a new scan ended, said until the next capture
     plans::TestPlan partPlan; // the plan of the open (or the last) part
+    struct ManualFields {
+        QString point, low, high;
+        int samples = 0;
+        double spreadPercent = 0, timeoutSeconds = 0;
+    };
+    std::optional<ManualFields> manual; // held while a plan shows its values in their fields
     QDateTime lastRowTime;    // of the last row written: a part's row never goes before it
 };

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTranslator>
 #include <QtTest>
@@ -119,6 +120,7 @@ private slots:
     void init();
     void guidedSequence();
     void temperatureNeededAndNoPlan();
+    void manualFieldsUnderAPlan();
 
 private:
     QTranslator english;
@@ -254,6 +256,51 @@ void TestPlanWindow::guidedSequence()
     window.reset();
     InspectionWindow next(results->path());
     QCOMPARE(child<QComboBox>(next, "planCombo")->currentText(), QStringLiteral("Module"));
+}
+
+// Under a plan the manual point, limits and capture settings are the plan's, shown and
+// not typed: a stale manual low limit above the high one refuses nothing. They come back,
+// and are checked again, when the plan is put away.
+void TestPlanWindow::manualFieldsUnderAPlan()
+{
+    InspectionWindow w(results->path());
+    const auto edit = [&w](const char *name) { return child<QLineEdit>(w, name); };
+    const auto shown = [&] {
+        return QStringList{edit("pointEdit")->text(), edit("inspLowEdit")->text(), edit("inspHighEdit")->text(),
+                           QString::number(child<QSpinBox>(w, "stableCountSpin")->value()),
+                           edit("inspLowEdit")->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")};
+    };
+    for (const auto &[name, text] : {std::pair<const char *, const char *>{"pointEdit", "X1"}, {"inspLowEdit", "12.5m"},
+                                     {"inspHighEdit", "12.0m"}}) {
+        edit(name)->setText(QString::fromLatin1(text));
+        QTest::keyClick(edit(name), Qt::Key_Return);
+    }
+    child<QSpinBox>(w, "stableCountSpin")->setValue(7);
+    edit("operatorEdit")->setText(QStringLiteral("Ann"));
+    w.setSampling(true);
+    QVERIFY(label(w, "inspStatusLabel").startsWith(QStringLiteral("Not capturing: ")));
+
+    auto *combo = child<QComboBox>(w, "planCombo");
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Module")));
+    // J1 11.9m-12.4m, N = 3 from the plan.
+    QCOMPARE(shown(), (QStringList{"J1", "11.9mΩ", "12.4mΩ", "3", "disabled"}));
+    QDateTime clock = QDateTime::currentDateTime();
+    scan(w, QStringLiteral("EX-0001"));
+    QCOMPARE(w.currentPart(), QStringLiteral("EX-0001"));
+    touch(w, clock, QStringLiteral("12.000mΩ"));
+    QCOMPARE(states(w), QStringLiteral("J1 PASS, J2 waiting, J3 waiting"));
+    // J2: 12.1m ± 2 % is 11.858m to 12.342m.
+    QCOMPARE(shown(), (QStringList{"J2", "11.858mΩ", "12.342mΩ", "3", "disabled"}));
+    child<QPushButton>(w, "abortPartBtn")->click();
+
+    combo->setCurrentIndex(0); // no plan
+    QCOMPARE(shown(), (QStringList{"X1", "12.5m", "12.0m", "7", "enabled"}));
+    QVERIFY2(label(w, "inspStatusLabel").startsWith(QStringLiteral("Not capturing: ")),
+             qPrintable(label(w, "inspStatusLabel")));
+    // The manual values are what is remembered, not the plan's shown in their place.
+    QSettings stored(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter"));
+    QCOMPARE(stored.value(QStringLiteral("inspection/low")).toString(), QStringLiteral("12.5m"));
+    QCOMPARE(stored.value(QStringLiteral("inspection/samples")).toInt(), 7);
 }
 
 void TestPlanWindow::temperatureNeededAndNoPlan()
