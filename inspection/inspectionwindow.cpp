@@ -6,6 +6,7 @@
 #include "device/shownvalue.h"
 #include "inspection/inspectiontable.h"
 #include "inspection/planpanel.h"
+#include "inspection/scancatcher.h"
 #include "export/csvformat.h"
 #include "export/tableworkbook.h"
 #include "inspection/simulatedmark.h"
@@ -37,6 +38,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -84,7 +86,12 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     partGrid->addWidget(pointLabel, 1, 0);
     partGrid->addWidget(pointEdit, 1, 1);
     partGrid->addWidget(operatorLabel, 1, 2);
-    partGrid->addWidget(operatorEdit, 1, 3);
+    changeOperatorButton = new QPushButton(this);
+    changeOperatorButton->setObjectName(QStringLiteral("changeOperatorBtn"));
+    auto *operatorRow = new QHBoxLayout;
+    operatorRow->addWidget(operatorEdit, 1);
+    operatorRow->addWidget(changeOperatorButton);
+    partGrid->addLayout(operatorRow, 1, 3);
     partGrid->setColumnStretch(1, 1);
     partGrid->setColumnStretch(3, 1);
     layout->addLayout(partGrid);
@@ -173,6 +180,14 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
 
     // A scanner types the id and ends it with Return (QLineEdit takes Enter as well).
     connect(dutEdit, &QLineEdit::returnPressed, this, &InspectionWindow::armPart);
+    // A scan typed while another field has the focus goes to the id, that field untouched.
+    scanCatcher = new ScanCatcher(this, dutEdit, [this](const QString &scanned) {
+        dutEdit->setText(scanned);
+        dutEdit->setFocus();
+        armPart();
+    });
+    connect(changeOperatorButton, &QPushButton::clicked, this, &InspectionWindow::changeOperator);
+    lockOperator(false);
     // The limits in force are always the ones shown: read again on every change.
     for (QLineEdit *edit : {lowEdit, highEdit})
         connect(edit, &QLineEdit::textChanged, this, &InspectionWindow::applyLimits);
@@ -235,6 +250,10 @@ void InspectionWindow::loadSettings()
     // Texts as they were typed (a limit that was no value is marked again); numbers
     // within the ranges of their boxes, which clamp them.
     constexpr int LongestText = 200;
+    // The gap between a scanner's keys, at most 1 s; 0 turns scan catching off.
+    bool gapOk = false;
+    const int gap = stored.value(QStringLiteral("scanner_gap_ms"), ScanCatcher::DefaultGapMs).toInt(&gapOk);
+    scanCatcher->setGapMs(gapOk ? std::clamp(gap, 0, 1000) : ScanCatcher::DefaultGapMs);
     for (auto [edit, key] : {std::pair<QLineEdit *, const char *>{operatorEdit, "operator"}, {lowEdit, "low"},
                              {highEdit, "high"}}) {
         const QString key16 = QString::fromLatin1(key);
@@ -281,6 +300,8 @@ void InspectionWindow::retranslate()
     highEdit->setPlaceholderText(tr("上限，例如 12.4m"));
     pointLabel->setText(tr("测试点"));
     operatorLabel->setText(tr("操作员"));
+    changeOperatorButton->setText(tr("更换..."));
+    changeOperatorButton->setToolTip(tr("操作员在一个被测件开始后锁定；更换操作员需要确认"));
     limitsBox->setTitle(tr("限值"));
     lowLabel->setText(tr("下限"));
     highLabel->setText(tr("上限"));
@@ -405,11 +426,31 @@ void InspectionWindow::armPart()
     if (scan.started)
         partPlan = *planPanel->plan();
     part = id;
+    lockOperator(true); // the part starts under this operator
     panelHoldsPoint = false;
     // A new part: the readings so far were of the last one, and so was the verdict. A
     // contact still held (the probes on the last part) does not count: lift first.
     rule.arm();
     updateStatus();
+}
+
+void InspectionWindow::lockOperator(bool locked)
+{
+    operatorEdit->setReadOnly(locked);
+    changeOperatorButton->setVisible(locked);
+}
+
+void InspectionWindow::changeOperator()
+{
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("更换操作员"),
+            tr("更换操作员“%1”？之后的结果记在新操作员名下。").arg(operatorEdit->text().trimmed()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    lockOperator(false);
+    operatorEdit->setFocus();
+    operatorEdit->selectAll();
 }
 
 void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDateTime &time)

@@ -26,6 +26,7 @@
 
 class InspectionTable;
 class PlanPanel;
+class ScanCatcher;
 class QAction;
 class QDoubleSpinBox;
 class QGroupBox;
@@ -95,6 +96,8 @@ protected:
 private:
     void retranslate();
     void armPart();
+    void lockOperator(bool locked);
+    void changeOperator();
     void applyLimits();
     // Marks the id, point and operator fields that are not printable text; the reason of
     // the first one, empty when all are.
@@ -126,6 +129,10 @@ private:
     QLineEdit *pointEdit = nullptr;
     QLabel *operatorLabel = nullptr;
     QLineEdit *operatorEdit = nullptr;
+    // Locked once a part has started under the operator; unlocked by this button, after
+    // a confirmation.
+    QPushButton *changeOperatorButton = nullptr;
+    ScanCatcher *scanCatcher = nullptr;
 
     QGroupBox *limitsBox = nullptr;
     QLabel *lowLabel = nullptr;

@@ -2191,6 +2191,22 @@ else 2 with the file, the point and the reason</translation>
         <source>请抬起探针</source>
         <translation>Lift the probes</translation>
     </message>
+    <message>
+        <source>更换操作员</source>
+        <translation>Change operator</translation>
+    </message>
+    <message>
+        <source>更换操作员“%1”？之后的结果记在新操作员名下。</source>
+        <translation>Change the operator “%1”? The results after this are recorded under the new operator.</translation>
+    </message>
+    <message>
+        <source>更换...</source>
+        <translation>Change...</translation>
+    </message>
+    <message>
+        <source>操作员在一个被测件开始后锁定；更换操作员需要确认</source>
+        <translation>The operator is locked once a part has started; changing it asks for a confirmation</translation>
+    </message>
 </context>
 <context>
     <name>VerdictPanel</name>

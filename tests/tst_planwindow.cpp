@@ -137,6 +137,8 @@ void TestPlanWindow::initTestCase()
 void TestPlanWindow::init()
 {
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).remove(QStringLiteral("inspection"));
+    // Keys typed here come at once, not at a person's pace: no scan catching.
+    QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
     results = std::make_unique<QTemporaryDir>();
     QDir folder(plans::defaultPlansFolder());
     QVERIFY(folder.removeRecursively() || !folder.exists());
