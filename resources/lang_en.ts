@@ -1343,8 +1343,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>The report's title (default: Inspection report).</translation>
     </message>
     <message>
-        <source>用法：%1 report RESULTS.csv --output REPORT.pdf [--title TEXT]</source>
-        <translation>usage: %1 report RESULTS.csv --output REPORT.pdf [--title TEXT]</translation>
+        <source>用法：%1 report RESULTS.csv --output REPORT.pdf [--title TEXT] [--prepared-by TEXT] [--approved-by TEXT]</source>
+        <translation>usage: %1 report RESULTS.csv --output REPORT.pdf [--title TEXT] [--prepared-by TEXT] [--approved-by TEXT]</translation>
     </message>
     <message>
         <source>report 需要一个结果文件</source>
@@ -1765,6 +1765,66 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>* 运行中更改过限值：显示最近一次采集的限值，Cp 和 Cpk 不计算。</source>
         <translation>* Limits changed during the run: those of the latest capture shown; Cp and Cpk not computed.</translation>
+    </message>
+    <message>
+        <source>编制人的姓名和职务，印在其签字线旁（如 "Wang Fang, QA"）。</source>
+        <translation>Name and role of who prepared the report, printed beside their signature line (such as "Wang Fang, QA").</translation>
+    </message>
+    <message>
+        <source>批准人的姓名和职务，印在其签字线旁。</source>
+        <translation>Name and role of who approves the report, printed beside their signature line.</translation>
+    </message>
+    <message>
+        <source>--%1 无法印在报告上：%2</source>
+        <translation>--%1 cannot be printed on the report: %2</translation>
+    </message>
+    <message>
+        <source>%1 个：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>（FAIL-LO %1，FAIL-HI %2）</source>
+        <translation> (FAIL-LO %1, FAIL-HI %2)</translation>
+    </message>
+    <message>
+        <source>测试点合格率</source>
+        <translation>Point yield</translation>
+    </message>
+    <message>
+        <source>%1（PASS %2 / 已判定 %3：PASS、FAIL、UNSTABLE）</source>
+        <translation>%1 (PASS %2 / judged %3: PASS, FAIL, UNSTABLE)</translation>
+    </message>
+    <message>
+        <source>%1（PASS %2 / 已判定 %3：PASS、FAIL；INCOMPLETE 未判定）</source>
+        <translation>%1 (PASS %2 / judged %3: PASS, FAIL; INCOMPLETE is not judged)</translation>
+    </message>
+    <message>
+        <source>每个测试点</source>
+        <translation>Per point</translation>
+    </message>
+    <message>
+        <source>运行中改变</source>
+        <translation>changed during the run</translation>
+    </message>
+    <message>
+        <source>Pp、Ppk 取自每个测试点全部值的标准差 (n-1)；限值不同的测试点不合并统计。</source>
+        <translation>Pp and Ppk are from the standard deviation (n-1) of all of a point's values; points with different limits are never pooled.</translation>
+    </message>
+    <message>
+        <source>其余 %1 个测试点的数值见零件页。</source>
+        <translation>The figures of the other %1 points are on the parts pages.</translation>
+    </message>
+    <message>
+        <source>测试点</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>其余 %1 个测试点的直方图未画出。</source>
+        <translation>The histograms of the other %1 points are not drawn.</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
     </message>
 </context>
 <context>
