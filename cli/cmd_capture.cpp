@@ -78,10 +78,11 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     // all verify: an edited file, or one of the first format, is not appended to.
     QByteArray chain = results::firstChain();
     if (options.output.append && QFileInfo::exists(output)) {
-        results::File existing;
+        // Every row checked as `verify` checks it, none kept: only the head is needed.
+        results::Facts existing;
         results::Problem problem;
         const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
-        if (!results::readFile(output, existing, problem, translate)) {
+        if (!results::readFileRows(output, existing, problem, translate, nullptr, false)) {
             if (problem.line > 0)
                 say(CommandLineTool::tr("无法追加到 %1：第 %2 行未通过验证：%3")
                             .arg(output)

@@ -6,6 +6,7 @@
 // that never answers does not slow sampling, and refusals say why.
 
 #include "publish/mqttpublisher.h"
+#include "base/csvrecord.h"
 #include "publish/publishmessage.h"
 #include "publish/publishurl.h"
 #include "mqttbroker.h"
@@ -285,8 +286,8 @@ void TestPublish::messages()
     QFETCH(QByteArray, line);
     QStringList columns;
     QStringList fields;
-    QVERIFY(splitCsvRecord(header, columns));
-    QVERIFY(splitCsvRecord(line, fields));
+    QVERIFY(csv::splitCsvRecord(header, columns, MaxJournalColumns));
+    QVERIFY(csv::splitCsvRecord(line, fields, MaxJournalColumns));
     const QByteArray message = rowMessage(columns, fields, {{QStringLiteral("instrument"), QStringLiteral("/dev/hidraw3")},
                                                             {QStringLiteral("host"), QStringLiteral("bench-4")}});
     QTEST(message, "message");
@@ -586,7 +587,7 @@ void TestPublish::rowsReadBackFromFile()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     file.write(LiveHeader);
     QStringList columns;
-    splitCsvRecord(LiveHeader, columns);
+    csv::splitCsvRecord(LiveHeader, columns, MaxJournalColumns);
     for (int n = 1; n <= 50; ++n) {
         // A quoted range with a comma: read back whole from the file.
         const QByteArray line = QByteArray::number(n) + ",2026-12-16T08:00:00.000+00:00,auto,\"1,0Ω\",OL,\n";
