@@ -1,6 +1,30 @@
 #include "base/csvrecord.h"
 
 namespace csv {
+namespace {
+
+// The bytes that end a plain field or are refused in one.
+struct Specials {
+    bool of[256] = {};
+    constexpr Specials() : of()
+    {
+        of[static_cast<unsigned char>(',')] = true;
+        of[static_cast<unsigned char>('\n')] = true;
+        of[static_cast<unsigned char>('"')] = true;
+        of[static_cast<unsigned char>('\r')] = true;
+    }
+};
+constexpr Specials Special;
+
+bool isAscii(const char *data, qint64 size)
+{
+    unsigned char any = 0;
+    for (qint64 i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(data[i]);
+    return any < 0x80;
+}
+
+} // namespace
 
 RecordReader::RecordReader(const char *data, qint64 size, int line, bool moreFollows)
     : bytes(data), size(size), currentLine(line), more(moreFollows)
@@ -63,15 +87,22 @@ RecordReader::Step RecordReader::next()
                 }
                 break;
             }
-            recordFields.push_back({nullptr, int(unquoted.size() - offset)});
+            recordFields.push_back({nullptr, int(unquoted.size() - offset),
+                                    isAscii(unquoted.constData() + offset, unquoted.size() - offset)});
             unquotedAt.push_back(offset);
             if (pos < size && bytes[pos] != ',' && bytes[pos] != '\n'
                 && !(crlf && bytes[pos] == '\r' && (pos + 1 >= size || bytes[pos + 1] == '\n')))
                 return failed(Fault::TextAfterQuote, line);
         } else {
             const qint64 from = pos;
+            unsigned char any = 0;
             while (pos < size) {
                 const char c = bytes[pos];
+                any |= static_cast<unsigned char>(c);
+                if (!Special.of[static_cast<unsigned char>(c)]) {
+                    ++pos;
+                    continue;
+                }
                 if (c == ',' || c == '\n')
                     break;
                 if (c == '"')
@@ -83,7 +114,7 @@ RecordReader::Step RecordReader::next()
                 }
                 ++pos;
             }
-            recordFields.push_back({bytes + from, int(pos - from)});
+            recordFields.push_back({bytes + from, int(pos - from), (any & 0x80) == 0});
             unquotedAt.push_back(-1);
         }
         if (pos < size && bytes[pos] == '\r') {

@@ -25,6 +25,7 @@ namespace csv {
 struct Field {
     const char *data = nullptr;
     int size = 0;
+    bool ascii = true; // no byte above 0x7f
 
     bool isEmpty() const { return size == 0; }
     QByteArray bytes() const { return QByteArray(data, size); }

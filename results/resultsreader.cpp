@@ -10,7 +10,6 @@
 #include "device/shownvalue.h"
 #include "trend/trendstats.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -19,9 +18,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <nettle/sha2.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,24 +34,29 @@ using csv::Field;
 
 constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
 
-bool isAscii(const Field &field)
-{
-    for (int i = 0; i < field.size; ++i)
-        if (static_cast<unsigned char>(field.data[i]) >= 0x80)
-            return false;
-    return true;
-}
-
 // Bytes that are UTF-8 as Qt reads and writes it back (no stray, overlong or surrogate
 // sequence).
 bool isUtf8(const Field &field)
 {
-    return isAscii(field) || QString::fromUtf8(field.data, field.size).toUtf8() == QByteArray::fromRawData(field.data, field.size);
+    return field.ascii || QString::fromUtf8(field.data, field.size).toUtf8() == QByteArray::fromRawData(field.data, field.size);
 }
 
 QString textOf(const Field &field)
 {
-    return isAscii(field) ? QString::fromLatin1(field.data, field.size) : field.text();
+    return field.ascii ? QString::fromLatin1(field.data, field.size) : field.text();
+}
+
+// `text` made the field's text, in its own buffer when nothing else shares it.
+void setText(QString &text, const Field &field)
+{
+    if (!field.ascii) {
+        text = field.text();
+        return;
+    }
+    text.resize(field.size);
+    QChar *out = text.data();
+    for (int i = 0; i < field.size; ++i)
+        out[i] = QLatin1Char(field.data[i]);
 }
 
 // -?digits(.digits)?, the only form the writers write: read without Qt's locale.
@@ -275,16 +281,46 @@ bool partAgrees(Verdict part, const OpenPart &points)
     return part == Verdict::Incomplete;
 }
 
-QByteArray toHex(const QByteArray &digest)
+// SHA-256 by Nettle, which uses the processor's SHA instructions where it has them: the
+// chain is a hash per row, most of what reading a file costs.
+class Sha256
 {
-    static const char Digits[] = "0123456789abcdef";
-    QByteArray hex(digest.size() * 2, Qt::Uninitialized);
-    for (int i = 0; i < digest.size(); ++i) {
-        hex[2 * i] = Digits[static_cast<unsigned char>(digest[i]) >> 4];
-        hex[2 * i + 1] = Digits[static_cast<unsigned char>(digest[i]) & 15];
+public:
+    Sha256() { sha256_init(&context); }
+    void reset() { sha256_init(&context); }
+    void add(const char *data, qint64 size)
+    {
+        sha256_update(&context, std::size_t(size), reinterpret_cast<const std::uint8_t *>(data));
     }
-    return hex;
-}
+    void add(const QByteArray &bytes) { add(bytes.constData(), bytes.size()); }
+    // Lower-case hex, as sha256sum prints it; starts the hash again.
+    QByteArray hex()
+    {
+        std::uint8_t digest[SHA256_DIGEST_SIZE];
+        sha256_digest(&context, SHA256_DIGEST_SIZE, digest);
+        static const struct Pairs {
+            char of[256][2];
+            Pairs()
+            {
+                const char digits[] = "0123456789abcdef";
+                for (int i = 0; i < 256; ++i) {
+                    of[i][0] = digits[i >> 4];
+                    of[i][1] = digits[i & 15];
+                }
+            }
+        } hexPairs;
+        QByteArray text(2 * SHA256_DIGEST_SIZE, Qt::Uninitialized);
+        char *out = text.data();
+        for (int i = 0; i < SHA256_DIGEST_SIZE; ++i) {
+            out[2 * i] = hexPairs.of[digest[i]][0];
+            out[2 * i + 1] = hexPairs.of[digest[i]][1];
+        }
+        return text;
+    }
+
+private:
+    sha256_ctx context;
+};
 
 // The reading of one file: the header, then record after record.
 class Reader
@@ -313,6 +349,7 @@ public:
 private:
     QString row(const std::vector<Field> &fields, Row &r, qint64 &msecs);
     const QString &text(Column column);
+    QString readingProblem(const Row &r);
 
     const Translate &tx;
     const RowVisitor &visit;
@@ -322,7 +359,7 @@ private:
     bool headerSeen = false;
     qint64 rows = 0;
     QByteArray chain;
-    QCryptographicHash hash{QCryptographicHash::Sha256};
+    Sha256 hash;
     qint64 lastTime = std::numeric_limits<qint64>::min();
     QHash<QByteArray, OpenPart> openParts;
     // A fault of the CSV grammar anywhere is the file's problem; without one, a broken
@@ -332,6 +369,18 @@ private:
     bool rowFailed = false;
     Problem chainFault;
     Problem rowFault;
+
+    // The row being read: one for all, so that its texts' buffers serve again.
+    Row current;
+    // What a reading text says, for the texts seen lately (a file holds a few thousand
+    // different readings at most; the table starts again when it has more).
+    struct ShownReading {
+        bool valid = false;
+        bool overload = false;
+        double ohms = 0;
+        double halfStep = 0;
+    };
+    QHash<QString, ShownReading> readings;
 
     // The current record's field of each column (an empty one for a column the format
     // lacks), and each column's text as the row before had it.
@@ -409,12 +458,11 @@ void Reader::record(const csv::RecordReader &records)
     if (format == 2 && !chainBroken) {
         bool chained = fields.size() >= 2;
         if (chained) {
-            hash.reset();
-            hash.addData(chain);
-            hash.addData("\n", 1);
+            hash.add(chain);
+            hash.add("\n", 1);
             // The record's bytes up to the comma before its last field.
-            hash.addData(records.data() + records.start(), int(records.lastFieldStart() - 1 - records.start()));
-            const QByteArray expected = toHex(hash.result());
+            hash.add(records.data() + records.start(), records.lastFieldStart() - 1 - records.start());
+            const QByteArray expected = hash.hex();
             chained = fields.back().size == expected.size()
                       && std::memcmp(fields.back().data, expected.constData(), std::size_t(expected.size())) == 0;
             if (chained)
@@ -428,7 +476,7 @@ void Reader::record(const csv::RecordReader &records)
     if (chainBroken || rowFailed)
         return;
     ++rows;
-    Row r;
+    Row &r = current;
     qint64 time = 0;
     QString reason = row(fields, r, time);
     if (reason.isEmpty() && r.number != rows)
@@ -491,7 +539,7 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
                 return tx(QT_TRANSLATE_NOOP("Report", "编号“%1”不是正整数")).arg(textOf(f));
             break;
         case Reading::Time:
-            r.time = textOf(f);
+            setText(r.time, f);
             if (!timeField(f, r.time, msecs))
                 return tx(QT_TRANSLATE_NOOP("Report", "时间“%1”不是 ISO 8601 时间")).arg(r.time);
             break;
@@ -556,18 +604,40 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
         return tx(QT_TRANSLATE_NOOP("Report", "判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 NONE"))
                 .arg(writtenVerdict);
     if (!r.reading.isEmpty()) {
-        const protocol::ShownValue shown = protocol::parseShownValue(r.reading);
-        if (!shown.valid)
-            return tx(QT_TRANSLATE_NOOP("Report", "读数“%1”不是仪器的读数")).arg(r.reading);
-        // The same value at the reading's digits: within half its last digit.
-        const double halfStep = 0.5 * std::pow(10.0, lastDigitExponent(shown));
-        if (shown.overload ? !std::isnan(r.ohms)
-                           : std::isnan(r.ohms) || !(std::fabs(r.ohms - protocol::ohmsValue(shown)) <= halfStep * (1 + 1e-9)))
-            return tx(QT_TRANSLATE_NOOP("Report", "读数“%1”与电阻“%2”不符")).arg(r.reading, textOf(at[int(Column::Ohms)]));
+        const QString problem = readingProblem(r);
+        if (!problem.isEmpty())
+            return problem;
     } else if (!std::isnan(r.ohms)) {
         return tx(QT_TRANSLATE_NOOP("Report", "有电阻值但没有读数"));
     }
     return verdictProblem(r, format, writtenVerdict, tx);
+}
+
+// A row's reading against its ohms: a reading of the instrument, and the same value at
+// the reading's digits (within half its last digit); OL without ohms.
+QString Reader::readingProblem(const Row &r)
+{
+    auto known = readings.constFind(r.reading);
+    if (known == readings.constEnd()) {
+        if (readings.size() >= 4096)
+            readings.clear();
+        ShownReading reading;
+        const protocol::ShownValue shown = protocol::parseShownValue(r.reading);
+        reading.valid = shown.valid;
+        reading.overload = shown.overload;
+        if (shown.valid && !shown.overload) {
+            reading.ohms = protocol::ohmsValue(shown);
+            reading.halfStep = 0.5 * std::pow(10.0, lastDigitExponent(shown));
+        }
+        known = readings.insert(r.reading, reading);
+    }
+    const ShownReading &shown = *known;
+    if (!shown.valid)
+        return tx(QT_TRANSLATE_NOOP("Report", "读数“%1”不是仪器的读数")).arg(r.reading);
+    if (shown.overload ? !std::isnan(r.ohms)
+                       : std::isnan(r.ohms) || !(std::fabs(r.ohms - shown.ohms) <= shown.halfStep * (1 + 1e-9)))
+        return tx(QT_TRANSLATE_NOOP("Report", "读数“%1”与电阻“%2”不符")).arg(r.reading, textOf(at[int(Column::Ohms)]));
+    return QString();
 }
 
 // Reads the whole of `bytes` (moreFollows false) or as much as holds whole records.
@@ -616,7 +686,9 @@ bool readRows(const QByteArray &bytes, Facts &facts, Problem &problem, const Tra
     if (readRecords(reader, records, problem) != Pass::Done || !reader.result(problem))
         return false;
     reader.facts(facts);
-    facts.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    Sha256 fileHash;
+    fileHash.add(bytes);
+    facts.sha256 = fileHash.hex();
     return true;
 }
 
@@ -651,7 +723,7 @@ bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Tra
     // meanwhile. A row is checked once its record is whole: the bytes of a record a piece
     // ends in move to the front and wait for the next piece.
     constexpr int Piece = 1 << 20;
-    QCryptographicHash fileHash(QCryptographicHash::Sha256);
+    Sha256 fileHash;
     Reader reader(tx, visit);
     QByteArray buffer;
     qint64 total = 0;
@@ -680,7 +752,7 @@ bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Tra
             }
             total += got;
             if (hashFile && got > 0)
-                fileHash.addData(buffer.constData() + kept, int(got));
+                fileHash.add(buffer.constData() + kept, got);
         }
         if (failed) {
             buffer.clear();
@@ -716,7 +788,7 @@ bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Tra
     if (!reader.result(problem))
         return false;
     reader.facts(facts);
-    facts.sha256 = hashFile ? fileHash.result().toHex() : QByteArray();
+    facts.sha256 = hashFile ? fileHash.hex() : QByteArray();
     return true;
 }
 
