@@ -53,7 +53,10 @@ void setText(QString &text, const Field &field)
         text = field.text();
         return;
     }
-    text.resize(field.size);
+    if (text.isDetached())
+        text.resize(field.size);
+    else
+        text = QString(field.size, Qt::Uninitialized); // the row before is kept: a buffer of its own
     QChar *out = text.data();
     for (int i = 0; i < field.size; ++i)
         out[i] = QLatin1Char(field.data[i]);
