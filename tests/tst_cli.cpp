@@ -774,14 +774,8 @@ void TestCli::stopSignal()
     QVERIFY(process.waitForStarted());
     // Rows reach the file (or the pipe) while the log runs, not at its end.
     QByteArray seen;
-    QElapsedTimer waited;
-    waited.start();
-    while ((toFile ? readFile(path) : seen).count('\n') < 5 && waited.elapsed() < 10000) {
-        process.waitForReadyRead(100);
-        if (!toFile)
-            seen += process.readAllStandardOutput();
-    }
-    QVERIFY((toFile ? readFile(path) : seen).count('\n') >= 5);
+    QTRY_VERIFY_WITH_TIMEOUT((toFile ? readFile(path) : (seen += process.readAllStandardOutput())).count('\n') >= 5,
+                             10000);
     QCOMPARE(process.state(), QProcess::Running);
     ::kill(pid_t(process.processId()), signalNumber);
     Run run = testsupport::finishedRun(process);
