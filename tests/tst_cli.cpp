@@ -28,6 +28,8 @@
 
 namespace {
 
+using testsupport::fileBytes;
+
 const QString CliDir = QStringLiteral(OHM_CLI_DIR);
 const QString RealCli = CliDir + QStringLiteral("/micro-ohm-meter-cli");
 const QString SimulatedCli = CliDir + QStringLiteral("/micro-ohm-meter-cli-simulated");
@@ -54,12 +56,6 @@ Run runCli(const QStringList &arguments, const QByteArray &scenario = QByteArray
 
 using testsupport::Csv;
 using testsupport::parseCsv;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 sim::ReadingCode readingCode(const QByteArray &hex)
 {
@@ -711,7 +707,7 @@ void TestCli::download()
     QVERIFY2(run.err.contains(err), run.err.constData());
     QCOMPARE(run.out, QByteArray());
     if (exitCode != 0) {
-        QVERIFY(readFile(path).count('\n') <= 1); // never a row of a failed upload
+        QVERIFY(fileBytes(path).count('\n') <= 1); // never a row of a failed upload
         return;
     }
 
@@ -727,7 +723,7 @@ void TestCli::download()
     }
     const QStringList expected = windowStoredTexts();
 
-    const Csv csv = parseCsv(readFile(path));
+    const Csv csv = parseCsv(fileBytes(path));
     QVERIFY(csv.complete);
     QCOMPARE(csv.rows.value(0).join(QLatin1Char(',')).toUtf8(), StoredHeader);
     QCOMPARE(csv.rows.size() - 1, expected.size());
@@ -774,7 +770,7 @@ void TestCli::stopSignal()
     QVERIFY(process.waitForStarted());
     // Rows reach the file (or the pipe) while the log runs, not at its end.
     QByteArray seen;
-    QTRY_VERIFY_WITH_TIMEOUT((toFile ? readFile(path) : (seen += process.readAllStandardOutput())).count('\n') >= 5,
+    QTRY_VERIFY_WITH_TIMEOUT((toFile ? fileBytes(path) : (seen += process.readAllStandardOutput())).count('\n') >= 5,
                              10000);
     QCOMPARE(process.state(), QProcess::Running);
     ::kill(pid_t(process.processId()), signalNumber);
@@ -782,7 +778,7 @@ void TestCli::stopSignal()
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 0);
 
-    const QByteArray data = toFile ? readFile(path) : seen + run.out;
+    const QByteArray data = toFile ? fileBytes(path) : seen + run.out;
     const Csv csv = parseCsv(data);
     QVERIFY(csv.complete);
     QVERIFY(csv.rows.size() >= 5);
@@ -820,7 +816,7 @@ void TestCli::linkLostMidLog()
     const Run run = runCli({"log", "--interval", "100", "--output", path}, scenario);
     QCOMPARE(run.exitCode, 5);
     QVERIFY2(run.err.contains(err), run.err.constData());
-    const Csv csv = parseCsv(readFile(path));
+    const Csv csv = parseCsv(fileBytes(path));
     QVERIFY(csv.complete);
     QCOMPARE(csv.rows.size(), 1 + 5);
     for (int i = 1; i <= 5; ++i)
@@ -873,7 +869,7 @@ void TestCli::reconnect()
     QVERIFY2(ended.match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
     QVERIFY2(run.err.contains(QByteArray::number(rows) + " rows written"), run.err.constData());
 
-    const Csv csv = parseCsv(readFile(path));
+    const Csv csv = parseCsv(fileBytes(path));
     QVERIFY(csv.wellFormed());
     QCOMPARE(csv.rows.size(), 1 + rows);
     for (int i = 1; i <= rows; ++i) {
@@ -947,7 +943,7 @@ void TestCli::downloadAppendsWhatIsNew()
         texts[letter] = windowStoredTexts().value(0);
         QVERIFY(!texts[letter].isEmpty());
     }
-    const Csv csv = parseCsv(readFile(path));
+    const Csv csv = parseCsv(fileBytes(path));
     QVERIFY(csv.wellFormed());
     QCOMPARE(csv.rows.size(), 1 + file.size());
     for (int i = 0; i < file.size(); ++i)
@@ -1205,10 +1201,10 @@ void TestCli::existingOutput()
     QVERIFY2(run.err.contains(err), run.err.constData());
     if (exitCode != 0) {
         QVERIFY2(run.err.contains(path.toUtf8()), run.err.constData());
-        QCOMPARE(readFile(path), before); // untouched
+        QCOMPARE(fileBytes(path), before); // untouched
         return;
     }
-    const QByteArray after = readFile(path);
+    const QByteArray after = fileBytes(path);
     if (before != "-")
         QVERIFY(after.startsWith(before)); // the earlier rows stay as they were
     const Csv csv = parseCsv(after);
@@ -1254,7 +1250,7 @@ void TestCli::fileSizeLimit()
     QVERIFY2(!run.crashed, run.err.constData());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(path.toUtf8() + ": File too large"), run.err.constData());
-    const QByteArray data = readFile(path);
+    const QByteArray data = fileBytes(path);
     QVERIFY(data.size() <= limit);
     if (rows < 0) {
         QVERIFY(!QFile::exists(path)); // no file without its header
@@ -1354,7 +1350,7 @@ void TestCli::progressOnTerminal()
         const QByteArray line = "\r" + QByteArray::number(rows) + " rows \xC2\xB7 0:00:00 elapsed \xC2\xB7 last 12.35m\xCE\xA9\x1B[K";
         QVERIFY2(onTerminal.out.contains(line), onTerminal.out.constData());
     }
-    QCOMPARE(parseCsv(readFile(path)).rows.size(), 4);
+    QCOMPARE(parseCsv(fileBytes(path)).rows.size(), 4);
 
     const Run onPipe = runCli({"log", "--interval", "100", "--count", "3", "--output", path + QStringLiteral(".2")},
                               "readings=39302104");
