@@ -825,7 +825,8 @@ void TestCli::linkLostMidLog()
 
 // log --reconnect: the cable pulled after five samples and plugged in again (or not).
 // The rows go on in the same file with the numbering continued, the wait is said with
-// its start and end; a wait that ends without the instrument exits 5.
+// its start and end; a wait that ends without the instrument exits 5. The sample the
+// link was lost on is not one of --count's: 10 asked, 10 rows once the cable is back.
 void TestCli::reconnect_data()
 {
     QTest::addColumn<QByteArray>("scenario");
@@ -835,10 +836,10 @@ void TestCli::reconnect_data()
     QTest::addColumn<QByteArray>("ending"); // what stderr says at the wait's end
 
     QTest::newRow("back after 1.5 s, no limit") << QByteArray("unplug-after=5;replug-after=1500")
-                                                << QStringList{"--reconnect"} << 0 << 9
+                                                << QStringList{"--reconnect"} << 0 << 10
                                                 << QByteArray("the instrument is back (/dev/hidraw60) after ");
     QTest::newRow("back within the limit") << QByteArray("unplug-after=5;replug-after=1500")
-                                           << QStringList{"--reconnect", "30"} << 0 << 9
+                                           << QStringList{"--reconnect", "30"} << 0 << 10
                                            << QByteArray("the instrument is back (/dev/hidraw60) after ");
     QTest::newRow("not back within the limit") << QByteArray("unplug-after=5")
                                                << QStringList{"--reconnect=1.5"} << 5 << 5
