@@ -275,6 +275,11 @@ void TestCli::commandHelp_data()
                           << QStringList{"--device"} << QStringList{"--output", "--interval"};
     QTest::newRow("plan") << QStringList{"plan", "--help"} << QByteArray("plan check FILE")
                           << QStringList{} << QStringList{"--device", "--verbose"};
+    // The report program's commands are described by the logger too.
+    QTest::newRow("report") << QStringList{"report", "--help"} << QByteArray("report RESULTS.csv --output REPORT.pdf")
+                            << QStringList{"--output", "--title"} << QStringList{"--device", "--interval", "--count"};
+    QTest::newRow("verify") << QStringList{"verify", "--help"} << QByteArray("verify FILE...")
+                            << QStringList{} << QStringList{"--device", "--output", "--title"};
 }
 
 void TestCli::commandHelp()
