@@ -102,8 +102,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 %2 (N=%3)</translation>
     </message>
     <message>
-        <source>log、capture：两个样本之间的毫秒数，%1 到 %2（默认 %3）。</source>
-        <translation>log, capture: milliseconds between samples, %1 to %2 (default %3).</translation>
+        <source>log、capture：两个样本之间的毫秒数；serve：有客户端连接时两个样本之间的毫秒数。%1 到 %2（默认 %3）。</source>
+        <translation>log, capture: milliseconds between samples; serve: milliseconds between samples while a client is connected. %1 to %2 (default %3).</translation>
     </message>
     <message>
         <source>capture：被测件编号。</source>
