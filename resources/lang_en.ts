@@ -366,6 +366,10 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 %2: %3 of %4 points passed</translation>
     </message>
     <message>
+        <source>%1：%2/%3 个测试点合格，但零件的结论没有记录到结果文件中</source>
+        <translation>%1: %2 of %3 points passed, but the part’s verdict was not recorded in the results file</translation>
+    </message>
+    <message>
         <source>capture：按这个测试计划（JSON）测一个被测件：依次提示接触每个测试点（在标准错误上），写出每个测试点的结果行和被测件的结果行。测试点和限值取自计划，不能与 --point、--low、--high 一起使用；计划有 capture 设置时取代 --samples、--spread、--timeout。</source>
         <translation>capture: tests one part under this test plan (JSON): says on standard error which point to touch, one after the other, and writes a results row for each point and one for the part. The points and their limits come from the plan and cannot be given with --point, --low or --high; the plan's capture settings replace --samples, --spread and --timeout.</translation>
     </message>
