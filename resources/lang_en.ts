@@ -102,8 +102,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 %2 (N=%3)</translation>
     </message>
     <message>
-        <source>log、capture：两个样本之间的毫秒数，%1 到 %2（默认 %3）。</source>
-        <translation>log, capture: milliseconds between samples, %1 to %2 (default %3).</translation>
+        <source>log、capture：两个样本之间的毫秒数；serve：有客户端连接时两个样本之间的毫秒数。%1 到 %2（默认 %3）。</source>
+        <translation>log, capture: milliseconds between samples; serve: milliseconds between samples while a client is connected. %1 to %2 (default %3).</translation>
     </message>
     <message>
         <source>capture：被测件编号。</source>
@@ -364,6 +364,10 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>%1 %2：%3/%4 个测试点合格</source>
         <translation>%1 %2: %3 of %4 points passed</translation>
+    </message>
+    <message>
+        <source>%1：%2/%3 个测试点合格，但零件的结论没有记录到结果文件中</source>
+        <translation>%1: %2 of %3 points passed, but the part’s verdict was not recorded in the results file</translation>
     </message>
     <message>
         <source>capture：按这个测试计划（JSON）测一个被测件：依次提示接触每个测试点（在标准错误上），写出每个测试点的结果行和被测件的结果行。测试点和限值取自计划，不能与 --point、--low、--high 一起使用；计划有 capture 设置时取代 --samples、--spread、--timeout。</source>

@@ -282,4 +282,11 @@ inline QStringList columnTexts(QStandardItemModel *model, int column)
     return texts;
 }
 
+// The whole file; empty when it cannot be opened.
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace testsupport
