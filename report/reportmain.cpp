@@ -6,6 +6,7 @@
 
 #include "report/reportwriter.h"
 #include "results/resultsformat.h"
+#include "base/exitstatus.h"
 #include "base/programinfo.h"
 
 #include <QCommandLineParser>
@@ -17,8 +18,12 @@ namespace {
 
 const char ProgramName[] = "micro-ohm-meter-cli";
 
-// As the logger's: 9 is a results file refused by its checks (a row that does not verify).
-enum Status { Success = 0, Failure = 1, UsageError = 2, NotVerified = 9 };
+// The logger's exit statuses: 9 is a results file refused by its checks (a row that
+// does not verify).
+using program::Failure;
+using program::NotVerified;
+using program::Success;
+using program::UsageError;
 
 void say(const QString &message)
 {

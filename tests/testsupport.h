@@ -128,29 +128,15 @@ private:
     bool restored = false;
 };
 
-// Once per test program, after QTEST_MAIN's application object exists.
-// The window keeps a session log under $XDG_DATA_HOME: unless the test has chosen a
-// folder itself, it goes to a temporary folder of the test program, never the home.
+// Once per test program, after QTEST_MAIN's application object exists. The process
+// already has folders of its own for settings, plans, sessions, results and the node
+// locks (tests/testenvironment.cpp, linked into every test program, sets them before
+// main, whatever the environment said).
 inline void configureOnce()
 {
     static bool done = false;
     if (!done) {
         configureApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
-        if (!qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
-            static QTemporaryDir dataHome;
-            qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        }
-        // The same for the settings and plans under $XDG_CONFIG_HOME (the inspection
-        // window remembers its fields, the first start copies the example plan).
-        if (!qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
-            static QTemporaryDir configHome;
-            qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
-        }
-        // The instrument nodes are locked in the runtime folder: a folder of this test
-        // program alone, so that test programs running side by side (each with its own
-        // simulated instrument at the same node path) never meet.
-        static QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         done = true;
     }
 }
@@ -280,6 +266,13 @@ inline QStringList columnTexts(QStandardItemModel *model, int column)
     for (int r = 0; r < model->rowCount(); ++r)
         texts << model->index(r, column).data().toString();
     return texts;
+}
+
+// The whole file; empty when it cannot be opened.
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace testsupport

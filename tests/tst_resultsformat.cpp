@@ -5,6 +5,7 @@
 
 #include "inspection/resultslog.h"
 #include "results/resultsformat.h"
+#include "chainedresults.h"
 
 #include <QtTest>
 
@@ -14,6 +15,8 @@ using results::Column;
 using results::Verdict;
 
 namespace {
+
+using testsupport::chained;
 
 const QByteArray Header =
         "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,"
@@ -47,18 +50,6 @@ QByteArray part(int number, const QByteArray &dut, const QByteArray &verdict, co
 {
     return QByteArray::number(number) + ",2026-12-16T10:00:00.000+01:00,part," + dut + ',' + plan + ','
            + (plan.isEmpty() ? QByteArray() : PlanSha) + ",,op,,," + verdict + ",,,,,,,,,,sim,micro-ohm-meter 1.1.0";
-}
-
-// The file of these rows, each chained to the one before.
-QByteArray chained(const QList<QByteArray> &bodies)
-{
-    QByteArray file = Header + '\n';
-    QByteArray chain = results::firstChain();
-    for (const QByteArray &body : bodies) {
-        chain = results::chainOf(chain, body);
-        file += body + ',' + chain + '\n';
-    }
-    return file;
 }
 
 QString english(const char *source)
