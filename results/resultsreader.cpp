@@ -440,7 +440,8 @@ const QString &Reader::text(Column column)
 {
     Remembered &r = remembered[int(column)];
     const Field &f = at[int(column)];
-    if (!r.known || r.bytes.size() != std::size_t(f.size) || std::memcmp(r.bytes.data(), f.data, std::size_t(f.size)) != 0) {
+    if (!r.known || r.bytes.size() != std::size_t(f.size)
+        || (f.size > 0 && std::memcmp(r.bytes.data(), f.data, std::size_t(f.size)) != 0)) {
         r.bytes.assign(f.data, std::size_t(f.size));
         r.text = textOf(f);
         r.known = true;
