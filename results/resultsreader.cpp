@@ -123,7 +123,7 @@ bool verdictFromWord(const Field &word, int format, Verdict &verdict)
         const Verdict v = Verdicts[i];
         if (word.is(Words[i].constData())) {
             verdict = v;
-            return format == 2 || (v != Verdict::NotJudged && v != Verdict::Fail && v != Verdict::Incomplete);
+            return format >= 2 || (v != Verdict::NotJudged && v != Verdict::Fail && v != Verdict::Incomplete);
         }
     }
     if (format == 1 && (word.isEmpty() || word.is("—"))) {
@@ -345,7 +345,7 @@ public:
     void facts(Facts &facts) const
     {
         facts.format = format;
-        facts.chainHead = format == 2 ? chain : QByteArray();
+        facts.chainHead = format >= 2 ? chain : QByteArray();
         facts.rows = rows;
     }
 
@@ -459,7 +459,7 @@ void Reader::record(const csv::RecordReader &records)
     const int line = records.line();
     // The chain first: a row that is not the one written is refused as such, whatever
     // else is wrong with it.
-    if (format == 2 && !chainBroken) {
+    if (format >= 2 && !chainBroken) {
         bool chained = fields.size() >= 2;
         if (chained) {
             hash.add(chain);
