@@ -1010,7 +1010,7 @@ void TestPublish::waitingForInstrument()
                   QStringLiteral("--reconnect"), QStringLiteral("--output"), file, QStringLiteral("--publish"),
                   QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(broker.port)});
     QVERIFY(finishedCleanly(logger));
-    QTRY_COMPARE_WITH_TIMEOUT(subscriber.numbers(), oneTo(7), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.numbers(), oneTo(8), 10000);
     QStringList states;
     for (const Subscription::Message &message : subscriber.of(QStringLiteral("status"))) {
         const QString state = message.json.value(QStringLiteral("state")).toString();
