@@ -640,6 +640,22 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 records are in %2 already (its last download); %3 new records appended</translation>
     </message>
     <message>
+        <source>这是假定：仪器的前 %1 条记录读数相同、顺序相同，就是上次下载的那些记录；若仪器的存储在此期间清除过，请用 --all 追加全部 %2 条记录</source>
+        <translation>this assumes that the instrument’s first %1 records, with the same readings in the same order, are the ones of the last download; if its memory was cleared since, --all appends all %2 records</translation>
+    </message>
+    <message>
+        <source>--all：追加全部 %1 条记录，不与 %2 上次下载的记录比较</source>
+        <translation>--all: all %1 records appended, without comparing them with the last download in %2</translation>
+    </message>
+    <message>
+        <source>download --append：追加仪器中的全部记录，不与文件上次下载的记录比较（仪器的存储清除过，又存入了相同的读数时）。</source>
+        <translation>download --append: append all the instrument’s records without comparing them with the file’s last download (when its memory was cleared and filled again with the same readings).</translation>
+    </message>
+    <message>
+        <source>--all 需要 --append</source>
+        <translation>--all needs --append</translation>
+    </message>
+    <message>
         <source>仪器的存储中已没有 %1 上次下载的 %2 条记录；追加全部 %3 条记录</source>
         <translation>the instrument&apos;s memory no longer holds the %2 records of the last download in %1; all %3 records appended</translation>
     </message>
