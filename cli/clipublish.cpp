@@ -4,6 +4,7 @@
 #include "cli/clistop.h"
 
 #include "base/programinfo.h"
+#include "publish/journalfile.h"
 #include "publish/publishmessage.h"
 
 #include <QCoreApplication>
@@ -100,7 +101,14 @@ void RowPublisher::start(const QString &instrument, bool simulated, const QStrin
         header = fileHeader;
         splitCsvRecord(header, columns);
         QString error;
-        const qint64 earlier = publisher->resume(file, subtopic, columns, error);
+        qint64 takenAsDelivered = 0;
+        const qint64 earlier = publisher->resume(file, subtopic, columns, error, options.fromRow, &takenAsDelivered);
+        if (takenAsDelivered > 0)
+            say(QCoreApplication::translate("CommandLineTool",
+                                            "MQTT：%1 旁没有 %2：文件中已有的 %3 行视为已送达，不会发送；"
+                                            "要从第 N 行起发送，请用 --publish-from N")
+                        .arg(file, QFileInfo(journalfile::markerPath(file)).fileName())
+                        .arg(takenAsDelivered));
         if (earlier < 0)
             say(QCoreApplication::translate("CommandLineTool", "MQTT：%1；以前的运行未送达的行不会补发").arg(error));
         else if (earlier > 0)

@@ -500,6 +500,22 @@ else 2 with the file, the point and the reason</translation>
         <translation>--publish-drain needs --publish</translation>
     </message>
     <message>
+        <source>--publish-from 需要 --publish</source>
+        <translation>--publish-from needs --publish</translation>
+    </message>
+    <message>
+        <source>--publish-from 必须是 1 到 %1 之间的行号，而不是 “%2”</source>
+        <translation>--publish-from must be a row number from 1 to %1, not “%2”</translation>
+    </message>
+    <message>
+        <source>--publish：先发送 --output 文件中从第 N 行起的行，不论 FILE.published 记录到哪一行（例如它被删除之后）。</source>
+        <translation>--publish: send first the rows of the --output file from row N on, whatever FILE.published says (for example after it was deleted).</translation>
+    </message>
+    <message>
+        <source>MQTT：%1 旁没有 %2：文件中已有的 %3 行视为已送达，不会发送；要从第 N 行起发送，请用 --publish-from N</source>
+        <translation>MQTT: there is no %2 beside %1: its %3 rows already there are taken as delivered and not sent; --publish-from N sends them from row N on</translation>
+    </message>
+    <message>
         <source>--publish-drain 必须是 0 到 3600 之间的秒数，而不是 “%1”</source>
         <translation>--publish-drain must be a number of seconds from 0 to 3600, not “%1”</translation>
     </message>
