@@ -12,7 +12,8 @@ enum ExitStatus {
     PermissionDenied = 4, // a node refused to be opened
     LinkLost = 5,         // the instrument stopped answering during the run, or ten
                           // samples in a row failed
-    InUse = 6,            // another program of ours holds the node
+    InUse = 6,            // another program of ours holds the node, or (capture --append)
+                          // is writing the results file
     CaptureFailed = 7,    // capture: the part was judged FAIL-LO or FAIL-HI; under a
                           // plan: the part is FAIL
     NotCaptured = 8,      // capture: no stable reading before the timeout (UNSTABLE); under

@@ -1,5 +1,6 @@
 #include "cli/clipublish.h"
 
+#include "base/csvrecord.h"
 #include "cli/cliconsole.h"
 #include "cli/clistop.h"
 
@@ -99,7 +100,7 @@ void RowPublisher::start(const QString &instrument, bool simulated, const QStrin
     });
     if (!file.isEmpty()) {
         header = fileHeader;
-        splitCsvRecord(header, columns);
+        csv::splitCsvRecord(header, columns, MaxJournalColumns);
         QString error;
         qint64 takenAsDelivered = 0;
         const qint64 earlier = publisher->resume(file, subtopic, columns, error, options.fromRow, &takenAsDelivered);
@@ -137,7 +138,7 @@ void RowPublisher::row(const QString &file, const QByteArray &fileHeader, const 
         return;
     if (fileHeader != header) {
         header = fileHeader;
-        splitCsvRecord(header, columns);
+        csv::splitCsvRecord(header, columns, MaxJournalColumns);
     }
     publisher->append(file, subtopic, columns, line);
 }

@@ -1,5 +1,6 @@
 #include "publish/journalfile.h"
 
+#include "base/csvrecord.h"
 #include "publish/publishmessage.h"
 
 #include <QFile>
@@ -150,7 +151,7 @@ bool writeMarker(const QString &journal, qint64 offset, const QByteArray &line)
     const QByteArray path = QFile::encodeName(markerPath(journal));
     const QByteArray temporary = path + ".new";
     QStringList fields;
-    splitCsvRecord(line, fields);
+    csv::splitCsvRecord(line, fields, MaxJournalColumns);
     bool numbered = false;
     const qint64 number = fields.value(0).toLongLong(&numbered);
     const QByteArray data = QByteArray::number(numbered ? number : 0) + ' ' + QByteArray::number(offset) + '\n' + line;

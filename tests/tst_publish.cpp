@@ -7,6 +7,7 @@
 
 #include "publish/journalfile.h"
 #include "publish/mqttpublisher.h"
+#include "base/csvrecord.h"
 #include "publish/publishmessage.h"
 #include "publish/publishurl.h"
 #include "mqttbroker.h"
@@ -290,8 +291,8 @@ void TestPublish::messages()
     QFETCH(QByteArray, line);
     QStringList columns;
     QStringList fields;
-    QVERIFY(splitCsvRecord(header, columns));
-    QVERIFY(splitCsvRecord(line, fields));
+    QVERIFY(csv::splitCsvRecord(header, columns, MaxJournalColumns));
+    QVERIFY(csv::splitCsvRecord(line, fields, MaxJournalColumns));
     const QByteArray message = rowMessage(columns, fields, {{QStringLiteral("instrument"), QStringLiteral("/dev/hidraw3")},
                                                             {QStringLiteral("host"), QStringLiteral("bench-4")}});
     QTEST(message, "message");
@@ -598,7 +599,7 @@ void TestPublish::rowsReadBackFromFile()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     file.write(LiveHeader);
     QStringList columns;
-    splitCsvRecord(LiveHeader, columns);
+    csv::splitCsvRecord(LiveHeader, columns, MaxJournalColumns);
     for (int n = 1; n <= 50; ++n) {
         // A quoted range with a comma: read back whole from the file.
         const QByteArray line = QByteArray::number(n) + ",2026-12-16T08:00:00.000+00:00,auto,\"1,0Ω\",OL,\n";
@@ -1071,7 +1072,7 @@ void TestPublish::waitingForInstrument()
                   QStringLiteral("--reconnect"), QStringLiteral("--output"), file, QStringLiteral("--publish"),
                   QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(broker.port)});
     QVERIFY(finishedCleanly(logger));
-    QTRY_COMPARE_WITH_TIMEOUT(subscriber.numbers(), oneTo(7), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.numbers(), oneTo(8), 10000);
     QStringList states;
     for (const Subscription::Message &message : subscriber.of(QStringLiteral("status"))) {
         const QString state = message.json.value(QStringLiteral("state")).toString();
