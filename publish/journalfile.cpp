@@ -115,7 +115,7 @@ bool rowOffset(const QString &path, qint64 number, qint64 &offset)
             return false;
         for (const QByteArray &record : batch) {
             QStringList fields;
-            splitCsvRecord(record, fields);
+            csv::splitCsvRecord(record, fields, MaxJournalColumns);
             bool numbered = false;
             if (fields.value(0).toLongLong(&numbered) >= number && numbered)
                 return true;
