@@ -58,6 +58,9 @@ bool RowPublisher::configure(const PublishOptions &given, QString &error)
         return false;
     }
     password = QString::fromUtf8(secret);
+    if (!password.isEmpty() && url.passwordInClear())
+        say(QCoreApplication::translate("CommandLineTool", "MQTT：警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://")
+                    .arg(url.host));
     if (!password.isEmpty() && url.user.isEmpty())
         say(QCoreApplication::translate("CommandLineTool", "MQTT：设置了 %1，但地址中没有用户名，密码不会使用")
                     .arg(QLatin1String(PasswordVariable)));

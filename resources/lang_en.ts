@@ -500,6 +500,10 @@ else 2 with the file, the point and the reason</translation>
         <translation>--publish-drain needs --publish</translation>
     </message>
     <message>
+        <source>MQTT：警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://</source>
+        <translation>MQTT: warning: the password goes to %1 over the network in the clear (mqtt:// is not encrypted); use mqtts://</translation>
+    </message>
+    <message>
         <source>--publish-from 需要 --publish</source>
         <translation>--publish-from needs --publish</translation>
     </message>

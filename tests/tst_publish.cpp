@@ -136,6 +136,8 @@ private slots:
     void urls();
     void messages_data();
     void messages();
+    void passwordInClear_data();
+    void passwordInClear();
     void usageErrors_data();
     void usageErrors();
     void everyRowArrives();
@@ -299,6 +301,34 @@ void TestPublish::messages()
     QJsonParseError parseError;
     QJsonDocument::fromJson(message, &parseError);
     QCOMPARE(parseError.error, QJsonParseError::NoError);
+}
+
+// A password over plain mqtt:// leaves this machine unencrypted unless the broker is on
+// loopback; mqtts:// and a URL without a user send none in the clear.
+void TestPublish::passwordInClear_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("inClear");
+    QTest::newRow("user, LAN address") << "mqtt://line4@192.168.1.20/plant" << true;
+    QTest::newRow("user, host name") << "mqtt://line4@broker.plant.example/plant" << true;
+    QTest::newRow("user, 128.0.0.1") << "mqtt://line4@128.0.0.1/plant" << true;
+    QTest::newRow("user, 127 as a name") << "mqtt://line4@127.example/plant" << true;
+    QTest::newRow("user, 127.0.0.1") << "mqtt://line4@127.0.0.1/plant" << false;
+    QTest::newRow("user, 127.1.2.3") << "mqtt://line4@127.1.2.3/plant" << false;
+    QTest::newRow("user, localhost") << "mqtt://line4@LocalHost/plant" << false;
+    QTest::newRow("user, ::1") << "mqtt://line4@[::1]/plant" << false;
+    QTest::newRow("user, TLS") << "mqtts://line4@192.168.1.20/plant" << false;
+    QTest::newRow("no user") << "mqtt://192.168.1.20/plant" << false;
+}
+
+void TestPublish::passwordInClear()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, inClear);
+    PublishUrl parsed;
+    QString error;
+    QVERIFY2(parsePublishUrl(url, parsed, error), qPrintable(error));
+    QCOMPARE(parsed.passwordInClear(), inClear);
 }
 
 void TestPublish::usageErrors_data()
