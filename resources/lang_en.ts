@@ -500,6 +500,26 @@ else 2 with the file, the point and the reason</translation>
         <translation>--publish-drain needs --publish</translation>
     </message>
     <message>
+        <source>MQTT：警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://</source>
+        <translation>MQTT: warning: the password goes to %1 over the network in the clear (mqtt:// is not encrypted); use mqtts://</translation>
+    </message>
+    <message>
+        <source>--publish-from 需要 --publish</source>
+        <translation>--publish-from needs --publish</translation>
+    </message>
+    <message>
+        <source>--publish-from 必须是 1 到 %1 之间的行号，而不是 “%2”</source>
+        <translation>--publish-from must be a row number from 1 to %1, not “%2”</translation>
+    </message>
+    <message>
+        <source>--publish：先发送 --output 文件中从第 N 行起的行，不论 FILE.published 记录到哪一行（例如它被删除之后）。</source>
+        <translation>--publish: send first the rows of the --output file from row N on, whatever FILE.published says (for example after it was deleted).</translation>
+    </message>
+    <message>
+        <source>MQTT：%1 旁没有 %2：文件中已有的 %3 行视为已送达，不会发送；要从第 N 行起发送，请用 --publish-from N</source>
+        <translation>MQTT: there is no %2 beside %1: its %3 rows already there are taken as delivered and not sent; --publish-from N sends them from row N on</translation>
+    </message>
+    <message>
         <source>--publish-drain 必须是 0 到 3600 之间的秒数，而不是 “%1”</source>
         <translation>--publish-drain must be a number of seconds from 0 to 3600, not “%1”</translation>
     </message>
@@ -638,6 +658,22 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>%1 条记录已在 %2 中（上次下载的）；追加 %3 条新记录</source>
         <translation>%1 records are in %2 already (its last download); %3 new records appended</translation>
+    </message>
+    <message>
+        <source>这是假定：仪器的前 %1 条记录读数相同、顺序相同，就是上次下载的那些记录；若仪器的存储在此期间清除过，请用 --all 追加全部 %2 条记录</source>
+        <translation>this assumes that the instrument’s first %1 records, with the same readings in the same order, are the ones of the last download; if its memory was cleared since, --all appends all %2 records</translation>
+    </message>
+    <message>
+        <source>--all：追加全部 %1 条记录，不与 %2 上次下载的记录比较</source>
+        <translation>--all: all %1 records appended, without comparing them with the last download in %2</translation>
+    </message>
+    <message>
+        <source>download --append：追加仪器中的全部记录，不与文件上次下载的记录比较（仪器的存储清除过，又存入了相同的读数时）。</source>
+        <translation>download --append: append all the instrument’s records without comparing them with the file’s last download (when its memory was cleared and filled again with the same readings).</translation>
+    </message>
+    <message>
+        <source>--all 需要 --append</source>
+        <translation>--all needs --append</translation>
     </message>
     <message>
         <source>仪器的存储中已没有 %1 上次下载的 %2 条记录；追加全部 %3 条记录</source>
