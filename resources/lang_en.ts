@@ -647,6 +647,26 @@ else 2 with the file, the point and the reason</translation>
         <source>无法追加到 %1：这是格式 1 的结果文件（行未链接），请把新结果写入新文件</source>
         <translation>cannot append to %1: it is a format-1 results file (rows not chained); write new results to a new file</translation>
     </message>
+    <message>
+        <source>SCPI 客户端只能更改它自己连接的设置（限值、采样数、触发源）</source>
+        <translation>a SCPI client can change only its own connection&apos;s settings (limits, sample count, trigger source)</translation>
+    </message>
+    <message>
+        <source>警告：任何 Modbus 客户端都能更改限值、开关限值测试并写入确认计数；--modbus-read-only 拒绝一切写入</source>
+        <translation>warning: any Modbus client can change the limits, switch the limit test and write the acknowledged counter; --modbus-read-only refuses every write</translation>
+    </message>
+    <message>
+        <source>%1：进程已用完可打开的文件数，暂时无法接受新连接；每 %2 毫秒再试一次</source>
+        <translation>%1: the process has run out of file descriptors and cannot take new connections for now; trying again every %2 ms</translation>
+    </message>
+    <message>
+        <source>--modbus-read-only 只能与 --modbus-port 一起使用</source>
+        <translation>--modbus-read-only applies only with --modbus-port</translation>
+    </message>
+    <message>
+        <source>serve：Modbus 服务器拒绝一切写入（异常 01）：客户端只能读取，不能更改限值、开关限值测试或写入确认计数。</source>
+        <translation>serve: the Modbus server refuses every write (exception 01): clients can only read, not change the limits, switch the limit test or write the acknowledged counter.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
