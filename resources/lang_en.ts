@@ -2187,6 +2187,14 @@ else 2 with the file, the point and the reason</translation>
         <source>请接触探针</source>
         <translation>touch the probes</translation>
     </message>
+    <message>
+        <source>%1：确认之前不接受下一个被测件</source>
+        <translation>%1: no next part until it is acknowledged</translation>
+    </message>
+    <message>
+        <source>%1：%2 在确认后开始</source>
+        <translation>%1: %2 starts once it is acknowledged</translation>
+    </message>
 </context>
 <context>
     <name>VerdictPanel</name>
@@ -2321,6 +2329,18 @@ else 2 with the file, the point and the reason</translation>
         <source>“%1” 不是 IP 地址</source>
         <translation>“%1” is not an IP address</translation>
     </message>
+    <message>
+        <source>Modbus 只读：拒绝一切写入（限值、限值测试、确认计数）</source>
+        <translation>Modbus read-only: refuse every write (limits, limit test, acknowledgement)</translation>
+    </message>
+    <message>
+        <source>PLC 确认上一个结果（保持寄存器 105-106）之前不接受下一个被测件</source>
+        <translation>Hold the next part until the PLC has acknowledged the last result (holding registers 105-106)</translation>
+    </message>
+    <message>
+        <source>不是只读时，任何能连接的 Modbus 客户端都能更改限值、开关限值测试并确认结果；SCPI 客户端只能更改它自己连接的设置。</source>
+        <translation>Unless read-only, any Modbus client that can connect can change the limits, switch the limit test and acknowledge results; a SCPI client can change only its own connection&apos;s settings.</translation>
+    </message>
 </context>
 <context>
     <name>WindowRemote</name>
@@ -2335,6 +2355,14 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>（1024 以下的端口需要 root 权限）</source>
         <translation>(ports below 1024 need root)</translation>
+    </message>
+    <message>
+        <source>%1：程序已用完可打开的文件数，暂时无法接受新连接</source>
+        <translation>%1: the program has run out of file descriptors and cannot take new connections for now</translation>
+    </message>
+    <message>
+        <source>等待 PLC 确认结果 %1（保持寄存器 105-106）</source>
+        <translation>waiting for the PLC to acknowledge result %1 (holding registers 105-106)</translation>
     </message>
 </context>
 <context>
