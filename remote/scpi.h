@@ -12,6 +12,12 @@
 // is looked up first below the path of the command before it on the same line
 // ("CALC:LIM:LOW 1;UPP 2"), then from the root.
 //
+// IEEE 488.2 status reporting: each error sets its class's bit of the standard event
+// status register (*ESR?, enabled by *ESE), which the status byte sums up (*STB?, with
+// *SRE). A bench DMM's measurement model: CONF/MEAS set one sample and the immediate
+// trigger; SAMP:COUN n readings per READ?; under TRIG:SOUR BUS, INIT arms and *TRG
+// measures (a READ? or FETC? that would wait for a *TRG is -214, never a hang).
+//
 // Errors go to the connection's error queue (SYST:ERR?). A command error (a -1xx: bad
 // syntax, unknown header, wrong parameters) drops the rest of its line, as IEEE 488.2
 // lets a parser do; an execution error (-2xx) does not. A query whose header is wrong
