@@ -185,6 +185,11 @@ WindowRemote::WindowRemote(QMainWindow *window, QMenu *tools, QStatusBar *status
     scpiMark->setObjectName(QStringLiteral("remoteScpiStatus"));
     modbusMark->setObjectName(QStringLiteral("remoteModbusStatus"));
 
+    connect(this, &WindowRemote::acknowledgementWritten, this, &WindowRemote::takeAcknowledgement,
+            Qt::QueuedConnection);
+    connect(this, &WindowRemote::serverOutOfDescriptors, this, [this](const QString &server) {
+        this->statusBar->showMessage(tr("%1：程序已用完可打开的文件数，暂时无法接受新连接").arg(server));
+    }, Qt::QueuedConnection);
     window->installEventFilter(this);
     retranslate();
     start(storedSettings());
@@ -247,13 +252,12 @@ bool WindowRemote::start(const RemoteSettings &chosen)
         statusBar->showMessage(text);
         ok = false;
     };
-    // Said in the status bar, from a server's thread.
+    // Both come from a server's thread, through queued signals to this one; what an old
+    // server sent is known by its generation.
+    ++generation;
+    const quint32 current = generation;
     const auto outOfDescriptors = [this](const QString &server) {
-        return [this, server] {
-            QMetaObject::invokeMethod(this, [this, server] {
-                statusBar->showMessage(tr("%1：程序已用完可打开的文件数，暂时无法接受新连接").arg(server));
-            }, Qt::QueuedConnection);
-        };
+        return [this, server] { emit serverOutOfDescriptors(server); };
     };
     if (chosen.scpi) {
         scpiServer = std::make_unique<scpi::Server>(*serial);
@@ -273,11 +277,8 @@ bool WindowRemote::start(const RemoteSettings &chosen)
         modbusServer->publishPart(lastPartCode, parts);
         modbusServer->setAcknowledged(results);
         acknowledged = results;
-        modbusServer->setAcknowledgedHandler([this](std::uint32_t counter) {
-            QMetaObject::invokeMethod(this, [this, counter] {
-                acknowledged = counter;
-                refreshHold();
-            }, Qt::QueuedConnection);
+        modbusServer->setAcknowledgedHandler([this, current](std::uint32_t counter) {
+            emit acknowledgementWritten(current, counter);
         });
         if (!modbusServer->listen(host, quint16(chosen.modbusPort))) {
             refused(quint16(chosen.modbusPort), modbusServer->errorString(), modbusServer->needsPrivileges());
@@ -295,6 +296,14 @@ void WindowRemote::stop()
     stopServers();
     holding = false;
     showMarks();
+    refreshHold();
+}
+
+void WindowRemote::takeAcknowledgement(quint32 serverGeneration, quint32 counter)
+{
+    if (serverGeneration != generation)
+        return; // written to a server that has since been replaced
+    acknowledged = counter;
     refreshHold();
 }
 

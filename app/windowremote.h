@@ -71,6 +71,10 @@ signals:
     // must wait (the PLC has not acknowledged the last result), or empty once it may
     // come. Emitted when that changes.
     void holdNextPart(const QString &why);
+    // From the servers' threads, received queued on the window thread: a PLC wrote the
+    // acknowledged counter to the server of `generation`; a server ran out of descriptors.
+    void acknowledgementWritten(quint32 generation, quint32 counter);
+    void serverOutOfDescriptors(const QString &server);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -84,6 +88,7 @@ private:
     void stopServers();
     void showMarks();
     void refreshHold();
+    void takeAcknowledgement(quint32 serverGeneration, quint32 counter);
 
     QMainWindow *window;
     QStatusBar *statusBar;
@@ -102,5 +107,6 @@ private:
     std::uint32_t acknowledged = 0; // what the PLC wrote to 105-106
     bool holding = false;           // the handshake is on and can be served
     QString holdText;               // the last holdNextPart
+    quint32 generation = 0;         // of the servers started last
 
 };
