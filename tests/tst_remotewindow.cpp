@@ -42,11 +42,9 @@ QByteArray scpiQuery(quint16 port, const QByteArray &line)
     if (!socket.waitForConnected(5000))
         return "<no connection>";
     socket.write(line + '\n');
-    QElapsedTimer waited;
-    waited.start();
-    while (!socket.canReadLine() && waited.elapsed() < 15000)
-        QTest::qWait(10);
-    return socket.canReadLine() ? socket.readLine().trimmed() : QByteArray("<no answer>");
+    if (!QTest::qWaitFor([&socket] { return socket.canReadLine(); }, 15000))
+        return "<no answer>";
+    return socket.readLine().trimmed();
 }
 
 // One Modbus TCP request (transaction 1, unit 1) as raw bytes on the wire; the reply's
@@ -61,14 +59,14 @@ QByteArray modbusRequest(quint16 port, const QByteArray &pdu)
     header.append(char((pdu.size() + 1) >> 8)).append(char((pdu.size() + 1) & 0xFF)).append(char(1));
     socket.write(header + pdu);
     QByteArray reply;
-    QElapsedTimer waited;
-    waited.start();
-    while ((reply.size() < 6 || reply.size() < 6 + ((quint8(reply[4]) << 8) | quint8(reply[5])))
-           && waited.elapsed() < 5000) {
-        QTest::qWait(10);
+    const auto whole = [&] {
+        return reply.size() >= 6 && reply.size() >= 6 + ((quint8(reply[4]) << 8) | quint8(reply[5]));
+    };
+    QTest::qWaitFor([&] {
         reply += socket.readAll();
-    }
-    return reply.size() > 7 ? reply.mid(7) : QByteArray();
+        return whole();
+    }, 5000);
+    return whole() && reply.size() > 7 ? reply.mid(7) : QByteArray();
 }
 
 // Input registers 0..11 by function 04.
