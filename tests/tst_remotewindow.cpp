@@ -62,11 +62,11 @@ QByteArray modbusRequest(quint16 port, const QByteArray &pdu)
     const auto whole = [&] {
         return reply.size() >= 6 && reply.size() >= 6 + ((quint8(reply[4]) << 8) | quint8(reply[5]));
     };
-    QTest::qWaitFor([&] {
+    const bool came = QTest::qWaitFor([&] {
         reply += socket.readAll();
         return whole();
     }, 5000);
-    return whole() && reply.size() > 7 ? reply.mid(7) : QByteArray();
+    return came && reply.size() > 7 ? reply.mid(7) : QByteArray();
 }
 
 // Input registers 0..11 by function 04.
