@@ -2372,4 +2372,47 @@ else 2 with the file, the point and the reason</translation>
         <translation>About Micro Ohm Meter</translation>
     </message>
 </context>
+<context>
+    <name>SpcRule</name>
+    <message>
+        <source>1 个点超出 3σ</source>
+        <translation>1 point beyond 3σ</translation>
+    </message>
+    <message>
+        <source>连续 3 个点中有 2 个在同一侧超出 2σ</source>
+        <translation>2 of 3 points in a row beyond 2σ on one side</translation>
+    </message>
+    <message>
+        <source>连续 5 个点中有 4 个在同一侧超出 1σ</source>
+        <translation>4 of 5 points in a row beyond 1σ on one side</translation>
+    </message>
+    <message>
+        <source>连续 8 个点在中心线同一侧</source>
+        <translation>8 points in a row on one side of the centre line</translation>
+    </message>
+    <message>
+        <source>连续 9 个点在中心线同一侧</source>
+        <translation>9 points in a row on one side of the centre line</translation>
+    </message>
+    <message>
+        <source>连续 6 个点持续上升或下降</source>
+        <translation>6 points in a row steadily rising or falling</translation>
+    </message>
+    <message>
+        <source>连续 14 个点交替上下</source>
+        <translation>14 points in a row alternating up and down</translation>
+    </message>
+    <message>
+        <source>连续 15 个点都在 1σ 以内</source>
+        <translation>15 points in a row within 1σ</translation>
+    </message>
+    <message>
+        <source>连续 8 个点都在 1σ 以外，且两侧都有</source>
+        <translation>8 points in a row beyond 1σ, on both sides</translation>
+    </message>
+    <message>
+        <source>移动极差超出其上控制限</source>
+        <translation>a moving range above its upper control limit</translation>
+    </message>
+</context>
 </TS>

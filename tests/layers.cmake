@@ -26,6 +26,8 @@ set(OHM_LAYERS
   "trendstats | trend/trendstats.*,trend/trendseries.*,trend/minmaxpyramid.* | protocol,typed | Core"
   # The results file's format: one owner below everything that writes or reads results.
   "results | results/* | base,protocol,trendstats,typed | Core"
+  # Control charts and run rules of the results, below every interface.
+  "spc | spc/* | base,typed,protocol,trendstats,results | Core"
   "publish | publish/* | base,results | Core,mosquitto"
   # What the windows share (opening beside the main window, saving as .xlsx).
   "windowparts | widgets/* | base,export | Core,Gui,Widgets"
