@@ -1893,6 +1893,26 @@ else 2 with the file, the point and the reason</translation>
         <source>无法把 %1 复制到 %2：%3</source>
         <translation>cannot copy %1 to %2: %3</translation>
     </message>
+    <message>
+        <source>“spc”必须是对象</source>
+        <translation>“spc” must be an object</translation>
+    </message>
+    <message>
+        <source>“baseline”必须是整数</source>
+        <translation>“baseline” must be a whole number</translation>
+    </message>
+    <message>
+        <source>“rules”必须是 &quot;western-electric&quot; 或 &quot;nelson&quot;</source>
+        <translation>“rules” must be &quot;western-electric&quot; or &quot;nelson&quot;</translation>
+    </message>
+    <message>
+        <source>“centre”和“sigma”必须一起给出</source>
+        <translation>“centre” and “sigma” must be given together</translation>
+    </message>
+    <message>
+        <source>“sigma”必须大于零</source>
+        <translation>“sigma” must be above zero</translation>
+    </message>
 </context>
 <context>
     <name>PlanPanel</name>

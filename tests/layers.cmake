@@ -35,7 +35,7 @@ set(OHM_LAYERS
   "report | report/* | base,typed,protocol,trendstats,results | Core,Gui"
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
-  "plan | plan/* | base,typed,protocol,trendstats,results,inspection | Core"
+  "plan | plan/* | base,typed,protocol,trendstats,results,inspection,spc | Core"
   "inspectionwindow | inspection/* | base,typed,protocol,trendstats,results,export,report,inspection,plan,windowparts
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
