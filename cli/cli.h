@@ -25,6 +25,7 @@ enum Status {
                           // plan: the part is FAIL
     NotCaptured = 8,      // capture: no stable reading before the timeout (UNSTABLE); under
                           // a plan: the part is INCOMPLETE
+    Signalled = 10,       // spc: a run rule signals in the files' history
 };
 
 // `checkNode` judges a --device path before hidapi sees it: hidraw::checkNode for the

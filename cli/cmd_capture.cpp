@@ -5,6 +5,7 @@
 #include "cli/clicapture.h"
 #include "cli/cliconsole.h"
 #include "cli/cliplancapture.h"
+#include "cli/clispc.h"
 #include "cli/clistop.h"
 #include "cli/clidevice.h"
 #include "cli/clisampling.h"
@@ -165,6 +166,9 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         switch (ran.end) {
         case PlanCapture::Result::End::PartEnded: {
             const int written = finishOutput(out, output, Success);
+            // The control charts of the file, with the rows of this part: what they signal.
+            if (written == Success && !output.isEmpty())
+                sayNewSignals(output, next, plan->plan(), say);
             return written == Success ? partStatus(ran.verdict) : written;
         }
         case PlanCapture::Result::End::LinkLost:

@@ -647,6 +647,106 @@ else 2 with the file, the point and the reason</translation>
         <source>无法追加到 %1：这是格式 1 的结果文件（行未链接），请把新结果写入新文件</source>
         <translation>cannot append to %1: it is a format-1 results file (rows not chained); write new results to a new file</translation>
     </message>
+    <message>
+        <source>%1：%2 个结果</source>
+        <translation>%1: %2 results</translation>
+    </message>
+    <message>
+        <source>，固定的中心线和 σ 不可用</source>
+        <translation>, the fixed centre and σ cannot be used</translation>
+    </message>
+    <message>
+        <source>，基线收集中（需要 %1 个）</source>
+        <translation>, collecting the baseline (%1 needed)</translation>
+    </message>
+    <message>
+        <source>，基线的 %1 个结果全都相同：没有 σ，不判定</source>
+        <translation>, the baseline&apos;s %1 results are all equal: no σ, nothing judged</translation>
+    </message>
+    <message>
+        <source>，固定限值（以前的研究）</source>
+        <translation>, fixed limits (an earlier study)</translation>
+    </message>
+    <message>
+        <source>，基线：前 %1 个结果（%2 第 %3 行到 %4 第 %5 行）</source>
+        <translation>, baseline: the first %1 results (%2 row %3 to %4 row %5)</translation>
+    </message>
+    <message>
+        <source>  中心线 %1 Ω，σ %2 Ω，UCL %3 Ω，LCL %4 Ω；MR 平均 %5 Ω，MR UCL %6 Ω；规则 %7</source>
+        <translation>  centre %1 Ω, σ %2 Ω, UCL %3 Ω, LCL %4 Ω; mean MR %5 Ω, MR UCL %6 Ω; rules %7</translation>
+    </message>
+    <message>
+        <source>%1：%2，第 %3 行，被测件 %4：%5</source>
+        <translation>%1: %2, row %3, part %4: %5</translation>
+    </message>
+    <message>
+        <source>%1：%2，第 %3 行，各被测件 %4：%5</source>
+        <translation>%1: %2, row %3, parts %4: %5</translation>
+    </message>
+    <message>
+        <source>没有可以画控制图的结果</source>
+        <translation>no results to chart</translation>
+    </message>
+    <message>
+        <source>测试点 %1 没有可以画控制图的结果</source>
+        <translation>point %1 has no results to chart</translation>
+    </message>
+    <message>
+        <source>%1：第 %2 行未通过验证：%3</source>
+        <translation>%1: line %2 does not verify: %3</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>控制图：无法读回 %1：%2</source>
+        <translation>control chart: cannot read %1 back: %2</translation>
+    </message>
+    <message>
+        <source>控制图信号：%1</source>
+        <translation>control chart signal: %1</translation>
+    </message>
+    <message>
+        <source>结果文件的控制图：spc FILE... 输出每个测试点的单值-移动极差图的数值和历史中的每个信号；没有信号时退出 0，有信号时退出 10</source>
+        <translation>control charts of results files: spc FILE... prints the individuals and moving-range chart of every point and every signal of the files&apos; history; exits 0 without a signal, 10 with one</translation>
+    </message>
+    <message>
+        <source>spc：只看这个测试点。</source>
+        <translation>spc: this point only.</translation>
+    </message>
+    <message>
+        <source>spc：判异规则，western-electric（默认）或 nelson。</source>
+        <translation>spc: the run rules, western-electric (the default) or nelson.</translation>
+    </message>
+    <message>
+        <source>spc：控制限取自每个测试点的前 N 个结果，%1 到 %2（默认 %3 或计划的设置）。</source>
+        <translation>spc: the control limits come from the first N results of each point, %1 to %2 (default %3, or the plan&apos;s).</translation>
+    </message>
+    <message>
+        <source>spc：结果所用的测试计划（JSON），取其 spc 设置。</source>
+        <translation>spc: the test plan (JSON) the results were made under, for its spc settings.</translation>
+    </message>
+    <message>
+        <source>spc：每个信号输出一行 JSON（point、rule、number、plan、centre、ucl、lcl ...）。</source>
+        <translation>spc: one JSON line per signal (point, rule, number, plan, centre, ucl, lcl ...).</translation>
+    </message>
+    <message>
+        <source>用法：spc FILE... [--point P] [--rules R] [--baseline N] [--json]</source>
+        <translation>usage: spc FILE... [--point P] [--rules R] [--baseline N] [--json]</translation>
+    </message>
+    <message>
+        <source>--point 需要一个测试点名称</source>
+        <translation>--point needs the name of a point</translation>
+    </message>
+    <message>
+        <source>--rules 必须是 western-electric 或 nelson，而不是 “%1”</source>
+        <translation>--rules must be western-electric or nelson, not “%1”</translation>
+    </message>
+    <message>
+        <source>--baseline 必须是 %1 到 %2 之间的整数，而不是 “%3”</source>
+        <translation>--baseline must be a whole number from %1 to %2, not “%3”</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

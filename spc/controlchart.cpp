@@ -333,6 +333,7 @@ Chart evaluate(const QVector<Result> &results, const Settings &settings)
             for (int j : made) {
                 signal.numbers << results[j].number;
                 signal.parts << results[j].part;
+                signal.indices << j;
             }
             chart.signalList << signal;
             from[r] = i + 1;

@@ -125,6 +125,7 @@ struct Signal {
     Rule rule = Rule::WE1;
     QVector<qint64> numbers; // the rows that make it, the last completes it
     QStringList parts;       // the parts of those rows, in the same order
+    QVector<int> indices;    // those results' places in Chart::results
     qint64 number() const { return numbers.isEmpty() ? 0 : numbers.last(); }
 };
 

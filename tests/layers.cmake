@@ -43,7 +43,7 @@ set(OHM_LAYERS
   "scpi | remote/scpi.* | meter,typed | Core"
   "remote | remote/* | scpi,meter,typed | Core,Network,modbus"
   # The logger: the device layer and what sits beside it, never the window or its workers.
-  "cli | cli/* | base,typed,protocol,device,export,publish,trendstats,results,inspection,plan,meter,scpi,remote
+  "cli | cli/* | base,typed,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote
        | Core,Network"
   # The simulated instrument (hidapi's functions), and the two programs built on it.
   "simmain | sim/simulatedmain.cpp,sim/simulatedcli.cpp,sim/demosteps.* | sim,window,cli,base,protocol,device,inspectionwindow
