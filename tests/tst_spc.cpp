@@ -7,6 +7,7 @@
 // moving-range UCL at 3.267 * 1.128 * 1 = 3.685176.
 
 #include "results/resultsformat.h"
+#include "spc/alarmmonitor.h"
 #include "spc/controlchart.h"
 #include "spc/resultseries.h"
 
@@ -87,6 +88,7 @@ private slots:
     void sigmaFromMovingRange();
     void codesAndWords();
     void seriesOfAPoint();
+    void alarmsOfARun();
 };
 
 void TestSpc::rules_data()
@@ -337,6 +339,46 @@ void TestSpc::seriesOfAPoint()
     QCOMPARE(keys[0].point, QStringLiteral("J1"));
     QCOMPARE(keys[1].point, QStringLiteral("J2"));
     QVERIFY(keys[2].plan.isEmpty());
+}
+
+void TestSpc::alarmsOfARun()
+{
+    // J1 of plan A7 with fixed limits (centre 12 mΩ, sigma 0.01 mΩ: UCL 12.03 mΩ), J2 with
+    // the defaults (no limits before 25 results).
+    spc::AlarmMonitor monitor([](const spc::SeriesKey &key) {
+        spc::Settings settings;
+        if (key.point == QLatin1String("J1")) {
+            settings.baseline.centre = 0.012;
+            settings.baseline.sigma = 0.00001;
+        }
+        return settings;
+    });
+    using V = results::Verdict;
+    QVERIFY(monitor.add(pointRow(1, "A7", "J1", "12.010mΩ", 0.01201, V::Pass)).isEmpty());
+    QVERIFY(monitor.add(pointRow(2, "A7", "J2", "12.500mΩ", 0.0125, V::Pass)).isEmpty());
+    QVERIFY(monitor.add(pointRow(3, "A7", "J1", "", std::nan(""), V::Unstable)).isEmpty());
+    QCOMPARE(monitor.unacknowledged(), 0);
+    QVERIFY(!monitor.lastRule());
+    // 12.040 mΩ: beyond UCL 12.03; 0.030 mΩ from 12.010 is under the MR UCL 0.0368.
+    const QVector<spc::Alarm> first = monitor.add(pointRow(4, "A7", "J1", "12.040mΩ", 0.01204, V::Pass));
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(first[0].key.point, QStringLiteral("J1"));
+    QCOMPARE(first[0].signal.rule, spc::Rule::WE1);
+    QCOMPARE(first[0].signal.numbers, QVector<qint64>{4});
+    QVERIFY(qAbs(first[0].ucl - 0.01203) < 1e-12);
+    // 11.960 mΩ: beyond LCL 11.97, and 0.080 mΩ from the last: WE1 and MR.
+    QCOMPARE(monitor.add(pointRow(5, "A7", "J1", "11.960mΩ", 0.01196, V::Pass)).size(), 2);
+    QCOMPARE(monitor.unacknowledged(), 3);
+    QCOMPARE(monitor.lastRule(), std::optional<spc::Rule>(spc::Rule::MR));
+    QCOMPARE(monitor.acknowledge(QStringLiteral("Li Wei")).size(), 3);
+    QCOMPARE(monitor.unacknowledged(), 0);
+    QCOMPARE(monitor.alarms().at(0).acknowledgedBy, QStringLiteral("Li Wei"));
+    // A result inside the limits raises nothing; the old alarms stay acknowledged.
+    QVERIFY(monitor.add(pointRow(6, "A7", "J1", "11.990mΩ", 0.01199, V::Pass)).isEmpty()); // MR 0.030 mΩ
+    QVERIFY(monitor.acknowledge(QStringLiteral("Li Wei")).isEmpty());
+    QCOMPARE(monitor.keys().size(), 2);
+    QCOMPARE(monitor.chart({QStringLiteral("A7"), QStringLiteral("J1")}).results.size(), 4);
+    QCOMPARE(int(monitor.chart({QStringLiteral("A7"), QStringLiteral("J2")}).state), int(spc::Chart::State::Collecting));
 }
 
 QTEST_APPLESS_MAIN(TestSpc)
