@@ -2535,4 +2535,89 @@ else 2 with the file, the point and the reason</translation>
         <translation>a moving range above its upper control limit</translation>
     </message>
 </context>
+<context>
+    <name>AlarmBanner</name>
+    <message>
+        <source>确认人：</source>
+        <translation>Acknowledged by:</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Acknowledge</translation>
+    </message>
+    <message>
+        <source>姓名</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>%1 … %2（%3 个）</source>
+        <translation>%1 … %2 (%3 parts)</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>控制图报警：测试点 %1：%2（%3）。被测件：%4</source>
+        <translation>Control chart alarm: point %1: %2 (%3). Parts: %4</translation>
+    </message>
+    <message>
+        <source>（共 %1 个未确认的信号）</source>
+        <translation>(%1 signals not acknowledged)</translation>
+    </message>
+</context>
+<context>
+    <name>SpcPanel</name>
+    <message>
+        <source>控制图：还没有结果</source>
+        <translation>Control chart: no results yet</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1：固定的中心线和 σ 不可用</source>
+        <translation>%1: the fixed centre and σ cannot be used</translation>
+    </message>
+    <message>
+        <source>%1：基线收集中，%2/%3 个结果</source>
+        <translation>%1: collecting the baseline, %2 of %3 results</translation>
+    </message>
+    <message>
+        <source>%1：基线的结果全都相同：没有 σ，不判定</source>
+        <translation>%1: the baseline&apos;s results are all equal: no σ, nothing judged</translation>
+    </message>
+    <message>
+        <source>%1：%2 个结果；中心线 %3，σ %4，UCL %5，LCL %6；%7；%8 个信号</source>
+        <translation>%1: %2 results; centre %3, σ %4, UCL %5, LCL %6; %7; %8 signals</translation>
+    </message>
+    <message>
+        <source>固定限值</source>
+        <translation>fixed limits</translation>
+    </message>
+    <message>
+        <source>基线为前 %1 个结果</source>
+        <translation>baseline: the first %1 results</translation>
+    </message>
+    <message>
+        <source>控制图（单值-移动极差）</source>
+        <translation>Control chart (individuals and moving range)</translation>
+    </message>
+</context>
+<context>
+    <name>ControlChartView</name>
+    <message>
+        <source>基线</source>
+        <translation>baseline</translation>
+    </message>
+    <message>
+        <source>基线收集中：%1/%2</source>
+        <translation>collecting the baseline: %1 of %2</translation>
+    </message>
+    <message>
+        <source>基线的结果全都相同：没有 σ</source>
+        <translation>the baseline&apos;s results are all equal: no σ</translation>
+    </message>
+</context>
 </TS>

@@ -182,7 +182,11 @@ ReadingCode ElectrodeWear::reading(std::uint64_t index)
     int k = int(index % partLength()) - (BetweenPartsReadings - OpenReadings);
     if (k < 0)
         return overloadReading();
-    const Part points[PlanPoints] = {{int(j1Microohms(part)), 0}, {12100, 0}, {25000, 0}, {8215, 0}};
+    // J2-J4 scatter as J1 does, each from another place in the table, without creeping.
+    const Part points[PlanPoints] = {{int(j1Microohms(part)), 0},
+                                     {12100 + WearScatter[(part + 5) % 16], 0},
+                                     {25000 + WearScatter[(part + 9) % 16], 0},
+                                     {8215 + WearScatter[(part + 13) % 16], 0}};
     for (const Part &point : points) {
         if (k < OpenReadings)
             return overloadReading();

@@ -61,8 +61,9 @@ ReadingCode nextPlanProbeReading();
 //   J1 = round(12150 μΩ × (1 + 0.00005 k)) + scatter(k)
 // a creep of 0.6 μΩ per part (0.005 %), under a part-to-part scatter of -8 to +8 μΩ (a
 // fixed table of 16). J1's high limit is 12.4 mΩ: the parts pass for about 400 parts
-// before the creep takes one over it. J2 12.100, J3 25.000, J4 8.215 mΩ throughout. Not a cycle:
-// the parts go on creeping.
+// before the creep takes one over it. J2 12.100, J3 25.000 and J4 8.215 mΩ scatter the
+// same way (from other places of the table) and do not creep. Not a cycle: the parts go
+// on creeping.
 class ElectrodeWear
 {
 public:

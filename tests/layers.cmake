@@ -28,15 +28,17 @@ set(OHM_LAYERS
   "results | results/* | base,protocol,trendstats,typed | Core"
   # Control charts and run rules of the results, below every interface.
   "spc | spc/* | base,typed,protocol,trendstats,results | Core"
+  # The picture of a control chart, for the windows and the report.
+  "spcchart | spcchart/* | base,typed,protocol,trendstats,results,spc | Core,Gui"
   "publish | publish/* | base,results | Core,mosquitto"
   # What the windows share (opening beside the main window, saving as .xlsx).
-  "windowparts | widgets/* | base,export | Core,Gui,Widgets"
-  "trendwindow | trend/* | base,typed,protocol,trendstats,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
-  "report | report/* | base,typed,protocol,trendstats,results | Core,Gui"
+  "windowparts | widgets/* | base,export,spc,spcchart | Core,Gui,Widgets"
+  "trendwindow | trend/* | base,typed,protocol,trendstats,windowparts,spc | Core,Gui,Widgets,PrintSupport,qcustomplot"
+  "report | report/* | base,typed,protocol,trendstats,results,spc,spcchart | Core,Gui"
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
   "plan | plan/* | base,typed,protocol,trendstats,results,inspection,spc | Core"
-  "inspectionwindow | inspection/* | base,typed,protocol,trendstats,results,export,report,inspection,plan,windowparts
+  "inspectionwindow | inspection/* | base,typed,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
   "meter | remote/meter.* | | Core"
