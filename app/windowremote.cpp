@@ -239,6 +239,8 @@ bool WindowRemote::start(const RemoteSettings &chosen)
         if (!modbusServer->listen(host, quint16(chosen.modbusPort))) {
             refused(quint16(chosen.modbusPort), modbusServer->errorString(), modbusServer->needsPrivileges());
             modbusServer.reset();
+        } else {
+            modbusServer->publishAlarms(unacknowledgedAlarms, lastAlarmRule);
         }
     }
     showMarks();
@@ -307,6 +309,14 @@ void WindowRemote::result(const results::Row &row)
     ++results;
     if (modbusServer)
         modbusServer->publishResult(resultCode(row.verdict), results);
+}
+
+void WindowRemote::alarms(int unacknowledged, int lastRule)
+{
+    unacknowledgedAlarms = unacknowledged;
+    lastAlarmRule = lastRule;
+    if (modbusServer)
+        modbusServer->publishAlarms(unacknowledged, lastRule);
 }
 
 void WindowRemote::setSampling(bool sampling)

@@ -60,6 +60,9 @@ public slots:
     // goes to the result register; a plan's part row does not (the register has no code
     // for a part's FAIL or INCOMPLETE).
     void result(const results::Row &row);
+    // The inspection window's control-chart alarms: the count not acknowledged and the
+    // newest rule's number, for the alarm registers (kept for a server started later).
+    void alarms(int unacknowledged, int lastRule);
     void setSampling(bool sampling);
 
 protected:
@@ -85,4 +88,6 @@ private:
     std::unique_ptr<scpi::Server> scpiServer;
     std::unique_ptr<remote::ModbusServer> modbusServer;
     std::uint32_t results = 0;
+    int unacknowledgedAlarms = 0;
+    int lastAlarmRule = 0;
 };

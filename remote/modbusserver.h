@@ -15,6 +15,10 @@
 //     6-7  the result counter (uint32)
 //     8    the limit test on the newest reading: 0 off (or no reading), 1 PASS,
 //          2 FAIL-LO, 3 FAIL-HI (OL fails high); inclusive limits
+//     12   the control-chart alarms not yet acknowledged (uint16, at most 65535; always
+//          0 where no inspection runs)
+//     13   the rule of the newest alarm: 0 none, 1-4 WE1-WE4, 11-18 N1-N8, 20 MR
+//          (spc::ruleNumber)
 //   holding registers (functions 03, 06, 16)
 //     100-101 the low limit, 102-103 the high limit, in ohms (float32; at first 0 and
 //          9.9E37), 104 the limit test on (1) or off (0). A write that would leave a
@@ -60,7 +64,9 @@ public:
         ResultRegister = 5,
         ResultCounterRegister = 6,
         LimitTestRegister = 8,
-        InputRegisterCount = 9,
+        AlarmCountRegister = 12,
+        AlarmRuleRegister = 13,
+        InputRegisterCount = 14,
         LowLimitRegister = 100,
         HighLimitRegister = 102,
         LimitStateRegister = 104,
@@ -91,6 +97,8 @@ public:
     void publish(const Sample &sample);
     // Any thread: a new inspection result (the codes of register 5) and its counter.
     void publishResult(int result, std::uint32_t counter);
+    // Any thread: the control-chart alarms (registers 12 and 13).
+    void publishAlarms(int unacknowledged, int lastRule);
 
 private:
     struct Client;

@@ -48,25 +48,25 @@ QByteArray scpiQuery(quint16 port, const QByteArray &line)
     return socket.canReadLine() ? socket.readLine().trimmed() : QByteArray("<no answer>");
 }
 
-// Input registers 0..8 by function 04, as raw bytes on the wire.
-QVector<quint16> modbusInputs(quint16 port)
+// Input registers 0..count-1 by function 04, as raw bytes on the wire.
+QVector<quint16> modbusInputs(quint16 port, int count = 9)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     if (!socket.waitForConnected(5000))
         return {};
-    socket.write(QByteArray::fromHex("000100000006" "01" "04" "0000" "0009"));
+    socket.write(QByteArray::fromHex("000100000006" "01" "04" "0000") + QByteArray::fromHex(QByteArray::number(count, 16).rightJustified(4, '0')));
     QByteArray reply;
     QElapsedTimer waited;
     waited.start();
-    while (reply.size() < 9 + 18 && waited.elapsed() < 5000) {
+    while (reply.size() < 9 + 2 * count && waited.elapsed() < 5000) {
         QTest::qWait(10);
         reply += socket.readAll();
     }
-    if (reply.size() != 9 + 18 || quint8(reply[7]) != 0x04 || quint8(reply[8]) != 18)
+    if (reply.size() != 9 + 2 * count || quint8(reply[7]) != 0x04 || quint8(reply[8]) != 2 * count)
         return {};
     QVector<quint16> registers;
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < count; ++i)
         registers.append(quint16((quint8(reply[9 + 2 * i]) << 8) | quint8(reply[10 + 2 * i])));
     return registers;
 }
@@ -91,6 +91,7 @@ private slots:
     void inspectionResultRegisters_data();
     void inspectionResultRegisters();
     void planPointsReachTheResultRegister();
+    void alarmRegisters();
 
 private:
     QTemporaryDir config;
@@ -272,6 +273,27 @@ void TestRemoteWindow::planPointsReachTheResultRegister()
     QCOMPARE(inspection->resultsModel()->rowCount(), 5);
     QCOMPARE(inspection->resultsModel()->item(4, 5)->text(), QStringLiteral("FAIL"));
     QCOMPARE(resultRegisters(), (QVector<quint16>{1, 0, 4}));
+}
+
+// Registers 12 and 13: the control-chart alarms not acknowledged and the newest rule's
+// number, also for a server started after the alarms came.
+void TestRemoteWindow::alarmRegisters()
+{
+    QMainWindow window;
+    auto *tools = new QMenu(&window);
+    WindowRemote served(&window, tools, window.statusBar(), [] { return remote::Identity(); });
+    served.alarms(2, 4); // two waiting, the newest WE4
+    RemoteSettings settings;
+    settings.modbus = true;
+    settings.modbusPort = 0;
+    QVERIFY(served.configure(settings));
+    QCOMPARE(modbusInputs(served.modbusPort(), 14).mid(12, 2), (QVector<quint16>{2, 4}));
+    served.alarms(0, 4); // acknowledged: the rule stays
+    QCOMPARE(modbusInputs(served.modbusPort(), 14).mid(12, 2), (QVector<quint16>{0, 4}));
+    served.alarms(70000, 20); // more than a register holds
+    QCOMPARE(modbusInputs(served.modbusPort(), 14).mid(12, 2), (QVector<quint16>{65535, 20}));
+    // One beyond the last register is refused as a whole (exception 02).
+    QVERIFY(modbusInputs(served.modbusPort(), 15).isEmpty());
 }
 
 QTEST_MAIN(TestRemoteWindow)
