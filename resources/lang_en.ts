@@ -1862,6 +1862,90 @@ else 2 with the file, the point and the reason</translation>
         <source>* 运行中更改过限值：显示最近一次采集的限值，Cp 和 Cpk 不计算。</source>
         <translation>* Limits changed during the run: those of the latest capture shown; Cp and Cpk not computed.</translation>
     </message>
+    <message>
+        <source>控制图：%1（%2）</source>
+        <translation>Control chart: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>基线</source>
+        <translation>Baseline</translation>
+    </message>
+    <message>
+        <source>收集中：%1 个结果，需要 %2 个</source>
+        <translation>collecting: %1 results, %2 needed</translation>
+    </message>
+    <message>
+        <source>前 %1 个结果全都相同：没有 σ，不判定</source>
+        <translation>the first %1 results are all equal: no σ, nothing judged</translation>
+    </message>
+    <message>
+        <source>前 %1 个结果（第 %2 行到第 %3 行），之后不再改变</source>
+        <translation>the first %1 results (rows %2 to %3), not changed after</translation>
+    </message>
+    <message>
+        <source>控制限</source>
+        <translation>Control limits</translation>
+    </message>
+    <message>
+        <source>中心线 %1，UCL %2，LCL %3；σ = MR̄/1.128 = %4</source>
+        <translation>centre %1, UCL %2, LCL %3; σ = MR̄/1.128 = %4</translation>
+    </message>
+    <message>
+        <source>移动极差</source>
+        <translation>Moving range</translation>
+    </message>
+    <message>
+        <source>MR̄ %1，UCL %2</source>
+        <translation>MR̄ %1, UCL %2</translation>
+    </message>
+    <message>
+        <source>能力</source>
+        <translation>Capability</translation>
+    </message>
+    <message>
+        <source>Cp %1，Cpk %2（组内 σ %3）；Pp %4，Ppk %5（整体 σ %6）</source>
+        <translation>Cp %1, Cpk %2 (within σ %3); Pp %4, Ppk %5 (overall σ %6)</translation>
+    </message>
+    <message>
+        <source>规则</source>
+        <translation>Rules</translation>
+    </message>
+    <message>
+        <source>Nelson 1-8 和 MR</source>
+        <translation>Nelson 1-8 and MR</translation>
+    </message>
+    <message>
+        <source>Western Electric 1-4 和 MR</source>
+        <translation>Western Electric 1-4 and MR</translation>
+    </message>
+    <message>
+        <source>基线收集中：%1/%2</source>
+        <translation>collecting the baseline: %1 of %2</translation>
+    </message>
+    <message>
+        <source>基线的结果全都相同：没有 σ</source>
+        <translation>the baseline&apos;s results are all equal: no σ</translation>
+    </message>
+    <message>
+        <source>信号（%1 个）</source>
+        <translation>Signals (%1)</translation>
+    </message>
+    <message>
+        <source>没有规则发出信号。</source>
+        <translation>No rule signalled.</translation>
+    </message>
+    <message>
+        <source>第 %1 行</source>
+        <translation>row %1</translation>
+    </message>
+    <message>
+        <source>……以及另外 %1 个信号（micro-ohm-meter-cli spc 列出全部）</source>
+        <translation>… and %1 more signals (micro-ohm-meter-cli spc lists them all)</translation>
+    </message>
 </context>
 <context>
     <name>PlanFile</name>

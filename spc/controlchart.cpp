@@ -259,6 +259,11 @@ QString ruleText(Rule rule)
     return QCoreApplication::translate("SpcRule", rowOf(rule).text);
 }
 
+const char *ruleSource(Rule rule)
+{
+    return rowOf(rule).text;
+}
+
 QVector<Rule> rulesOf(RuleSet set)
 {
     if (set == RuleSet::Nelson)

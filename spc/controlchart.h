@@ -80,6 +80,8 @@ int ruleNumber(Rule rule);
 // The rule in words, in the interface language ("8 points in a row on one side of the
 // centre line").
 QString ruleText(Rule rule);
+// Its source text (context "SpcRule"), for a translator of its own (the report's).
+const char *ruleSource(Rule rule);
 // The rules a set checks, in the order they are checked.
 QVector<Rule> rulesOf(RuleSet set);
 
