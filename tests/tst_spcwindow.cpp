@@ -143,6 +143,20 @@ void TestSpcWindow::electrodeWearRaisesTheBanner()
     QCOMPARE(acknowledged.first().at(0).toString(), QStringLiteral("Li Wei"));
     QCOMPARE(state.last().at(0).toInt(), 0);
     QCOMPARE(panel->monitor().unacknowledged(), 0);
+
+    // The next signal raises the banner again.
+    const int before = raised.size();
+    while (raised.size() == before && part < 80)
+        testPart(w, clock, part++);
+    QVERIFY(banner->isVisible());
+    if (!qEnvironmentVariableIsEmpty("OHM_SCREENSHOT_DIR")) {
+        // 80 parts of the scenario, for the report page of the README.
+        while (part < 80)
+            testPart(w, clock, part++);
+        const QString copy = QDir(qEnvironmentVariable("OHM_SCREENSHOT_DIR")).filePath("spc-electrode-wear.csv");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(w.resultsFilePath(), copy));
+    }
 }
 
 QTEST_MAIN(TestSpcWindow)
