@@ -192,6 +192,15 @@ void WindowPublisher::publishResult(const QString &file, const QByteArray &heade
     publisher->append(file, QStringLiteral("result"), columns, line);
 }
 
+void WindowPublisher::publishAlarm(const QString &file, const QByteArray &header, const QByteArray &line)
+{
+    if (!publisher)
+        return;
+    QStringList columns;
+    splitCsvRecord(header, columns);
+    publisher->append(file, QStringLiteral("alarm"), columns, line);
+}
+
 void WindowPublisher::showStatus()
 {
     if (!publisher) {

@@ -2,6 +2,8 @@
 
 #include "cli/cli.h"
 #include "cli/cliconsole.h"
+#include "export/durablecsvwriter.h"
+#include "spc/alarmjournal.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -184,15 +186,16 @@ int runSpc(const SpcOptions &options)
     return signalled ? Signalled : Success;
 }
 
-void sayNewSignals(const QString &file, qint64 firstNew, const plans::TestPlan &plan,
-                   const std::function<void(const QString &)> &say)
+QVector<spc::Alarm> sayNewSignals(const QString &file, qint64 firstNew, const plans::TestPlan &plan,
+                                  const std::function<void(const QString &)> &say)
 {
+    QVector<spc::Alarm> alarms;
     results::File read;
     results::Problem problem;
     const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
     if (!results::readFile(file, read, problem, translate)) {
         say(CommandLineTool::tr("控制图：无法读回 %1：%2").arg(file, problem.message));
-        return;
+        return alarms;
     }
     History history;
     history.files << file;
@@ -203,10 +206,49 @@ void sayNewSignals(const QString &file, qint64 firstNew, const plans::TestPlan &
     for (const PointChart &chart : chartsOf(history, choice)) {
         if (chart.key.plan != plan.name)
             continue;
-        for (const spc::Signal &signal : chart.chart.signalList)
-            if (signal.number() >= firstNew)
-                say(CommandLineTool::tr("控制图信号：%1").arg(signalText(chart, signal)));
+        for (const spc::Signal &signal : chart.chart.signalList) {
+            if (signal.number() < firstNew)
+                continue;
+            say(CommandLineTool::tr("控制图信号：%1").arg(signalText(chart, signal)));
+            spc::Alarm alarm;
+            alarm.key = chart.key;
+            alarm.signal = signal;
+            alarm.time = history.rows.at(chart.rowOf.at(signal.indices.last())).time;
+            alarm.centre = chart.chart.limits.centre;
+            alarm.ucl = chart.chart.limits.ucl;
+            alarm.lcl = chart.chart.limits.lcl;
+            alarms << alarm;
+        }
     }
+    return alarms;
+}
+
+bool journalAlarms(const QString &file, const QVector<spc::Alarm> &alarms,
+                   const std::function<void(const QString &journal, const QByteArray &line)> &written,
+                   const std::function<void(const QString &)> &say)
+{
+    if (alarms.isEmpty())
+        return true;
+    const QString path = spc::alarmJournalPath(file);
+    DurableCsvWriter journal;
+    if (!journal.append(path, spc::alarmJournalHeader() + '\n')) {
+        say(CommandLineTool::tr("无法写入报警记录 %1：%2").arg(path, journal.errorString()));
+        return false;
+    }
+    qint64 number = spc::nextAlarmNumber(journal.lastLine());
+    for (const spc::Alarm &alarm : alarms) {
+        const QByteArray line = spc::alarmJournalLine(number++, alarm.time, alarm, file);
+        if (!journal.appendLine(line)) {
+            say(CommandLineTool::tr("无法写入报警记录 %1：%2").arg(path, journal.errorString()));
+            return false;
+        }
+        written(path, line);
+    }
+    if (!journal.finish()) {
+        say(CommandLineTool::tr("无法写入报警记录 %1：%2").arg(path, journal.errorString()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace cli

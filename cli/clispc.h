@@ -6,6 +6,7 @@
 
 #include "plan/testplan.h"
 #include "results/resultsformat.h"
+#include "spc/alarmmonitor.h"
 #include "spc/controlchart.h"
 #include "spc/resultseries.h"
 
@@ -61,8 +62,15 @@ struct SpcOptions {
 int runSpc(const SpcOptions &options);
 
 // After `capture` wrote rows numbered from `firstNew` to `file`: says on `say` every
-// signal that one of them completes, the charts under `plan`'s settings.
-void sayNewSignals(const QString &file, qint64 firstNew, const plans::TestPlan &plan,
+// signal that one of them completes, the charts under `plan`'s settings; those alarms.
+QVector<spc::Alarm> sayNewSignals(const QString &file, qint64 firstNew, const plans::TestPlan &plan,
+                                  const std::function<void(const QString &)> &say);
+
+// Appends `alarms` to the alarm journal beside the results file `file`
+// (spc/alarmjournal.h), handing each line written to `written` (the broker). False
+// (said) when the journal cannot be written.
+bool journalAlarms(const QString &file, const QVector<spc::Alarm> &alarms,
+                   const std::function<void(const QString &journal, const QByteArray &line)> &written,
                    const std::function<void(const QString &)> &say);
 
 } // namespace cli

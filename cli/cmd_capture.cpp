@@ -6,6 +6,7 @@
 #include "cli/cliconsole.h"
 #include "cli/cliplancapture.h"
 #include "cli/clispc.h"
+#include "spc/alarmjournal.h"
 #include "cli/clistop.h"
 #include "cli/clidevice.h"
 #include "cli/clisampling.h"
@@ -167,8 +168,14 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         case PlanCapture::Result::End::PartEnded: {
             const int written = finishOutput(out, output, Success);
             // The control charts of the file, with the rows of this part: what they signal.
-            if (written == Success && !output.isEmpty())
-                sayNewSignals(output, next, plan->plan(), say);
+            if (written == Success && !output.isEmpty()) {
+                // Their alarms to the journal beside the file, and to TOPIC/alarm from it.
+                journalAlarms(output, sayNewSignals(output, next, plan->plan(), say),
+                              [&](const QString &journal, const QByteArray &line) {
+                                  publisher.row(journal, spc::alarmJournalHeader(), QStringLiteral("alarm"), line);
+                              },
+                              say);
+            }
             return written == Success ? partStatus(ran.verdict) : written;
         }
         case PlanCapture::Result::End::LinkLost:

@@ -219,6 +219,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
                     return point.spc;
         return spc::Settings();
     });
+    spcPanel->setResultsFile([this] { return fileFailed ? QString() : results.filePath(); });
     connect(this, &InspectionWindow::resultRecorded, spcPanel, &SpcPanel::addRow);
 
     loadSettings();

@@ -1,6 +1,7 @@
 #include "inspection/spcpanel.h"
 
 #include "inspection/alarmbanner.h"
+#include "spc/alarmjournal.h"
 #include "widgets/controlchartview.h"
 
 #include <QLabel>
@@ -40,6 +41,36 @@ void SpcPanel::setSettingsOf(spc::AlarmMonitor::SettingsOf settingsOf)
     settings = std::move(settingsOf);
 }
 
+void SpcPanel::setResultsFile(std::function<QString()> file)
+{
+    resultsFile = std::move(file);
+}
+
+void SpcPanel::journal(const QVector<spc::Alarm> &raised)
+{
+    const QString results = resultsFile ? resultsFile() : QString();
+    if (results.isEmpty())
+        return; // the row was not written: neither is its alarm
+    const QString path = spc::alarmJournalPath(results);
+    const QByteArray header = spc::alarmJournalHeader();
+    if (!journalWriter.isOpen() || journalWriter.filePath() != path) {
+        if (!journalWriter.append(path, header + '\n')) {
+            qWarning("alarm journal %s: %s", qPrintable(path), qPrintable(journalWriter.errorString()));
+            return;
+        }
+        nextJournalNumber = spc::nextAlarmNumber(journalWriter.lastLine());
+    }
+    for (const spc::Alarm &alarm : raised) {
+        const QByteArray line = spc::alarmJournalLine(nextJournalNumber++, alarm.time, alarm, results);
+        if (!journalWriter.appendLine(line)) {
+            qWarning("alarm journal %s: %s", qPrintable(path), qPrintable(journalWriter.errorString()));
+            journalWriter.close();
+            return;
+        }
+        emit alarmWritten(path, header, line);
+    }
+}
+
 void SpcPanel::addRow(const results::Row &row)
 {
     const QVector<spc::Alarm> raised = alarms.add(row);
@@ -52,6 +83,7 @@ void SpcPanel::addRow(const results::Row &row)
         return;
     updateBanner();
     showChart();
+    journal(raised);
     emit alarmsRaised(raised);
     emit alarmStateChanged(alarms.unacknowledged(), spc::ruleNumber(*alarms.lastRule()));
 }

@@ -5,6 +5,7 @@
 // acknowledgement the chart of the alarm's point; a signal raises the amber banner
 // (inspection/alarmbanner.h) until it is acknowledged by name.
 
+#include "export/durablecsvwriter.h"
 #include "results/resultsformat.h"
 #include "spc/alarmmonitor.h"
 
@@ -29,6 +30,9 @@ public:
 
     // The settings of a point's chart (the plan's), asked for at every row.
     void setSettingsOf(spc::AlarmMonitor::SettingsOf settingsOf);
+    // The results file the rows are in: the alarms go to the alarm journal beside it
+    // (spc/alarmjournal.h).
+    void setResultsFile(std::function<QString()> resultsFile);
 
     const spc::AlarmMonitor &monitor() const { return alarms; }
     ControlChartView *view() const { return chartView; }
@@ -48,14 +52,21 @@ signals:
     // The count of unacknowledged alarms and the last rule's number (spc::ruleNumber; 0
     // before the first), after every change.
     void alarmStateChanged(int unacknowledged, int lastRule);
+    // An alarm's row is on disk at the end of the alarm journal `file` (whose header is
+    // `header`): for the broker's TOPIC/alarm.
+    void alarmWritten(const QString &file, const QByteArray &header, const QByteArray &line);
 
 private:
     void acknowledge(const QString &operatorName);
     void showChart();
     void updateBanner();
+    void journal(const QVector<spc::Alarm> &raised);
 
     spc::AlarmMonitor alarms;
     spc::AlarmMonitor::SettingsOf settings;
+    std::function<QString()> resultsFile;
+    DurableCsvWriter journalWriter;
+    qint64 nextJournalNumber = 1;
     AlarmBanner *banner = nullptr;
     ControlChartView *chartView = nullptr;
     QLabel *figures = nullptr;

@@ -747,6 +747,10 @@ else 2 with the file, the point and the reason</translation>
         <source>--baseline 必须是 %1 到 %2 之间的整数，而不是 “%3”</source>
         <translation>--baseline must be a whole number from %1 to %2, not “%3”</translation>
     </message>
+    <message>
+        <source>无法写入报警记录 %1：%2</source>
+        <translation>cannot write the alarm journal %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -26,6 +26,7 @@ QVector<Alarm> AlarmMonitor::add(const results::Row &row)
         Alarm alarm;
         alarm.key = key;
         alarm.signal = signal;
+        alarm.time = row.time;
         alarm.centre = now.limits.centre;
         alarm.ucl = now.limits.ucl;
         alarm.lcl = now.limits.lcl;

@@ -20,6 +20,7 @@ namespace spc {
 struct Alarm {
     SeriesKey key;
     Signal signal;
+    QString time; // of the row that completed it, as written
     double centre = 0, ucl = 0, lcl = 0;
     QString acknowledgedBy; // empty while unacknowledged
 };
