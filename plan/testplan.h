@@ -126,6 +126,8 @@ struct PlanError {
         BadCapture,     // a capture setting out of its range
         BadTemperature, // an unknown material, both material and alpha, a value out of range
         BadSpc,         // a baseline out of range, an unknown rule set, half of centre/sigma
+        DuplicateKey,   // a key twice in one object (JSON would keep the last one silently)
+        NotAFile,       // a FIFO, device, socket or folder: never waited on
     };
     Code code = Code::None;
     QString file;

@@ -1,4 +1,5 @@
-// The control chart pages of a report: for every point of a test plan in the file, its
+// The control chart pages of a report: for every point of a test plan in the file with at
+// least five results (spc::MinBaseline), its
 // individuals and moving-range chart (spcchart/ paints it as the windows do), the figures
 // of its limits and baseline, the capability within (Cp, Cpk: sigma from the moving
 // range) beside the overall one (Pp, Ppk: the sample standard deviation), and its signals.
@@ -42,6 +43,10 @@ std::vector<ReportPainter::PointChart> ReportPainter::pointCharts(const QVector<
         }
         if (!same)
             chart.low = chart.high = NAN;
+        // A chart needs a run of results: a point with fewer than the smallest baseline
+        // (a few parts) has no page, so a short file's report stays as it was.
+        if (series.size() < spc::MinBaseline)
+            continue;
         // The plan's own settings are not in the file: the default baseline and rules.
         chart.chart = spc::evaluate(series, spc::Settings());
         charts.push_back(chart);
