@@ -2,12 +2,11 @@
 // history, in words and as JSON, exit 0 without a signal and 10 with one; and `capture
 // --plan --append`, which says on standard error the signals its new rows complete.
 //
-// The file: 25 J1 results of the example plan alternating 12.150 and 12.160 mΩ (the
-// baseline), then the results under test. By hand: centre (13 × 12.150 + 12 × 12.160) / 25
-// = 12.1548 mΩ; MR-bar 0.010 mΩ; UCL 12.1548 + 2.66 × 0.010 = 12.1814 mΩ, LCL 12.1282 mΩ;
-// MR UCL 3.267 × 0.010 = 0.03267 mΩ.
+// The file: the 25 J1 results of tests/spcfixture.h (the baseline, its limits worked out
+// there), then the results under test.
 
 #include "results/resultsformat.h"
+#include "tests/spcfixture.h"
 #include "tests/testsupport.h"
 
 #include <QJsonDocument>
@@ -18,50 +17,13 @@ namespace {
 
 const QString Cli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli");
 const QString SimulatedCli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli-simulated");
-const QString PlanName = QStringLiteral("Example busbar module");
-
-// A results file of J1 rows with these values in μΩ, chained as the writers chain them.
-QByteArray resultsFile(const QVector<int> &microohms)
-{
-    QByteArray bytes = results::header() + '\n';
-    QByteArray chain = results::firstChain();
-    for (int i = 0; i < microohms.size(); ++i) {
-        results::Row row;
-        row.number = i + 1;
-        row.time = QStringLiteral("2027-01-02T08:%1:00.000+00:00").arg(i / 60 % 60, 2, 10, QLatin1Char('0'));
-        row.time.replace(17, 2, QStringLiteral("%1").arg(i % 60, 2, 10, QLatin1Char('0')));
-        row.kind = results::Kind::Point;
-        row.dut = QStringLiteral("EX-%1").arg(i + 1, 4, 10, QLatin1Char('0'));
-        row.plan = PlanName;
-        row.planSha256 = QString(64, QLatin1Char('a'));
-        row.point = QStringLiteral("J1");
-        row.operatorName = QStringLiteral("test");
-        row.reading = QStringLiteral("%1.%2mΩ").arg(microohms[i] / 1000).arg(microohms[i] % 1000, 3, 10, QLatin1Char('0'));
-        row.ohms = microohms[i] * 1e-6;
-        row.lowOhms = 0.0119;
-        row.highOhms = 0.0124;
-        row.verdict = results::pointVerdict(row);
-        row.samples = 5;
-        row.instrument = QStringLiteral("simulated");
-        row.program = QStringLiteral("micro-ohm-meter 1.1.0");
-        bytes += results::rowLine(row, chain);
-        chain = results::chainOf(chain, results::rowBody(row));
-    }
-    return bytes;
-}
+using spcfixture::PlanName;
+using spcfixture::resultsFile;
+using spcfixture::writeFile;
 
 QVector<int> baseline()
 {
-    QVector<int> values;
-    for (int i = 0; i < 25; ++i)
-        values << (i % 2 ? 12160 : 12150);
-    return values;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return spcfixture::baselineValues();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "report/reportwriter.h"
 #include "results/resultsformat.h"
 #include "tests/pdftext.h"
+#include "tests/spcfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,33 +25,7 @@
 
 namespace {
 
-QByteArray resultsFile(const QVector<int> &microohms)
-{
-    QByteArray bytes = results::header() + '\n';
-    QByteArray chain = results::firstChain();
-    for (int i = 0; i < microohms.size(); ++i) {
-        results::Row row;
-        row.number = i + 1;
-        row.time = QStringLiteral("2027-01-02T08:00:%1.000+00:00").arg(i, 2, 10, QLatin1Char('0'));
-        row.kind = results::Kind::Point;
-        row.dut = QStringLiteral("EX-%1").arg(i + 1, 4, 10, QLatin1Char('0'));
-        row.plan = QStringLiteral("Example busbar module");
-        row.planSha256 = QString(64, QLatin1Char('a'));
-        row.point = QStringLiteral("J1");
-        row.operatorName = QStringLiteral("test");
-        row.reading = QStringLiteral("%1.%2mΩ").arg(microohms[i] / 1000).arg(microohms[i] % 1000, 3, 10, QLatin1Char('0'));
-        row.ohms = microohms[i] * 1e-6;
-        row.lowOhms = 0.0119;
-        row.highOhms = 0.0124;
-        row.verdict = results::pointVerdict(row);
-        row.samples = 5;
-        row.instrument = QStringLiteral("test");
-        row.program = QStringLiteral("micro-ohm-meter 1.1.0");
-        bytes += results::rowLine(row, chain);
-        chain = results::chainOf(chain, results::rowBody(row));
-    }
-    return bytes;
-}
+using spcfixture::resultsFile;
 
 } // namespace
 
