@@ -1341,6 +1341,14 @@ else 2 with the file, the point and the reason</translation>
         <source>图表未能保存。</source>
         <translation>The chart could not be saved.</translation>
     </message>
+    <message>
+        <source>控制图</source>
+        <translation>Control chart</translation>
+    </message>
+    <message>
+        <source>实时读数的单值-移动极差控制图：控制限取自前 25 个读数</source>
+        <translation>The individuals and moving-range chart of the live readings: the control limits come from the first 25 readings</translation>
+    </message>
 </context>
 <context>
     <name>PublishDialog</name>
@@ -2741,6 +2749,29 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>另一个程序正在写这个结果文件</source>
         <translation>another program is writing this results file</translation>
+    </message>
+</context>
+<context>
+    <name>TrendControlChart</name>
+    <message>
+        <source>控制图：基线收集中，%1/%2 个读数</source>
+        <translation>Control chart: collecting the baseline, %1 of %2 readings</translation>
+    </message>
+    <message>
+        <source>控制图：基线的读数全都相同：没有 σ</source>
+        <translation>Control chart: the baseline&apos;s readings are all equal: no σ</translation>
+    </message>
+    <message>
+        <source>控制图：%1 个读数；中心线 %2 Ω，UCL %3 Ω，LCL %4 Ω（基线为前 %5 个读数）；%6 个信号</source>
+        <translation>Control chart: %1 readings; centre %2 Ω, UCL %3 Ω, LCL %4 Ω (baseline: the first %5 readings); %6 signals</translation>
+    </message>
+    <message>
+        <source>最新：%1（第 %2 个读数）</source>
+        <translation>newest: %1 (reading %2)</translation>
+    </message>
+    <message>
+        <source>另有 %1 个读数未画入</source>
+        <translation>%1 more readings not charted</translation>
     </message>
 </context>
 </TS>

@@ -9,9 +9,12 @@
 #include "inspection/spcpanel.h"
 #include "plan/testplan.h"
 #include "sim/probescenario.h"
+#include "trend/trendcontrolchart.h"
+#include "trend/trendwindow.h"
 #include "testsupport.h"
 #include "widgets/controlchartview.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QSettings>
@@ -60,6 +63,7 @@ class TestSpcWindow : public QObject
 private slots:
     void initTestCase();
     void electrodeWearRaisesTheBanner();
+    void trendWindowControlChart();
 
 private:
     QTranslator english;
@@ -157,6 +161,39 @@ void TestSpcWindow::electrodeWearRaisesTheBanner()
         QFile::remove(copy);
         QVERIFY(QFile::copy(w.resultsFilePath(), copy));
     }
+}
+
+// The trend window's control chart of the live readings: 25 alternating 12.150 and 12.160
+// mΩ (centre 12.1548, UCL 12.1814 mΩ, MR UCL 0.03267 mΩ, worked out in tests/spcfixture.h),
+// an OL that does not count, then 12.190 mΩ: beyond UCL (WE1) and 0.040 from the last (MR).
+void TestSpcWindow::trendWindowControlChart()
+{
+    TrendWindow trend;
+    trend.show();
+    auto *check = child<QCheckBox>(trend, "controlChartCheck");
+    QCOMPARE(check->text(), QStringLiteral("Control chart"));
+    auto *view = child<QWidget>(trend, "trendControlChart");
+    QVERIFY(!view->isVisible());
+    check->setChecked(true);
+    QVERIFY(view->isVisible());
+    QDateTime clock = QDateTime::currentDateTime();
+    for (int i = 0; i < 25; ++i)
+        trend.addLiveReading(clock = clock.addMSecs(500),
+                             protocol::parseShownValue(i % 2 ? QStringLiteral("12.160mΩ") : QStringLiteral("12.150mΩ")));
+    trend.addLiveReading(clock = clock.addMSecs(500), protocol::overloadValue());
+    trend.addLiveReading(clock = clock.addMSecs(500), protocol::parseShownValue(QStringLiteral("12.190mΩ")));
+    const spc::Chart &chart = trend.controlChart()->chart();
+    QVERIFY(chart.ready());
+    QCOMPARE(chart.results.size(), 26);
+    QVERIFY(qAbs(chart.limits.centre - 0.0121548) < 1e-12);
+    QVERIFY(qAbs(chart.limits.ucl - 0.0121814) < 1e-12);
+    QCOMPARE(chart.signalList.size(), 2);
+    QCOMPARE(chart.signalList[0].rule, spc::Rule::WE1);
+    QCOMPARE(chart.signalList[1].rule, spc::Rule::MR);
+    QVERIFY2(child<QLabel>(trend, "trendControlFigures")->text().contains(QStringLiteral("2 signals")),
+             qPrintable(child<QLabel>(trend, "trendControlFigures")->text()));
+    trend.clearLive();
+    QCOMPARE(trend.controlChart()->chart().results.size(), 0);
 }
 
 QTEST_MAIN(TestSpcWindow)
