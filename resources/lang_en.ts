@@ -688,6 +688,26 @@ else 2 with the file, the point and the reason</translation>
         <translation>cannot append to %1: it is a format-1 results file (rows not chained); write new results to a new file</translation>
     </message>
     <message>
+        <source>SCPI 客户端只能更改它自己连接的设置（限值、采样数、触发源）</source>
+        <translation>a SCPI client can change only its own connection&apos;s settings (limits, sample count, trigger source)</translation>
+    </message>
+    <message>
+        <source>警告：任何 Modbus 客户端都能更改限值、开关限值测试并写入确认计数；--modbus-read-only 拒绝一切写入</source>
+        <translation>warning: any Modbus client can change the limits, switch the limit test and write the acknowledged counter; --modbus-read-only refuses every write</translation>
+    </message>
+    <message>
+        <source>%1：进程已用完可打开的文件数，暂时无法接受新连接；每 %2 毫秒再试一次</source>
+        <translation>%1: the process has run out of file descriptors and cannot take new connections for now; trying again every %2 ms</translation>
+    </message>
+    <message>
+        <source>--modbus-read-only 只能与 --modbus-port 一起使用</source>
+        <translation>--modbus-read-only applies only with --modbus-port</translation>
+    </message>
+    <message>
+        <source>serve：Modbus 服务器拒绝一切写入（异常 01）：客户端只能读取，不能更改限值、开关限值测试或写入确认计数。</source>
+        <translation>serve: the Modbus server refuses every write (exception 01): clients can only read, not change the limits, switch the limit test or write the acknowledged counter.</translation>
+    </message>
+    <message>
         <source>%1：探针仍在接触，请抬起探针，再接触被测件</source>
         <translation>%1: the probes still touch: lift the probes, then touch the part</translation>
     </message>
@@ -2224,6 +2244,14 @@ else 2 with the file, the point and the reason</translation>
         <translation>touch the probes</translation>
     </message>
     <message>
+        <source>%1：确认之前不接受下一个被测件</source>
+        <translation>%1: no next part until it is acknowledged</translation>
+    </message>
+    <message>
+        <source>%1：%2 在确认后开始</source>
+        <translation>%1: %2 starts once it is acknowledged</translation>
+    </message>
+    <message>
         <source>%1：抬起探针：探针仍在接触，这次接触不计，抬起后再接触</source>
         <translation>%1: lift the probes: they still touch, this contact does not count; lift them, then touch the part</translation>
     </message>
@@ -2365,6 +2393,18 @@ else 2 with the file, the point and the reason</translation>
         <source>“%1” 不是 IP 地址</source>
         <translation>“%1” is not an IP address</translation>
     </message>
+    <message>
+        <source>Modbus 只读：拒绝一切写入（限值、限值测试、确认计数）</source>
+        <translation>Modbus read-only: refuse every write (limits, limit test, acknowledgement)</translation>
+    </message>
+    <message>
+        <source>PLC 确认上一个结果（保持寄存器 105-106）之前不接受下一个被测件</source>
+        <translation>Hold the next part until the PLC has acknowledged the last result (holding registers 105-106)</translation>
+    </message>
+    <message>
+        <source>不是只读时，任何能连接的 Modbus 客户端都能更改限值、开关限值测试并确认结果；SCPI 客户端只能更改它自己连接的设置。</source>
+        <translation>Unless read-only, any Modbus client that can connect can change the limits, switch the limit test and acknowledge results; a SCPI client can change only its own connection&apos;s settings.</translation>
+    </message>
 </context>
 <context>
     <name>WindowRemote</name>
@@ -2379,6 +2419,14 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>（1024 以下的端口需要 root 权限）</source>
         <translation>(ports below 1024 need root)</translation>
+    </message>
+    <message>
+        <source>%1：程序已用完可打开的文件数，暂时无法接受新连接</source>
+        <translation>%1: the program has run out of file descriptors and cannot take new connections for now</translation>
+    </message>
+    <message>
+        <source>等待 PLC 确认结果 %1（保持寄存器 105-106）</source>
+        <translation>waiting for the PLC to acknowledge result %1 (holding registers 105-106)</translation>
     </message>
 </context>
 <context>
