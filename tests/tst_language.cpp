@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QTranslator>
 #include <QXmlStreamReader>
+#include <QDialogButtonBox>
 #include <QtTest>
 
 #include <functional>
@@ -615,6 +616,7 @@ private slots:
     void switchShowsStartStateInNewLanguage();
     void chineseWhileChineseChangesNothing();
     void readingKeepsLanguageItWasDecodedIn();
+    void qtOwnTextsFollowTheLanguage();
 
 private:
     MainWindow &window() { return *mainWindow; }
@@ -900,4 +902,19 @@ void TestLanguage::readingKeepsLanguageItWasDecodedIn()
 }
 
 QTEST_MAIN(TestLanguage)
+// Qt's own buttons and dialogs speak the interface's language: Chinese from Debian's
+// qttranslations5-l10n (scripts/install-deps.sh installs it), English without it.
+void TestLanguage::qtOwnTextsFollowTheLanguage()
+{
+    const auto buttonTexts = [] {
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        return QStringList{box.button(QDialogButtonBox::Ok)->text(), box.button(QDialogButtonBox::Cancel)->text()};
+    };
+    QCOMPARE(buttonTexts(), (QStringList{"OK", "Cancel"}));
+    switchLanguage(window(), "ChineseAct");
+    QCOMPARE(buttonTexts(), (QStringList{utf8("确定"), utf8("取消")}));
+    switchLanguage(window(), "EnglishAct");
+    QCOMPARE(buttonTexts(), (QStringList{"OK", "Cancel"}));
+}
+
 #include "tst_language.moc"
