@@ -2858,4 +2858,23 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 more readings not charted</translation>
     </message>
 </context>
+<context>
+    <name>MainWindowButtons</name>
+    <message>
+        <source>开始：连接仪器并采样</source>
+        <translation>Start: connect to the instrument and sample</translation>
+    </message>
+    <message>
+        <source>停止采样</source>
+        <translation>Stop sampling</translation>
+    </message>
+    <message>
+        <source>把实时数据表保存为 .xlsx 工作簿</source>
+        <translation>Save the real-time table as an .xlsx workbook</translation>
+    </message>
+    <message>
+        <source>把存储记录表保存为 .xlsx 工作簿</source>
+        <translation>Save the stored-records table as an .xlsx workbook</translation>
+    </message>
+</context>
 </TS>
