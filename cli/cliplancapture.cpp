@@ -147,13 +147,21 @@ PlanCapture::Result PlanCapture::run(const CaptureRequest &request, qint64 first
         part = step->part; // after the last point, or at once after an UNSTABLE one
     }
     result.verdict = part->verdict;
+    // The part's verdict is said once its row is on disk: a verdict that could not be
+    // recorded is not one to act on.
+    if (!write(plans::partRow(testPlan, *part, source), QDateTime::currentDateTime())) {
+        result.end = Result::End::OutputFailed;
+        io.say(QCoreApplication::translate("CommandLineTool", "%1：%2/%3 个测试点合格，但零件的结论没有记录到结果文件中")
+                       .arg(part->dut)
+                       .arg(part->passed)
+                       .arg(part->points));
+        return result;
+    }
     io.say(results::tallyText(points));
     io.say(QCoreApplication::translate("CommandLineTool", "%1 %2：%3/%4 个测试点合格")
                    .arg(part->dut, plans::partVerdictText(part->verdict))
                    .arg(part->passed)
                    .arg(part->points));
-    if (!write(plans::partRow(testPlan, *part, source), QDateTime::currentDateTime()))
-        result.end = Result::End::OutputFailed;
     return result;
 }
 

@@ -5,6 +5,8 @@
 #include "cli/clicapture.h"
 #include "cli/cliconsole.h"
 #include "cli/cliplancapture.h"
+#include "cli/clispc.h"
+#include "spc/alarmjournal.h"
 #include "cli/clistop.h"
 #include "cli/clidevice.h"
 #include "cli/clisampling.h"
@@ -87,10 +89,11 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
             say(CommandLineTool::tr("无法追加到 %1：%2").arg(output, lock.errorString()));
             return lock.heldElsewhere() ? InUse : Failure;
         }
-        results::File existing;
+        // Every row checked as `verify` checks it, none kept: only the head is needed.
+        results::Facts existing;
         results::Problem problem;
         const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
-        if (!results::readFile(output, existing, problem, translate)) {
+        if (!results::readFileRows(output, existing, problem, translate, nullptr, false)) {
             if (problem.line > 0)
                 say(CommandLineTool::tr("无法追加到 %1：第 %2 行未通过验证：%3")
                             .arg(output)
@@ -174,6 +177,15 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         switch (ran.end) {
         case PlanCapture::Result::End::PartEnded: {
             const int written = finishOutput(out, output, Success);
+            // The control charts of the file, with the rows of this part: what they signal.
+            if (written == Success && !output.isEmpty()) {
+                // Their alarms to the journal beside the file, and to TOPIC/alarm from it.
+                journalAlarms(output, sayNewSignals(output, next, plan->plan(), say),
+                              [&](const QString &journal, const QByteArray &line) {
+                                  publisher.row(journal, spc::alarmJournalHeader(), QStringLiteral("alarm"), line);
+                              },
+                              say);
+            }
             return written == Success ? partStatus(ran.verdict) : written;
         }
         case PlanCapture::Result::End::LinkLost:
@@ -357,7 +369,7 @@ Command captureCommand()
     };
     command.shared = QStringList{QStringLiteral("device"), QStringLiteral("interval"), QStringLiteral("output"),
                                  QStringLiteral("append"),  QStringLiteral("publish"),  QStringLiteral("cafile"),
-                                 QStringLiteral("publish-drain")};
+                                 QStringLiteral("publish-drain"), QStringLiteral("publish-from")};
     command.prepare = [](const Invocation &invocation, Work &work) {
         CaptureOptions options;
         options.common = invocation.common;

@@ -10,6 +10,7 @@
 #include "results/tally.h"
 
 #include <QFrame>
+#include <optional>
 #include <QGroupBox>
 
 #include <vector>
@@ -32,11 +33,17 @@ public:
     // its points passed.
     void showPartVerdict(const plans::PartResult &ended);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void setColours(const char *background, const char *text);
 
     QLabel *verdictLabel = nullptr;
     QLabel *detailLabel = nullptr;
+    // The part verdict shown, worded again after a language change (the other texts
+    // are the window's, which shows them again itself).
+    std::optional<plans::PartResult> partShown;
 };
 
 // The tally of the window's run, by the one tally rule (results/tally.h): the points

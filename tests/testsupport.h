@@ -4,6 +4,7 @@
 // that start the programs.
 
 #include "app/application.h"
+#include "base/csvrecord.h"
 #include "app/mainwindow.h"
 #include "publish/publishmessage.h"
 #include "sim/siminstrument.h"
@@ -76,11 +77,11 @@ inline Csv parseCsv(const QByteArray &bytes)
         start = i + 1;
         // The fields as the program itself reads a record back.
         QStringList fields;
-        const bool split = splitCsvRecord(text, fields);
+        const bool split = csv::splitCsvRecord(text, fields, MaxJournalColumns);
         const int line = csv.rows.size() + 1;
         if (csv.error.isEmpty() && !record.match(QString::fromUtf8(text)).hasMatch())
-            csv.error = split ? QStringLiteral("stray character in line %1").arg(line)
-                              : QStringLiteral("a quoted field is not closed");
+            csv.error = text.count('"') % 2 == 0 ? QStringLiteral("stray character in line %1").arg(line)
+                                                 : QStringLiteral("a quoted field is not closed");
         else if (csv.error.isEmpty() && !split)
             csv.error = QStringLiteral("more than %1 fields in line %2").arg(MaxJournalColumns).arg(line);
         csv.rows << fields;
@@ -265,6 +266,13 @@ inline QStringList columnTexts(QStandardItemModel *model, int column)
     for (int r = 0; r < model->rowCount(); ++r)
         texts << model->index(r, column).data().toString();
     return texts;
+}
+
+// The whole file; empty when it cannot be opened.
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace testsupport
