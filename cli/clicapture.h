@@ -16,6 +16,7 @@ struct CaptureRequest {
     QString dut;
     QString point;
     QString operatorName;
+    QString lot; // the lot or work order, recorded in every row; empty for none
     trend::Limits limits; // off: not judged
     inspection::CaptureSettings settings;
     int intervalMs = 500;

@@ -96,6 +96,10 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     operatorRow->addWidget(operatorEdit, 1);
     operatorRow->addWidget(changeOperatorButton);
     partGrid->addLayout(operatorRow, 1, 3);
+    lotLabel = new QLabel(this);
+    lotEdit = lineEdit(this, "lotEdit");
+    partGrid->addWidget(lotLabel, 2, 0);
+    partGrid->addWidget(lotEdit, 2, 1);
     partGrid->setColumnStretch(1, 1);
     partGrid->setColumnStretch(3, 1);
     layout->addLayout(partGrid);
@@ -195,7 +199,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     // The limits in force are always the ones shown: read again on every change.
     for (QLineEdit *edit : {lowEdit, highEdit})
         connect(edit, &QLineEdit::textChanged, this, &InspectionWindow::applyLimits);
-    for (QLineEdit *edit : {pointEdit, operatorEdit}) {
+    for (QLineEdit *edit : {pointEdit, operatorEdit, lotEdit}) {
         connect(edit, &QLineEdit::textChanged, this, [this] {
             checkRecordFields();
             updateStatus();
@@ -246,7 +250,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     connect(planPanel, &PlanPanel::planChosen, this, &InspectionWindow::saveSettings);
     connect(planPanel, &PlanPanel::temperatureEdited, this, &InspectionWindow::saveSettings);
     // Saved as they change, after loading (which changes them too).
-    for (QLineEdit *edit : {operatorEdit, lowEdit, highEdit})
+    for (QLineEdit *edit : {operatorEdit, lotEdit, lowEdit, highEdit})
         connect(edit, &QLineEdit::editingFinished, this, &InspectionWindow::saveSettings);
     connect(countSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &InspectionWindow::saveSettings);
     for (QDoubleSpinBox *spin : {tolSpin, timeoutSpin})
@@ -273,8 +277,8 @@ void InspectionWindow::loadSettings()
     bool gapOk = false;
     const int gap = stored.value(QStringLiteral("scanner_gap_ms"), ScanCatcher::DefaultGapMs).toInt(&gapOk);
     scanCatcher->setGapMs(gapOk ? std::clamp(gap, 0, 1000) : ScanCatcher::DefaultGapMs);
-    for (auto [edit, key] : {std::pair<QLineEdit *, const char *>{operatorEdit, "operator"}, {lowEdit, "low"},
-                             {highEdit, "high"}}) {
+    for (auto [edit, key] : {std::pair<QLineEdit *, const char *>{operatorEdit, "operator"}, {lotEdit, "lot"},
+                             {lowEdit, "low"}, {highEdit, "high"}}) {
         const QString key16 = QString::fromLatin1(key);
         if (stored.contains(key16))
             edit->setText(stored.value(key16).toString().left(LongestText));
@@ -299,6 +303,7 @@ void InspectionWindow::saveSettings()
     QSettings stored = inspectionSettings();
     stored.beginGroup(QStringLiteral("inspection"));
     stored.setValue(QStringLiteral("operator"), operatorEdit->text());
+    stored.setValue(QStringLiteral("lot"), lotEdit->text());
     // The manual values, not the plan's shown in their place.
     stored.setValue(QStringLiteral("low"), manual ? manual->low : lowEdit->text());
     stored.setValue(QStringLiteral("high"), manual ? manual->high : highEdit->text());
@@ -320,6 +325,7 @@ void InspectionWindow::retranslate()
     highEdit->setPlaceholderText(tr("上限，例如 12.4m"));
     pointLabel->setText(tr("测试点"));
     operatorLabel->setText(tr("操作员"));
+    lotLabel->setText(tr("批号/工单"));
     changeOperatorButton->setText(tr("更换..."));
     changeOperatorButton->setToolTip(tr("操作员在一个被测件开始后锁定；更换操作员需要确认"));
     limitsBox->setTitle(tr("限值"));
@@ -509,7 +515,7 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDa
         return;
     planNotice.clear();
     const plans::PointResult &point = step->point;
-    writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument}), time,
+    writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument, lotEdit->text().trimmed()}), time,
                  point.capture.figures.resolution - 1);
     verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point, point.reading);
     tallyBox->count(point.verdict); // points and parts are counted apart
@@ -526,7 +532,7 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDa
 
 void InspectionWindow::endPart(const plans::PartResult &ended, const QString &why, const QDateTime &time)
 {
-    writePlanRow(plans::partRow(partPlan, ended, {operatorEdit->text().trimmed(), instrument}),
+    writePlanRow(plans::partRow(partPlan, ended, {operatorEdit->text().trimmed(), instrument, lotEdit->text().trimmed()}),
                  time.isValid() ? time : QDateTime::currentDateTime());
     tallyBox->countPart(ended.verdict);
     verdictPanel->showPartVerdict(ended);
@@ -598,7 +604,7 @@ QString InspectionWindow::checkRecordFields()
 {
     fieldsReason.clear();
     const std::pair<QLineEdit *, QLabel *> fields[] = {{dutEdit, dutLabel}, {pointEdit, pointLabel},
-                                                        {operatorEdit, operatorLabel}};
+                                                        {operatorEdit, operatorLabel}, {lotEdit, lotLabel}};
     for (const auto &[edit, label] : fields) {
         if (edit == pointEdit && planPanel && planPanel->hasPlan()) {
             markEdit(edit, QString()); // the plan's point name, checked with the plan
@@ -665,6 +671,7 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     result.dut = part;
     result.point = pointEdit->text().trimmed();
     result.operatorName = operatorEdit->text().trimmed();
+    result.lot = lotEdit->text().trimmed();
     result.capture = capture;
     result.limits = limits;
     result.instrument = instrument;

@@ -25,6 +25,7 @@ struct ResultRecord {
     QString dut;
     QString point;
     QString operatorName;
+    QString lot; // the lot or work order; empty for none
     Capture capture;
     trend::Limits limits;
     QString instrument;

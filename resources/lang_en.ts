@@ -815,6 +815,10 @@ else 2 with the file, the point and the reason</translation>
         <source>%1：探针仍在接触，请抬起探针，再接触被测件</source>
         <translation>%1: the probes still touch: lift the probes, then touch the part</translation>
     </message>
+    <message>
+        <source>capture：批号或工单，记录在每一行。</source>
+        <translation>capture: the lot or work order, recorded in every row.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -2550,6 +2554,10 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>操作员在一个被测件开始后锁定；更换操作员需要确认</source>
         <translation>The operator is locked once a part has started; changing it asks for a confirmation</translation>
+    </message>
+    <message>
+        <source>批号/工单</source>
+        <translation>Lot / work order</translation>
     </message>
 </context>
 <context>

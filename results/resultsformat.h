@@ -95,6 +95,9 @@ struct Row {
     QString planSha256;
     QString point;
     QString operatorName;
+    // The lot or work order the part belongs to, as given at capture time (--lot, the
+    // window's Lot field); empty when none was given.
+    QString lot;
     QString reading; // "10.070mΩ", "OL", or empty
     double ohms;
     Verdict verdict = Verdict::NotJudged;

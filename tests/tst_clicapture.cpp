@@ -181,6 +181,7 @@ void TestCliCapture::usageErrors_data()
     QTest::newRow("operator starting with @") << QStringList{"--operator", "@admin"}
                                               << QByteArrayList{"--operator", "formula"};
     QTest::newRow("tab in the point") << QStringList{"--point", "J1\tJ2"} << QByteArrayList{"--point", "control"};
+    QTest::newRow("lot starting with =") << QStringList{"--lot", "=1+1"} << QByteArrayList{"--lot", "formula"};
     QTest::newRow("spread of zero") << QStringList{"--spread", "0"} << QByteArrayList{"--spread"};
     QTest::newRow("timeout out of range") << QStringList{"--timeout", "1e10"} << QByteArrayList{"--timeout"};
     QTest::newRow("interval too short") << QStringList{"--interval", "10"} << QByteArrayList{"--interval"};
