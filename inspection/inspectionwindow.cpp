@@ -22,11 +22,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -820,6 +823,44 @@ void InspectionWindow::reportResults()
         QMessageBox::information(this, tr("注意"), tr("无数据！"));
         return;
     }
+    // Who prepares and who approves it, printed beside their lines; remembered.
+    QString signers[2];
+    {
+        QSettings stored = inspectionSettings();
+        QDialog ask(this);
+        ask.setObjectName(QStringLiteral("reportSignersDialog"));
+        ask.setWindowTitle(tr("报告签字人"));
+        auto *form = new QFormLayout(&ask);
+        const char *const names[2] = {"preparedByEdit", "approvedByEdit"};
+        const char *const keys[2] = {"inspection/prepared_by", "inspection/approved_by"};
+        QLineEdit *edits[2];
+        for (int i = 0; i < 2; ++i) {
+            edits[i] = new QLineEdit(&ask);
+            edits[i]->setObjectName(QString::fromLatin1(names[i]));
+            edits[i]->setText(stored.value(QString::fromLatin1(keys[i])).toString().left(200));
+            edits[i]->setPlaceholderText(tr("姓名，职务"));
+        }
+        form->addRow(tr("编制人"), edits[0]);
+        form->addRow(tr("批准人"), edits[1]);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+        connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+        form->addRow(buttons);
+        if (ask.exec() != QDialog::Accepted)
+            return;
+        for (int i = 0; i < 2; ++i) {
+            signers[i] = edits[i]->text().trimmed();
+            const typed::TextCheck check = typed::checkRecordText(signers[i]);
+            if (!check.ok()) {
+                QMessageBox::warning(this, tr("注意"), tr("%1：%2").arg(form->labelForField(edits[i])
+                                                                                ? static_cast<QLabel *>(form->labelForField(edits[i]))->text()
+                                                                                : QString(),
+                                                                        typed::textRefusalText(check.refusal)));
+                return;
+            }
+            stored.setValue(QString::fromLatin1(keys[i]), signers[i]);
+        }
+    }
     const QString defaultName = QStringLiteral("report_")
             + program::fileNameStamp(QDateTime::currentDateTime()) + QStringLiteral(".pdf");
     QFileDialog dialog(this, tr("保存PDF报告"), QFileInfo(resultsPath).dir().filePath(defaultName),
@@ -835,6 +876,8 @@ void InspectionWindow::reportResults()
     report::ReportOptions options;
     options.language = report::languageOfInterface();
     options.replace = true; // the file dialog has asked before replacing
+    options.preparedBy = signers[0];
+    options.approvedBy = signers[1];
     QString why;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool made = report::writeReport(resultsPath, path, options, why);

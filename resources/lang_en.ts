@@ -2559,6 +2559,22 @@ else 2 with the file, the point and the reason</translation>
         <source>批号/工单</source>
         <translation>Lot / work order</translation>
     </message>
+    <message>
+        <source>报告签字人</source>
+        <translation>Who signs the report</translation>
+    </message>
+    <message>
+        <source>姓名，职务</source>
+        <translation>Name, role</translation>
+    </message>
+    <message>
+        <source>编制人</source>
+        <translation>Prepared by</translation>
+    </message>
+    <message>
+        <source>批准人</source>
+        <translation>Approved by</translation>
+    </message>
 </context>
 <context>
     <name>VerdictPanel</name>
