@@ -141,7 +141,9 @@ void TestSpcWindow::electrodeWearRaisesTheBanner()
     }
     auto *name = child<QLineEdit>(w, "spcAckNameEdit");
     QTest::keyClicks(name, QStringLiteral("Li Wei"));
-    QVERIFY(ack->isEnabled());
+    // Keys typed this fast are held by the window's scan catcher for its gap, then delivered.
+    QTRY_VERIFY(ack->isEnabled());
+    QCOMPARE(name->text(), QStringLiteral("Li Wei"));
     ack->click();
     QVERIFY(!banner->isVisible());
     QCOMPARE(acknowledged.size(), 1);
