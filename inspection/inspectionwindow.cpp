@@ -89,7 +89,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     operatorLabel = new QLabel(this);
     operatorEdit = lineEdit(this, "operatorEdit");
     partGrid->addWidget(dutLabel, 0, 0);
-    partGrid->addWidget(dutEdit, 0, 1, 1, 3);
+    partGrid->addWidget(dutEdit, 0, 1, 1, 5);
     partGrid->addWidget(pointLabel, 1, 0);
     partGrid->addWidget(pointEdit, 1, 1);
     partGrid->addWidget(operatorLabel, 1, 2);
@@ -101,8 +101,9 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     partGrid->addLayout(operatorRow, 1, 3);
     lotLabel = new QLabel(this);
     lotEdit = lineEdit(this, "lotEdit");
-    partGrid->addWidget(lotLabel, 2, 0);
-    partGrid->addWidget(lotEdit, 2, 1);
+    partGrid->addWidget(lotLabel, 1, 4);
+    partGrid->addWidget(lotEdit, 1, 5);
+    partGrid->setColumnStretch(5, 1);
     partGrid->setColumnStretch(1, 1);
     partGrid->setColumnStretch(3, 1);
     layout->addLayout(partGrid);
