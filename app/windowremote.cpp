@@ -46,22 +46,6 @@ remote::Sample sampleOf(const LiveRow &row)
     return sample;
 }
 
-// The codes of the Modbus result register.
-int resultCode(results::Verdict verdict)
-{
-    switch (verdict) {
-    case results::Verdict::Pass: return 1;
-    case results::Verdict::FailLow: return 2;
-    case results::Verdict::FailHigh: return 3;
-    case results::Verdict::Unstable: return 4;
-    case results::Verdict::NotJudged: return 5;
-    case results::Verdict::Fail:       // a part's verdicts have no code: the register
-    case results::Verdict::Incomplete: // holds point results
-        return 0;
-    }
-    return 0;
-}
-
 } // namespace
 
 // The window's tables as a Meter: a sample is the next live row, the stored records
@@ -306,7 +290,7 @@ void WindowRemote::result(const results::Row &row)
         return;
     ++results;
     if (modbusServer)
-        modbusServer->publishResult(resultCode(row.verdict), results);
+        modbusServer->publishResult(remote::ModbusServer::resultCode(row.verdict), results);
 }
 
 void WindowRemote::setSampling(bool sampling)

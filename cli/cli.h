@@ -25,6 +25,9 @@ enum Status {
                           // plan: the part is FAIL
     NotCaptured = 8,      // capture: no stable reading before the timeout (UNSTABLE); under
                           // a plan: the part is INCOMPLETE
+    // (9: report and verify, a row that does not verify; micro-ohm-meter-report's status)
+    ConditionalPass = 10, // capture under --decision-rule non-binary: CONDITIONAL-PASS
+    ConditionalFail = 11, // capture under --decision-rule non-binary: CONDITIONAL-FAIL-LO or -HI
 };
 
 // `checkNode` judges a --device path before hidapi sees it: hidraw::checkNode for the

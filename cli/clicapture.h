@@ -16,7 +16,7 @@ struct CaptureRequest {
     QString dut;
     QString point;
     QString operatorName;
-    trend::Limits limits; // off: not judged
+    judgement::Limits limits; // off: not judged
     inspection::CaptureSettings settings;
     int intervalMs = 500;
     QString instrument; // the node path, for the record

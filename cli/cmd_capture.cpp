@@ -14,6 +14,7 @@
 #include "typed/recordtext.h"
 #include "typed/typedvalue.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -36,6 +37,11 @@ int verdictStatus(inspection::Verdict verdict)
     case inspection::Verdict::Pass:
     case inspection::Verdict::NotJudged:
         break;
+    case inspection::Verdict::ConditionalPass:
+        return ConditionalPass;
+    case inspection::Verdict::ConditionalFailLow:
+    case inspection::Verdict::ConditionalFailHigh:
+        return ConditionalFail;
     case inspection::Verdict::FailLow:
     case inspection::Verdict::FailHigh:
     case inspection::Verdict::Fail: // a part's verdict: never a capture's
@@ -50,7 +56,9 @@ int verdictStatus(inspection::Verdict verdict)
 int capture(const CommonOptions &options, CaptureRequest request, const QString &planFile,
             const std::optional<QString> &temperature)
 {
-    const QString &output = options.output.file;
+    // The output as given, or the file that continues a results file of an earlier format.
+    OutputOptions outputOptions = options.output;
+    const QString &output = outputOptions.file;
     // Under a test plan: a whole part, its points in turn (cli/cliplancapture.h).
     std::optional<PlanCapture> plan;
     if (!planFile.isEmpty()) {
@@ -77,11 +85,25 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     // The row continues the chain of the file's last row, and only of a file whose rows
     // all verify: an edited file, or one of the first format, is not appended to.
     QByteArray chain = results::firstChain();
-    if (options.output.append && QFileInfo::exists(output)) {
+    const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
+    if (outputOptions.append && QFileInfo::exists(output)) {
         results::File existing;
         results::Problem problem;
-        const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
-        if (!results::readFile(output, existing, problem, translate)) {
+        bool read = results::readFile(output, existing, problem, translate);
+        // A file of format 2 is never rewritten nor continued in another format: the rows go
+        // to a new file of the current format beside it (continued by later runs), as the
+        // window starts a new file.
+        if (read && existing.format == 2) {
+            const QFileInfo old(output);
+            const QString next = old.dir().filePath(old.completeBaseName() + QStringLiteral("-format%1.").arg(results::CurrentFormat)
+                                                    + (old.suffix().isEmpty() ? QStringLiteral("csv") : old.suffix()));
+            say(CommandLineTool::tr("%1 是格式 2 的结果文件，不再续写；新结果写入 %2").arg(output, next));
+            outputOptions.file = next;
+            existing = results::File();
+            if (QFileInfo::exists(next))
+                read = results::readFile(next, existing, problem, translate);
+        }
+        if (!read) {
             if (problem.line > 0)
                 say(CommandLineTool::tr("无法追加到 %1：第 %2 行未通过验证：%3")
                             .arg(output)
@@ -91,15 +113,16 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
                 say(CommandLineTool::tr("无法追加到 %1：%2").arg(output, problem.message));
             return Failure;
         }
-        if (existing.format != 2) {
+        if (existing.format == 1) {
             say(CommandLineTool::tr("无法追加到 %1：这是格式 1 的结果文件（行未链接），请把新结果写入新文件")
                         .arg(output));
             return Failure;
         }
-        chain = existing.chainHead;
+        if (existing.format == results::CurrentFormat && !existing.chainHead.isEmpty())
+            chain = existing.chainHead;
     }
     if (!output.isEmpty()) {
-        if (const int failed = openOutput(out, options.output, inspection::resultsCsvHeader(), next); failed >= 0)
+        if (const int failed = openOutput(out, outputOptions, inspection::resultsCsvHeader(), next); failed >= 0)
             return failed;
     }
     request.instrument = instrumentText(instrument, options.simulated);
@@ -141,7 +164,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     if (plan) {
         // The header goes out before the first point: every run from here leaves rows.
         if (output.isEmpty()) {
-            if (const int failed = openOutput(out, options.output, inspection::resultsCsvHeader(), next); failed >= 0)
+            if (const int failed = openOutput(out, outputOptions, inspection::resultsCsvHeader(), next); failed >= 0)
                 return failed;
         }
         // A signal ends the part (INCOMPLETE, its row written) after the sample in progress.
@@ -200,7 +223,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
                     .arg(captured.figures.samples));
 
     if (output.isEmpty()) {
-        if (const int failed = openOutput(out, options.output, inspection::resultsCsvHeader(), next); failed >= 0)
+        if (const int failed = openOutput(out, outputOptions, inspection::resultsCsvHeader(), next); failed >= 0)
             return failed;
     }
     inspection::ResultRecord record = result.record;
@@ -246,7 +269,7 @@ int readCaptureOptions(const QCommandLineParser &parser, CaptureRequest &request
         if (pair.lowAboveHigh)
             return usageError(CommandLineTool::tr("--low %1 高于 --high %2：下限必须不高于上限（不会交换两个限值）")
                                       .arg(lowText, highText));
-        request.limits = trend::Limits::between(pair.low, pair.high);
+        request.limits = judgement::Limits::between(pair.low, pair.high);
     }
     inspection::CaptureSettings &settings = request.settings;
     if (parser.isSet(QStringLiteral("samples"))) {

@@ -479,8 +479,8 @@ void InspectionWindow::applyLimits()
         limitsReason = tr("下限：%1").arg(lowReason);
     else if (!highReason.isEmpty())
         limitsReason = tr("上限：%1").arg(highReason);
-    limits = pair.state == typed::LimitPair::State::Set ? trend::Limits::between(pair.low, pair.high)
-                                                        : trend::Limits();
+    limits = pair.state == typed::LimitPair::State::Set ? judgement::Limits::between(pair.low, pair.high)
+                                                        : judgement::Limits();
     if (!limitsReason.isEmpty())
         rule.rearm(); // a contact in progress starts over once the limits stand again
     if (statusLabel)

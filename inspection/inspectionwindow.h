@@ -149,7 +149,7 @@ private:
     QAction *reportAct = nullptr;
 
     inspection::CaptureRule rule;
-    trend::Limits limits;
+    judgement::Limits limits;
     QString limitsReason; // why the typed limits are refused; empty when they stand
     QString fieldsReason; // why the id, point or operator is refused; empty when none
     inspection::ResultsLog results;

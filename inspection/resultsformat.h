@@ -26,7 +26,7 @@ struct ResultRecord {
     QString point;
     QString operatorName;
     Capture capture;
-    trend::Limits limits;
+    judgement::Limits limits;
     QString instrument;
 };
 

@@ -14,6 +14,9 @@ const char PassColour[] = "rgb(0, 150, 0)";
 const char FailColour[] = "rgb(200, 0, 0)";
 const char UnstableColour[] = "rgb(255, 176, 0)";
 const char NotJudgedColour[] = "rgb(128, 128, 128)";
+// Non-binary statements: the interval R ± U crosses a limit.
+const char ConditionalPassColour[] = "rgb(160, 200, 0)"; // inside the limits, not by U
+const char ConditionalFailColour[] = "rgb(235, 110, 0)"; // outside the limits, not by U
 const char PartColour[] = "rgb(230, 230, 230)"; // a part armed, no result yet
 const char LightText[] = "rgb(255, 255, 255)";
 const char DarkText[] = "rgb(30, 30, 30)";
@@ -52,6 +55,14 @@ void VerdictPanel::showVerdict(inspection::Verdict verdict, const QString &dut, 
     case inspection::Verdict::Pass:
         background = PassColour;
         break;
+    case inspection::Verdict::ConditionalPass:
+        background = ConditionalPassColour;
+        text = DarkText;
+        break;
+    case inspection::Verdict::ConditionalFailLow:
+    case inspection::Verdict::ConditionalFailHigh:
+        background = ConditionalFailColour;
+        break;
     case inspection::Verdict::FailLow:
     case inspection::Verdict::FailHigh:
     case inspection::Verdict::Fail: // a part's verdict
@@ -80,17 +91,12 @@ void VerdictPanel::showPart(const QString &id, const QString &detail)
 
 void VerdictPanel::showPartVerdict(const plans::PartResult &ended)
 {
-    switch (ended.verdict) {
-    case plans::PartVerdict::Pass:
+    if (ended.verdict == plans::PartVerdict::Pass)
         setColours(PassColour, LightText);
-        break;
-    case plans::PartVerdict::Fail:
+    else if (ended.verdict == plans::PartVerdict::Fail)
         setColours(FailColour, LightText);
-        break;
-    case plans::PartVerdict::Incomplete:
+    else
         setColours(UnstableColour, DarkText);
-        break;
-    }
     verdictLabel->setText(plans::partVerdictText(ended.verdict));
     detailLabel->setText(tr("%1   %2/%3 个测试点合格").arg(ended.dut).arg(ended.passed).arg(ended.points));
 }
@@ -109,7 +115,7 @@ TallyBox::TallyBox(QWidget *parent)
 {
     setObjectName(QStringLiteral("tallyBox"));
     auto *grid = new QGridLayout(this);
-    const char *const names[TallyCount] = {"tallyResults", "tallyPass", "tallyFail",
+    const char *const names[TallyCount] = {"tallyResults", "tallyPass",      "tallyConditional", "tallyFail",
                                            "tallyUnstable", "tallyNotJudged", "tallyYield"};
     const QFont large = scaledFont(font(), 1.3);
     grid->setHorizontalSpacing(12);
@@ -120,9 +126,9 @@ TallyBox::TallyBox(QWidget *parent)
         values[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         captions[i]->setFont(large);
         values[i]->setFont(large);
-        // Two columns of three: results, PASS, FAIL beside UNSTABLE, not judged, yield.
-        grid->addWidget(captions[i], i % 3, (i / 3) * 2);
-        grid->addWidget(values[i], i % 3, (i / 3) * 2 + 1);
+        // Two columns: results, PASS, CONDITIONAL, FAIL beside UNSTABLE, not judged, yield.
+        grid->addWidget(captions[i], i % 4, (i / 4) * 2);
+        grid->addWidget(values[i], i % 4, (i / 4) * 2 + 1);
     }
     retranslate();
     showCounts();
@@ -134,6 +140,13 @@ void TallyBox::count(inspection::Verdict verdict)
     switch (verdict) {
     case inspection::Verdict::Pass:
         ++pass;
+        break;
+    case inspection::Verdict::ConditionalPass:
+        ++conditionalPass;
+        break;
+    case inspection::Verdict::ConditionalFailLow:
+    case inspection::Verdict::ConditionalFailHigh:
+        ++conditionalFail;
         break;
     case inspection::Verdict::FailLow:
     case inspection::Verdict::FailHigh:
@@ -154,28 +167,25 @@ void TallyBox::count(inspection::Verdict verdict)
 void TallyBox::countPart(plans::PartVerdict verdict)
 {
     ++results;
-    switch (verdict) {
-    case plans::PartVerdict::Pass:
+    if (verdict == plans::PartVerdict::Pass)
         ++pass;
-        break;
-    case plans::PartVerdict::Fail:
+    else if (verdict == plans::PartVerdict::Fail)
         ++fail;
-        break;
-    case plans::PartVerdict::Incomplete:
+    else
         ++incomplete;
-        break;
-    }
     showCounts();
 }
 
 void TallyBox::showCounts()
 {
-    const int counts[] = {results, pass, fail, unstable, notJudged};
+    const int counts[] = {results, pass, conditionalPass + conditionalFail, fail, unstable, notJudged};
     for (int i = 0; i < Yield; ++i)
         values[i]->setText(QString::number(counts[i]));
-    // PASS over the judged results: a result without limits is counted, not judged.
-    const int judged = pass + fail + unstable + incomplete;
-    values[Yield]->setText(judged > 0 ? QString::number(100.0 * pass / judged, 'f', 1) + QStringLiteral(" %")
+    // PASS (and CONDITIONAL-PASS: inside the limits) over the judged results: a result
+    // without limits is counted, not judged.
+    const int judged = pass + conditionalPass + conditionalFail + fail + unstable + incomplete;
+    values[Yield]->setText(judged > 0 ? QString::number(100.0 * (pass + conditionalPass) / judged, 'f', 1)
+                                                + QStringLiteral(" %")
                                       : QString(QChar(0x2014)));
 }
 
@@ -184,11 +194,13 @@ void TallyBox::retranslate()
     setTitle(tr("本次运行"));
     captions[Results]->setText(tr("结果"));
     captions[Pass]->setText(QStringLiteral("PASS"));
+    captions[Conditional]->setText(QStringLiteral("CONDITIONAL"));
+    captions[Conditional]->setToolTip(tr("有条件的判定（CONDITIONAL-PASS、CONDITIONAL-FAIL-LO、CONDITIONAL-FAIL-HI）：R ± U 跨过限值"));
     captions[Fail]->setText(QStringLiteral("FAIL"));
     captions[Unstable]->setText(QStringLiteral("UNSTABLE"));
     captions[NotJudged]->setText(tr("未判定"));
     captions[Yield]->setText(tr("合格率"));
-    captions[Yield]->setToolTip(tr("PASS 占已判定结果（PASS、FAIL、UNSTABLE）的百分比"));
+    captions[Yield]->setToolTip(tr("PASS 与 CONDITIONAL-PASS 占已判定结果（PASS、CONDITIONAL、FAIL、UNSTABLE）的百分比"));
 }
 
 void TallyBox::changeEvent(QEvent *event)

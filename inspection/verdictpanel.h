@@ -2,8 +2,8 @@
 // What the inspection window shows of the part in front of the operator, read from two
 // metres: the verdict panel (verdictPanel: a coloured frame, the verdict's word large in
 // verdictLabel, the part and its value below in verdictDetailLabel), and beside it the
-// tally of the window's run (tallyBox: results, PASS, FAIL, UNSTABLE, not judged and
-// the yield).
+// tally of the window's run (tallyBox: results, PASS, CONDITIONAL, FAIL, UNSTABLE, not
+// judged and the yield).
 
 #include "inspection/capturerule.h"
 #include "plan/partsequence.h"
@@ -20,8 +20,9 @@ class VerdictPanel : public QFrame
 public:
     explicit VerdictPanel(QWidget *parent = nullptr);
 
-    // A result: its word on its colour (green PASS, red FAIL-LO/FAIL-HI, amber
-    // UNSTABLE, grey NOT JUDGED), `dut` and `value` below.
+    // A result: its word on its colour (green PASS, yellow-green CONDITIONAL-PASS, orange
+    // CONDITIONAL-FAIL-LO/-HI, red FAIL-LO/FAIL-HI, amber UNSTABLE, grey NOT JUDGED),
+    // `dut` and `value` below.
     void showVerdict(inspection::Verdict verdict, const QString &dut, const QString &value);
     // A part armed and waiting for its result: its id large on grey, `detail` below.
     void showPart(const QString &id, const QString &detail);
@@ -56,13 +57,15 @@ private:
     void retranslate();
     void showCounts();
 
-    enum Tallied { Results, Pass, Fail, Unstable, NotJudged, Yield, TallyCount };
+    enum Tallied { Results, Pass, Conditional, Fail, Unstable, NotJudged, Yield, TallyCount };
     QLabel *captions[TallyCount] = {};
     QLabel *values[TallyCount] = {};
     // This run of the window: results, and of them PASS, FAIL-LO or FAIL-HI, UNSTABLE,
     // not judged.
     int results = 0;
     int pass = 0;
+    int conditionalPass = 0; // CONDITIONAL-PASS
+    int conditionalFail = 0; // CONDITIONAL-FAIL-LO, CONDITIONAL-FAIL-HI
     int fail = 0;
     int unstable = 0;
     int notJudged = 0;

@@ -1,5 +1,7 @@
 #include "remote/scpi.h"
 
+#include "judgement/limits.h"
+
 #include "typed/typedvalue.h"
 
 #include <cmath>
@@ -669,8 +671,10 @@ void Session::limitFail(const Command &, QList<QByteArray> &answers)
     if (limits.enabled && !typed::limitsInOrder(limits.lower, limits.upper)) {
         errors.push(SettingsConflict);
     } else if (limits.enabled && hasLast) {
-        // Inclusive limits; a sample without a value (OL, invalid, failed) fails.
-        failed = last.kind != Sample::Kind::Value || last.ohms < limits.lower || last.ohms > limits.upper;
+        // The program's limits rule (inclusive, with its edge tolerance); a sample without
+        // a value (OL, invalid, failed) fails.
+        failed = last.kind != Sample::Kind::Value
+                 || judgement::Limits::between(limits.lower, limits.upper).verdict(last.ohms) != judgement::Verdict::Pass;
     }
     answers.append(failed ? "1" : "0");
 }

@@ -68,7 +68,7 @@ QFont fixedWidthFont(double points)
 using namespace page;
 
 ReportPainter::ReportPainter(QPainter &painter, const ResultsFile &file, const ReportOptions &options)
-    : p(painter), file(file), tx(options.language), summary(summarize(file.results)), parts(partFigures(file.results))
+    : p(painter), file(file), tx(options.language), summary(summarize(file.results)), parts(partFigures(file.results, file.format))
 {
     title = options.title.isEmpty() ? tx(QT_TRANSLATE_NOOP("Report", "检验报告")) : options.title;
     // A file without parts has no parts pages: the same report as before parts existed.
@@ -147,7 +147,7 @@ QString ReportPainter::limitsText() const
     const QStringList all = distinct(file.results, [&](const Result &r) {
         return std::isnan(r.lowOhms) && std::isnan(r.highOhms) ? QString() : pair(r.lowOhms, r.highOhms);
     });
-    return tx(QT_TRANSLATE_NOOP("Report", "运行中更改过：%1（Cp 和 Cpk 不计算）")).arg(all.join(QStringLiteral("; ")));
+    return tx(QT_TRANSLATE_NOOP("Report", "运行中更改过：%1（Cp、Cpk、Pp 和 Ppk 不计算）")).arg(all.join(QStringLiteral("; ")));
 }
 
 void ReportPainter::firstPage()
@@ -235,8 +235,7 @@ void ReportPainter::firstPage()
         y = line(y, tx(QT_TRANSLATE_NOOP("Report", "温度修正")), temperatures.join(QStringLiteral("; ")));
 
     y = section(y, tx(QT_TRANSLATE_NOOP("Report", "汇总")));
-    summaryGrid(y);
-    y += SummaryRows * 5 + 1;
+    y += summaryGrid(y) * 5 + 1;
     if (summary.parts > 0)
         y = line(y, tx(QT_TRANSLATE_NOOP("Report", "零件数")),
                  tx(QT_TRANSLATE_NOOP("Report", "%1 个：PASS %2，FAIL %3，INCOMPLETE %4"))
@@ -255,11 +254,11 @@ void ReportPainter::firstPage()
     histogram(mmRect(Margin, y, ContentWidth, std::max(40.0, TableBottom - y)));
 }
 
-void ReportPainter::summaryGrid(double top)
+int ReportPainter::summaryGrid(double top)
 {
     const QString dash = QStringLiteral("—");
     const auto count = [](std::int64_t n) { return QString::number(n); };
-    const QVector<QPair<QString, QString>> left{
+    QVector<QPair<QString, QString>> left{
         {tx(QT_TRANSLATE_NOOP("Report", "结果数")), count(summary.count)},
         {QStringLiteral("PASS"), count(summary.pass)},
         {QStringLiteral("FAIL-LO"), count(summary.failLow)},
@@ -273,8 +272,17 @@ void ReportPainter::summaryGrid(double top)
         {tx(QT_TRANSLATE_NOOP("Report", "标准差 (n-1)")), figure(summary.standardDeviation)},
         {tx(QT_TRANSLATE_NOOP("Report", "最小值")), ohms(summary.minimum, summary.resolution)},
         {tx(QT_TRANSLATE_NOOP("Report", "最大值")), ohms(summary.maximum, summary.resolution)},
-        {QStringLiteral("Cp"), fixed(summary.cp, 2)},
-        {QStringLiteral("Cpk"), fixed(summary.cpk, 2)}};
+        {QStringLiteral("Cp (n=%1)").arg(summary.values), fixed(summary.cp, 2)},
+        {QStringLiteral("Cpk (n=%1)").arg(summary.values), fixed(summary.cpk, 2)},
+        {QStringLiteral("Pp (n=%1)").arg(summary.values), fixed(summary.pp, 2)},
+        {QStringLiteral("Ppk (n=%1)").arg(summary.values), fixed(summary.ppk, 2)}};
+    // The conditional statements of a non-binary rule, counted on their own where there are any.
+    if (summary.conditionalPass + summary.conditionalFailLow + summary.conditionalFailHigh > 0)
+        left = left.mid(0, 2)
+               + QVector<QPair<QString, QString>>{{QStringLiteral("CONDITIONAL-PASS"), count(summary.conditionalPass)},
+                                                  {QStringLiteral("CONDITIONAL-FAIL-LO"), count(summary.conditionalFailLow)},
+                                                  {QStringLiteral("CONDITIONAL-FAIL-HI"), count(summary.conditionalFailHigh)}}
+               + left.mid(2);
     for (int column = 0; column < 2; ++column) {
         const auto &rows = column == 0 ? left : right;
         const double x = Margin + column * ContentWidth / 2;
@@ -286,6 +294,7 @@ void ReportPainter::summaryGrid(double top)
             p.drawText(mmRect(x + 36, y, ContentWidth / 2 - 40, 5), Qt::AlignLeft | Qt::AlignVCenter, rows[i].second);
         }
     }
+    return int(std::max(left.size(), right.size()));
 }
 
 void ReportPainter::table(double top, int first, int count)

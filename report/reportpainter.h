@@ -49,7 +49,6 @@ constexpr double SecondTableTop = 122;
 // The captions of the first page's lines.
 constexpr double LabelWidth = 46;
 // The rows of each column of the summary.
-constexpr int SummaryRows = 7;
 // The signature block at the end: a caption and two lines to sign and date.
 constexpr double SignatureHeight = 40;
 
@@ -128,7 +127,8 @@ private:
     double paragraph(double y, const QString &text, double points = 9);
     double section(double y, const QString &caption);
     void firstPage();
-    void summaryGrid(double y);
+    // The summary's two columns of figures at `y`; the number of rows drawn.
+    int summaryGrid(double y);
     void histogram(const QRectF &area);
     void numberChart(const QRectF &area);
     void table(double top, int first, int count);

@@ -647,6 +647,10 @@ else 2 with the file, the point and the reason</translation>
         <source>无法追加到 %1：这是格式 1 的结果文件（行未链接），请把新结果写入新文件</source>
         <translation>cannot append to %1: it is a format-1 results file (rows not chained); write new results to a new file</translation>
     </message>
+    <message>
+        <source>%1 是格式 2 的结果文件，不再续写；新结果写入 %2</source>
+        <translation>%1 is a results file of format 2 and is not continued; the new results go to %2</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -983,12 +987,12 @@ else 2 with the file, the point and the reason</translation>
 <context>
     <name>TrendPane</name>
     <message>
-        <source>Cp = (上限 - 下限) / 6σ，取全部有值的读数</source>
-        <translation>Cp = (high - low) / 6σ, over every reading with a value</translation>
+        <source>Cp = (上限 - 下限) / 6σ，σ 取组内值（相邻读数移动极差的平均值 / 1.128）</source>
+        <translation>Cp = (high - low) / 6σ, σ within (the mean moving range of consecutive readings / 1.128)</translation>
     </message>
     <message>
-        <source>Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，取全部有值的读数</source>
-        <translation>Cpk = min(high - mean, mean - low) / 3σ, over every reading with a value</translation>
+        <source>Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，σ 取组内值（移动极差平均值 / 1.128）</source>
+        <translation>Cpk = min(high - mean, mean - low) / 3σ, σ within (mean moving range / 1.128)</translation>
     </message>
     <message>
         <source>全部</source>
@@ -1065,6 +1069,14 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>OL</source>
         <translation>OL</translation>
+    </message>
+    <message>
+        <source>Pp = (上限 - 下限) / 6σ，σ 取全部有值读数的总体标准差</source>
+        <translation>Pp = (high - low) / 6σ, σ overall: the standard deviation of every reading with a value</translation>
+    </message>
+    <message>
+        <source>Ppk = min(上限 - 平均值, 平均值 - 下限) / 3σ，σ 取总体标准差</source>
+        <translation>Ppk = min(high - mean, mean - low) / 3σ, σ overall</translation>
     </message>
 </context>
 <context>
@@ -1591,8 +1603,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>a valid reading that is not OL (the probes touch); when the last N readings lie within the given percentage of their mean, their mean is captured; one capture per contact (OL: the probes are lifted); a contact that is still not stable at the timeout is recorded as UNSTABLE.</translation>
     </message>
     <message>
-        <source>运行中更改过：%1（Cp 和 Cpk 不计算）</source>
-        <translation>changed during the run: %1 (no Cp and Cpk)</translation>
+        <source>运行中更改过：%1（Cp、Cpk、Pp 和 Ppk 不计算）</source>
+        <translation>changed during the run: %1 (no Cp, Cpk, Pp and Ppk)</translation>
     </message>
     <message>
         <source>采集规则</source>
@@ -1755,12 +1767,44 @@ else 2 with the file, the point and the reason</translation>
         <translation>Figures per point</translation>
     </message>
     <message>
-        <source>n = 测点有值的采集次数（含重测；OL 和 UNSTABLE 没有值）。统计值取自判定所用的值，即读数减去引线归零并经温度修正后的值；σ 为样本标准差 (n-1)；Cp = (上限 - 下限) / 6σ，Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，少于两个值、σ 为 0 或缺少限值时为“—”。</source>
-        <translation>n = the captures of the point with a value (redone ones included; OL and UNSTABLE have none). The figures are over the values judged: the reading less the lead zero, after the temperature correction; σ is the sample standard deviation (n-1); Cp = (high - low) / 6σ, Cpk = min(high - mean, mean - low) / 3σ; “—” with fewer than two values, σ 0 or a limit missing.</translation>
+        <source>n = 测点有值的采集次数（含重测；OL 和 UNSTABLE 没有值）。统计值取自判定所用的值，即读数减去引线归零并经温度修正后的值；σ 为样本标准差 (n-1)；Cp = (上限 - 下限) / 6σ，Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，σ 取组内值（相邻采集值移动极差的平均值 / 1.128）；Pp、Ppk 同式，σ 取总体样本标准差；少于两个值、σ 为 0 或缺少限值时为“—”。</source>
+        <translation>n = the captures of the point with a value (redone ones included; OL and UNSTABLE have none). The figures are over the values judged: the reading less the lead zero, after the temperature referral; σ is the sample standard deviation (n-1); Cp = (high - low) / 6σ, Cpk = min(high - mean, mean - low) / 3σ with the within σ (the mean moving range of consecutive captures / 1.128); Pp, Ppk the same with the overall sample σ; “—” with fewer than two values, σ 0 or a limit missing.</translation>
     </message>
     <message>
-        <source>* 运行中更改过限值：显示最近一次采集的限值，Cp 和 Cpk 不计算。</source>
-        <translation>* Limits changed during the run: those of the latest capture shown; Cp and Cpk not computed.</translation>
+        <source>* 运行中更改过限值：显示最近一次采集的限值，Cp、Cpk、Pp 和 Ppk 不计算。</source>
+        <translation>* Limits changed during the run: those of the latest capture shown; Cp, Cpk, Pp and Ppk not computed.</translation>
+    </message>
+    <message>
+        <source>换算常数 k“%1”不是数值</source>
+        <translation>the referral constant k “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>扩展不确定度“%1”不是非负数值</source>
+        <translation>the expanded uncertainty “%1” is not a number of at least 0</translation>
+    </message>
+    <message>
+        <source>零件结果不应有判定规则、不确定度或换算常数</source>
+        <translation>a part result has no decision rule, uncertainty or referral constant</translation>
+    </message>
+    <message>
+        <source>判定规则“%1”不是 simple、guarded 或 non-binary</source>
+        <translation>the decision rule “%1” is not simple, guarded or non-binary</translation>
+    </message>
+    <message>
+        <source>判定规则 %1 需要扩展不确定度</source>
+        <translation>the decision rule %1 needs the expanded uncertainty</translation>
+    </message>
+    <message>
+        <source>温度、参考温度与换算常数 k 不配套</source>
+        <translation>temperature, reference temperature and referral constant k do not go together</translation>
+    </message>
+    <message>
+        <source>换算常数 k“%1”不能换算此温度</source>
+        <translation>the referral constant k “%1” cannot refer this temperature</translation>
+    </message>
+    <message>
+        <source>温度系数 α 与换算常数 k 不符</source>
+        <translation>the coefficient α does not agree with the referral constant k</translation>
     </message>
 </context>
 <context>
@@ -1826,8 +1870,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>“temperature” must be an object</translation>
     </message>
     <message>
-        <source>“temperature”需要“material”或“alpha”，二者只能有一个</source>
-        <translation>“temperature” needs “material” or “alpha”, not both</translation>
+        <source>“temperature”需要“material”、“alpha”或“k”，只能有其中一个</source>
+        <translation>“temperature” needs one of “material”, “alpha” and “k”, only one</translation>
     </message>
     <message>
         <source>未知的材料“%1”（copper 或 aluminium；其他材料用“alpha”）</source>
@@ -1892,6 +1936,38 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>无法把 %1 复制到 %2：%3</source>
         <translation>cannot copy %1 to %2: %3</translation>
+    </message>
+    <message>
+        <source>“alpha_at_c”只能与“alpha”一起给出</source>
+        <translation>“alpha_at_c” is given only with “alpha”</translation>
+    </message>
+    <message>
+        <source>“alpha”不能为 0</source>
+        <translation>“alpha” cannot be 0</translation>
+    </message>
+    <message>
+        <source>此导体不能换算到参考温度</source>
+        <translation>this conductor cannot be referred to the reference temperature</translation>
+    </message>
+    <message>
+        <source>“accuracy”必须是对象</source>
+        <translation>“accuracy” must be an object</translation>
+    </message>
+    <message>
+        <source>“counts”必须是整数</source>
+        <translation>“counts” must be a whole number</translation>
+    </message>
+    <message>
+        <source>“accuracy”需要“percent”或“counts”大于 0</source>
+        <translation>“accuracy” needs “percent” or “counts” above 0</translation>
+    </message>
+    <message>
+        <source>未知的判定规则“%1”（simple、guarded 或 non-binary）</source>
+        <translation>unknown decision rule “%1” (simple, guarded or non-binary)</translation>
+    </message>
+    <message>
+        <source>判定规则“%1”需要“accuracy”</source>
+        <translation>the decision rule “%1” needs “accuracy”</translation>
     </message>
 </context>
 <context>
@@ -2194,8 +2270,12 @@ else 2 with the file, the point and the reason</translation>
         <translation>Yield</translation>
     </message>
     <message>
-        <source>PASS 占已判定结果（PASS、FAIL、UNSTABLE）的百分比</source>
-        <translation>PASS as a percentage of the judged results (PASS, FAIL, UNSTABLE)</translation>
+        <source>PASS 与 CONDITIONAL-PASS 占已判定结果（PASS、CONDITIONAL、FAIL、UNSTABLE）的百分比</source>
+        <translation>PASS and CONDITIONAL-PASS as a percentage of the judged results (PASS, CONDITIONAL, FAIL, UNSTABLE)</translation>
+    </message>
+    <message>
+        <source>有条件的判定（CONDITIONAL-PASS、CONDITIONAL-FAIL-LO、CONDITIONAL-FAIL-HI）：R ± U 跨过限值</source>
+        <translation>Conditional verdicts (CONDITIONAL-PASS, CONDITIONAL-FAIL-LO, CONDITIONAL-FAIL-HI): R ± U crosses a limit</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "base/csvfield.h"
 #include "device/shownvalue.h"
+#include "judgement/correction.h"
 #include "trend/trendstats.h"
 
 #include <QCryptographicHash>
@@ -26,7 +27,13 @@ constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
 const char *const ColumnNames[ColumnCount] = {
     "number", "time", "kind", "dut", "plan", "plan_sha256", "point", "operator", "reading", "ohms", "verdict",
     "low_ohms", "high_ohms", "samples", "std_ohms", "slope_ohms_per_s", "zero_ohms", "temperature_c",
-    "alpha_per_c", "reference_c", "instrument", "program", "chain"};
+    "alpha_per_c", "reference_c", "instrument", "program", "referral_k", "u_ohms", "decision_rule", "lot", "chain"};
+
+// The columns of format 2: format 3's without the four it added.
+bool inFormat2(Column c)
+{
+    return c != Column::ReferralK && c != Column::UOhms && c != Column::DecisionRule && c != Column::Lot;
+}
 
 // The columns of format 1, in its order.
 const Column Format1Columns[] = {
@@ -52,31 +59,10 @@ bool isFigureColumn(const QString &name)
 {
     for (Column c : {Column::Number, Column::Ohms, Column::LowOhms, Column::HighOhms, Column::Samples,
                      Column::StdOhms, Column::SlopeOhmsPerSecond, Column::ZeroOhms, Column::TemperatureC,
-                     Column::AlphaPerC, Column::ReferenceC})
+                     Column::AlphaPerC, Column::ReferenceC, Column::ReferralK, Column::UOhms})
         if (name == QLatin1String(ColumnNames[int(c)]))
             return true;
     return false;
-}
-
-QByteArray verdictWord(Verdict verdict)
-{
-    switch (verdict) {
-    case Verdict::Pass:
-        return "PASS";
-    case Verdict::FailLow:
-        return "FAIL-LO";
-    case Verdict::FailHigh:
-        return "FAIL-HI";
-    case Verdict::Unstable:
-        return "UNSTABLE";
-    case Verdict::NotJudged:
-        return "NONE";
-    case Verdict::Fail:
-        return "FAIL";
-    case Verdict::Incomplete:
-        break;
-    }
-    return "INCOMPLETE";
 }
 
 QByteArray kindWord(Kind kind)
@@ -84,12 +70,25 @@ QByteArray kindWord(Kind kind)
     return kind == Kind::Part ? QByteArrayLiteral("part") : QByteArrayLiteral("point");
 }
 
-QByteArray header()
+QByteArray header(int format)
 {
+    if (format == 1)
+        return headerFormat1();
     QByteArray line;
-    for (int i = 0; i < ColumnCount; ++i)
-        line += (i ? "," : "") + QByteArray(ColumnNames[i]);
+    for (int i = 0; i < ColumnCount; ++i) {
+        if (format == 2 && !inFormat2(Column(i)))
+            continue;
+        line += (line.isEmpty() ? "" : ",") + QByteArray(ColumnNames[i]);
+    }
     return line;
+}
+
+int formatOfHeader(const QByteArray &line)
+{
+    for (int format : {3, 2, 1})
+        if (line == header(format))
+            return format;
+    return 0;
 }
 
 QByteArray headerFormat1()
@@ -100,9 +99,9 @@ QByteArray headerFormat1()
     return line;
 }
 
-QByteArray firstChain()
+QByteArray firstChain(int format)
 {
-    return hexSha256(header());
+    return hexSha256(header(format));
 }
 
 QByteArray chainOf(const QByteArray &previous, const QByteArray &body)
@@ -112,7 +111,8 @@ QByteArray chainOf(const QByteArray &previous, const QByteArray &body)
 
 Row::Row()
     : ohms(Missing), lowOhms(Missing), highOhms(Missing), stdOhms(Missing), slopeOhmsPerSecond(Missing),
-      zeroOhms(Missing), temperatureC(Missing), alphaPerC(Missing), referenceC(Missing)
+      zeroOhms(Missing), temperatureC(Missing), alphaPerC(Missing), referenceC(Missing),
+      referralK(Missing), uOhms(Missing)
 {
 }
 
@@ -146,7 +146,9 @@ QByteArray rowBody(const Row &row)
         csvField(row.reading), ohms.toLatin1(), verdictWord(row.verdict), number(row.lowOhms),
         number(row.highOhms), row.kind == Kind::Point ? QByteArray::number(row.samples) : QByteArray(),
         number(row.stdOhms), number(row.slopeOhmsPerSecond), number(row.zeroOhms), number(row.temperatureC),
-        number(row.alphaPerC), number(row.referenceC), csvField(row.instrument), csvField(row.program)};
+        number(row.alphaPerC), number(row.referenceC), csvField(row.instrument), csvField(row.program),
+        number(row.referralK), number(row.uOhms),
+        row.kind == Kind::Point ? judgement::decisionRuleWord(row.decisionRule) : QByteArray(), csvField(row.lot)};
     QByteArray body;
     for (int i = 0; i < ColumnCount - 1; ++i) {
         if (i)
@@ -162,32 +164,29 @@ QByteArray rowLine(const Row &row, const QByteArray &previousChain)
     return body + ',' + chainOf(previousChain, body) + '\n';
 }
 
-Verdict verdictOf(trend::Verdict verdict)
-{
-    switch (verdict) {
-    case trend::Verdict::Pass:
-        return Verdict::Pass;
-    case trend::Verdict::FailLow:
-        return Verdict::FailLow;
-    case trend::Verdict::FailHigh:
-        break;
-    }
-    return Verdict::FailHigh;
-}
-
 double judgedOhms(const Row &row, int format)
 {
     // The reading after the row's corrections: the lead zero, then the temperature (both
     // empty when off).
-    trend::Correction correction;
-    correction.zeroOhms = std::isnan(row.zeroOhms) || format < 2 ? 0 : row.zeroOhms;
-    correction.temperatureEnabled = !std::isnan(row.temperatureC) && format >= 2;
-    if (correction.temperatureEnabled) {
-        correction.alpha = row.alphaPerC;
-        correction.temperature = row.temperatureC;
-        correction.referenceTemperature = row.referenceC;
-    }
-    return std::isfinite(row.ohms) ? correction.apply(row.ohms) : row.ohms;
+    if (!std::isfinite(row.ohms) || format < 2)
+        return row.ohms;
+    const double zero = std::isnan(row.zeroOhms) ? 0 : row.zeroOhms;
+    if (std::isnan(row.temperatureC))
+        return row.ohms - zero;
+    if (format == 2)
+        return judgement::referLinear(row.ohms, zero, row.alphaPerC, row.temperatureC, row.referenceC);
+    judgement::Correction correction;
+    correction.zeroOhms = zero;
+    correction.temperatureEnabled = true;
+    correction.k = row.referralK;
+    correction.temperature = row.temperatureC;
+    correction.referenceTemperature = row.referenceC;
+    return correction.apply(row.ohms);
+}
+
+bool referredByOldApproximation(const Row &row, int format)
+{
+    return format == 2 && row.kind == Kind::Point && !std::isnan(row.temperatureC) && row.referenceC != 20;
 }
 
 Verdict pointVerdict(const Row &row, int format)
@@ -199,9 +198,10 @@ Verdict pointVerdict(const Row &row, int format)
     // The one limits rule, as the writers judged by it (a value on a limit passes, OL is
     // FAIL-HI); a limit a row leaves empty is no limit on that side.
     const double infinity = std::numeric_limits<double>::infinity();
-    const trend::Limits limits = trend::Limits::between(std::isnan(row.lowOhms) ? -infinity : row.lowOhms,
+    const judgement::Limits limits = judgement::Limits::between(std::isnan(row.lowOhms) ? -infinity : row.lowOhms,
                                                         std::isnan(row.highOhms) ? infinity : row.highOhms);
-    return verdictOf(limits.verdict(judgedOhms(row, format)));
+    const judgement::DecisionRule rule = format >= 3 ? row.decisionRule : judgement::DecisionRule::Simple;
+    return judgement::decide(limits, judgedOhms(row, format), row.uOhms, rule);
 }
 
 // --- Reading --------------------------------------------------------------------------------
@@ -303,12 +303,11 @@ bool countField(const QString &field, qint64 &value, qint64 smallest = 1)
 
 bool verdictFromWord(const QString &word, int format, Verdict &verdict)
 {
-    for (Verdict v : {Verdict::Pass, Verdict::FailLow, Verdict::FailHigh, Verdict::Unstable, Verdict::NotJudged,
-                      Verdict::Fail, Verdict::Incomplete}) {
-        if (word == QLatin1String(verdictWord(v))) {
-            verdict = v;
-            return format == 2 || (v != Verdict::NotJudged && v != Verdict::Fail && v != Verdict::Incomplete);
-        }
+    if (judgement::verdictFromWord(word, verdict)) {
+        // The conditional words came with format 3; NONE and the parts' words with format 2.
+        if (judgement::isConditional(verdict))
+            return format >= 3;
+        return format >= 2 || (verdict != Verdict::NotJudged && verdict != Verdict::Fail && verdict != Verdict::Incomplete);
     }
     if (format == 1 && (word.isEmpty() || word == QStringLiteral("—"))) {
         verdict = Verdict::NotJudged;
@@ -334,6 +333,39 @@ int lastDigitExponent(const protocol::ShownValue &shown)
     return shown.exponent - (point < 0 ? 0 : shown.number.size() - point - 1);
 }
 
+// The fields format 3 added, checked against each other and the row: a referral constant
+// exactly when there is a temperature, alpha_per_c its 1 / (k + 20), U not negative, a
+// decision rule that needs U only with one, the rule only on point rows.
+QString parseFormat3Fields(Row &r, const QString &k, const QString &u, const QString &rule, const QString &lot,
+                           const Translate &tx)
+{
+    if (!numberField(k, r.referralK))
+        return tx(QT_TRANSLATE_NOOP("Report", "换算常数 k“%1”不是数值")).arg(k);
+    if (!numberField(u, r.uOhms) || (!std::isnan(r.uOhms) && r.uOhms < 0))
+        return tx(QT_TRANSLATE_NOOP("Report", "扩展不确定度“%1”不是非负数值")).arg(u);
+    r.lot = lot;
+    if (r.kind == Kind::Part) {
+        if (!rule.isEmpty() || !std::isnan(r.uOhms) || !std::isnan(r.referralK))
+            return tx(QT_TRANSLATE_NOOP("Report", "零件结果不应有判定规则、不确定度或换算常数"));
+        return QString();
+    }
+    if (!judgement::decisionRuleFromWord(rule, r.decisionRule))
+        return tx(QT_TRANSLATE_NOOP("Report", "判定规则“%1”不是 simple、guarded 或 non-binary")).arg(rule);
+    if (judgement::needsUncertainty(r.decisionRule) && std::isnan(r.uOhms) && !r.reading.isEmpty()
+        && r.reading != QLatin1String("OL"))
+        return tx(QT_TRANSLATE_NOOP("Report", "判定规则 %1 需要扩展不确定度")).arg(rule);
+    const bool referred = !std::isnan(r.temperatureC);
+    if (referred != !std::isnan(r.referralK) || referred != !std::isnan(r.referenceC))
+        return tx(QT_TRANSLATE_NOOP("Report", "温度、参考温度与换算常数 k 不配套"));
+    if (referred) {
+        if (!std::isfinite(judgement::referralFactor(r.referralK, r.temperatureC, r.referenceC)))
+            return tx(QT_TRANSLATE_NOOP("Report", "换算常数 k“%1”不能换算此温度")).arg(k);
+        if (std::isnan(r.alphaPerC) || std::fabs(r.alphaPerC - judgement::alphaFromK(r.referralK)) > 1e-12)
+            return tx(QT_TRANSLATE_NOOP("Report", "温度系数 α 与换算常数 k 不符"));
+    }
+    return QString();
+}
+
 // One record into a row, its fields checked one by one; the reason when it is not one.
 QString parseRow(const QVector<QByteArray> &fields, const QVector<Column> &columns, int format, Row &r,
                  const Translate &tx)
@@ -353,7 +385,7 @@ QString parseRow(const QVector<QByteArray> &fields, const QVector<Column> &colum
     r.time = at(Column::Time);
     if (!QDateTime::fromString(r.time, Qt::ISODateWithMs).isValid())
         return tx(QT_TRANSLATE_NOOP("Report", "时间“%1”不是 ISO 8601 时间")).arg(r.time);
-    if (format == 2) {
+    if (format >= 2) {
         if (at(Column::Kind) == QLatin1String(kindWord(Kind::Point)))
             r.kind = Kind::Point;
         else if (at(Column::Kind) == QLatin1String(kindWord(Kind::Part)))
@@ -396,6 +428,12 @@ QString parseRow(const QVector<QByteArray> &fields, const QVector<Column> &colum
     r.instrument = at(Column::Instrument);
     r.program = at(Column::Program);
     r.chain = at(Column::Chain).toLatin1();
+    if (format >= 3) {
+        const QString why = parseFormat3Fields(r, at(Column::ReferralK), at(Column::UOhms),
+                                               at(Column::DecisionRule), at(Column::Lot), tx);
+        if (!why.isEmpty())
+            return why;
+    }
 
     // What the fields must agree on.
     if ((!std::isnan(r.lowOhms) && r.lowOhms < 0) || (!std::isnan(r.highOhms) && r.highOhms < 0)
@@ -447,8 +485,9 @@ bool partAgrees(Verdict part, const QVector<const Row *> &points)
             redone = points[later]->point == p->point;
         if (redone)
             continue;
-        failed = failed || p->verdict == Verdict::FailLow || p->verdict == Verdict::FailHigh;
-        allPassed = allPassed && p->verdict == Verdict::Pass;
+        // A conditional fail is a fail, a conditional pass a pass (judgement::PartJudgement).
+        failed = failed || judgement::isFail(p->verdict);
+        allPassed = allPassed && judgement::isPass(p->verdict);
     }
     if (failed)
         return part == Verdict::Fail || part == Verdict::Incomplete;
@@ -463,14 +502,13 @@ bool parse(const QByteArray &bytes, File &file, Problem &problem, const Translat
 {
     const int headerEnd = bytes.indexOf('\n');
     const QByteArray firstLine = bytes.left(headerEnd < 0 ? bytes.size() : headerEnd);
-    int format = 0;
+    const int format = formatOfHeader(firstLine);
     QVector<Column> columns;
-    if (firstLine == header()) {
-        format = 2;
+    if (format >= 2) {
         for (int i = 0; i < ColumnCount; ++i)
-            columns.append(Column(i));
-    } else if (firstLine == headerFormat1()) {
-        format = 1;
+            if (format == 3 || inFormat2(Column(i)))
+                columns.append(Column(i));
+    } else if (format == 1) {
         for (Column c : Format1Columns)
             columns.append(c);
     } else {
@@ -487,8 +525,8 @@ bool parse(const QByteArray &bytes, File &file, Problem &problem, const Translat
     read.sha256 = hexSha256(bytes);
     // The chain first: a row that is not the one written is refused as such, whatever
     // else is wrong with it.
-    if (format == 2) {
-        QByteArray chain = firstChain();
+    if (format >= 2) {
+        QByteArray chain = firstChain(format);
         for (int i = 1; i < records.size(); ++i) {
             const Record &record = records[i];
             const QByteArray expected = record.fields.size() < 2

@@ -17,7 +17,7 @@ const QString SimulatedCli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli-si
 
 const QByteArray ResultsHeader = "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,"
                                  "low_ohms,high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,"
-                                 "alpha_per_c,reference_c,instrument,program,chain";
+                                 "alpha_per_c,reference_c,instrument,program,referral_k,u_ohms,decision_rule,lot,chain";
 
 // ReadingCodes: value word low, high, decimals/unit, extend/divisor.
 const QByteArray M12_345 = "39303104"; // 12345 / 1000, 3 decimals, mΩ: 12.345mΩ
@@ -121,7 +121,7 @@ void TestCliCapture::exitStatuses()
     QCOMPARE(lines[0], ResultsHeader);
     QCOMPARE(lines[2], QByteArray());
     const QList<QByteArray> row = fields(lines[1]);
-    QCOMPARE(row.size(), 23);
+    QCOMPARE(row.size(), 27);
     QCOMPARE(row[0], QByteArray("1"));
     QCOMPARE(row[2], QByteArray("point"));
     if (reading != QLatin1String("*"))
@@ -135,7 +135,8 @@ void TestCliCapture::exitStatuses()
     QCOMPARE(row[20], QByteArray("simulated SN SIM-0001 (/dev/hidraw60)"));
     QVERIFY(row[21].startsWith("micro-ohm-meter "));
     // A row of its own file: chained to the header.
-    QCOMPARE(row[22], results::chainOf(results::firstChain(), lines[1].left(lines[1].lastIndexOf(','))));
+    QCOMPARE(row[24], QByteArray("simple"));
+    QCOMPARE(row[26], results::chainOf(results::firstChain(), lines[1].left(lines[1].lastIndexOf(','))));
 }
 
 void TestCliCapture::usageErrors_data()
@@ -219,7 +220,7 @@ void TestCliCapture::toFile()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], ResultsHeader);
     const QList<QByteArray> row = fields(lines[1]);
-    QCOMPARE(row.size(), 23);
+    QCOMPARE(row.size(), 27);
     QCOMPARE(row[3], QByteArray("A 7"));
     QCOMPARE(row[6], QByteArray("J1"));
     QCOMPARE(row[7], QByteArray("Wang"));

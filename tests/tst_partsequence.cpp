@@ -272,9 +272,11 @@ void TestPartSequence::rowValues_data()
     QTest::newRow("copper at 10 °C, zero then temperature")
             << R"("temperature": {"material": "copper"},)" << 10.0 << 1 << 11.5 << true << "11.500mΩ"
             << (0.0115 - 0.000015) / (1 - 0.0393) << "PASS" << "0.000015 10 0.00393 20";
+    // α₂₀ 0.004 gives k = 1/0.004 - 20 = 230: 24.500m (230 + 25) / (230 + 20) = 24.990m
+    // (the linear form with α₂₀ at 25 °C gave 24.500m / 0.98 = 25.000m).
     QTest::newRow("alpha and reference 25 °C")
             << R"("temperature": {"alpha": 0.004, "reference_c": 25},)" << 20.0 << 2 << 24.5 << true << "24.500mΩ"
-            << 0.0245 / 0.98 << "PASS" << "0 20 0.004 25";
+            << 0.02499 << "PASS" << "0 20 0.004 25";
     QTest::newRow("timed out: the last window, not judged")
             << "" << nan << 0 << 12.0 << false << "12.000mΩ" << 0.012 << "UNSTABLE" << "0 - - -";
     QTest::newRow("timed out without a reading") << "" << nan << 0 << nan << false << "" << nan << "UNSTABLE"

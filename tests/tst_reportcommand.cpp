@@ -28,8 +28,8 @@ QByteArray body(int number, const QByteArray &reading, const QByteArray &ohms, c
 
 QByteArray chained(const QList<QByteArray> &bodies)
 {
-    QByteArray file = results::header() + '\n';
-    QByteArray chain = results::firstChain();
+    QByteArray file = results::header(2) + '\n';
+    QByteArray chain = results::firstChain(2);
     for (const QByteArray &b : bodies) {
         chain = results::chainOf(chain, b);
         file += b + ',' + chain + '\n';
