@@ -17,6 +17,8 @@ struct CaptureRequest {
     QString point;
     QString operatorName;
     judgement::Limits limits; // off: not judged
+    judgement::Accuracy accuracy; // --accuracy; not given: no U
+    judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
     inspection::CaptureSettings settings;
     int intervalMs = 500;
     QString instrument; // the node path, for the record

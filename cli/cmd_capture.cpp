@@ -219,7 +219,8 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         say(CommandLineTool::tr("%1 %2（N=%3）")
                     .arg(result.verdict == inspection::Verdict::NotJudged ? CommandLineTool::tr("未判定")
                                                                           : inspection::verdictText(result.verdict),
-                         inspection::capturedText(captured))
+                         inspection::resultWithUncertainty(inspection::capturedText(captured),
+                                                           inspection::expandedUncertainty(result.record)))
                     .arg(captured.figures.samples));
 
     if (output.isEmpty()) {
@@ -271,6 +272,23 @@ int readCaptureOptions(const QCommandLineParser &parser, CaptureRequest &request
                                       .arg(lowText, highText));
         request.limits = judgement::Limits::between(pair.low, pair.high);
     }
+    // The instrument's accuracy and the decision rule, each refused when in doubt.
+    if (parser.isSet(QStringLiteral("accuracy"))) {
+        const QString text = parser.value(QStringLiteral("accuracy"));
+        if (!judgement::parseAccuracy(text, request.accuracy))
+            return usageError(CommandLineTool::tr("--accuracy 必须是“读数的百分比%+末位字数”，如 0.1%+3（0 到 %1 %，"
+                                                  "0 到 %2 个字，不能都为 0），而不是 “%3”")
+                                      .arg(judgement::MaxAccuracyPercent)
+                                      .arg(judgement::MaxAccuracyCounts)
+                                      .arg(text));
+    }
+    if (parser.isSet(QStringLiteral("decision-rule"))) {
+        const QString text = parser.value(QStringLiteral("decision-rule"));
+        if (!judgement::decisionRuleFromWord(text, request.decisionRule))
+            return usageError(CommandLineTool::tr("--decision-rule 必须是 simple、guarded 或 non-binary，而不是 “%1”").arg(text));
+        if (judgement::needsUncertainty(request.decisionRule) && !request.accuracy.given())
+            return usageError(CommandLineTool::tr("--decision-rule %1 需要 --accuracy：没有不确定度就无法按此规则判定").arg(text));
+    }
     inspection::CaptureSettings &settings = request.settings;
     if (parser.isSet(QStringLiteral("samples"))) {
         const QString text = parser.value(QStringLiteral("samples"));
@@ -320,6 +338,12 @@ int readPlanOptions(const QCommandLineParser &parser, QString &plan, std::option
                 return usageError(CommandLineTool::tr("--%1 不能与 --plan 一起使用：测试点和限值取自计划")
                                           .arg(QLatin1String(option)));
         }
+        // The plan states its accuracy and decision rule, once for every station.
+        for (const char *option : {"accuracy", "decision-rule"}) {
+            if (parser.isSet(QLatin1String(option)))
+                return usageError(CommandLineTool::tr("--%1 不能与 --plan 一起使用：准确度和判定规则取自计划")
+                                          .arg(QLatin1String(option)));
+        }
     }
     if (parser.isSet(temperatureOption)) {
         if (plan.isEmpty())
@@ -345,6 +369,14 @@ Command captureCommand()
                            QStringLiteral("X")),
         QCommandLineOption(QStringLiteral("high"), CommandLineTool::tr("capture：上限（与 --low 一起给出）。"),
                            QStringLiteral("Y")),
+        QCommandLineOption(QStringLiteral("accuracy"),
+                           CommandLineTool::tr("capture：仪器的准确度 ±(读数的 P% + N 个末位字)，如 0.1%+3；"
+                                               "给出时每个结果带扩展不确定度 U（k=2）。"),
+                           QStringLiteral("P%+N")),
+        QCommandLineOption(QStringLiteral("decision-rule"),
+                           CommandLineTool::tr("capture：判定规则 simple（默认，只比较测量值）、guarded（限值各向内收窄 U）"
+                                               "或 non-binary（R ± U 跨过限值时为 CONDITIONAL-…）；后两者需要 --accuracy。"),
+                           QStringLiteral("RULE")),
         QCommandLineOption(QStringLiteral("samples"),
                            CommandLineTool::tr("capture：稳定窗口的读数个数 N，%1 到 %2（默认 %3）。")
                                    .arg(inspection::CaptureSettings::MinSamples)

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -102,6 +103,23 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     limitsGrid->addWidget(highEdit, 1, 1);
     settings->addWidget(limitsBox);
 
+    decisionBox = new QGroupBox(this);
+    decisionBox->setObjectName(QStringLiteral("inspDecisionBox"));
+    auto *decisionGrid = new QGridLayout(decisionBox);
+    accuracyLabel = new QLabel(decisionBox);
+    accuracyEdit = lineEdit(decisionBox, "inspAccuracyEdit");
+    decisionLabel = new QLabel(decisionBox);
+    decisionCombo = new QComboBox(decisionBox);
+    decisionCombo->setObjectName(QStringLiteral("inspDecisionRule"));
+    for (judgement::DecisionRule r :
+         {judgement::DecisionRule::Simple, judgement::DecisionRule::Guarded, judgement::DecisionRule::NonBinary})
+        decisionCombo->addItem(QString(), QString::fromLatin1(judgement::decisionRuleWord(r)));
+    decisionGrid->addWidget(accuracyLabel, 0, 0);
+    decisionGrid->addWidget(accuracyEdit, 0, 1);
+    decisionGrid->addWidget(decisionLabel, 1, 0);
+    decisionGrid->addWidget(decisionCombo, 1, 1);
+    settings->addWidget(decisionBox);
+
     ruleBox = new QGroupBox(this);
     auto *ruleGrid = new QGridLayout(ruleBox);
     countLabel = new QLabel(ruleBox);
@@ -176,6 +194,8 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     // The limits in force are always the ones shown: read again on every change.
     for (QLineEdit *edit : {lowEdit, highEdit})
         connect(edit, &QLineEdit::textChanged, this, &InspectionWindow::applyLimits);
+    connect(accuracyEdit, &QLineEdit::textChanged, this, &InspectionWindow::applyDecision);
+    connect(decisionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &InspectionWindow::applyDecision);
     for (QLineEdit *edit : {pointEdit, operatorEdit}) {
         connect(edit, &QLineEdit::textChanged, this, [this] {
             checkRecordFields();
@@ -207,13 +227,15 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
 
     loadSettings();
     applyLimits();
+    applyDecision();
     applySettings();
     retranslate();
     connect(planPanel, &PlanPanel::planChosen, this, &InspectionWindow::saveSettings);
     connect(planPanel, &PlanPanel::temperatureEdited, this, &InspectionWindow::saveSettings);
     // Saved as they change, after loading (which changes them too).
-    for (QLineEdit *edit : {operatorEdit, lowEdit, highEdit})
+    for (QLineEdit *edit : {operatorEdit, lowEdit, highEdit, accuracyEdit})
         connect(edit, &QLineEdit::editingFinished, this, &InspectionWindow::saveSettings);
+    connect(decisionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &InspectionWindow::saveSettings);
     connect(countSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &InspectionWindow::saveSettings);
     for (QDoubleSpinBox *spin : {tolSpin, timeoutSpin})
         connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &InspectionWindow::saveSettings);
@@ -236,11 +258,15 @@ void InspectionWindow::loadSettings()
     // within the ranges of their boxes, which clamp them.
     constexpr int LongestText = 200;
     for (auto [edit, key] : {std::pair<QLineEdit *, const char *>{operatorEdit, "operator"}, {lowEdit, "low"},
-                             {highEdit, "high"}}) {
+                             {highEdit, "high"}, {accuracyEdit, "accuracy"}}) {
         const QString key16 = QString::fromLatin1(key);
         if (stored.contains(key16))
             edit->setText(stored.value(key16).toString().left(LongestText));
     }
+    // A rule word the program does not know leaves the default (simple) in place.
+    const int ruleIndex = decisionCombo->findData(stored.value(QStringLiteral("decision_rule")).toString());
+    if (ruleIndex >= 0)
+        decisionCombo->setCurrentIndex(ruleIndex);
     planPanel->choose(stored.value(QStringLiteral("plan")).toString());
     planPanel->setTemperatureText(stored.value(QStringLiteral("temperature")).toString().left(LongestText));
     bool ok = false;
@@ -262,6 +288,8 @@ void InspectionWindow::saveSettings()
     stored.setValue(QStringLiteral("operator"), operatorEdit->text());
     stored.setValue(QStringLiteral("low"), lowEdit->text());
     stored.setValue(QStringLiteral("high"), highEdit->text());
+    stored.setValue(QStringLiteral("accuracy"), accuracyEdit->text());
+    stored.setValue(QStringLiteral("decision_rule"), decisionCombo->currentData().toString());
     stored.setValue(QStringLiteral("samples"), countSpin->value());
     stored.setValue(QStringLiteral("spread_percent"), tolSpin->value());
     stored.setValue(QStringLiteral("timeout_s"), timeoutSpin->value());
@@ -280,6 +308,15 @@ void InspectionWindow::retranslate()
     pointLabel->setText(tr("测试点"));
     operatorLabel->setText(tr("操作员"));
     limitsBox->setTitle(tr("限值"));
+    decisionBox->setTitle(tr("判定"));
+    accuracyLabel->setText(tr("准确度"));
+    accuracyEdit->setPlaceholderText(tr("读数的 %+字数，例如 0.1%+3"));
+    accuracyEdit->setToolTip(tr("仪器的准确度 ±(读数的 P% + N 个末位字)；给出时每个结果带扩展不确定度 U（k=2）。"
+                                "空：不给出不确定度"));
+    decisionLabel->setText(tr("判定规则"));
+    decisionCombo->setItemText(0, tr("simple：只比较测量值"));
+    decisionCombo->setItemText(1, tr("guarded：限值各向内收窄 U"));
+    decisionCombo->setItemText(2, tr("non-binary：R ± U 跨过限值时有条件"));
     lowLabel->setText(tr("下限"));
     highLabel->setText(tr("上限"));
     ruleBox->setTitle(tr("捕获规则"));
@@ -415,9 +452,10 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDa
     const plans::PointResult &point = step->point;
     writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument}), time,
                  point.capture.figures.resolution - 1);
-    verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point, point.reading);
+    verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point,
+                              inspection::resultWithUncertainty(point.reading, point.uOhms));
     panelHoldsPoint = true;
-    if (point.verdict == inspection::Verdict::FailLow || point.verdict == inspection::Verdict::FailHigh)
+    if (judgement::isFail(point.verdict))
         QApplication::beep();
     if (step->part) {
         endPart(*step->part, QString(), time);
@@ -509,7 +547,37 @@ QString InspectionWindow::checkRecordFields()
 
 QString InspectionWindow::blockingReason() const
 {
-    return !limitsReason.isEmpty() ? limitsReason : fieldsReason;
+    if (!limitsReason.isEmpty())
+        return limitsReason;
+    // Under a plan the plan's accuracy and rule judge; the window's are not used.
+    const bool planned = planPanel && planPanel->plan();
+    return !decisionReason.isEmpty() && !planned ? decisionReason : fieldsReason;
+}
+
+void InspectionWindow::applyDecision()
+{
+    // As applyLimits: a refused accuracy, or a rule that needs U without one, marks the
+    // field and stops capturing; nothing is judged by a rule other than the one shown.
+    const QString text = accuracyEdit->text().trimmed();
+    judgement::Accuracy typed;
+    QString reason;
+    if (!text.isEmpty() && !judgement::parseAccuracy(text, typed))
+        reason = tr("准确度“%1”不是“P%+N”（如 0.1%+3；0 到 %2 %，0 到 %3 个字，不能都为 0）")
+                         .arg(text)
+                         .arg(judgement::MaxAccuracyPercent)
+                         .arg(judgement::MaxAccuracyCounts);
+    markEdit(accuracyEdit, reason);
+    judgement::DecisionRule chosen = judgement::DecisionRule::Simple;
+    judgement::decisionRuleFromWord(decisionCombo->currentData().toString(), chosen);
+    if (reason.isEmpty() && judgement::needsUncertainty(chosen) && !typed.given())
+        reason = tr("判定规则 %1 需要准确度").arg(QString::fromLatin1(judgement::decisionRuleWord(chosen)));
+    decisionReason = reason;
+    accuracy = reason.isEmpty() ? typed : judgement::Accuracy();
+    decisionRule = chosen;
+    if (!decisionReason.isEmpty())
+        rule.rearm();
+    if (statusLabel)
+        updateStatus();
 }
 
 void InspectionWindow::applySettings()
@@ -521,6 +589,9 @@ void InspectionWindow::applySettings()
     if (planPanel && planPanel->plan())
         s = planPanel->plan()->capture.over(s);
     rule.setSettings(s);
+    // A plan states its own accuracy and decision rule.
+    if (decisionBox)
+        decisionBox->setEnabled(!(planPanel && planPanel->plan()));
     if (ruleLabel)
         retranslate();
 }
@@ -550,6 +621,8 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     result.operatorName = operatorEdit->text().trimmed();
     result.capture = capture;
     result.limits = limits;
+    result.accuracy = accuracy;
+    result.decisionRule = decisionRule;
     result.instrument = instrument;
 
     // On disk before the table shows it. A failure does not hide the verdict from the
@@ -563,9 +636,9 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     const inspection::Verdict verdict = row.verdict;
     // The capture's figures at one digit below its readings'.
     table->append(row, time, capture.figures.resolution - 1);
-    verdictPanel->showVerdict(verdict, part, row.reading);
+    verdictPanel->showVerdict(verdict, part, inspection::resultWithUncertainty(row.reading, row.uOhms));
     tallyBox->count(verdict);
-    if (verdict == inspection::Verdict::FailLow || verdict == inspection::Verdict::FailHigh)
+    if (judgement::isFail(verdict))
         QApplication::beep();
 
     // Ready for the next scan.

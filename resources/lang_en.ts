@@ -651,6 +651,30 @@ else 2 with the file, the point and the reason</translation>
         <source>%1 是格式 2 的结果文件，不再续写；新结果写入 %2</source>
         <translation>%1 is a results file of format 2 and is not continued; the new results go to %2</translation>
     </message>
+    <message>
+        <source>--%1 不能与 --plan 一起使用：准确度和判定规则取自计划</source>
+        <translation>--%1 cannot be used with --plan: the accuracy and the decision rule come from the plan</translation>
+    </message>
+    <message>
+        <source>--accuracy 必须是“读数的百分比%+末位字数”，如 0.1%+3（0 到 %1 %，0 到 %2 个字，不能都为 0），而不是 “%3”</source>
+        <translation>--accuracy must be “percent of reading%+counts”, such as 0.1%+3 (0 to %1 %, 0 to %2 counts, not both 0), not “%3”</translation>
+    </message>
+    <message>
+        <source>--decision-rule %1 需要 --accuracy：没有不确定度就无法按此规则判定</source>
+        <translation>--decision-rule %1 needs --accuracy: without an uncertainty nothing can be judged by that rule</translation>
+    </message>
+    <message>
+        <source>--decision-rule 必须是 simple、guarded 或 non-binary，而不是 “%1”</source>
+        <translation>--decision-rule must be simple, guarded or non-binary, not “%1”</translation>
+    </message>
+    <message>
+        <source>capture：仪器的准确度 ±(读数的 P% + N 个末位字)，如 0.1%+3；给出时每个结果带扩展不确定度 U（k=2）。</source>
+        <translation>capture: the instrument's accuracy ±(P % of reading + N counts of the last digit), such as 0.1%+3; with it every result carries its expanded uncertainty U (k=2).</translation>
+    </message>
+    <message>
+        <source>capture：判定规则 simple（默认，只比较测量值）、guarded（限值各向内收窄 U）或 non-binary（R ± U 跨过限值时为 CONDITIONAL-…）；后两者需要 --accuracy。</source>
+        <translation>capture: the decision rule: simple (the default, the measured value alone), guarded (the limits narrowed by U on each side) or non-binary (CONDITIONAL-… when R ± U crosses a limit); the last two need --accuracy.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -2242,6 +2266,46 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>请接触探针</source>
         <translation>touch the probes</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Decision</translation>
+    </message>
+    <message>
+        <source>准确度</source>
+        <translation>Accuracy</translation>
+    </message>
+    <message>
+        <source>读数的 %+字数，例如 0.1%+3</source>
+        <translation>% of reading+counts, e.g. 0.1%+3</translation>
+    </message>
+    <message>
+        <source>仪器的准确度 ±(读数的 P% + N 个末位字)；给出时每个结果带扩展不确定度 U（k=2）。空：不给出不确定度</source>
+        <translation>The instrument's accuracy ±(P % of reading + N counts of the last digit); with it every result carries its expanded uncertainty U (k=2). Empty: no uncertainty stated</translation>
+    </message>
+    <message>
+        <source>判定规则</source>
+        <translation>Decision rule</translation>
+    </message>
+    <message>
+        <source>simple：只比较测量值</source>
+        <translation>simple: the measured value alone</translation>
+    </message>
+    <message>
+        <source>guarded：限值各向内收窄 U</source>
+        <translation>guarded: limits narrowed by U</translation>
+    </message>
+    <message>
+        <source>non-binary：R ± U 跨过限值时有条件</source>
+        <translation>non-binary: conditional when R ± U crosses a limit</translation>
+    </message>
+    <message>
+        <source>准确度“%1”不是“P%+N”（如 0.1%+3；0 到 %2 %，0 到 %3 个字，不能都为 0）</source>
+        <translation>the accuracy “%1” is not “P%+N” (such as 0.1%+3; 0 to %2 %, 0 to %3 counts, not both 0)</translation>
+    </message>
+    <message>
+        <source>判定规则 %1 需要准确度</source>
+        <translation>the decision rule %1 needs an accuracy</translation>
     </message>
 </context>
 <context>

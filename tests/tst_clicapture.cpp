@@ -49,6 +49,8 @@ class TestCliCapture : public QObject
 private slots:
     void exitStatuses_data();
     void exitStatuses();
+    void decisionRules_data();
+    void decisionRules();
     void usageErrors_data();
     void usageErrors();
     void instrumentColumn_data();
@@ -139,6 +141,50 @@ void TestCliCapture::exitStatuses()
     QCOMPARE(row[26], results::chainOf(results::firstChain(), lines[1].left(lines[1].lastIndexOf(','))));
 }
 
+void TestCliCapture::decisionRules_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("rule");
+
+    // 12.345 mΩ three times (σ 0), accuracy 0.1 % + 3: a = 12.345 + 3 = 15.345 μΩ, U =
+    // 2 · 15.345 / √3 = 17.71888 μΩ, shown 0.018 mΩ.
+    const QStringList accuracy{"--accuracy", "0.1%+3"};
+    // 12.330 .. 12.350 mΩ: inside, but 12.345 + 0.0177 crosses 12.350.
+    const QStringList nearHigh{"--low", "12.330m", "--high", "12.350m"};
+    QTest::newRow("simple: PASS, 0") << accuracy + nearHigh << 0 << "PASS" << "simple";
+    QTest::newRow("non-binary: CONDITIONAL-PASS, 10")
+            << accuracy + nearHigh + QStringList{"--decision-rule", "non-binary"} << 10 << "CONDITIONAL-PASS"
+            << "non-binary";
+    QTest::newRow("guarded: FAIL-HI, 7") << accuracy + nearHigh + QStringList{"--decision-rule", "guarded"} << 7
+                                         << "FAIL-HI" << "guarded";
+    // 12.350 .. 12.400 mΩ: below, but 12.345 + 0.0177 reaches 12.350.
+    QTest::newRow("non-binary: CONDITIONAL-FAIL-LO, 11")
+            << accuracy + QStringList{"--low", "12.350m", "--high", "12.400m", "--decision-rule", "non-binary"} << 11
+            << "CONDITIONAL-FAIL-LO" << "non-binary";
+}
+
+void TestCliCapture::decisionRules()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, verdict);
+    QFETCH(QString, rule);
+    const Run run = runCapture(QStringList{"--interval", "100", "--samples", "3"} + arguments, "readings=" + M12_345);
+    QVERIFY(!run.crashed);
+    QVERIFY2(run.exitCode == status, run.err.constData());
+    const QList<QByteArray> lines = run.out.split('\n');
+    QCOMPARE(lines.size(), 3);
+    const QList<QByteArray> row = fields(lines[1]);
+    QCOMPARE(QString::fromUtf8(row[10]), verdict);
+    QCOMPARE(row[23], QByteArray("0.00001771888"));
+    QCOMPARE(QString::fromUtf8(row[24]), rule);
+    // The operator reads the value with its expanded uncertainty.
+    const QByteArray said = verdict.toUtf8() + " 12.345 mΩ ± 0.018 mΩ (k=2) (N=3)";
+    QVERIFY2(run.err.contains(said), run.err.constData());
+}
+
 void TestCliCapture::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -165,6 +211,14 @@ void TestCliCapture::usageErrors_data()
     QTest::newRow("spread of zero") << QStringList{"--spread", "0"} << QByteArrayList{"--spread"};
     QTest::newRow("timeout out of range") << QStringList{"--timeout", "1e10"} << QByteArrayList{"--timeout"};
     QTest::newRow("interval too short") << QStringList{"--interval", "10"} << QByteArrayList{"--interval"};
+    QTest::newRow("accuracy with a decimal comma") << QStringList{"--accuracy", "0,1%+3"}
+                                                   << QByteArrayList{"--accuracy", "0,1%+3"};
+    QTest::newRow("accuracy of nothing") << QStringList{"--accuracy", "0%+0"} << QByteArrayList{"--accuracy"};
+    QTest::newRow("unknown decision rule") << QStringList{"--decision-rule", "lenient"}
+                                           << QByteArrayList{"--decision-rule", "lenient"};
+    // A rule that needs U is never applied without one.
+    QTest::newRow("guarded without an accuracy") << QStringList{"--decision-rule", "guarded"}
+                                                 << QByteArrayList{"--decision-rule guarded", "--accuracy"};
 }
 
 void TestCliCapture::usageErrors()

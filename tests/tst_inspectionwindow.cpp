@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -85,6 +86,7 @@ private slots:
 
     void opensFromToolsMenuInBothLanguages();
     void scanCaptureJudgeAndRecord();
+    void conditionalVerdictsWithTheirUncertainty();
     void partThatNeverSettlesIsUnstable();
     void resultsFileThatCannotBeWritten();
     void scanReplacesArmedIdAndClearsVerdict();
@@ -368,6 +370,71 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     for (const QString &expected : {QStringLiteral("Inspection report"), digest, QFileInfo(path).fileName(),
                                     QStringLiteral("PART-1"), QStringLiteral("PART-2"), QStringLiteral("FAIL-HI")})
         QVERIFY2(report.contains(expected), qPrintable(expected));
+}
+
+void TestInspectionWindow::conditionalVerdictsWithTheirUncertainty()
+{
+    QStandardItemModel *resultsModel = inspection()->resultsModel();
+    child<QSpinBox>("stableCountSpin")->setValue(3);
+    typeLimit("inspLowEdit", QStringLiteral("12.330m"));
+    typeLimit("inspHighEdit", QStringLiteral("12.510m"));
+    // A rule that needs U without an accuracy captures nothing, and says why.
+    child<QComboBox>("inspDecisionRule")->setCurrentIndex(1);
+    QCOMPARE(label("inspStatusLabel"),
+             QStringLiteral("Not capturing: the decision rule guarded needs an accuracy"));
+    typeLimit("inspAccuracyEdit", QStringLiteral("0,1%+3"));
+    QVERIFY(!child<QLineEdit>("inspAccuracyEdit")->styleSheet().isEmpty());
+    QVERIFY2(label("inspStatusLabel").startsWith(QStringLiteral("Not capturing: the accuracy “0,1%+3”")),
+             qPrintable(label("inspStatusLabel")));
+    typeLimit("inspAccuracyEdit", QStringLiteral("0.1%+3"));
+    child<QComboBox>("inspDecisionRule")->setCurrentIndex(2); // non-binary
+    QVERIFY(child<QLineEdit>("inspAccuracyEdit")->styleSheet().isEmpty());
+
+    // 12.345 mΩ three times: a = 12.345 + 3 μΩ, U = 2 · 15.345 / √3 = 17.72 μΩ; 12.345 -
+    // 0.0177 = 12.3273 reaches under 12.330: CONDITIONAL-PASS, on its own colour.
+    probes->touch(Open);
+    startSampling();
+    waitRows(1);
+    scan(QStringLiteral("PART-1"));
+    probes->touch(Part12_345);
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 1, 20000);
+    QCOMPARE(label("verdictLabel"), QStringLiteral("CONDITIONAL-PASS"));
+    QVERIFY2(panelStyle().contains(QStringLiteral("background-color: rgb(160, 200, 0)")), qPrintable(panelStyle()));
+    QVERIFY2(label("verdictDetailLabel").contains(QStringLiteral("12.345 mΩ ± 0.018 mΩ (k=2)")),
+             qPrintable(label("verdictDetailLabel")));
+    QCOMPARE(label("tallyConditional"), QStringLiteral("1"));
+    QCOMPARE(label("tallyPass"), QStringLiteral("0"));
+    QCOMPARE(label("tallyYield"), QStringLiteral("100.0 %"));
+
+    // 12.520 mΩ: above 12.510, but 12.520 - 2 · 15.52 / √3 = 12.502 reaches back:
+    // CONDITIONAL-FAIL-HI, orange, counted as conditional and not in the yield.
+    probes->touch(Open);
+    waitRows(1);
+    scan(QStringLiteral("PART-2"));
+    probes->touch(Part12_520);
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 2, 20000);
+    QCOMPARE(label("verdictLabel"), QStringLiteral("CONDITIONAL-FAIL-HI"));
+    QVERIFY2(panelStyle().contains(QStringLiteral("background-color: rgb(235, 110, 0)")), qPrintable(panelStyle()));
+    QCOMPARE(label("tallyConditional"), QStringLiteral("2"));
+    QCOMPARE(label("tallyYield"), QStringLiteral("50.0 %"));
+    QCOMPARE(testsupport::columnTexts(resultsModel, 5), (QStringList{"CONDITIONAL-PASS", "CONDITIONAL-FAIL-HI"}));
+
+    // The rows carry U and the rule, and verify: their verdicts recomputed from them.
+    const QStringList lines = fileLines(resultsFile());
+    QCOMPARE(lines.size(), 4);
+    const QStringList row1 = lines[1].split(QLatin1Char(','));
+    QCOMPARE(row1.mid(22, 3), (QStringList{"", "0.00001771888", "non-binary"}));
+    results::File file;
+    results::Problem problem;
+    QVERIFY2(results::readFile(resultsFile(), file, problem, [](const char *s) { return QString::fromUtf8(s); }),
+             qPrintable(problem.message));
+    QCOMPARE(file.format, 3);
+
+    // Remembered for the next start.
+    QSettings stored(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter"));
+    stored.beginGroup(QStringLiteral("inspection"));
+    QCOMPARE(stored.value(QStringLiteral("accuracy")).toString(), QStringLiteral("0.1%+3"));
+    QCOMPARE(stored.value(QStringLiteral("decision_rule")).toString(), QStringLiteral("non-binary"));
 }
 
 void TestInspectionWindow::partThatNeverSettlesIsUnstable()
