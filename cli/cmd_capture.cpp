@@ -11,6 +11,7 @@
 #include "device/storedrecord.h"
 #include "export/durablecsvwriter.h"
 #include "results/resultsformat.h"
+#include "results/resultslock.h"
 #include "typed/recordtext.h"
 #include "typed/typedvalue.h"
 
@@ -85,11 +86,20 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     // The row continues the chain of the file's last row, and only of a file whose rows
     // all verify: an edited file, or one of the first format, is not appended to.
     QByteArray chain = results::firstChain();
+    // One writer at a time: the file is locked from reading its chain head to the end of
+    // the run's last write (released when this function returns, after the output is
+    // closed). A second writer waits briefly, then refuses.
+    results::ResultsFileLock lock;
     const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
     if (outputOptions.append && QFileInfo::exists(output)) {
-        results::File existing;
+        if (!lock.acquire(output)) {
+            say(CommandLineTool::tr("无法追加到 %1：%2").arg(output, lock.errorString()));
+            return lock.heldElsewhere() ? InUse : Failure;
+        }
+        // Every row checked as `verify` checks it, none kept: only the head is needed.
+        results::Facts existing;
         results::Problem problem;
-        bool read = results::readFile(output, existing, problem, translate);
+        bool read = results::readFileRows(output, existing, problem, translate, nullptr, false);
         // A file of format 2 is never rewritten nor continued in another format: the rows go
         // to a new file of the current format beside it (continued by later runs), as the
         // window starts a new file.
@@ -98,10 +108,17 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
             const QString next = old.dir().filePath(old.completeBaseName() + QStringLiteral("-format%1.").arg(results::CurrentFormat)
                                                     + (old.suffix().isEmpty() ? QStringLiteral("csv") : old.suffix()));
             say(CommandLineTool::tr("%1 是格式 2 的结果文件，不再续写；新结果写入 %2").arg(output, next));
+            lock.release();
             outputOptions.file = next;
-            existing = results::File();
-            if (QFileInfo::exists(next))
-                read = results::readFile(next, existing, problem, translate);
+            existing = results::Facts();
+            existing.format = results::CurrentFormat;
+            if (QFileInfo::exists(next)) {
+                if (!lock.acquire(next)) {
+                    say(CommandLineTool::tr("无法追加到 %1：%2").arg(next, lock.errorString()));
+                    return lock.heldElsewhere() ? InUse : Failure;
+                }
+                read = results::readFileRows(next, existing, problem, translate, nullptr, false);
+            }
         }
         if (!read) {
             if (problem.line > 0)
@@ -206,6 +223,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         }
         return finishOutput(out, output, out.readerGone() ? Success : Failure);
     }
+    request.say = say;
     const CaptureOutcome result = captureOne(request, takeSample);
     if (result.end == CaptureOutcome::End::LinkLost) {
         sayLost(-1);
@@ -402,7 +420,7 @@ Command captureCommand()
     };
     command.shared = QStringList{QStringLiteral("device"), QStringLiteral("interval"), QStringLiteral("output"),
                                  QStringLiteral("append"),  QStringLiteral("publish"),  QStringLiteral("cafile"),
-                                 QStringLiteral("publish-drain")};
+                                 QStringLiteral("publish-drain"), QStringLiteral("publish-from")};
     command.prepare = [](const Invocation &invocation, Work &work) {
         CaptureOptions options;
         options.common = invocation.common;

@@ -180,8 +180,12 @@ int logSamples(const LogOptions &options)
             progress.end();
             sayLinkLost(result, instrument, rows);
             status = LinkLost;
-            if (instrumentBack())
+            if (instrumentBack()) {
+                // The sample the link was lost on was never taken: --count N still
+                // gets its N samples from the instrument once it is back.
+                --samples;
                 continue;
+            }
             break;
         }
         if (result == SampleOutcome::Invalid || result == SampleOutcome::ReadError) {
@@ -290,7 +294,7 @@ Command logCommand()
     command.optionalNumber = QStringList{QStringLiteral("reconnect")};
     command.shared = QStringList{QStringLiteral("device"), QStringLiteral("interval"), QStringLiteral("output"),
                                  QStringLiteral("append"),  QStringLiteral("publish"),  QStringLiteral("cafile"),
-                                 QStringLiteral("publish-drain")};
+                                 QStringLiteral("publish-drain"), QStringLiteral("publish-from")};
     command.prepare = [](const Invocation &invocation, Work &work) {
         LogOptions options;
         options.common = invocation.common;

@@ -140,6 +140,8 @@ struct PlanError {
         BadTemperature, // an unknown material, not one of material, alpha and k, a value out of range
         BadAccuracy,    // an accuracy out of its range
         BadRule,        // an unknown decision rule, or one that needs an accuracy without it
+        DuplicateKey,   // a key twice in one object (JSON would keep the last one silently)
+        NotAFile,       // a FIFO, device, socket or folder: never waited on
     };
     Code code = Code::None;
     QString file;

@@ -1,5 +1,6 @@
 #include "publish/journalfile.h"
 
+#include "base/csvrecord.h"
 #include "publish/publishmessage.h"
 
 #include <QFile>
@@ -100,6 +101,30 @@ QByteArray lastRecord(const QString &path, qint64 end)
     return data.mid(from);
 }
 
+bool rowOffset(const QString &path, qint64 number, qint64 &offset)
+{
+    qint64 records = 0, firstEnd = 0, size = 0;
+    if (!countRecords(path, 0, records, firstEnd, size) || firstEnd <= 0)
+        return false;
+    offset = firstEnd;
+    while (offset < size) {
+        QList<QByteArray> batch;
+        qint64 consumed = 0;
+        QString error;
+        if (!readRecords(path, offset, size, 256, batch, consumed, error))
+            return false;
+        for (const QByteArray &record : batch) {
+            QStringList fields;
+            csv::splitCsvRecord(record, fields, MaxJournalColumns);
+            bool numbered = false;
+            if (fields.value(0).toLongLong(&numbered) >= number && numbered)
+                return true;
+            offset += record.size();
+        }
+    }
+    return true;
+}
+
 QString markerPath(const QString &journal)
 {
     return journal + QStringLiteral(".published");
@@ -126,11 +151,20 @@ bool writeMarker(const QString &journal, qint64 offset, const QByteArray &line)
     const QByteArray path = QFile::encodeName(markerPath(journal));
     const QByteArray temporary = path + ".new";
     QStringList fields;
-    splitCsvRecord(line, fields);
+    csv::splitCsvRecord(line, fields, MaxJournalColumns);
     bool numbered = false;
     const qint64 number = fields.value(0).toLongLong(&numbered);
     const QByteArray data = QByteArray::number(numbered ? number : 0) + ' ' + QByteArray::number(offset) + '\n' + line;
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The temporary name is made afresh, never opened as it stands: in a folder others
+    // may write, a link planted there would otherwise have us overwrite its target. What
+    // is found there (a crashed run's leftover, or such a link) is removed, the link
+    // itself and not what it points to, and a name taken again meanwhile is given up.
+    const auto create = [&temporary] {
+        return ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    };
+    int fd = create();
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.constData()) == 0)
+        fd = create();
     if (fd < 0)
         return false;
     qint64 written = 0;

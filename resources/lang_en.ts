@@ -102,8 +102,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 %2 (N=%3)</translation>
     </message>
     <message>
-        <source>log、capture：两个样本之间的毫秒数，%1 到 %2（默认 %3）。</source>
-        <translation>log, capture: milliseconds between samples, %1 to %2 (default %3).</translation>
+        <source>log、capture：两个样本之间的毫秒数；serve：有客户端连接时两个样本之间的毫秒数。%1 到 %2（默认 %3）。</source>
+        <translation>log, capture: milliseconds between samples; serve: milliseconds between samples while a client is connected. %1 to %2 (default %3).</translation>
     </message>
     <message>
         <source>capture：被测件编号。</source>
@@ -366,6 +366,10 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 %2: %3 of %4 points passed</translation>
     </message>
     <message>
+        <source>%1：%2/%3 个测试点合格，但零件的结论没有记录到结果文件中</source>
+        <translation>%1: %2 of %3 points passed, but the part’s verdict was not recorded in the results file</translation>
+    </message>
+    <message>
         <source>capture：按这个测试计划（JSON）测一个被测件：依次提示接触每个测试点（在标准错误上），写出每个测试点的结果行和被测件的结果行。测试点和限值取自计划，不能与 --point、--low、--high 一起使用；计划有 capture 设置时取代 --samples、--spread、--timeout。</source>
         <translation>capture: tests one part under this test plan (JSON): says on standard error which point to touch, one after the other, and writes a results row for each point and one for the part. The points and their limits come from the plan and cannot be given with --point, --low or --high; the plan's capture settings replace --samples, --spread and --timeout.</translation>
     </message>
@@ -494,6 +498,26 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>--publish-drain 需要 --publish</source>
         <translation>--publish-drain needs --publish</translation>
+    </message>
+    <message>
+        <source>MQTT：警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://</source>
+        <translation>MQTT: warning: the password goes to %1 over the network in the clear (mqtt:// is not encrypted); use mqtts://</translation>
+    </message>
+    <message>
+        <source>--publish-from 需要 --publish</source>
+        <translation>--publish-from needs --publish</translation>
+    </message>
+    <message>
+        <source>--publish-from 必须是 1 到 %1 之间的行号，而不是 “%2”</source>
+        <translation>--publish-from must be a row number from 1 to %1, not “%2”</translation>
+    </message>
+    <message>
+        <source>--publish：先发送 --output 文件中从第 N 行起的行，不论 FILE.published 记录到哪一行（例如它被删除之后）。</source>
+        <translation>--publish: send first the rows of the --output file from row N on, whatever FILE.published says (for example after it was deleted).</translation>
+    </message>
+    <message>
+        <source>MQTT：%1 旁没有 %2：文件中已有的 %3 行视为已送达，不会发送；要从第 N 行起发送，请用 --publish-from N</source>
+        <translation>MQTT: there is no %2 beside %1: its %3 rows already there are taken as delivered and not sent; --publish-from N sends them from row N on</translation>
     </message>
     <message>
         <source>--publish-drain 必须是 0 到 3600 之间的秒数，而不是 “%1”</source>
@@ -636,6 +660,22 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 records are in %2 already (its last download); %3 new records appended</translation>
     </message>
     <message>
+        <source>这是假定：仪器的前 %1 条记录读数相同、顺序相同，就是上次下载的那些记录；若仪器的存储在此期间清除过，请用 --all 追加全部 %2 条记录</source>
+        <translation>this assumes that the instrument’s first %1 records, with the same readings in the same order, are the ones of the last download; if its memory was cleared since, --all appends all %2 records</translation>
+    </message>
+    <message>
+        <source>--all：追加全部 %1 条记录，不与 %2 上次下载的记录比较</source>
+        <translation>--all: all %1 records appended, without comparing them with the last download in %2</translation>
+    </message>
+    <message>
+        <source>download --append：追加仪器中的全部记录，不与文件上次下载的记录比较（仪器的存储清除过，又存入了相同的读数时）。</source>
+        <translation>download --append: append all the instrument’s records without comparing them with the file’s last download (when its memory was cleared and filled again with the same readings).</translation>
+    </message>
+    <message>
+        <source>--all 需要 --append</source>
+        <translation>--all needs --append</translation>
+    </message>
+    <message>
         <source>仪器的存储中已没有 %1 上次下载的 %2 条记录；追加全部 %3 条记录</source>
         <translation>the instrument&apos;s memory no longer holds the %2 records of the last download in %1; all %3 records appended</translation>
     </message>
@@ -674,6 +714,30 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>capture：判定规则 simple（默认，只比较测量值）、guarded（限值各向内收窄 U）或 non-binary（R ± U 跨过限值时为 CONDITIONAL-…）；后两者需要 --accuracy。</source>
         <translation>capture: the decision rule: simple (the default, the measured value alone), guarded (the limits narrowed by U on each side) or non-binary (CONDITIONAL-… when R ± U crosses a limit); the last two need --accuracy.</translation>
+    </message>
+    <message>
+        <source>SCPI 客户端只能更改它自己连接的设置（限值、采样数、触发源）</source>
+        <translation>a SCPI client can change only its own connection&apos;s settings (limits, sample count, trigger source)</translation>
+    </message>
+    <message>
+        <source>警告：任何 Modbus 客户端都能更改限值、开关限值测试并写入确认计数；--modbus-read-only 拒绝一切写入</source>
+        <translation>warning: any Modbus client can change the limits, switch the limit test and write the acknowledged counter; --modbus-read-only refuses every write</translation>
+    </message>
+    <message>
+        <source>%1：进程已用完可打开的文件数，暂时无法接受新连接；每 %2 毫秒再试一次</source>
+        <translation>%1: the process has run out of file descriptors and cannot take new connections for now; trying again every %2 ms</translation>
+    </message>
+    <message>
+        <source>--modbus-read-only 只能与 --modbus-port 一起使用</source>
+        <translation>--modbus-read-only applies only with --modbus-port</translation>
+    </message>
+    <message>
+        <source>serve：Modbus 服务器拒绝一切写入（异常 01）：客户端只能读取，不能更改限值、开关限值测试或写入确认计数。</source>
+        <translation>serve: the Modbus server refuses every write (exception 01): clients can only read, not change the limits, switch the limit test or write the acknowledged counter.</translation>
+    </message>
+    <message>
+        <source>%1：探针仍在接触，请抬起探针，再接触被测件</source>
+        <translation>%1: the probes still touch: lift the probes, then touch the part</translation>
     </message>
 </context>
 <context>
@@ -1993,6 +2057,18 @@ else 2 with the file, the point and the reason</translation>
         <source>判定规则“%1”需要“accuracy”</source>
         <translation>the decision rule “%1” needs “accuracy”</translation>
     </message>
+    <message>
+        <source>“%1”：%2</source>
+        <translation>“%1”: %2</translation>
+    </message>
+    <message>
+        <source>键“%1”在同一个对象中出现了两次</source>
+        <translation>the key “%1” appears twice in one object</translation>
+    </message>
+    <message>
+        <source>不是普通文件（文件夹、管道或设备）</source>
+        <translation>not a regular file (a folder, pipe or device)</translation>
+    </message>
 </context>
 <context>
     <name>PlanPanel</name>
@@ -2156,8 +2232,8 @@ else 2 with the file, the point and the reason</translation>
         <translation> s</translation>
     </message>
     <message>
-        <source>接触（读数有效且不是 OL）后，最近 %1 个读数的极差不超过其平均值的 %2 % 时，取这 %1 个读数的平均值。每次接触只取一次：抬起探针（OL）或扫描新编号后才取下一次；OL 清空读数窗口。接触 %3 秒仍不稳定，记为 UNSTABLE。</source>
-        <translation>On contact (a valid reading that is not OL), the mean of the last %1 readings is captured as soon as their spread (largest minus smallest) is at most %2 % of that mean. One capture per contact: the next comes after the probes are lifted (OL) or a new part is scanned; OL empties the window. A contact of %3 s without a stable window is recorded as UNSTABLE.</translation>
+        <source>接触（读数有效且不是 OL）后，最近 %1 个读数的极差不超过其平均值的 %2 % 时，取这 %1 个读数的平均值。每次接触只取一次：抬起探针（OL）后才取下一次，扫描新编号时探针仍在接触的，先抬起探针；OL 清空读数窗口。接触 %3 秒仍不稳定，记为 UNSTABLE。</source>
+        <translation>On contact (a valid reading that is not OL), the mean of the last %1 readings is captured as soon as their spread (largest minus smallest) is at most %2 % of that mean. One capture per contact: the next comes after the probes are lifted (OL); a part scanned while the probes still touch waits for them to lift first; OL empties the window. A contact of %3 s without a stable window is recorded as UNSTABLE.</translation>
     </message>
     <message>
         <source>复制</source>
@@ -2307,6 +2383,22 @@ else 2 with the file, the point and the reason</translation>
         <source>判定规则 %1 需要准确度</source>
         <translation>the decision rule %1 needs an accuracy</translation>
     </message>
+    <message>
+        <source>%1：确认之前不接受下一个被测件</source>
+        <translation>%1: no next part until it is acknowledged</translation>
+    </message>
+    <message>
+        <source>%1：%2 在确认后开始</source>
+        <translation>%1: %2 starts once it is acknowledged</translation>
+    </message>
+    <message>
+        <source>%1：抬起探针：探针仍在接触，这次接触不计，抬起后再接触</source>
+        <translation>%1: lift the probes: they still touch, this contact does not count; lift them, then touch the part</translation>
+    </message>
+    <message>
+        <source>请抬起探针</source>
+        <translation>Lift the probes</translation>
+    </message>
 </context>
 <context>
     <name>VerdictPanel</name>
@@ -2445,6 +2537,18 @@ else 2 with the file, the point and the reason</translation>
         <source>“%1” 不是 IP 地址</source>
         <translation>“%1” is not an IP address</translation>
     </message>
+    <message>
+        <source>Modbus 只读：拒绝一切写入（限值、限值测试、确认计数）</source>
+        <translation>Modbus read-only: refuse every write (limits, limit test, acknowledgement)</translation>
+    </message>
+    <message>
+        <source>PLC 确认上一个结果（保持寄存器 105-106）之前不接受下一个被测件</source>
+        <translation>Hold the next part until the PLC has acknowledged the last result (holding registers 105-106)</translation>
+    </message>
+    <message>
+        <source>不是只读时，任何能连接的 Modbus 客户端都能更改限值、开关限值测试并确认结果；SCPI 客户端只能更改它自己连接的设置。</source>
+        <translation>Unless read-only, any Modbus client that can connect can change the limits, switch the limit test and acknowledge results; a SCPI client can change only its own connection&apos;s settings.</translation>
+    </message>
 </context>
 <context>
     <name>WindowRemote</name>
@@ -2459,6 +2563,14 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>（1024 以下的端口需要 root 权限）</source>
         <translation>(ports below 1024 need root)</translation>
+    </message>
+    <message>
+        <source>%1：程序已用完可打开的文件数，暂时无法接受新连接</source>
+        <translation>%1: the program has run out of file descriptors and cannot take new connections for now</translation>
+    </message>
+    <message>
+        <source>等待 PLC 确认结果 %1（保持寄存器 105-106）</source>
+        <translation>waiting for the PLC to acknowledge result %1 (holding registers 105-106)</translation>
     </message>
 </context>
 <context>
@@ -2514,6 +2626,13 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>关于微欧计</source>
         <translation>About Micro Ohm Meter</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsFileLock</name>
+    <message>
+        <source>另一个程序正在写这个结果文件</source>
+        <translation>another program is writing this results file</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 
 #include "inspection/resultslog.h"
 #include "results/resultsformat.h"
+#include "chainedresults.h"
 
 #include <QtTest>
 
@@ -14,6 +15,8 @@ using results::Column;
 using results::Verdict;
 
 namespace {
+
+using testsupport::chained;
 
 // Format 2's header: the files the earlier program wrote, read as they were.
 const QByteArray Header =
@@ -55,18 +58,6 @@ QByteArray part(int number, const QByteArray &dut, const QByteArray &verdict, co
            + (plan.isEmpty() ? QByteArray() : PlanSha) + ",,op,,," + verdict + ",,,,,,,,,,sim,micro-ohm-meter 1.1.0";
 }
 
-// The file of these rows, each chained to the one before.
-QByteArray chained(const QList<QByteArray> &bodies)
-{
-    QByteArray file = Header + '\n';
-    QByteArray chain = results::firstChain(2);
-    for (const QByteArray &body : bodies) {
-        chain = results::chainOf(chain, body);
-        file += body + ',' + chain + '\n';
-    }
-    return file;
-}
-
 // A format-3 point row up to its chain: limits 12.0 .. 12.4 mΩ unless given.
 QByteArray point3(const QByteArray &reading, const QByteArray &ohms, const QByteArray &verdict, const QByteArray &rule,
                   const QByteArray &u, const QByteArray &corrections = ",,,", const QByteArray &k = QByteArray(),
@@ -74,18 +65,6 @@ QByteArray point3(const QByteArray &reading, const QByteArray &ohms, const QByte
 {
     return "1,2026-12-16T10:00:00.000+01:00,point,C-1,,,J1,op," + reading + ',' + ohms + ',' + verdict + ',' + low + ','
            + high + ",5,,," + corrections + ",sim,micro-ohm-meter 1.2.0," + k + ',' + u + ',' + rule + ",L-1";
-}
-
-// The file of these format-3 rows, each chained to the one before.
-QByteArray chained3(const QList<QByteArray> &bodies)
-{
-    QByteArray file = Header3 + '\n';
-    QByteArray chain = results::firstChain(3);
-    for (const QByteArray &body : bodies) {
-        chain = results::chainOf(chain, body);
-        file += body + ',' + chain + '\n';
-    }
-    return file;
 }
 
 QString english(const char *source)
@@ -111,6 +90,8 @@ private slots:
     void editedRowsRefused_data();
     void editedRowsRefused();
     void partsAndPlansReadBack();
+    void manyPartsWithDistinctIds();
+    void fileReadInPieces();
     void formatOne();
     void formatThreeRecomputesUnderItsRule_data();
     void formatThreeRecomputesUnderItsRule();
@@ -341,6 +322,129 @@ void TestResultsFormat::partsAndPlansReadBack()
     QVERIFY(!results::referredByOldApproximation(at75, 3));
 }
 
+// Two thousand parts, each with its own id, each part's row written after the next
+// part's points (two parts open at a time), every seventh part failed at J2, and at the
+// end the first part tested again. A part row is judged by the points of its own id since
+// that id's last part row, however far back and whatever lies between; one part row
+// written wrong among them is refused at its own line.
+void TestResultsFormat::manyPartsWithDistinctIds()
+{
+    const int parts = 2000;
+    const auto dut = [](int k) { return "P-" + QByteArray::number(k); };
+    const auto partOf = [](int number, const QByteArray &id, const QByteArray &verdict) {
+        return part(number, id, verdict);
+    };
+    const auto pointOf = [](int number, const QByteArray &id, const QByteArray &name, bool high) {
+        return high ? point(number, "12.500mΩ", "0.0125", "FAIL-HI", "0.012", "0.0124", id, "busbar", Time, name)
+                    : point(number, "12.303mΩ", "0.012303", "PASS", "0.012", "0.0124", id, "busbar", Time, name);
+    };
+    const auto verdictOf = [](int k) { return QByteArray(k % 7 == 0 ? "FAIL" : "PASS"); };
+    QList<QByteArray> bodies;
+    QVector<int> partLine(parts + 2); // the line of each part's row
+    for (int k = 1; k <= parts + 1; ++k) {
+        if (k <= parts) {
+            bodies << pointOf(bodies.size() + 1, dut(k), "J1", false);
+            bodies << pointOf(bodies.size() + 1, dut(k), "J2", k % 7 == 0);
+        }
+        if (k > 1) {
+            bodies << partOf(bodies.size() + 1, dut(k - 1), verdictOf(k - 1));
+            partLine[k - 1] = bodies.size() + 1;
+        }
+    }
+    // P-1 again: one point since its part row, which passed.
+    bodies << pointOf(bodies.size() + 1, dut(1), "J1", false);
+    bodies << partOf(bodies.size() + 1, dut(1), "PASS");
+
+    results::File file;
+    results::Problem problem;
+    QVERIFY2(results::parse(chained(bodies), file, problem, english), qPrintable(problem.message));
+    QCOMPARE(file.rows.size(), 3 * parts + 2);
+    QCOMPARE(file.rows[partLine[7] - 2].dut, QStringLiteral("P-7"));
+    QCOMPARE(file.rows[partLine[7] - 2].verdict, Verdict::Fail);
+    QCOMPARE(file.rows[partLine[1234] - 2].verdict, Verdict::Pass);
+
+    // P-1234's row says FAIL although its two points passed.
+    QList<QByteArray> forged = bodies;
+    QByteArray &row = forged[partLine[1234] - 2];
+    row.replace(",PASS,", ",FAIL,");
+    QVERIFY(!results::parse(chained(forged), file, problem, english));
+    QCOMPARE(problem.line, partLine[1234]);
+    QVERIFY2(problem.message.contains("part verdict FAIL does not agree with its 2 points"), qPrintable(problem.message));
+    // P-1 tested again judged by its one new point, not by the first test's points.
+    forged = bodies;
+    forged.last().replace(",PASS,", ",FAIL,");
+    QVERIFY(!results::parse(chained(forged), file, problem, english));
+    QCOMPARE(problem.line, bodies.size() + 1);
+    QVERIFY2(problem.message.contains("does not agree with its 1 points"), qPrintable(problem.message));
+    // P-7 (failed) written PASS.
+    forged = bodies;
+    forged[partLine[7] - 2].replace(",FAIL,", ",PASS,");
+    QVERIFY(!results::parse(chained(forged), file, problem, english));
+    QCOMPARE(problem.line, partLine[7]);
+}
+
+// A file is read a megabyte at a time: a row whose quoted part id (3,000 bytes, with
+// commas, doubled quotes and ten line feeds) holds the first megabyte's end comes out
+// whole, the rows after it on their lines, and a row after it written wrong is refused
+// at its own line, as when the file is read as one piece of bytes.
+void TestResultsFormat::fileReadInPieces()
+{
+    const int megabyte = 1 << 20;
+    QByteArray longId = "\"";
+    for (int i = 0; i < 10; ++i)
+        longId += QByteArray(296, 'x') + ",\"\"\n";
+    longId += '"';
+    QCOMPARE(longId.size(), 3002);
+    const auto pass = [](int number, const QByteArray &dut) {
+        return point(number, "12.303mΩ", "0.012303", "PASS", "0.012", "0.0124", dut);
+    };
+    QList<QByteArray> bodies;
+    // Rows up to somewhere between 2,900 and 100 bytes before the megabyte's end (each
+    // line is its body, a comma, 64 digits of chain and its line end).
+    int size = Header.size() + 1;
+    while (size < megabyte - 2900) {
+        bodies << pass(bodies.size() + 1, "C-1");
+        size += bodies.last().size() + 66;
+    }
+    QCOMPARE(testsupport::chained(bodies).size(), size);
+    QVERIFY(size <= megabyte - 100);
+    const int special = bodies.size() + 1; // its number
+    bodies << pass(special, longId);
+    for (int i = 0; i < 8000; ++i)
+        bodies << pass(bodies.size() + 1, "C-2");
+    const QByteArray bytes = testsupport::chained(bodies);
+    QVERIFY(bytes.size() > 2 * megabyte);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pieces.csv"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+    results::File file;
+    results::Problem problem;
+    QVERIFY2(results::readFile(path, file, problem, english), qPrintable(problem.message));
+    QCOMPARE(file.rows.size(), bodies.size());
+    QCOMPARE(file.sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    QCOMPARE(file.chainHead, bytes.right(65).left(64));
+    QString expectedId;
+    for (int i = 0; i < 10; ++i)
+        expectedId += QString(296, QLatin1Char('x')) + QStringLiteral(",\"\n");
+    QCOMPARE(file.rows[special - 1].dut, expectedId);
+    QCOMPARE(file.lines[special - 1], special + 1);
+    QCOMPARE(file.lines[special], special + 12); // after the ten line feeds inside
+    QCOMPARE(file.rows.last().dut, QStringLiteral("C-2"));
+    QCOMPARE(file.lines.last(), bodies.size() + 11);
+
+    // The row after the long one says FAIL-HI for a reading inside its limits.
+    bodies[special].replace(",PASS,", ",FAIL-HI,");
+    const QByteArray forged = testsupport::chained(bodies);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(forged) == forged.size());
+    out.close();
+    QVERIFY(!results::readFile(path, file, problem, english));
+    QCOMPARE(problem.line, special + 12);
+    QVERIFY2(problem.message.contains("should be PASS"), qPrintable(problem.message));
+}
+
 void TestResultsFormat::formatOne()
 {
     // The first format: nineteen columns, "—" for no limits, no chain to check; every
@@ -431,7 +535,7 @@ void TestResultsFormat::formatThreeRecomputesUnderItsRule()
     QFETCH(QString, refusal);
     results::File file;
     results::Problem problem;
-    const bool read = results::parse(chained3({row}), file, problem, english);
+    const bool read = results::parse(chained({row}, 3), file, problem, english);
     if (refusal.isEmpty()) {
         QVERIFY2(read, qPrintable(problem.message));
         QCOMPARE(file.format, 3);
