@@ -33,6 +33,7 @@ results::Row resultRow(const ResultRecord &record)
     row.ohms = protocol::ohmsValue(protocol::parseShownValue(row.reading));
     row.verdict = judge(record);
     row.uOhms = expandedUncertainty(record);
+    row.accuracy = record.accuracy;
     row.decisionRule = record.decisionRule;
     if (record.limits.enabled) {
         row.lowOhms = record.limits.low;

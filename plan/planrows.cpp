@@ -51,6 +51,7 @@ results::Row pointRow(const TestPlan &plan, const PointResult &point, const RowS
         row.referenceC = point.referenceC;
     }
     row.uOhms = point.uOhms;
+    row.accuracy = plan.accuracy;
     row.decisionRule = point.decisionRule;
     return row;
 }

@@ -1894,6 +1894,14 @@ else 2 with the file, the point and the reason</translation>
         <source>温度系数 α 与换算常数 k 不符</source>
         <translation>the coefficient α does not agree with the referral constant k</translation>
     </message>
+    <message>
+        <source>准确度“%1”不是“P%+N”</source>
+        <translation>the accuracy “%1” is not “P%+N”</translation>
+    </message>
+    <message>
+        <source>扩展不确定度与准确度不配套</source>
+        <translation>the expanded uncertainty and the accuracy do not go together</translation>
+    </message>
 </context>
 <context>
     <name>PlanFile</name>

@@ -19,12 +19,13 @@ constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
 const char *const ColumnNames[ColumnCount] = {
     "number", "time", "kind", "dut", "plan", "plan_sha256", "point", "operator", "reading", "ohms", "verdict",
     "low_ohms", "high_ohms", "samples", "std_ohms", "slope_ohms_per_s", "zero_ohms", "temperature_c",
-    "alpha_per_c", "reference_c", "instrument", "program", "referral_k", "u_ohms", "decision_rule", "lot", "chain"};
+    "alpha_per_c", "reference_c", "instrument", "program", "referral_k", "u_ohms", "accuracy", "decision_rule", "lot", "chain"};
 
 // The columns of format 2: format 3's without the four it added.
 bool inFormat2(Column c)
 {
-    return c != Column::ReferralK && c != Column::UOhms && c != Column::DecisionRule && c != Column::Lot;
+    return c != Column::ReferralK && c != Column::UOhms && c != Column::Accuracy && c != Column::DecisionRule
+           && c != Column::Lot;
 }
 
 // The columns of format 1, in its order.
@@ -153,7 +154,7 @@ QByteArray rowBody(const Row &row)
         number(row.highOhms), row.kind == Kind::Point ? QByteArray::number(row.samples) : QByteArray(),
         number(row.stdOhms), number(row.slopeOhmsPerSecond), number(row.zeroOhms), number(row.temperatureC),
         number(row.alphaPerC), number(row.referenceC), csvField(row.instrument), csvField(row.program),
-        number(row.referralK), number(row.uOhms),
+        number(row.referralK), number(row.uOhms), row.accuracy.given() ? row.accuracy.text().toLatin1() : QByteArray(),
         row.kind == Kind::Point ? judgement::decisionRuleWord(row.decisionRule) : QByteArray(), csvField(row.lot)};
     QByteArray body;
     for (int i = 0; i < ColumnCount - 1; ++i) {

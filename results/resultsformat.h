@@ -5,12 +5,14 @@
 // logger's `capture`, the report and the publisher all go through it. QtCore only.
 //
 // Format 3 (written): the columns of format 2 with four more before the chain:
-//   ...,instrument,program,referral_k,u_ohms,decision_rule,lot,chain
+//   ...,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,chain
 //   referral_k     the conductor's constant k (°C) the row was referred to reference_c by:
 //                  R_ref = (R - zero) (k + reference_c) / (k + temperature_c); empty
 //                  without a temperature. alpha_per_c then holds 1 / (k + 20), for reading.
 //   u_ohms         the expanded uncertainty U (k = 2) of the judged value; empty when no
-//                  accuracy was given
+//                  accuracy was given (or the row has no value: OL, no reading)
+//   accuracy       the instrument's stated accuracy U rests on, "0.1%+3" (percent of
+//                  reading + counts of the last shown digit); empty when none was given
 //   decision_rule  simple, guarded or non-binary: the rule the verdict was reached by
 //   lot            the lot the part belongs to, as typed; may be empty
 //   verdict        points also CONDITIONAL-PASS, CONDITIONAL-FAIL-LO, CONDITIONAL-FAIL-HI
@@ -45,6 +47,7 @@
 // chain, "—" or nothing for a result without limits. Its rows cannot be verified.
 
 #include "judgement/limits.h"
+#include "judgement/uncertainty.h"
 #include "judgement/verdict.h"
 
 #include <QByteArray>
@@ -61,7 +64,7 @@ constexpr int CurrentFormat = 3;
 enum class Column {
     Number, Time, Kind, Dut, Plan, PlanSha256, Point, Operator, Reading, Ohms, Verdict, LowOhms, HighOhms,
     Samples, StdOhms, SlopeOhmsPerSecond, ZeroOhms, TemperatureC, AlphaPerC, ReferenceC, Instrument, Program,
-    ReferralK, UOhms, DecisionRule, Lot, // format 3
+    ReferralK, UOhms, Accuracy, DecisionRule, Lot, // format 3
     Chain,
 };
 constexpr int ColumnCount = int(Column::Chain) + 1;
@@ -120,6 +123,7 @@ struct Row {
     QString program;
     double referralK;  // format 3; NaN without a temperature
     double uOhms;      // format 3; NaN without an accuracy
+    judgement::Accuracy accuracy; // format 3; not given() without one
     judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
     QString lot;       // format 3
     QByteArray chain; // empty in format 1

@@ -233,7 +233,7 @@ int lastDigitExponent(const protocol::ShownValue &shown)
 // How a column's field is read into a row. The table below lists the columns in the
 // order their fields are checked; a new column is a new line of it (and, when it is
 // neither text nor a figure, a case of Row::read below).
-enum class Reading { Number, Time, Kind, Text, PlanSha256, Figure, Verdict, Samples, DecisionRule, Chain };
+enum class Reading { Number, Time, Kind, Text, PlanSha256, Figure, Verdict, Samples, Accuracy, DecisionRule, Chain };
 
 struct ColumnRule {
     Column column;
@@ -269,6 +269,7 @@ const ColumnRule ColumnRules[] = {
     {Column::ReferralK, Reading::Figure, nullptr, &Row::referralK,
      QT_TRANSLATE_NOOP("Report", "换算常数 k“%1”不是数值")},
     {Column::UOhms, Reading::Figure, nullptr, &Row::uOhms, QT_TRANSLATE_NOOP("Report", "扩展不确定度“%1”不是非负数值")},
+    {Column::Accuracy, Reading::Accuracy, nullptr, nullptr, nullptr},
     {Column::DecisionRule, Reading::DecisionRule, nullptr, nullptr, nullptr},
     {Column::Lot, Reading::Text, &Row::lot, nullptr, nullptr},
     {Column::Chain, Reading::Chain, nullptr, nullptr, nullptr},
@@ -283,12 +284,15 @@ QString format3Problem(const Row &r, const Translate &tx)
     if (!std::isnan(r.uOhms) && r.uOhms < 0)
         return tx(QT_TRANSLATE_NOOP("Report", "扩展不确定度“%1”不是非负数值")).arg(plainNumberText(r.uOhms));
     if (r.kind == Kind::Part) {
-        if (!std::isnan(r.uOhms) || !std::isnan(r.referralK))
+        if (!std::isnan(r.uOhms) || !std::isnan(r.referralK) || r.accuracy.given())
             return tx(QT_TRANSLATE_NOOP("Report", "零件结果不应有判定规则、不确定度或换算常数"));
         return QString();
     }
-    if (judgement::needsUncertainty(r.decisionRule) && std::isnan(r.uOhms) && !r.reading.isEmpty()
-        && r.reading != QLatin1String("OL"))
+    // U rests on a stated accuracy: one with the other wherever the row has a value.
+    const bool value = !r.reading.isEmpty() && r.reading != QLatin1String("OL");
+    if (!std::isnan(r.uOhms) ? !r.accuracy.given() : value && r.accuracy.given())
+        return tx(QT_TRANSLATE_NOOP("Report", "扩展不确定度与准确度不配套"));
+    if (judgement::needsUncertainty(r.decisionRule) && std::isnan(r.uOhms) && value)
         return tx(QT_TRANSLATE_NOOP("Report", "判定规则 %1 需要扩展不确定度"))
                 .arg(QString::fromLatin1(judgement::decisionRuleWord(r.decisionRule)));
     const bool referred = !std::isnan(r.temperatureC);
@@ -628,6 +632,11 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
             r.samples = int(samples);
             break;
         }
+        case Reading::Accuracy:
+            r.accuracy = judgement::Accuracy();
+            if (!f.isEmpty() && (!judgement::parseAccuracy(textOf(f), r.accuracy) || r.accuracy.text() != textOf(f)))
+                return tx(QT_TRANSLATE_NOOP("Report", "准确度“%1”不是“P%+N”")).arg(textOf(f));
+            break;
         case Reading::DecisionRule:
             // Point rows name their rule; part rows have none.
             if (r.kind == Kind::Part ? !f.isEmpty() : !judgement::decisionRuleFromWord(textOf(f), r.decisionRule))

@@ -18,7 +18,7 @@ const QString SimulatedCli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli-si
 
 const QByteArray ResultsHeader = "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,"
                                  "low_ohms,high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,"
-                                 "alpha_per_c,reference_c,instrument,program,referral_k,u_ohms,decision_rule,lot,chain";
+                                 "alpha_per_c,reference_c,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,chain";
 
 // ReadingCodes: value word low, high, decimals/unit, extend/divisor.
 const QByteArray M12_345 = "39303104"; // 12345 / 1000, 3 decimals, mΩ: 12.345mΩ
@@ -140,7 +140,7 @@ void TestCliCapture::exitStatuses()
     QCOMPARE(lines[0], ResultsHeader);
     QCOMPARE(lines[2], QByteArray());
     const QList<QByteArray> row = fields(lines[1]);
-    QCOMPARE(row.size(), 27);
+    QCOMPARE(row.size(), 28);
     QCOMPARE(row[0], QByteArray("1"));
     QCOMPARE(row[2], QByteArray("point"));
     if (reading != QLatin1String("*"))
@@ -157,8 +157,8 @@ void TestCliCapture::exitStatuses()
     QCOMPARE(row[20], QByteArray("simulated SN SIM-0001 (/dev/hidraw60)"));
     QVERIFY(row[21].startsWith("micro-ohm-meter "));
     // A row of its own file: chained to the header.
-    QCOMPARE(row[24], QByteArray("simple"));
-    QCOMPARE(row[26], results::chainOf(results::firstChain(), lines[1].left(lines[1].lastIndexOf(','))));
+    QCOMPARE(row[25], QByteArray("simple"));
+    QCOMPARE(row[27], results::chainOf(results::firstChain(), lines[1].left(lines[1].lastIndexOf(','))));
 }
 
 void TestCliCapture::decisionRules_data()
@@ -199,7 +199,8 @@ void TestCliCapture::decisionRules()
     const QList<QByteArray> row = fields(lines[1]);
     QCOMPARE(QString::fromUtf8(row[10]), verdict);
     QCOMPARE(row[23], QByteArray("0.00001771888"));
-    QCOMPARE(QString::fromUtf8(row[24]), rule);
+    QCOMPARE(row[24], QByteArray("0.1%+3"));
+    QCOMPARE(QString::fromUtf8(row[25]), rule);
     // The operator reads the value with its expanded uncertainty.
     const QByteArray said = verdict.toUtf8() + " 12.345 mΩ ± 0.018 mΩ (k=2) (N=3)";
     QVERIFY2(run.err.contains(said), run.err.constData());
@@ -294,7 +295,7 @@ void TestCliCapture::toFile()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], ResultsHeader);
     const QList<QByteArray> row = fields(lines[1]);
-    QCOMPARE(row.size(), 27);
+    QCOMPARE(row.size(), 28);
     QCOMPARE(row[3], QByteArray("A 7"));
     QCOMPARE(row[6], QByteArray("J1"));
     QCOMPARE(row[7], QByteArray("Wang"));

@@ -276,9 +276,9 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     QCOMPARE(fileWhenListed[0],
              QStringLiteral("number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,"
                             "high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,"
-                            "reference_c,instrument,program,referral_k,u_ohms,decision_rule,lot,chain"));
+                            "reference_c,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,chain"));
     const QStringList row1 = fileWhenListed[1].split(QLatin1Char(','));
-    QCOMPARE(row1.size(), 27);
+    QCOMPARE(row1.size(), 28);
     QCOMPARE(row1.mid(0, 1), QStringList{"1"});
     QCOMPARE(row1.mid(2, 12), (QStringList{"point", "PART-1", "", "", "J1", "Wang", "12.345mΩ", "0.012345", "PASS",
                                            "0.012", "0.0124", "3"}));
@@ -286,7 +286,7 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     // The instrument by its serial number, with its node.
     QCOMPARE(row1.mid(16, 5), (QStringList{"", "", "", "", "SN SIM-0001 (/dev/hidraw60)"}));
     // No accuracy set: no U, judged by simple acceptance.
-    QCOMPARE(row1.mid(22, 3), (QStringList{"", "", "simple"}));
+    QCOMPARE(row1.mid(22, 4), (QStringList{"", "", "", "simple"}));
 
     // Still touching the same part, no id: nothing more.
     waitRows(6);
@@ -427,7 +427,7 @@ void TestInspectionWindow::conditionalVerdictsWithTheirUncertainty()
     const QStringList lines = fileLines(resultsFile());
     QCOMPARE(lines.size(), 4);
     const QStringList row1 = lines[1].split(QLatin1Char(','));
-    QCOMPARE(row1.mid(22, 3), (QStringList{"", "0.00001771888", "non-binary"}));
+    QCOMPARE(row1.mid(22, 4), (QStringList{"", "0.00001771888", "0.1%+3", "non-binary"}));
     results::File file;
     results::Problem problem;
     QVERIFY2(results::readFile(resultsFile(), file, problem, [](const char *s) { return QString::fromUtf8(s); }),

@@ -304,12 +304,13 @@ void TestPartReport::pointTableOverPages()
     // page counted in the footers.
     QVector<results::Row> rows;
     for (const QString dut : {QStringLiteral("A7-000001"), QStringLiteral("A7-000002")}) {
-        for (int i = 1; i <= 120; ++i)
-            rows.append(capture(BusbarPlan, BusbarSha, dut, QStringLiteral("P%1").arg(i), QStringLiteral("12.100mΩ"),
-                                0.0121, V::Pass, 0.0119, 0.0124));
-        if (dut.endsWith(QLatin1Char('2')))
-            rows.last() = capture(BusbarPlan, BusbarSha, dut, QStringLiteral("P120"), QStringLiteral("12.500mΩ"),
-                                  0.0125, V::FailHigh, 0.0119, 0.0124);
+        for (int i = 1; i <= 120; ++i) {
+            // The second part's P120 reads 12.500 mΩ and fails high.
+            const bool high = i == 120 && dut.endsWith(QLatin1Char('2'));
+            rows.append(capture(BusbarPlan, BusbarSha, dut, QStringLiteral("P%1").arg(i),
+                                high ? QStringLiteral("12.500mΩ") : QStringLiteral("12.100mΩ"), high ? 0.0125 : 0.0121,
+                                high ? V::FailHigh : V::Pass, 0.0119, 0.0124));
+        }
         rows.append(part(BusbarPlan, BusbarSha, dut, dut.endsWith(QLatin1Char('2')) ? V::Fail : V::Pass));
     }
     QTemporaryDir dir;

@@ -26,7 +26,7 @@ const QByteArray Header =
 const QByteArray Header3 =
         "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,"
         "std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program,"
-        "referral_k,u_ohms,decision_rule,lot,chain";
+        "referral_k,u_ohms,accuracy,decision_rule,lot,chain";
 
 const QByteArray PlanSha = "5d41402abc4b2a76b9719d911017c592aa7e1d3b4f9e0c7a2b5b2a9b8c7d6e5f";
 
@@ -64,7 +64,8 @@ QByteArray point3(const QByteArray &reading, const QByteArray &ohms, const QByte
                   const QByteArray &low = "0.012", const QByteArray &high = "0.0124")
 {
     return "1,2026-12-16T10:00:00.000+01:00,point,C-1,,,J1,op," + reading + ',' + ohms + ',' + verdict + ',' + low + ','
-           + high + ",5,,," + corrections + ",sim,micro-ohm-meter 1.2.0," + k + ',' + u + ',' + rule + ",L-1";
+           + high + ",5,,," + corrections + ",sim,micro-ohm-meter 1.2.0," + k + ',' + u + ','
+           + (u.isEmpty() ? QByteArray() : QByteArray("0.1%+3")) + ',' + rule + ",L-1";
 }
 
 QString english(const char *source)
@@ -104,9 +105,9 @@ void TestResultsFormat::chainOfTwoRows()
     QCOMPARE(results::header(), Header3);
     QCOMPARE(results::firstChain(2), QByteArray("770dcc8887a177715578c5a77af6242affce8aaa1606eea7e11cd01883b25ce2"));
     // sha256(header), then sha256(previous + "\n" + body) for each row (sha256sum).
-    const QByteArray c0 = "ef3a88079fd724ea064de488f10066bcb5bbf5408f79af8a9a491865e741d812";
-    const QByteArray c1 = "eb6467055fde2a8a0b1c9d8d7281a420c8cfef922997f998c1b055f48725124d";
-    const QByteArray c2 = "f0c1c4e3266000cb2680ccdd3171adf8541ddba48653b31998d3ddc416c00f90";
+    const QByteArray c0 = "032351e59cc5708e120098cf7728b92239c78f3752df822a2cfe576b1fdaae68";
+    const QByteArray c1 = "852eaed965fe8e25bfc3f34178a5efa54158d604ad5ecef28880eb1e063f4ec1";
+    const QByteArray c2 = "0b61a8b162276c81a5d64f556fdcdc2b9f9f941d919687f366c46ac409ce5b94";
     QCOMPARE(results::firstChain(), c0);
 
     results::Row first;
@@ -126,6 +127,7 @@ void TestResultsFormat::chainOfTwoRows()
     first.instrument = QStringLiteral("/dev/hidraw3");
     first.program = QStringLiteral("micro-ohm-meter 1.1.0");
     first.uOhms = 0.000018;
+    QVERIFY(judgement::parseAccuracy(QStringLiteral("0.1%+3"), first.accuracy));
     first.decisionRule = judgement::DecisionRule::Guarded;
     first.lot = QStringLiteral("L-7");
     results::Row second = first;
@@ -143,10 +145,10 @@ void TestResultsFormat::chainOfTwoRows()
     const QByteArray line2 = results::rowLine(second, c1);
     QCOMPARE(line1, QString::fromUtf8("1,2026-12-16T10:15:02.123+08:00,point,C-1001,,,J1,Li Wei,12.303mΩ,0.012303,PASS,"
                                       "0.012,0.0124,5,0.000002345208,-0.0000026,,,,,/dev/hidraw3,"
-                                      "micro-ohm-meter 1.1.0,,0.000018,guarded,L-7,")
+                                      "micro-ohm-meter 1.1.0,,0.000018,0.1%+3,guarded,L-7,")
                             .toUtf8() + c1 + '\n');
     QCOMPARE(line2, QString::fromUtf8("2,2026-12-16T10:15:09.870+08:00,point,\"C-1002, rev \"\"B\"\"\",,,J1,Li Wei,OL,,"
-                                      "FAIL-HI,0.012,0.0124,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0,,,simple,L-7,")
+                                      "FAIL-HI,0.012,0.0124,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0,,,0.1%+3,simple,L-7,")
                             .toUtf8() + c2 + '\n');
 
     results::File file;
@@ -506,6 +508,12 @@ void TestResultsFormat::formatThreeRecomputesUnderItsRule_data()
     QTest::newRow("guarded: 12.020 ± 0.030 is FAIL-LO")
             << point3("12.020mΩ", "0.01202", "FAIL-LO", "guarded", "0.00003") << "";
     QTest::newRow("guarded without U") << point3("12.200mΩ", "0.0122", "PASS", "guarded", "") << "needs";
+    QTest::newRow("U without its accuracy")
+            << QByteArray(point3("12.200mΩ", "0.0122", "PASS", "simple", "0.00003")).replace(",0.1%+3,", ",,")
+            << "accuracy";
+    QTest::newRow("an accuracy not as written")
+            << QByteArray(point3("12.200mΩ", "0.0122", "PASS", "simple", "0.00003")).replace(",0.1%+3,", ",0.10%+3,")
+            << "0.10%+3";
     QTest::newRow("unknown rule") << point3("12.200mΩ", "0.0122", "PASS", "lenient", "") << "lenient";
     QTest::newRow("negative U") << point3("12.200mΩ", "0.0122", "PASS", "simple", "-0.00001") << "-0.00001";
     // Copper (k 234.5) measured at 25 °C, referred to 75 °C by the conductor's law:
