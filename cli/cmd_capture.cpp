@@ -237,7 +237,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         say(CommandLineTool::tr("%1 %2（N=%3）")
                     .arg(result.verdict == inspection::Verdict::NotJudged ? CommandLineTool::tr("未判定")
                                                                           : inspection::verdictText(result.verdict),
-                         inspection::resultWithUncertainty(inspection::capturedText(captured),
+                         results::readingWithUncertainty(inspection::capturedText(captured),
                                                            inspection::expandedUncertainty(result.record)))
                     .arg(captured.figures.samples));
 

@@ -213,23 +213,6 @@ double expandedUncertainty(const Capture &capture, const judgement::Accuracy &ac
     return judgement::budget(in).expanded;
 }
 
-QString resultWithUncertainty(const QString &reading, double expandedU)
-{
-    const protocol::ShownValue shown = protocol::parseShownValue(reading);
-    if (!shown.valid || shown.overload || !std::isfinite(expandedU))
-        return reading;
-    const int digit = trend::resolutionExponent(shown);
-    const int prefix = shown.exponent;
-    const QString unit = trend::prefixedUnit(prefix);
-    // Rounded up to whole counts of the last digit: the stated U is never below the
-    // computed one (a relative 1e-9 absorbs the binary rounding of an exact count).
-    const double counts = std::ceil(expandedU / std::pow(10.0, digit) * (1 - 1e-9));
-    const QString u = trend::formatOhmsWithPrefix(counts * std::pow(10.0, digit), prefix, digit);
-    const QString value = trend::formatOhmsWithPrefix(protocol::ohmsValue(shown), prefix, digit);
-    return QStringLiteral("%1 %2 ± %3 %2 (k=2)").arg(value.left(value.size() - unit.size()), unit,
-                                                     u.left(u.size() - unit.size()));
-}
-
 QString verdictText(Verdict verdict)
 {
     if (verdict == Verdict::NotJudged)

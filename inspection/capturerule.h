@@ -177,11 +177,6 @@ double expandedUncertainty(const Capture &capture, const judgement::Accuracy &ac
                            const judgement::Correction &correction = {}, double zeroU = 0,
                            double temperatureU = 0);
 
-// A result with its expanded uncertainty as the window shows it: "12.390 mΩ ± 0.018 mΩ
-// (k=2)", U rounded up at the reading's last digit and under its prefix. The reading
-// alone ("12.390mΩ") when U is NaN; empty for an empty reading.
-QString resultWithUncertainty(const QString &reading, double expandedU);
-
 // The verdict as the screen shows it: the results file's word (the same in every
 // language, like "OL"), but "—" (U+2014) when not judged.
 QString verdictText(Verdict verdict);

@@ -488,7 +488,7 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDa
     writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument}), time,
                  point.capture.figures.resolution - 1);
     verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point,
-                              inspection::resultWithUncertainty(point.reading, point.uOhms));
+                              results::readingWithUncertainty(point.reading, point.uOhms));
     panelHoldsPoint = true;
     if (judgement::isFail(point.verdict))
         QApplication::beep();
@@ -674,7 +674,7 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     const inspection::Verdict verdict = row.verdict;
     // The capture's figures at one digit below its readings'.
     table->append(row, time, capture.figures.resolution - 1);
-    verdictPanel->showVerdict(verdict, part, inspection::resultWithUncertainty(row.reading, row.uOhms));
+    verdictPanel->showVerdict(verdict, part, results::readingWithUncertainty(row.reading, row.uOhms));
     tallyBox->count(verdict);
     if (judgement::isFail(verdict))
         QApplication::beep();

@@ -55,6 +55,8 @@ constexpr double SignatureHeight = 40;
 inline const QColor PassColour{0x1b, 0x7f, 0x3a};
 inline const QColor FailColour{0xc6, 0x28, 0x28};
 inline const QColor UnstableColour{0xe0, 0x8a, 0x00};
+// The conditional statements of a non-binary rule (R ± U crosses a limit).
+inline const QColor ConditionalColour{0xd0, 0x5a, 0x00};
 inline const QColor GridColour{0xdd, 0xdd, 0xdd};
 inline const QColor BarColour{0x5b, 0x7d, 0xb1};
 inline const QColor HeaderFill{0xe8, 0xe8, 0xe8};
@@ -134,6 +136,8 @@ private:
     void table(double top, int first, int count);
     void signatures(double top);
     QString limitsText() const;
+    // The decision rules the file's verdicts were reached by (ILAC-G8), each stated.
+    QString decisionRuleText() const;
 
     // The parts pages (reportparts.cpp): their blocks, and the blocks of each page.
     std::vector<page::Block> partsBlocks();

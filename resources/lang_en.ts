@@ -1902,6 +1902,38 @@ else 2 with the file, the point and the reason</translation>
         <source>扩展不确定度与准确度不配套</source>
         <translation>the expanded uncertainty and the accuracy do not go together</translation>
     </message>
+    <message>
+        <source>guarded（保护带接受）：只有在限值各向内收窄 U 的范围内为 PASS，其余为 FAIL-LO 或 FAIL-HI</source>
+        <translation>guarded (guarded acceptance): PASS only inside the limits narrowed by U on each side, FAIL-LO or FAIL-HI otherwise</translation>
+    </message>
+    <message>
+        <source>k = %1 °C，%2 °C 折算到 %3 °C：R × (k + %3) / (k + %2)</source>
+        <translation>k = %1 °C, %2 °C referred to %3 °C: R × (k + %3) / (k + %2)</translation>
+    </message>
+    <message>
+        <source>non-binary（非二元）：R ± U 全在限值内为 PASS、全在限值外为 FAIL-LO 或 FAIL-HI，跨过限值为 CONDITIONAL-PASS、CONDITIONAL-FAIL-LO 或 CONDITIONAL-FAIL-HI</source>
+        <translation>non-binary (non-binary statements): PASS when R ± U lies wholly inside the limits, FAIL-LO or FAIL-HI wholly outside, CONDITIONAL-PASS, CONDITIONAL-FAIL-LO or CONDITIONAL-FAIL-HI when it crosses a limit</translation>
+    </message>
+    <message>
+        <source>simple（简单接受）：只比较测量值与限值，U 只作说明</source>
+        <translation>simple (simple acceptance): the measured value against the limits, U stated only</translation>
+    </message>
+    <message>
+        <source>±(%1)（读数的百分比 + 末位字数）；每个结果的扩展不确定度 U（k=2）按 GUM：准确度作矩形分布 /√3，采集窗口的标准差 /√N，引线归零与温度计的不确定度经换算传递，方和根</source>
+        <translation>±(%1) (percent of reading + counts of the last digit); each result's expanded uncertainty U (k=2) by the GUM: the accuracy as a rectangular limit / √3, the capture window's standard deviation / √N, the lead zero's and the thermometer's uncertainty through the referral, root sum of squares</translation>
+    </message>
+    <message>
+        <source>准确度</source>
+        <translation>Accuracy</translation>
+    </message>
+    <message>
+        <source>有条件的判定也计入结果数；CONDITIONAL-PASS 的测量值在限值内，计入合格率，CONDITIONAL-FAIL-LO/-HI 不计入。</source>
+        <translation>The conditional verdicts count among the results; a CONDITIONAL-PASS value lies inside the limits and counts in the yield, CONDITIONAL-FAIL-LO/-HI do not.</translation>
+    </message>
+    <message>
+        <source>注意：此文件（格式 2）有结果按旧的近似式 R / (1 + α (T - T参考)) 折算到 20 °C 以外的参考温度，α 为 20 °C 时的系数；这只在参考温度为 20 °C 时准确（铜从 25 °C 折算到 75 °C 约高 4.3 %）。判定按写入时的规则复核，未重新折算。</source>
+        <translation>Note: results of this file (format 2) were referred to a reference other than 20 °C by the old approximation R / (1 + α (T - T_ref)) with the coefficient at 20 °C, which holds only for a 20 °C reference (copper referred from 25 °C to 75 °C comes out about 4.3 % high). Their verdicts are checked by the rule they were written under, not referred again.</translation>
+    </message>
 </context>
 <context>
     <name>PlanFile</name>

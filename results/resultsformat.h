@@ -150,6 +150,14 @@ QByteArray rowLine(const Row &row, const QByteArray &previousChain);
 // correction columns held. UNSTABLE rows carry UNSTABLE as written.
 Verdict pointVerdict(const Row &row, int format);
 
+// A reading with its expanded uncertainty as the programs show it: "12.390 mΩ ± 0.018 mΩ
+// (k=2)", U rounded up to whole counts of the reading's last digit, under its prefix.
+// The reading alone ("12.390mΩ") when U is NaN; as it is for OL or an empty reading.
+QString readingWithUncertainty(const QString &reading, double expandedU);
+// Only U at the reading's digits and under its prefix, rounded up: "0.018mΩ"; empty when
+// U is NaN or the reading has no value.
+QString uncertaintyText(const QString &reading, double expandedU);
+
 // The value a point row is judged by: its ohms after its lead zero and temperature
 // referral. Format 3 refers by the conductor's law with the row's k; format 2 by the
 // linear approximation 1 / (1 + α (T - T_ref)) it was written under; format 1 judged the

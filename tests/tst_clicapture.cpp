@@ -5,6 +5,7 @@
 
 #include "results/resultsformat.h"
 #include "results/resultslock.h"
+#include "chainedresults.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -70,6 +71,7 @@ private slots:
     void toFile();
     void appendRefused_data();
     void appendRefused();
+    void appendToFormatTwoStartsAFile();
     void oneWriterAtATime();
 };
 
@@ -427,6 +429,38 @@ void TestCliCapture::oneWriterAtATime()
     const auto asIs = [](const char *source) { return QString::fromUtf8(source); };
     QVERIFY2(results::readFile(path, read, problem, asIs), qPrintable(problem.message));
     QCOMPARE(read.rows.size(), 3);
+}
+
+void TestCliCapture::appendToFormatTwoStartsAFile()
+{
+    // A file the earlier program wrote (format 2) is never continued in another format:
+    // the result goes to a new file beside it, said so, and later runs continue that one.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("line4.csv"));
+    const QByteArray old = testsupport::chained(
+            {"1,2026-12-16T10:00:00.000+01:00,point,C-1,,,J1,op,12.303mΩ,0.012303,PASS,0.012,0.0124,5,,,,,,,sim,"
+             "micro-ohm-meter 1.1.0"});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(old), qint64(old.size()));
+    file.close();
+    const QString next = dir.filePath(QStringLiteral("line4-format3.csv"));
+    const QStringList arguments{"--interval", "100", "--samples", "3", "--output", path, "--append"};
+    for (int run = 1; run <= 2; ++run) {
+        const Run captured = runCapture(arguments, liftThen({M12_345}));
+        QVERIFY2(captured.exitCode == 0, captured.err.constData());
+        QVERIFY2(captured.err.contains("line4.csv is a results file of format 2 and is not continued; the new results go to")
+                         && captured.err.contains("line4-format3.csv"),
+                 captured.err.constData());
+        results::File written;
+        results::Problem problem;
+        QVERIFY2(results::readFile(next, written, problem, [](const char *s) { return QString::fromUtf8(s); }),
+                 qPrintable(problem.message));
+        QCOMPARE(written.format, 3);
+        QCOMPARE(written.rows.size(), run);
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
 }
 
 QTEST_GUILESS_MAIN(TestCliCapture)

@@ -115,6 +115,8 @@ private slots:
     void brokenFileRefused();
     void signableReport_data();
     void signableReport();
+    void decisionRulesStated_data();
+    void decisionRulesStated();
 };
 
 void TestReport::summaryFigures_data()
@@ -416,6 +418,60 @@ void TestReport::signableReport()
     QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("measured.csv"), chained(measured)), pdf, options, error),
              qPrintable(error));
     QCOMPARE(pdfText(pdf).count(mark), 0);
+}
+
+void TestReport::decisionRulesStated_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+
+    // Format 3 under non-binary statements: 12.390 ± 0.0178 mΩ crosses 12.4 mΩ
+    // (CONDITIONAL-PASS), 12.200 ± 0.0176 mΩ lies inside (PASS).
+    const auto point3 = [](int number, const QByteArray &reading, const QByteArray &ohms, const QByteArray &verdict,
+                           const QByteArray &u) {
+        return QByteArray::number(number) + ",2026-12-16T09:00:0" + QByteArray::number(number)
+               + ".000+01:00,point,P-" + QByteArray::number(number) + ",,,J1,op," + reading + ',' + ohms + ','
+               + verdict + ",0.012,0.0124,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.2.0,," + u
+               + ",0.1%+3,non-binary,L-1";
+    };
+    QTest::newRow("format 3, non-binary")
+            << testsupport::chained({point3(1, "12.390mΩ", "0.01239", "CONDITIONAL-PASS", "0.0000178"),
+                                     point3(2, "12.200mΩ", "0.0122", "PASS", "0.0000176")},
+                                    3)
+            << QStringList{"CONDITIONAL-PASS 1", "U (k=2)", "12.390mΩ 0.018mΩ CONDITIONAL-PASS",
+                           "Accuracy ±(0.1%+3)", "non-binary (non-binary statements)", "Yield 100.0 %"}
+            << QStringList{"approximation"};
+    // Format 2 referred to 75 °C by the linear form: 12.000 mΩ / (1 - 0.00393 · 50) =
+    // 14.934 mΩ, judged as written; the report points the approximation out.
+    QTest::newRow("format 2 referred to 75 °C")
+            << testsupport::chained({QByteArray("1,2026-12-16T09:00:01.000+01:00,point,P-1,,,J1,op,12.000mΩ,0.012,PASS,"
+                                                "0.014,0.016,5,,,0,25,0.00393,75,/dev/hidraw3,micro-ohm-meter 1.1.0")})
+            << QStringList{"approximation", "α = 0.00393 /°C, 25.0 °C referred to 75.0 °C"}
+            << QStringList{"U (k=2)", "CONDITIONAL"};
+    // Format 2 referred to 20 °C: exact, nothing pointed out.
+    QTest::newRow("format 2 referred to 20 °C")
+            << testsupport::chained({QByteArray("1,2026-12-16T09:00:01.000+01:00,point,P-1,,,J1,op,12.000mΩ,0.012,PASS,"
+                                                "0.011,0.012,5,,,0,25,0.00393,20,/dev/hidraw3,micro-ohm-meter 1.1.0")})
+            << QStringList{"a value on a limit passes"} << QStringList{"approximation"};
+}
+
+void TestReport::decisionRulesStated()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    report::ReportOptions options;
+    options.language = report::Language::English;
+    QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("r.csv"), file), pdf, options, error), qPrintable(error));
+    const QString text = pdfText(pdf);
+    for (const QString &snippet : expected)
+        QVERIFY2(text.contains(snippet), qPrintable(QStringLiteral("no “%1” in:\n%2").arg(snippet, text)));
+    for (const QString &snippet : absent)
+        QVERIFY2(!text.contains(snippet), qPrintable(QStringLiteral("“%1” in:\n%2").arg(snippet, text)));
 }
 
 QTEST_MAIN(TestReport)
