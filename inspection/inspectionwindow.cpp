@@ -113,6 +113,10 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     decisionLabel = new QLabel(decisionBox);
     decisionCombo = new QComboBox(decisionBox);
     decisionCombo->setObjectName(QStringLiteral("inspDecisionRule"));
+    // The rules' texts are long; the limits beside keep their room.
+    decisionCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    decisionCombo->setMinimumContentsLength(16);
+    accuracyEdit->setMaximumWidth(decisionCombo->sizeHint().width());
     for (judgement::DecisionRule r :
          {judgement::DecisionRule::Simple, judgement::DecisionRule::Guarded, judgement::DecisionRule::NonBinary})
         decisionCombo->addItem(QString(), QString::fromLatin1(judgement::decisionRuleWord(r)));
