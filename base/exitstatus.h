@@ -19,9 +19,10 @@ enum ExitStatus {
     NotCaptured = 8,      // capture: no stable reading before the timeout (UNSTABLE); under
                           // a plan: the part is INCOMPLETE
     NotVerified = 9,      // verify, report: a row of the results file does not verify
-    ConditionalPass = 10, // capture --decision-rule non-binary: CONDITIONAL-PASS (the value
+    Signalled = 10,       // spc: a run rule signals in the files' history
+    ConditionalPass = 11, // capture --decision-rule non-binary: CONDITIONAL-PASS (the value
                           // is inside the limits, R ± U crosses one)
-    ConditionalFail = 11, // capture --decision-rule non-binary: CONDITIONAL-FAIL-LO or -HI
+    ConditionalFail = 12, // capture --decision-rule non-binary: CONDITIONAL-FAIL-LO or -HI
 };
 
 } // namespace program

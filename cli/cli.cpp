@@ -249,10 +249,22 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOptions(sharedOptions());
+    QStringList knownOptions;
+    for (const QCommandLineOption &option : sharedOptions())
+        knownOptions << option.names();
     for (const Command &command : table) {
         names << command.name;
         optionalNumber << command.optionalNumber;
-        parser.addOptions(command.options);
+        // An option two commands take (--point, --plan) is known once, by its first entry.
+        for (const QCommandLineOption &option : command.options) {
+            bool known = false;
+            for (const QString &name : option.names())
+                known = known || knownOptions.contains(name);
+            if (!known) {
+                parser.addOption(option);
+                knownOptions << option.names();
+            }
+        }
     }
     parser.addPositionalArgument(QStringLiteral("command"), alternatives(names), QStringLiteral("<command>"));
 

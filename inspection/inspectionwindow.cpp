@@ -4,11 +4,14 @@
 
 #include "base/programinfo.h"
 #include "device/shownvalue.h"
+#include "inspection/alarmbanner.h"
 #include "inspection/inspectiontable.h"
 #include "inspection/planpanel.h"
+#include "inspection/scancatcher.h"
 #include "export/csvformat.h"
 #include "export/tableworkbook.h"
 #include "inspection/simulatedmark.h"
+#include "inspection/spcpanel.h"
 #include "inspection/verdictpanel.h"
 #include "plan/planrows.h"
 #include "report/reportwriter.h"
@@ -39,6 +42,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -87,7 +91,12 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     partGrid->addWidget(pointLabel, 1, 0);
     partGrid->addWidget(pointEdit, 1, 1);
     partGrid->addWidget(operatorLabel, 1, 2);
-    partGrid->addWidget(operatorEdit, 1, 3);
+    changeOperatorButton = new QPushButton(this);
+    changeOperatorButton->setObjectName(QStringLiteral("changeOperatorBtn"));
+    auto *operatorRow = new QHBoxLayout;
+    operatorRow->addWidget(operatorEdit, 1);
+    operatorRow->addWidget(changeOperatorButton);
+    partGrid->addLayout(operatorRow, 1, 3);
     partGrid->setColumnStretch(1, 1);
     partGrid->setColumnStretch(3, 1);
     layout->addLayout(partGrid);
@@ -197,6 +206,14 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
 
     // A scanner types the id and ends it with Return (QLineEdit takes Enter as well).
     connect(dutEdit, &QLineEdit::returnPressed, this, &InspectionWindow::armPart);
+    // A scan typed while another field has the focus goes to the id, that field untouched.
+    scanCatcher = new ScanCatcher(this, dutEdit, [this](const QString &scanned) {
+        dutEdit->setText(scanned);
+        dutEdit->setFocus();
+        armPart();
+    });
+    connect(changeOperatorButton, &QPushButton::clicked, this, &InspectionWindow::changeOperator);
+    lockOperator(false);
     // The limits in force are always the ones shown: read again on every change.
     for (QLineEdit *edit : {lowEdit, highEdit})
         connect(edit, &QLineEdit::textChanged, this, &InspectionWindow::applyLimits);
@@ -231,6 +248,21 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
             endPart(*ended, tr("已中止"));
     });
 
+    // The control charts of the points, fed every row recorded; the alarm banner on top.
+    alarmBanner = new AlarmBanner(this);
+    layout->insertWidget(0, alarmBanner);
+    spcPanel = new SpcPanel(alarmBanner, this);
+    layout->insertWidget(layout->indexOf(table), spcPanel);
+    spcPanel->setSettingsOf([this](const spc::SeriesKey &key) {
+        if (!key.plan.isEmpty() && key.plan == partPlan.name)
+            for (const plans::PlanPoint &point : partPlan.points)
+                if (point.name == key.point)
+                    return point.spc;
+        return spc::Settings();
+    });
+    spcPanel->setResultsFile([this] { return fileFailed ? QString() : results.filePath(); });
+    connect(this, &InspectionWindow::resultRecorded, spcPanel, &SpcPanel::addRow);
+
     loadSettings();
     applyLimits();
     applyDecision();
@@ -263,6 +295,10 @@ void InspectionWindow::loadSettings()
     // Texts as they were typed (a limit that was no value is marked again); numbers
     // within the ranges of their boxes, which clamp them.
     constexpr int LongestText = 200;
+    // The gap between a scanner's keys, at most 1 s; 0 turns scan catching off.
+    bool gapOk = false;
+    const int gap = stored.value(QStringLiteral("scanner_gap_ms"), ScanCatcher::DefaultGapMs).toInt(&gapOk);
+    scanCatcher->setGapMs(gapOk ? std::clamp(gap, 0, 1000) : ScanCatcher::DefaultGapMs);
     for (auto [edit, key] : {std::pair<QLineEdit *, const char *>{operatorEdit, "operator"}, {lowEdit, "low"},
                              {highEdit, "high"}, {accuracyEdit, "accuracy"}}) {
         const QString key16 = QString::fromLatin1(key);
@@ -273,8 +309,6 @@ void InspectionWindow::loadSettings()
     const int ruleIndex = decisionCombo->findData(stored.value(QStringLiteral("decision_rule")).toString());
     if (ruleIndex >= 0)
         decisionCombo->setCurrentIndex(ruleIndex);
-    planPanel->choose(stored.value(QStringLiteral("plan")).toString());
-    planPanel->setTemperatureText(stored.value(QStringLiteral("temperature")).toString().left(LongestText));
     bool ok = false;
     const int samples = stored.value(QStringLiteral("samples")).toInt(&ok);
     if (ok)
@@ -285,6 +319,9 @@ void InspectionWindow::loadSettings()
         if (ok && std::isfinite(value))
             spin->setValue(value);
     }
+    // The plan last: it takes the manual values above aside while it shows its own.
+    planPanel->choose(stored.value(QStringLiteral("plan")).toString());
+    planPanel->setTemperatureText(stored.value(QStringLiteral("temperature")).toString().left(LongestText));
 }
 
 void InspectionWindow::saveSettings()
@@ -292,13 +329,14 @@ void InspectionWindow::saveSettings()
     QSettings stored = inspectionSettings();
     stored.beginGroup(QStringLiteral("inspection"));
     stored.setValue(QStringLiteral("operator"), operatorEdit->text());
-    stored.setValue(QStringLiteral("low"), lowEdit->text());
-    stored.setValue(QStringLiteral("high"), highEdit->text());
+    // The manual values, not the plan's shown in their place.
+    stored.setValue(QStringLiteral("low"), manual ? manual->low : lowEdit->text());
+    stored.setValue(QStringLiteral("high"), manual ? manual->high : highEdit->text());
+    stored.setValue(QStringLiteral("samples"), manual ? manual->samples : countSpin->value());
+    stored.setValue(QStringLiteral("spread_percent"), manual ? manual->spreadPercent : tolSpin->value());
+    stored.setValue(QStringLiteral("timeout_s"), manual ? manual->timeoutSeconds : timeoutSpin->value());
     stored.setValue(QStringLiteral("accuracy"), accuracyEdit->text());
     stored.setValue(QStringLiteral("decision_rule"), decisionCombo->currentData().toString());
-    stored.setValue(QStringLiteral("samples"), countSpin->value());
-    stored.setValue(QStringLiteral("spread_percent"), tolSpin->value());
-    stored.setValue(QStringLiteral("timeout_s"), timeoutSpin->value());
     stored.setValue(QStringLiteral("plan"), planPanel->chosenFile());
     stored.setValue(QStringLiteral("temperature"), planPanel->temperatureText());
 }
@@ -306,6 +344,7 @@ void InspectionWindow::saveSettings()
 void InspectionWindow::retranslate()
 {
     setWindowTitle(tr("检验"));
+    spcPanel->retranslate();
     dutLabel->setText(tr("被测件编号"));
     dutEdit->setPlaceholderText(tr("扫描或输入编号，按回车"));
     pointEdit->setPlaceholderText(tr("测试点，例如 J1"));
@@ -313,6 +352,8 @@ void InspectionWindow::retranslate()
     highEdit->setPlaceholderText(tr("上限，例如 12.4m"));
     pointLabel->setText(tr("测试点"));
     operatorLabel->setText(tr("操作员"));
+    changeOperatorButton->setText(tr("更换..."));
+    changeOperatorButton->setToolTip(tr("操作员在一个被测件开始后锁定；更换操作员需要确认"));
     limitsBox->setTitle(tr("限值"));
     decisionBox->setTitle(tr("判定"));
     accuracyLabel->setText(tr("准确度"));
@@ -428,8 +469,8 @@ void InspectionWindow::armPart()
         return;
     }
     // Held (the PLC has not acknowledged the last result): the id waits and is armed
-    // when the hold ends. A part under way is not ended for it.
-    if (!holdReason.isEmpty() && !planPanel->partOpen()) {
+    // when the hold ends; a plan's part still open goes on until then.
+    if (!holdReason.isEmpty()) {
         heldPart = id;
         dutEdit->selectAll();
         updateStatus();
@@ -455,11 +496,31 @@ void InspectionWindow::armPart()
     if (scan.started)
         partPlan = *planPanel->plan();
     part = id;
+    lockOperator(true); // the part starts under this operator
     panelHoldsPoint = false;
     // A new part: the readings so far were of the last one, and so was the verdict. A
     // contact still held (the probes on the last part) does not count: lift first.
     rule.arm();
     updateStatus();
+}
+
+void InspectionWindow::lockOperator(bool locked)
+{
+    operatorEdit->setReadOnly(locked);
+    changeOperatorButton->setVisible(locked);
+}
+
+void InspectionWindow::changeOperator()
+{
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("更换操作员"),
+            tr("更换操作员“%1”？之后的结果记在新操作员名下。").arg(operatorEdit->text().trimmed()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    lockOperator(false);
+    operatorEdit->setFocus();
+    operatorEdit->selectAll();
 }
 
 void InspectionWindow::holdNextPart(const QString &why)
@@ -477,7 +538,7 @@ void InspectionWindow::holdNextPart(const QString &why)
     }
     // Said once the row that brought the hold has said its own.
     QTimer::singleShot(0, this, [this] {
-        if (part.isEmpty())
+        if (part.isEmpty() || !heldPart.isEmpty())
             updateStatus();
     });
 }
@@ -493,6 +554,7 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDa
                  point.capture.figures.resolution - 1);
     verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point,
                               results::readingWithUncertainty(point.reading, point.uOhms));
+    tallyBox->count(point.verdict); // points and parts are counted apart
     panelHoldsPoint = true;
     if (judgement::isFail(point.verdict))
         QApplication::beep();
@@ -544,6 +606,16 @@ void InspectionWindow::applyLimits()
     // Both empty: no limits. A refused field, or a low limit above the high one, marks
     // the field (or both) and stops capturing until it is put right: a verdict is never
     // made against limits other than the ones shown.
+    if (planPanel && planPanel->hasPlan()) {
+        // The plan's limits hold; the fields show them and are not read.
+        markEdit(lowEdit, QString());
+        markEdit(highEdit, QString());
+        limitsReason.clear();
+        limits = judgement::Limits();
+        if (statusLabel)
+            updateStatus();
+        return;
+    }
     const typed::LimitPair pair = typed::parseLimits(lowEdit->text(), highEdit->text());
     QString lowReason = typed::refusalText(pair.lowRefusal);
     QString highReason = typed::refusalText(pair.highRefusal);
@@ -570,6 +642,10 @@ QString InspectionWindow::checkRecordFields()
     const std::pair<QLineEdit *, QLabel *> fields[] = {{dutEdit, dutLabel}, {pointEdit, pointLabel},
                                                         {operatorEdit, operatorLabel}};
     for (const auto &[edit, label] : fields) {
+        if (edit == pointEdit && planPanel && planPanel->hasPlan()) {
+            markEdit(edit, QString()); // the plan's point name, checked with the plan
+            continue;
+        }
         const typed::TextCheck check = typed::checkRecordText(edit->text().trimmed());
         const QString reason = typed::textRefusalText(check.refusal);
         markEdit(edit, reason);
@@ -622,15 +698,18 @@ void InspectionWindow::applyDecision()
 void InspectionWindow::applySettings()
 {
     inspection::CaptureSettings s;
-    s.samples = countSpin->value();
-    s.spreadPercent = tolSpin->value();
-    s.timeoutSeconds = timeoutSpin->value();
+    s.samples = manual ? manual->samples : countSpin->value();
+    s.spreadPercent = manual ? manual->spreadPercent : tolSpin->value();
+    s.timeoutSeconds = manual ? manual->timeoutSeconds : timeoutSpin->value();
     if (planPanel && planPanel->plan())
         s = planPanel->plan()->capture.over(s);
     rule.setSettings(s);
     // A plan states its own accuracy and decision rule.
     if (decisionBox)
         decisionBox->setEnabled(!(planPanel && planPanel->plan()));
+    if (tallyBox)
+        tallyBox->showParts(planPanel && planPanel->hasPlan());
+    showPlanFields();
     if (ruleLabel)
         retranslate();
 }
@@ -694,15 +773,69 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
         emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());
 }
 
+void InspectionWindow::showPlanFields()
+{
+    if (!planPanel || !pointEdit || !timeoutSpin)
+        return;
+    QLineEdit *const edits[] = {pointEdit, lowEdit, highEdit};
+    QWidget *const fields[] = {pointEdit, lowEdit, highEdit, countSpin, tolSpin, timeoutSpin};
+    const plans::TestPlan *plan = planPanel->plan();
+    if (!plan) {
+        for (QWidget *field : fields)
+            field->setEnabled(true);
+        if (!manual)
+            return;
+        const ManualFields back = *manual;
+        manual.reset();
+        {
+            const QSignalBlocker b1(pointEdit), b2(lowEdit), b3(highEdit), b4(countSpin), b5(tolSpin), b6(timeoutSpin);
+            pointEdit->setText(back.point);
+            lowEdit->setText(back.low);
+            highEdit->setText(back.high);
+            countSpin->setValue(back.samples);
+            tolSpin->setValue(back.spreadPercent);
+            timeoutSpin->setValue(back.timeoutSeconds);
+        }
+        // The manual values are validated again, as typed.
+        applyLimits();
+        checkRecordFields();
+        applySettings();
+        return;
+    }
+    const bool entering = !manual;
+    if (entering)
+        manual = ManualFields{pointEdit->text(), lowEdit->text(), highEdit->text(), countSpin->value(), tolSpin->value(),
+                              timeoutSpin->value()};
+    for (QWidget *field : fields)
+        field->setEnabled(false);
+    for (QLineEdit *edit : edits)
+        markEdit(edit, QString());
+    const plans::PlanPoint &point = plan->points.at(std::size_t(planPanel->currentPoint()));
+    const inspection::CaptureSettings &settings = rule.settings();
+    const QSignalBlocker b1(pointEdit), b2(lowEdit), b3(highEdit), b4(countSpin), b5(tolSpin), b6(timeoutSpin);
+    pointEdit->setText(point.name);
+    lowEdit->setText(limitText(point.limits.low));
+    highEdit->setText(limitText(point.limits.high));
+    countSpin->setValue(settings.samples);
+    tolSpin->setValue(settings.spreadPercent);
+    timeoutSpin->setValue(settings.timeoutSeconds);
+    if (entering) {
+        // A stale manual limit or point no longer stands in the way.
+        applyLimits();
+        checkRecordFields();
+    }
+}
+
 void InspectionWindow::updateStatus()
 {
+    showPlanFields(); // the point to touch may have changed
     QString text;
     const QString blocked = blockingReason();
     if (!blocked.isEmpty())
         text = tr("不捕获读数：%1").arg(blocked);
     else if (!sampling)
         text = tr("采样未运行：请在主窗口中开始采样");
-    else if (part.isEmpty() && !holdReason.isEmpty())
+    else if (!holdReason.isEmpty() && (part.isEmpty() || !heldPart.isEmpty()))
         text = heldPart.isEmpty() ? tr("%1：确认之前不接受下一个被测件").arg(holdReason)
                                   : tr("%1：%2 在确认后开始").arg(holdReason, heldPart);
     else if (part.isEmpty())

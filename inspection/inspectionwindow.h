@@ -21,8 +21,12 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <optional>
+
+class AlarmBanner;
 class InspectionTable;
 class PlanPanel;
+class ScanCatcher;
 class QAction;
 class QComboBox;
 class QDoubleSpinBox;
@@ -32,6 +36,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QStandardItemModel;
+class SpcPanel;
 class TallyBox;
 class VerdictPanel;
 
@@ -56,6 +61,8 @@ public:
     // The results file of this run; empty before the first result.
     QString resultsFilePath() const { return results.filePath(); }
     QStandardItemModel *resultsModel() const;
+    // The control charts and their alarms (inspection/spcpanel.h).
+    SpcPanel *controlCharts() const { return spcPanel; }
 
 public slots:
     void addLiveReading(const QDateTime &time, const protocol::ShownValue &value);
@@ -73,7 +80,7 @@ public slots:
 
     // Holds the next part for `why` (shown in the status line), or lets it come (empty).
     // A part scanned meanwhile waits with its id in the field and is armed when the hold
-    // ends; a part under way is not held.
+    // ends (a plan's part still open meanwhile goes on, and ends then as on any scan).
     void holdNextPart(const QString &why);
 
     void copySelection();
@@ -98,6 +105,8 @@ protected:
 private:
     void retranslate();
     void armPart();
+    void lockOperator(bool locked);
+    void changeOperator();
     void applyLimits();
     // Reads the accuracy and the decision rule as shown; refuses a rule that needs an
     // uncertainty without an accuracy.
@@ -121,6 +130,10 @@ private:
     void endPart(const plans::PartResult &ended, const QString &why, const QDateTime &time = QDateTime());
     // A row of the open part's plan: on disk, then listed and passed on.
     void writePlanRow(results::Row row, QDateTime time, int lastDigit = 0);
+    // Under a plan the manual point, limit and capture fields are disabled, not
+    // validated, and show the plan's values for the point to touch; the manual values
+    // come back (and are validated again) when the plan is put away.
+    void showPlanFields();
 
     QLabel *dutLabel = nullptr;
     QLineEdit *dutEdit = nullptr;
@@ -128,6 +141,10 @@ private:
     QLineEdit *pointEdit = nullptr;
     QLabel *operatorLabel = nullptr;
     QLineEdit *operatorEdit = nullptr;
+    // Locked once a part has started under the operator; unlocked by this button, after
+    // a confirmation.
+    QPushButton *changeOperatorButton = nullptr;
+    ScanCatcher *scanCatcher = nullptr;
 
     QGroupBox *limitsBox = nullptr;
     QLabel *lowLabel = nullptr;
@@ -152,6 +169,8 @@ private:
     QLabel *ruleLabel = nullptr;
 
     PlanPanel *planPanel = nullptr;
+    AlarmBanner *alarmBanner = nullptr;
+    SpcPanel *spcPanel = nullptr;
     bool panelHoldsPoint = false; // the panel shows the open part's last point verdict
     VerdictPanel *verdictPanel = nullptr;
     TallyBox *tallyBox = nullptr;
@@ -182,5 +201,11 @@ private:
     QString fileError;
     QString planNotice; // the part a new scan ended, said until the next capture
     plans::TestPlan partPlan; // the plan of the open (or the last) part
+    struct ManualFields {
+        QString point, low, high;
+        int samples = 0;
+        double spreadPercent = 0, timeoutSeconds = 0;
+    };
+    std::optional<ManualFields> manual; // held while a plan shows its values in their fields
     QDateTime lastRowTime;    // of the last row written: a part's row never goes before it
 };

@@ -10,9 +10,11 @@
 //     "temperature": {"material": "copper", "reference_c": 20},
 //     "accuracy": {"percent": 0.1, "counts": 3},
 //     "decision_rule": "non-binary",
+//     "spc": {"baseline": 30, "rules": "nelson"},
 //     "points": [
 //       {"name": "J1", "low": "11.9m", "high": "12.4m"},
-//       {"name": "J2", "nominal": "12.1m", "percent": 2, "zero": "0.015m"}
+//       {"name": "J2", "nominal": "12.1m", "percent": 2, "zero": "0.015m",
+//        "spc": {"centre": "12.08m", "sigma": "0.02m"}}
 //     ]
 //   }
 //
@@ -37,12 +39,18 @@
 //               uncertainty U (k = 2).
 // - decision_rule optional: "simple" (default), "guarded" or "non-binary"; the last
 //               two need "accuracy".
+// - spc         optional: the control charts of the plan's points: "baseline", the number
+//               of first results the limits come from (5 to 1000, default 25), and
+//               "rules", "western-electric" (the default) or "nelson"
 // - points      1 to 1000 test points in the order they are touched; each has a unique
 //               "name" (1 to 64 characters) and either "low" and "high" or "nominal" and
 //               "percent", an optional lead "zero" subtracted before judging and its
 //               standard uncertainty "zero_u"
 //               (ohm values as the window takes them typed: "11.9m", "45u", "1.2k", or a
-//               JSON number in ohms; none negative; low not above high)
+//               JSON number in ohms; none negative; low not above high), and an
+//               optional "spc" with "centre" and "sigma" (ohms, sigma above zero) from
+//               an earlier study: the point's chart then has these limits from its first
+//               result (a "baseline" there counts for that point alone)
 //
 // Loading is strict: unknown keys, a value of the wrong type, a value the typed-value rule
 // refuses, a pair of limits with low above high, a duplicate point name or a pattern that
@@ -54,6 +62,7 @@
 #include "judgement/correction.h"
 #include "judgement/limits.h"
 #include "judgement/uncertainty.h"
+#include "spc/controlchart.h"
 #include "trend/trendstats.h"
 
 #include <QByteArray>
@@ -79,6 +88,7 @@ struct PlanPoint {
     judgement::Limits limits; // always enabled
     double zeroOhms = 0;  // the lead zero; 0 without one
     double zeroU = 0;     // its standard uncertainty in ohms; 0 without one
+    spc::Settings spc;    // its control chart: the plan's settings, and the point's own
 };
 
 // The capture settings a plan sets; a setting it leaves out keeps the one in use.
@@ -110,6 +120,7 @@ struct TestPlan {
     std::optional<PlanTemperature> temperature;
     judgement::Accuracy accuracy; // not given(): no uncertainty is stated
     judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
+    spc::Settings spc; // the plan's "spc" (each point's chart: PlanPoint::spc)
     std::vector<PlanPoint> points;
     QString sha256; // of the file's bytes, 64 lower-case hex digits
 
@@ -140,6 +151,7 @@ struct PlanError {
         BadTemperature, // an unknown material, not one of material, alpha and k, a value out of range
         BadAccuracy,    // an accuracy out of its range
         BadRule,        // an unknown decision rule, or one that needs an accuracy without it
+        BadSpc,         // a baseline out of range, an unknown rule set, half of centre/sigma
         DuplicateKey,   // a key twice in one object (JSON would keep the last one silently)
         NotAFile,       // a FIFO, device, socket or folder: never waited on
     };

@@ -28,9 +28,10 @@ QString partKey(const Result &r)
     return planKey(r) + QLatin1Char('\n') + r.dut;
 }
 
+// A point that failed its part: FAIL-LO, FAIL-HI or a conditional fail (judgement::isFail).
 bool failed(Outcome verdict)
 {
-    return verdict == Outcome::FailLow || verdict == Outcome::FailHigh;
+    return judgement::isFail(verdict);
 }
 
 bool sameLimit(double a, double b)
@@ -65,7 +66,7 @@ int ownLastDigit(double value)
 
 PointFigures::PointFigures()
     : mean(Missing), standardDeviation(Missing), minimum(Missing), maximum(Missing), lowOhms(Missing),
-      highOhms(Missing), cp(Missing), cpk(Missing), pp(Missing), ppk(Missing)
+      highOhms(Missing), cp(Missing), cpk(Missing), pp(Missing), ppk(Missing), zeroOhms(Missing)
 {
 }
 
@@ -113,11 +114,14 @@ PartFigures partFigures(const QVector<Result> &results, int format)
                 t.figures.limitsChanged = true;
             t.figures.lowOhms = r.lowOhms;
             t.figures.highOhms = r.highOhms;
+            t.figures.zeroOhms = r.zeroOhms;
             t.haveLimits = true;
+            t.figures.verdicts.add(r.verdict);
             const double judged = results::judgedOhms(r, format);
             if (r.verdict != Outcome::Unstable && std::isfinite(judged)) {
                 t.stats.add(0, judged);
                 t.ranges.add(judged);
+                t.figures.values.push_back(judged);
                 const int resolution = trend::resolutionExponent(protocol::parseShownValue(r.reading));
                 t.figures.resolution = t.haveResolution ? std::min(t.figures.resolution, resolution) : resolution;
                 t.haveResolution = true;

@@ -7,6 +7,8 @@
 //   ...          the rest of the table, the signature block
 // The figures come from summarize() and partFigures(); nothing here computes them.
 
+#include "spc/controlchart.h"
+#include "spc/resultseries.h"
 #include "report/partfigures.h"
 #include "report/reportwriter.h"
 #include "report/resultsfile.h"
@@ -71,6 +73,8 @@ QFont font(double points, bool bold = false);
 // The fixed-width font of the SHA-256 sums and the chain head.
 QFont fixedWidthFont(double points);
 QString orDash(const QString &text);
+// "2026-12-16 10:15:02" from a row's "2026-12-16T10:15:02.123+08:00".
+QString compactTime(const QString &time);
 QString fixed(double value, int decimals);
 
 // Table rows that fit between `top` (a caption and a header above them) and the bottom.
@@ -132,6 +136,13 @@ private:
     // The summary's two columns of figures at `y`; the number of rows drawn.
     int summaryGrid(double y);
     void histogram(const QRectF &area);
+    // A histogram of `values` against `low` and `high` (NaN: none), `caption` above it
+    // (a point's name in the small multiples of a plan).
+    void histogramOf(const QRectF &area, const std::vector<double> &values, double low, double high, int resolution,
+                     const QString &caption);
+    // The first page of a file of a test plan below its rules: the tallies of points and
+    // of parts, a row of figures per point, and one histogram per point.
+    void planSummary(double y);
     void numberChart(const QRectF &area);
     void table(double top, int first, int count);
     void signatures(double top);
@@ -144,6 +155,17 @@ private:
     static std::vector<std::vector<int>> paginate(const std::vector<page::Block> &blocks);
     void partsPage(const std::vector<page::Block> &blocks, const std::vector<int> &onPage);
 
+    // The control chart pages (reportspc.cpp): one per plan point, its I-MR chart with
+    // limits, zones and baseline, the signals, Cp/Cpk beside Pp/Ppk.
+    struct PointChart {
+        spc::SeriesKey key;
+        spc::Chart chart;
+        double low = NAN, high = NAN; // the point's limits, NaN when they differ between rows
+        QVector<int> rows;            // the file's row of each result
+    };
+    static std::vector<PointChart> pointCharts(const QVector<Result> &results);
+    void controlChartPage(const PointChart &chart);
+
     QString ohms(double value, int lastDigit) const { return ohmsText(value, lastDigit); }
     QString figure(double value) const;
 
@@ -153,8 +175,13 @@ private:
     Summary summary;
     PartFigures parts;
     QString title;
+    QString signers[2]; // prepared by, approved by: printed beside their lines
+    // The results table's column widths (mm), sized by their content once.
+    std::vector<double> columnWidths;
+    void sizeColumns(bool withLimits, bool withU);
     std::vector<page::Block> partBlocks;
     std::vector<std::vector<int>> partPages;
+    std::vector<PointChart> charts;
     int pages = 1;
 };
 

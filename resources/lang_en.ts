@@ -736,6 +736,110 @@ else 2 with the file, the point and the reason</translation>
         <translation>serve: the Modbus server refuses every write (exception 01): clients can only read, not change the limits, switch the limit test or write the acknowledged counter.</translation>
     </message>
     <message>
+        <source>%1：%2 个结果</source>
+        <translation>%1: %2 results</translation>
+    </message>
+    <message>
+        <source>，固定的中心线和 σ 不可用</source>
+        <translation>, the fixed centre and σ cannot be used</translation>
+    </message>
+    <message>
+        <source>，基线收集中（需要 %1 个）</source>
+        <translation>, collecting the baseline (%1 needed)</translation>
+    </message>
+    <message>
+        <source>，基线的 %1 个结果全都相同：没有 σ，不判定</source>
+        <translation>, the baseline&apos;s %1 results are all equal: no σ, nothing judged</translation>
+    </message>
+    <message>
+        <source>，固定限值（以前的研究）</source>
+        <translation>, fixed limits (an earlier study)</translation>
+    </message>
+    <message>
+        <source>，基线：前 %1 个结果（%2 第 %3 行到 %4 第 %5 行）</source>
+        <translation>, baseline: the first %1 results (%2 row %3 to %4 row %5)</translation>
+    </message>
+    <message>
+        <source>  中心线 %1 Ω，σ %2 Ω，UCL %3 Ω，LCL %4 Ω；MR 平均 %5 Ω，MR UCL %6 Ω；规则 %7</source>
+        <translation>  centre %1 Ω, σ %2 Ω, UCL %3 Ω, LCL %4 Ω; mean MR %5 Ω, MR UCL %6 Ω; rules %7</translation>
+    </message>
+    <message>
+        <source>%1：%2，第 %3 行，被测件 %4：%5</source>
+        <translation>%1: %2, row %3, part %4: %5</translation>
+    </message>
+    <message>
+        <source>%1：%2，第 %3 行，各被测件 %4：%5</source>
+        <translation>%1: %2, row %3, parts %4: %5</translation>
+    </message>
+    <message>
+        <source>没有可以画控制图的结果</source>
+        <translation>no results to chart</translation>
+    </message>
+    <message>
+        <source>测试点 %1 没有可以画控制图的结果</source>
+        <translation>point %1 has no results to chart</translation>
+    </message>
+    <message>
+        <source>%1：第 %2 行未通过验证：%3</source>
+        <translation>%1: line %2 does not verify: %3</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>控制图：无法读回 %1：%2</source>
+        <translation>control chart: cannot read %1 back: %2</translation>
+    </message>
+    <message>
+        <source>控制图信号：%1</source>
+        <translation>control chart signal: %1</translation>
+    </message>
+    <message>
+        <source>结果文件的控制图：spc FILE... 输出每个测试点的单值-移动极差图的数值和历史中的每个信号；没有信号时退出 0，有信号时退出 10</source>
+        <translation>control charts of results files: spc FILE... prints the individuals and moving-range chart of every point and every signal of the files&apos; history; exits 0 without a signal, 10 with one</translation>
+    </message>
+    <message>
+        <source>spc：只看这个测试点。</source>
+        <translation>spc: this point only.</translation>
+    </message>
+    <message>
+        <source>spc：判异规则，western-electric（默认）或 nelson。</source>
+        <translation>spc: the run rules, western-electric (the default) or nelson.</translation>
+    </message>
+    <message>
+        <source>spc：控制限取自每个测试点的前 N 个结果，%1 到 %2（默认 %3 或计划的设置）。</source>
+        <translation>spc: the control limits come from the first N results of each point, %1 to %2 (default %3, or the plan&apos;s).</translation>
+    </message>
+    <message>
+        <source>spc：结果所用的测试计划（JSON），取其 spc 设置。</source>
+        <translation>spc: the test plan (JSON) the results were made under, for its spc settings.</translation>
+    </message>
+    <message>
+        <source>spc：每个信号输出一行 JSON（point、rule、number、plan、centre、ucl、lcl ...）。</source>
+        <translation>spc: one JSON line per signal (point, rule, number, plan, centre, ucl, lcl ...).</translation>
+    </message>
+    <message>
+        <source>用法：spc FILE... [--point P] [--rules R] [--baseline N] [--json]</source>
+        <translation>usage: spc FILE... [--point P] [--rules R] [--baseline N] [--json]</translation>
+    </message>
+    <message>
+        <source>--point 需要一个测试点名称</source>
+        <translation>--point needs the name of a point</translation>
+    </message>
+    <message>
+        <source>--rules 必须是 western-electric 或 nelson，而不是 “%1”</source>
+        <translation>--rules must be western-electric or nelson, not “%1”</translation>
+    </message>
+    <message>
+        <source>--baseline 必须是 %1 到 %2 之间的整数，而不是 “%3”</source>
+        <translation>--baseline must be a whole number from %1 to %2, not “%3”</translation>
+    </message>
+    <message>
+        <source>无法写入报警记录 %1：%2</source>
+        <translation>cannot write the alarm journal %1: %2</translation>
+    </message>
+    <message>
         <source>%1：探针仍在接触，请抬起探针，再接触被测件</source>
         <translation>%1: the probes still touch: lift the probes, then touch the part</translation>
     </message>
@@ -1329,6 +1433,14 @@ else 2 with the file, the point and the reason</translation>
         <source>图表未能保存。</source>
         <translation>The chart could not be saved.</translation>
     </message>
+    <message>
+        <source>控制图</source>
+        <translation>Control chart</translation>
+    </message>
+    <message>
+        <source>实时读数的单值-移动极差控制图：控制限取自前 25 个读数</source>
+        <translation>The individuals and moving-range chart of the live readings: the control limits come from the first 25 readings</translation>
+    </message>
 </context>
 <context>
     <name>PublishDialog</name>
@@ -1437,10 +1549,6 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>报告的标题（默认：检验报告）。</source>
         <translation>The report's title (default: Inspection report).</translation>
-    </message>
-    <message>
-        <source>用法：%1 report RESULTS.csv --output REPORT.pdf [--title TEXT]</source>
-        <translation>usage: %1 report RESULTS.csv --output REPORT.pdf [--title TEXT]</translation>
     </message>
     <message>
         <source>report 需要一个结果文件</source>
@@ -1934,6 +2042,154 @@ else 2 with the file, the point and the reason</translation>
         <source>注意：此文件（格式 2）有结果按旧的近似式 R / (1 + α (T - T参考)) 折算到 20 °C 以外的参考温度，α 为 20 °C 时的系数；这只在参考温度为 20 °C 时准确（铜从 25 °C 折算到 75 °C 约高 4.3 %）。判定按写入时的规则复核，未重新折算。</source>
         <translation>Note: results of this file (format 2) were referred to a reference other than 20 °C by the old approximation R / (1 + α (T - T_ref)) with the coefficient at 20 °C, which holds only for a 20 °C reference (copper referred from 25 °C to 75 °C comes out about 4.3 % high). Their verdicts are checked by the rule they were written under, not referred again.</translation>
     </message>
+    <message>
+        <source>控制图：%1（%2）</source>
+        <translation>Control chart: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>基线</source>
+        <translation>Baseline</translation>
+    </message>
+    <message>
+        <source>收集中：%1 个结果，需要 %2 个</source>
+        <translation>collecting: %1 results, %2 needed</translation>
+    </message>
+    <message>
+        <source>前 %1 个结果全都相同：没有 σ，不判定</source>
+        <translation>the first %1 results are all equal: no σ, nothing judged</translation>
+    </message>
+    <message>
+        <source>前 %1 个结果（第 %2 行到第 %3 行），之后不再改变</source>
+        <translation>the first %1 results (rows %2 to %3), not changed after</translation>
+    </message>
+    <message>
+        <source>控制限</source>
+        <translation>Control limits</translation>
+    </message>
+    <message>
+        <source>中心线 %1，UCL %2，LCL %3；σ = MR̄/1.128 = %4</source>
+        <translation>centre %1, UCL %2, LCL %3; σ = MR̄/1.128 = %4</translation>
+    </message>
+    <message>
+        <source>移动极差</source>
+        <translation>Moving range</translation>
+    </message>
+    <message>
+        <source>MR̄ %1，UCL %2</source>
+        <translation>MR̄ %1, UCL %2</translation>
+    </message>
+    <message>
+        <source>能力</source>
+        <translation>Capability</translation>
+    </message>
+    <message>
+        <source>Cp %1，Cpk %2（组内 σ %3）；Pp %4，Ppk %5（整体 σ %6）</source>
+        <translation>Cp %1, Cpk %2 (within σ %3); Pp %4, Ppk %5 (overall σ %6)</translation>
+    </message>
+    <message>
+        <source>规则</source>
+        <translation>Rules</translation>
+    </message>
+    <message>
+        <source>Nelson 1-8 和 MR</source>
+        <translation>Nelson 1-8 and MR</translation>
+    </message>
+    <message>
+        <source>Western Electric 1-4 和 MR</source>
+        <translation>Western Electric 1-4 and MR</translation>
+    </message>
+    <message>
+        <source>基线收集中：%1/%2</source>
+        <translation>collecting the baseline: %1 of %2</translation>
+    </message>
+    <message>
+        <source>基线的结果全都相同：没有 σ</source>
+        <translation>the baseline&apos;s results are all equal: no σ</translation>
+    </message>
+    <message>
+        <source>信号（%1 个）</source>
+        <translation>Signals (%1)</translation>
+    </message>
+    <message>
+        <source>没有规则发出信号。</source>
+        <translation>No rule signalled.</translation>
+    </message>
+    <message>
+        <source>第 %1 行</source>
+        <translation>row %1</translation>
+    </message>
+    <message>
+        <source>……以及另外 %1 个信号（micro-ohm-meter-cli spc 列出全部）</source>
+        <translation>… and %1 more signals (micro-ohm-meter-cli spc lists them all)</translation>
+    </message>
+    <message>
+        <source>用法：%1 report RESULTS.csv --output REPORT.pdf [--title TEXT] [--prepared-by TEXT] [--approved-by TEXT]</source>
+        <translation>usage: %1 report RESULTS.csv --output REPORT.pdf [--title TEXT] [--prepared-by TEXT] [--approved-by TEXT]</translation>
+    </message>
+    <message>
+        <source>编制人的姓名和职务，印在其签字线旁（如 "Wang Fang, QA"）。</source>
+        <translation>Name and role of who prepared the report, printed beside their signature line (such as "Wang Fang, QA").</translation>
+    </message>
+    <message>
+        <source>批准人的姓名和职务，印在其签字线旁。</source>
+        <translation>Name and role of who approves the report, printed beside their signature line.</translation>
+    </message>
+    <message>
+        <source>--%1 无法印在报告上：%2</source>
+        <translation>--%1 cannot be printed on the report: %2</translation>
+    </message>
+    <message>
+        <source>%1 个：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>（FAIL-LO %1，FAIL-HI %2）</source>
+        <translation> (FAIL-LO %1, FAIL-HI %2)</translation>
+    </message>
+    <message>
+        <source>测试点合格率</source>
+        <translation>Point yield</translation>
+    </message>
+    <message>
+        <source>%1（PASS %2 / 已判定 %3：PASS、FAIL、UNSTABLE）</source>
+        <translation>%1 (PASS %2 / judged %3: PASS, FAIL, UNSTABLE)</translation>
+    </message>
+    <message>
+        <source>%1（PASS %2 / 已判定 %3：PASS、FAIL；INCOMPLETE 未判定）</source>
+        <translation>%1 (PASS %2 / judged %3: PASS, FAIL; INCOMPLETE is not judged)</translation>
+    </message>
+    <message>
+        <source>每个测试点</source>
+        <translation>Per point</translation>
+    </message>
+    <message>
+        <source>运行中改变</source>
+        <translation>changed during the run</translation>
+    </message>
+    <message>
+        <source>Pp、Ppk 取自每个测试点全部值的标准差 (n-1)；限值不同的测试点不合并统计。</source>
+        <translation>Pp and Ppk are from the standard deviation (n-1) of all of a point's values; points with different limits are never pooled.</translation>
+    </message>
+    <message>
+        <source>其余 %1 个测试点的数值见零件页。</source>
+        <translation>The figures of the other %1 points are on the parts pages.</translation>
+    </message>
+    <message>
+        <source>测试点</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>其余 %1 个测试点的直方图未画出。</source>
+        <translation>The histograms of the other %1 points are not drawn.</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>PlanFile</name>
@@ -2096,6 +2352,26 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>判定规则“%1”需要“accuracy”</source>
         <translation>the decision rule “%1” needs “accuracy”</translation>
+    </message>
+    <message>
+        <source>“spc”必须是对象</source>
+        <translation>“spc” must be an object</translation>
+    </message>
+    <message>
+        <source>“baseline”必须是整数</source>
+        <translation>“baseline” must be a whole number</translation>
+    </message>
+    <message>
+        <source>“rules”必须是 &quot;western-electric&quot; 或 &quot;nelson&quot;</source>
+        <translation>“rules” must be &quot;western-electric&quot; or &quot;nelson&quot;</translation>
+    </message>
+    <message>
+        <source>“centre”和“sigma”必须一起给出</source>
+        <translation>“centre” and “sigma” must be given together</translation>
+    </message>
+    <message>
+        <source>“sigma”必须大于零</source>
+        <translation>“sigma” must be above zero</translation>
     </message>
     <message>
         <source>“%1”：%2</source>
@@ -2439,6 +2715,22 @@ else 2 with the file, the point and the reason</translation>
         <source>请抬起探针</source>
         <translation>Lift the probes</translation>
     </message>
+    <message>
+        <source>更换操作员</source>
+        <translation>Change operator</translation>
+    </message>
+    <message>
+        <source>更换操作员“%1”？之后的结果记在新操作员名下。</source>
+        <translation>Change the operator “%1”? The results after this are recorded under the new operator.</translation>
+    </message>
+    <message>
+        <source>更换...</source>
+        <translation>Change...</translation>
+    </message>
+    <message>
+        <source>操作员在一个被测件开始后锁定；更换操作员需要确认</source>
+        <translation>The operator is locked once a part has started; changing it asks for a confirmation</translation>
+    </message>
 </context>
 <context>
     <name>VerdictPanel</name>
@@ -2458,20 +2750,20 @@ else 2 with the file, the point and the reason</translation>
         <translation>Results</translation>
     </message>
     <message>
-        <source>未判定</source>
-        <translation>Not judged</translation>
+        <source>测试点</source>
+        <translation>Points</translation>
     </message>
     <message>
-        <source>合格率</source>
-        <translation>Yield</translation>
+        <source>零件</source>
+        <translation>Parts</translation>
     </message>
     <message>
-        <source>PASS 与 CONDITIONAL-PASS 占已判定结果（PASS、CONDITIONAL、FAIL、UNSTABLE）的百分比</source>
-        <translation>PASS and CONDITIONAL-PASS as a percentage of the judged results (PASS, CONDITIONAL, FAIL, UNSTABLE)</translation>
+        <source>PASS 与 CONDITIONAL-PASS 占已判定测试点（PASS、CONDITIONAL-PASS、CONDITIONAL-FAIL、FAIL、UNSTABLE）的百分比</source>
+        <translation>PASS and CONDITIONAL-PASS as a percentage of the judged points (PASS, CONDITIONAL-PASS, CONDITIONAL-FAIL, FAIL, UNSTABLE)</translation>
     </message>
     <message>
-        <source>有条件的判定（CONDITIONAL-PASS、CONDITIONAL-FAIL-LO、CONDITIONAL-FAIL-HI）：R ± U 跨过限值</source>
-        <translation>Conditional verdicts (CONDITIONAL-PASS, CONDITIONAL-FAIL-LO, CONDITIONAL-FAIL-HI): R ± U crosses a limit</translation>
+        <source>PASS 占已判定零件（PASS、FAIL；INCOMPLETE 未判定）的百分比</source>
+        <translation>PASS as a percentage of the judged parts (PASS, FAIL; an INCOMPLETE part is not judged)</translation>
     </message>
 </context>
 <context>
@@ -2669,10 +2961,224 @@ else 2 with the file, the point and the reason</translation>
     </message>
 </context>
 <context>
+    <name>SpcRule</name>
+    <message>
+        <source>1 个点超出 3σ</source>
+        <translation>1 point beyond 3σ</translation>
+    </message>
+    <message>
+        <source>连续 3 个点中有 2 个在同一侧超出 2σ</source>
+        <translation>2 of 3 points in a row beyond 2σ on one side</translation>
+    </message>
+    <message>
+        <source>连续 5 个点中有 4 个在同一侧超出 1σ</source>
+        <translation>4 of 5 points in a row beyond 1σ on one side</translation>
+    </message>
+    <message>
+        <source>连续 8 个点在中心线同一侧</source>
+        <translation>8 points in a row on one side of the centre line</translation>
+    </message>
+    <message>
+        <source>连续 9 个点在中心线同一侧</source>
+        <translation>9 points in a row on one side of the centre line</translation>
+    </message>
+    <message>
+        <source>连续 6 个点持续上升或下降</source>
+        <translation>6 points in a row steadily rising or falling</translation>
+    </message>
+    <message>
+        <source>连续 14 个点交替上下</source>
+        <translation>14 points in a row alternating up and down</translation>
+    </message>
+    <message>
+        <source>连续 15 个点都在 1σ 以内</source>
+        <translation>15 points in a row within 1σ</translation>
+    </message>
+    <message>
+        <source>连续 8 个点都在 1σ 以外，且两侧都有</source>
+        <translation>8 points in a row beyond 1σ, on both sides</translation>
+    </message>
+    <message>
+        <source>移动极差超出其上控制限</source>
+        <translation>a moving range above its upper control limit</translation>
+    </message>
+</context>
+<context>
+    <name>AlarmBanner</name>
+    <message>
+        <source>确认人：</source>
+        <translation>Acknowledged by:</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Acknowledge</translation>
+    </message>
+    <message>
+        <source>姓名</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>%1 … %2（%3 个）</source>
+        <translation>%1 … %2 (%3 parts)</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>控制图报警：测试点 %1：%2（%3）。被测件：%4</source>
+        <translation>Control chart alarm: point %1: %2 (%3). Parts: %4</translation>
+    </message>
+    <message>
+        <source>（共 %1 个未确认的信号）</source>
+        <translation>(%1 signals not acknowledged)</translation>
+    </message>
+</context>
+<context>
+    <name>SpcPanel</name>
+    <message>
+        <source>控制图：还没有结果</source>
+        <translation>Control chart: no results yet</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1：固定的中心线和 σ 不可用</source>
+        <translation>%1: the fixed centre and σ cannot be used</translation>
+    </message>
+    <message>
+        <source>%1：基线收集中，%2/%3 个结果</source>
+        <translation>%1: collecting the baseline, %2 of %3 results</translation>
+    </message>
+    <message>
+        <source>%1：基线的结果全都相同：没有 σ，不判定</source>
+        <translation>%1: the baseline&apos;s results are all equal: no σ, nothing judged</translation>
+    </message>
+    <message>
+        <source>%1：%2 个结果；中心线 %3，σ %4，UCL %5，LCL %6；%7；%8 个信号</source>
+        <translation>%1: %2 results; centre %3, σ %4, UCL %5, LCL %6; %7; %8 signals</translation>
+    </message>
+    <message>
+        <source>固定限值</source>
+        <translation>fixed limits</translation>
+    </message>
+    <message>
+        <source>基线为前 %1 个结果</source>
+        <translation>baseline: the first %1 results</translation>
+    </message>
+    <message>
+        <source>控制图（单值-移动极差）</source>
+        <translation>Control chart (individuals and moving range)</translation>
+    </message>
+</context>
+<context>
+    <name>ControlChartView</name>
+    <message>
+        <source>基线</source>
+        <translation>baseline</translation>
+    </message>
+    <message>
+        <source>基线收集中：%1/%2</source>
+        <translation>collecting the baseline: %1 of %2</translation>
+    </message>
+    <message>
+        <source>基线的结果全都相同：没有 σ</source>
+        <translation>the baseline&apos;s results are all equal: no σ</translation>
+    </message>
+</context>
+<context>
     <name>ResultsFileLock</name>
     <message>
         <source>另一个程序正在写这个结果文件</source>
         <translation>another program is writing this results file</translation>
+    </message>
+</context>
+<context>
+    <name>TrendControlChart</name>
+    <message>
+        <source>控制图：基线收集中，%1/%2 个读数</source>
+        <translation>Control chart: collecting the baseline, %1 of %2 readings</translation>
+    </message>
+    <message>
+        <source>控制图：基线的读数全都相同：没有 σ</source>
+        <translation>Control chart: the baseline&apos;s readings are all equal: no σ</translation>
+    </message>
+    <message>
+        <source>控制图：%1 个读数；中心线 %2 Ω，UCL %3 Ω，LCL %4 Ω（基线为前 %5 个读数）；%6 个信号</source>
+        <translation>Control chart: %1 readings; centre %2 Ω, UCL %3 Ω, LCL %4 Ω (baseline: the first %5 readings); %6 signals</translation>
+    </message>
+    <message>
+        <source>最新：%1（第 %2 个读数）</source>
+        <translation>newest: %1 (reading %2)</translation>
+    </message>
+    <message>
+        <source>另有 %1 个读数未画入</source>
+        <translation>%1 more readings not charted</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowButtons</name>
+    <message>
+        <source>开始：连接仪器并采样</source>
+        <translation>Start: connect to the instrument and sample</translation>
+    </message>
+    <message>
+        <source>停止采样</source>
+        <translation>Stop sampling</translation>
+    </message>
+    <message>
+        <source>把实时数据表保存为 .xlsx 工作簿</source>
+        <translation>Save the real-time table as an .xlsx workbook</translation>
+    </message>
+    <message>
+        <source>把存储记录表保存为 .xlsx 工作簿</source>
+        <translation>Save the stored-records table as an .xlsx workbook</translation>
+    </message>
+</context>
+<context>
+    <name>SessionLogActions</name>
+    <message>
+        <source>会话记录文件夹</source>
+        <translation>Session log folder</translation>
+    </message>
+    <message>
+        <source>无法打开文件夹。会话记录在：
+%1</source>
+        <translation>The folder cannot be opened. The session logs are in:
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>Tally</name>
+    <message>
+        <source>测试点合格率</source>
+        <translation>Point yield</translation>
+    </message>
+    <message>
+        <source>零件合格率</source>
+        <translation>Part yield</translation>
+    </message>
+    <message>
+        <source>未判定</source>
+        <translation>not judged</translation>
+    </message>
+    <message>
+        <source>测试点 %1</source>
+        <translation>points %1</translation>
+    </message>
+    <message>
+        <source>零件 %1</source>
+        <translation>parts %1</translation>
+    </message>
+    <message>
+        <source>%1：%2；%3 %4</source>
+        <translation>%1: %2; %3 %4</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
     </message>
 </context>
 </TS>

@@ -55,6 +55,11 @@ bool isFigureColumn(const QString &name)
                      Column::AlphaPerC, Column::ReferenceC, Column::ReferralK, Column::UOhms})
         if (name == QLatin1String(ColumnNames[int(c)]))
             return true;
+    // The figures of the alarm journal (spc/alarmjournal.h): the row that completed the
+    // signal and the chart's limits.
+    for (const char *figure : {"row", "centre", "ucl", "lcl"})
+        if (name == QLatin1String(figure))
+            return true;
     return false;
 }
 
@@ -216,6 +221,16 @@ double judgedOhms(const Row &row, int format)
     correction.temperature = row.temperatureC;
     correction.referenceTemperature = row.referenceC;
     return correction.apply(row.ohms);
+}
+
+double judgedOhms(const Row &row)
+{
+    return judgedOhms(row, row.format);
+}
+
+Verdict pointVerdict(const Row &row)
+{
+    return pointVerdict(row, row.format);
 }
 
 bool referredByOldApproximation(const Row &row, int format)

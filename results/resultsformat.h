@@ -127,6 +127,9 @@ struct Row {
     judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
     QString lot;       // format 3
     QByteArray chain; // empty in format 1
+    // The format of the file the row was read from (the readers set it; a row made to be
+    // written is of the current format).
+    int format = CurrentFormat;
 
     Row();
     bool hasLimits() const;
@@ -149,6 +152,8 @@ QByteArray rowLine(const Row &row, const QByteArray &previousChain);
 // and 2 knew only simple acceptance). Format 1 judged the reading as it was, whatever its
 // correction columns held. UNSTABLE rows carry UNSTABLE as written.
 Verdict pointVerdict(const Row &row, int format);
+// The same under the row's own format (Row::format).
+Verdict pointVerdict(const Row &row);
 
 // A reading with its expanded uncertainty as the programs show it: "12.390 mΩ ± 0.018 mΩ
 // (k=2)", U rounded up to whole counts of the reading's last digit, under its prefix.
@@ -163,6 +168,8 @@ QString uncertaintyText(const QString &reading, double expandedU);
 // linear approximation 1 / (1 + α (T - T_ref)) it was written under; format 1 judged the
 // reading as it was. NaN without a value (OL, or no reading).
 double judgedOhms(const Row &row, int format);
+// The same under the row's own format (Row::format).
+double judgedOhms(const Row &row);
 
 // True for a format-2 row referred to a reference other than 20 °C: its linear referral
 // with α₂₀ is an approximation that the report points out.

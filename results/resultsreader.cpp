@@ -569,6 +569,7 @@ void Reader::record(const csv::RecordReader &records)
 // One record into a row, its fields checked one by one; the reason when it is not one.
 QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
 {
+    r.format = format;
     if (int(fields.size()) != columns.size())
         return tx(QT_TRANSLATE_NOOP("Report", "应有 %1 个字段，而不是 %2 个")).arg(columns.size()).arg(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {

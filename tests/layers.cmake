@@ -29,22 +29,26 @@ set(OHM_LAYERS
   "trendstats | trend/trendstats.*,trend/trendseries.*,trend/minmaxpyramid.* | protocol,typed,judgement | Core"
   # The results file's format: one owner below everything that writes or reads results.
   "results | results/* | base,protocol,trendstats,typed,judgement | Core,nettle"
+  # Control charts and run rules of the results, below every interface.
+  "spc | spc/* | base,typed,judgement,protocol,trendstats,results | Core"
+  # The picture of a control chart, for the windows and the report.
+  "spcchart | spcchart/* | base,typed,judgement,protocol,trendstats,results,spc | Core,Gui"
   "publish | publish/* | base,results,judgement | Core,mosquitto"
   # What the windows share (opening beside the main window, saving as .xlsx).
-  "windowparts | widgets/* | base,export | Core,Gui,Widgets"
-  "trendwindow | trend/* | base,typed,judgement,protocol,trendstats,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
-  "report | report/* | base,typed,judgement,protocol,trendstats,results | Core,Gui"
+  "windowparts | widgets/* | base,export,spc,spcchart | Core,Gui,Widgets"
+  "trendwindow | trend/* | base,typed,judgement,protocol,trendstats,windowparts,spc | Core,Gui,Widgets,PrintSupport,qcustomplot"
+  "report | report/* | base,typed,judgement,protocol,trendstats,results,spc,spcchart | Core,Gui"
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,judgement,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
-  "plan | plan/* | base,typed,judgement,protocol,trendstats,results,inspection | Core"
-  "inspectionwindow | inspection/* | base,typed,judgement,protocol,trendstats,results,export,report,inspection,plan,windowparts
+  "plan | plan/* | base,typed,judgement,protocol,trendstats,results,inspection,spc | Core"
+  "inspectionwindow | inspection/* | base,typed,judgement,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
   "meter | remote/meter.* | | Core"
   "scpi | remote/scpi.* | meter,typed,judgement | Core"
   "remote | remote/* | scpi,meter,typed,judgement | Core,Network,modbus"
   # The logger: the device layer and what sits beside it, never the window or its workers.
-  "cli | cli/* | base,typed,judgement,protocol,device,export,publish,trendstats,results,inspection,plan,meter,scpi,remote
+  "cli | cli/* | base,typed,judgement,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote
        | Core,Network"
   # The simulated instrument (hidapi's functions), and the two programs built on it.
   "simmain | sim/simulatedmain.cpp,sim/simulatedcli.cpp,sim/demosteps.* | sim,window,cli,base,protocol,device,inspectionwindow

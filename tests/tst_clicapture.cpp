@@ -176,14 +176,14 @@ void TestCliCapture::decisionRules_data()
     // 12.330 .. 12.350 mΩ: inside, but 12.345 + 0.0177 crosses 12.350.
     const QStringList nearHigh{"--low", "12.330m", "--high", "12.350m"};
     QTest::newRow("simple: PASS, 0") << accuracy + nearHigh << 0 << "PASS" << "simple";
-    QTest::newRow("non-binary: CONDITIONAL-PASS, 10")
-            << accuracy + nearHigh + QStringList{"--decision-rule", "non-binary"} << 10 << "CONDITIONAL-PASS"
+    QTest::newRow("non-binary: CONDITIONAL-PASS, 11")
+            << accuracy + nearHigh + QStringList{"--decision-rule", "non-binary"} << 11 << "CONDITIONAL-PASS"
             << "non-binary";
     QTest::newRow("guarded: FAIL-HI, 7") << accuracy + nearHigh + QStringList{"--decision-rule", "guarded"} << 7
                                          << "FAIL-HI" << "guarded";
     // 12.350 .. 12.400 mΩ: below, but 12.345 + 0.0177 reaches 12.350.
-    QTest::newRow("non-binary: CONDITIONAL-FAIL-LO, 11")
-            << accuracy + QStringList{"--low", "12.350m", "--high", "12.400m", "--decision-rule", "non-binary"} << 11
+    QTest::newRow("non-binary: CONDITIONAL-FAIL-LO, 12")
+            << accuracy + QStringList{"--low", "12.350m", "--high", "12.400m", "--decision-rule", "non-binary"} << 12
             << "CONDITIONAL-FAIL-LO" << "non-binary";
 }
 
