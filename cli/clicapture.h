@@ -17,7 +17,9 @@ struct CaptureRequest {
     QString point;
     QString operatorName;
     QString lot; // the lot or work order, recorded in every row; empty for none
-    trend::Limits limits; // off: not judged
+    judgement::Limits limits; // off: not judged
+    judgement::Accuracy accuracy; // --accuracy; not given: no U
+    judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
     inspection::CaptureSettings settings;
     int intervalMs = 500;
     QString instrument; // the node path, for the record
