@@ -489,12 +489,12 @@ void ReportPainter::planSummary(double y)
                                tx(QT_TRANSLATE_NOOP("Report", "平均值")), QStringLiteral("σ"), QStringLiteral("Cp"),
                                QStringLiteral("Cpk"), QStringLiteral("Pp"), QStringLiteral("Ppk"),
                                tx(QT_TRANSLATE_NOOP("Report", "测试点合格率"))};
-    const double widths[] = {16, 44, 15, 7, 19, 16, 10, 10, 10, 10, 17};
+    const double widths[] = {15, 43, 16, 7, 19, 16, 10, 10, 10, 10, 18};
     const int columns = 11;
     const auto row = [&](double top, const QString *cells, bool header) {
         if (header)
             p.fillRect(mmRect(Margin, top, ContentWidth, RowHeight), HeaderFill);
-        p.setFont(font(8, header));
+        p.setFont(font(header ? 7 : 8, header)); // eleven headers in the width of the page
         const QFontMetricsF metrics(p.font(), p.device());
         double x = Margin;
         for (int c = 0; c < columns; ++c) {
