@@ -19,6 +19,8 @@ set(OHM_LAYERS
   "base | base/* | version | Core"
   # What a person types, read by one rule below every interface.
   "typed | typed/* | | Core"
+  # The heat run of a winding and the conductor's k: pure, below every interface.
+  "windings | windings/* | | Core"
   "protocol | device/protocol.*,device/shownvalue.*,device/storedrecord.* | | Core"
   "device | device/* | protocol,typed | Core,hidapi,udev"
   "workers | realtime/parserealtimedata.*,storedrecords/parsereadbackdata.* | protocol,device | Core"
