@@ -25,6 +25,8 @@ enum Status {
                           // plan: the part is FAIL
     NotCaptured = 8,      // capture: no stable reading before the timeout (UNSTABLE); under
                           // a plan: the part is INCOMPLETE
+    NotFitted = 10,       // heatrun: the cooling curve cannot be fitted (too few readings,
+                          // readings at or below R∞, no fall), or the cold data is refused
 };
 
 // `checkNode` judges a --device path before hidapi sees it: hidraw::checkNode for the

@@ -44,7 +44,8 @@ const std::vector<Command> &commands()
     // Built on first use, once the catalogue is installed: the texts are translated.
     static const std::vector<Command> table{listCommand(),   readCommand(),    logCommand(),
                                             downloadCommand(), serveCommand(), reportCommand(),
-                                            captureCommand(), verifyCommand(), planCommand()};
+                                            captureCommand(), verifyCommand(), planCommand(),
+                                            heatRunCommand()};
     return table;
 }
 

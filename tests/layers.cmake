@@ -20,7 +20,7 @@ set(OHM_LAYERS
   # What a person types, read by one rule below every interface.
   "typed | typed/* | | Core"
   # The heat run of a winding and the conductor's k: pure, below every interface.
-  "windings | windings/* | | Core"
+  "windings | windings/* | base | Core"
   "protocol | device/protocol.*,device/shownvalue.*,device/storedrecord.* | | Core"
   "device | device/* | protocol,typed | Core,hidapi,udev"
   "workers | realtime/parserealtimedata.*,storedrecords/parsereadbackdata.* | protocol,device | Core"
@@ -43,7 +43,7 @@ set(OHM_LAYERS
   "scpi | remote/scpi.* | meter,typed | Core"
   "remote | remote/* | scpi,meter,typed | Core,Network,modbus"
   # The logger: the device layer and what sits beside it, never the window or its workers.
-  "cli | cli/* | base,typed,protocol,device,export,publish,trendstats,results,inspection,plan,meter,scpi,remote
+  "cli | cli/* | base,typed,protocol,device,export,publish,trendstats,results,inspection,plan,meter,scpi,remote,windings
        | Core,Network"
   # The simulated instrument (hidapi's functions), and the two programs built on it.
   "simmain | sim/simulatedmain.cpp,sim/simulatedcli.cpp,sim/demosteps.* | sim,window,cli,base,protocol,device,inspectionwindow
