@@ -63,6 +63,36 @@ QFont fixedWidthFont(double points)
     return f;
 }
 
+double drawSection(QPainter &p, double y, const QString &caption)
+{
+    y += 2;
+    p.setFont(font(11, true));
+    p.drawText(mmRect(Margin, y, ContentWidth, 6), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    p.setPen(Qt::darkGray);
+    p.drawLine(QPointF(Margin * Mm, (y + 6.5) * Mm), QPointF((PageWidth - Margin) * Mm, (y + 6.5) * Mm));
+    p.setPen(Qt::black);
+    return y + 8;
+}
+
+// Two people sign the report, each with the date: who prepared it and who approved it.
+void drawSignatures(QPainter &p, const Texts &tx, double top)
+{
+    double y = drawSection(p, top, tx(QT_TRANSLATE_NOOP("Report", "签字")));
+    const QString who[] = {tx(QT_TRANSLATE_NOOP("Report", "编制人")), tx(QT_TRANSLATE_NOOP("Report", "批准人"))};
+    const double half = ContentWidth / 2;
+    for (int column = 0; column < 2; ++column) {
+        const double x = Margin + column * half;
+        for (int k = 0; k < 2; ++k) {
+            const double lineY = y + 10 + k * 12;
+            p.setFont(font(9, true));
+            p.drawText(mmRect(x, lineY - 5, 28, 5), Qt::AlignLeft | Qt::AlignBottom,
+                       k == 0 ? who[column] : tx(QT_TRANSLATE_NOOP("Report", "日期")));
+            p.setPen(QPen(Qt::black, 0.2 * Mm));
+            p.drawLine(QPointF((x + 28) * Mm, lineY * Mm), QPointF((x + half - 8) * Mm, lineY * Mm));
+        }
+    }
+}
+
 } // namespace page
 
 using namespace page;
@@ -127,13 +157,7 @@ double ReportPainter::paragraph(double y, const QString &text, double points)
 
 double ReportPainter::section(double y, const QString &caption)
 {
-    y += 2;
-    p.setFont(font(11, true));
-    p.drawText(mmRect(Margin, y, ContentWidth, 6), Qt::AlignLeft | Qt::AlignVCenter, caption);
-    p.setPen(Qt::darkGray);
-    p.drawLine(QPointF(Margin * Mm, (y + 6.5) * Mm), QPointF((PageWidth - Margin) * Mm, (y + 6.5) * Mm));
-    p.setPen(Qt::black);
-    return y + 8;
+    return drawSection(p, y, caption);
 }
 
 QString ReportPainter::limitsText() const
@@ -346,23 +370,9 @@ void ReportPainter::table(double top, int first, int count)
     p.setPen(Qt::black);
 }
 
-// Two people sign the report, each with the date: who prepared it and who approved it.
 void ReportPainter::signatures(double top)
 {
-    double y = section(top, tx(QT_TRANSLATE_NOOP("Report", "签字")));
-    const QString who[] = {tx(QT_TRANSLATE_NOOP("Report", "编制人")), tx(QT_TRANSLATE_NOOP("Report", "批准人"))};
-    const double half = ContentWidth / 2;
-    for (int column = 0; column < 2; ++column) {
-        const double x = Margin + column * half;
-        for (int k = 0; k < 2; ++k) {
-            const double lineY = y + 10 + k * 12;
-            p.setFont(font(9, true));
-            p.drawText(mmRect(x, lineY - 5, 28, 5), Qt::AlignLeft | Qt::AlignBottom,
-                       k == 0 ? who[column] : tx(QT_TRANSLATE_NOOP("Report", "日期")));
-            p.setPen(QPen(Qt::black, 0.2 * Mm));
-            p.drawLine(QPointF((x + 28) * Mm, lineY * Mm), QPointF((x + half - 8) * Mm, lineY * Mm));
-        }
-    }
+    drawSignatures(p, tx, top);
 }
 
 bool ReportPainter::draw(QPdfWriter &writer)

@@ -874,6 +874,10 @@ else 2 with the file, the point and the reason</translation>
         <source>检验</source>
         <translation>Inspection</translation>
     </message>
+    <message>
+        <source>温升</source>
+        <translation>Temperature rise</translation>
+    </message>
 </context>
 <context>
     <name>ParseReadBackData</name>
@@ -2462,6 +2466,78 @@ else 2 with the file, the point and the reason</translation>
         <source>铝（k = %1）</source>
         <translation>aluminium (k = %1)</translation>
     </message>
+    <message>
+        <source>%1 个，去掉开头 %2 个</source>
+        <translation>%1, the first %2 dropped</translation>
+    </message>
+    <message>
+        <source>R2 = %1 在 t = 0；τ = %2</source>
+        <translation>R2 = %1 at t = 0; τ = %2</translation>
+    </message>
+    <message>
+        <source>仪器</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>冷却曲线</source>
+        <translation>Cooling curve</translation>
+    </message>
+    <message>
+        <source>冷态电阻 R1</source>
+        <translation>Cold resistance R1</translation>
+    </message>
+    <message>
+        <source>导体</source>
+        <translation>Conductor</translation>
+    </message>
+    <message>
+        <source>断电后的时间 (s)</source>
+        <translation>Time since switch-off (s)</translation>
+    </message>
+    <message>
+        <source>断电时刻</source>
+        <translation>Switch-off</translation>
+    </message>
+    <message>
+        <source>方法</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>无法创建 %1：%2</source>
+        <translation>Cannot create %1: %2</translation>
+    </message>
+    <message>
+        <source>未给出</source>
+        <translation>not given</translation>
+    </message>
+    <message>
+        <source>温升试验报告（电阻法）</source>
+        <translation>Temperature rise report (resistance method)</translation>
+    </message>
+    <message>
+        <source>环境温度 θa</source>
+        <translation>Ambient temperature θa</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>额定功率</source>
+        <translation>Rated power</translation>
+    </message>
+    <message>
+        <source>，θ1 = %1</source>
+        <translation>, θ1 = %1</translation>
+    </message>
 </context>
 <context>
     <name>HeatRunTool</name>
@@ -2605,6 +2681,169 @@ else 2 with the file, the point and the reason</translation>
 seconds since switch-off, then extrapolate the cooling curve to switch-off and
 give R2, the temperature rise Δθ, the time constant, the fit's residual and the
 delay check; --from FILE analyses readings logged earlier</translation>
+    </message>
+</context>
+<context>
+    <name>HeatRunWindow</name>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>PDF 报告</source>
+        <translation>PDF report</translation>
+    </message>
+    <message>
+        <source>PDF 报告…</source>
+        <translation>PDF report…</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>R2 = %1</source>
+        <translation>R2 = %1</translation>
+    </message>
+    <message>
+        <source>R2（断电时刻）</source>
+        <translation>R2 (at switch-off)</translation>
+    </message>
+    <message>
+        <source>k = 1/α₂₀ − 20</source>
+        <translation>k = 1/α₂₀ − 20</translation>
+    </message>
+    <message>
+        <source>k 是 100 到 1000 之间的开尔文数（铜 234.5，铝 228.1）。</source>
+        <translation>k is kelvin from 100 to 1000 (copper 234.5, aluminium 228.1).</translation>
+    </message>
+    <message>
+        <source>Δθ = %1</source>
+        <translation>Δθ = %1</translation>
+    </message>
+    <message>
+        <source>不检查延迟</source>
+        <translation>delay not checked</translation>
+    </message>
+    <message>
+        <source>例如 12.000m</source>
+        <translation>such as 12.000m</translation>
+    </message>
+    <message>
+        <source>保存读数和结果</source>
+        <translation>Save readings and result</translation>
+    </message>
+    <message>
+        <source>保存读数和结果…</source>
+        <translation>Save readings and result…</translation>
+    </message>
+    <message>
+        <source>其他 (k)</source>
+        <translation>other (k)</translation>
+    </message>
+    <message>
+        <source>冷却</source>
+        <translation>Cooling</translation>
+    </message>
+    <message>
+        <source>冷态数据</source>
+        <translation>Cold data</translation>
+    </message>
+    <message>
+        <source>冷态数据不完整或不可用（见标红的输入框）。</source>
+        <translation>The cold data is incomplete or cannot be used (see the fields marked red).</translation>
+    </message>
+    <message>
+        <source>冷态温度 θ1 (°C)</source>
+        <translation>Cold temperature θ1 (°C)</translation>
+    </message>
+    <message>
+        <source>冷态电阻 R1</source>
+        <translation>Cold resistance R1</translation>
+    </message>
+    <message>
+        <source>冷态电阻必须大于 0。</source>
+        <translation>The cold resistance must be above 0.</translation>
+    </message>
+    <message>
+        <source>去掉开头的读数</source>
+        <translation>Readings dropped at the start</translation>
+    </message>
+    <message>
+        <source>导体</source>
+        <translation>Conductor</translation>
+    </message>
+    <message>
+        <source>拟合并外推到断电时刻</source>
+        <translation>fit, extrapolated to switch-off</translation>
+    </message>
+    <message>
+        <source>断电于 %1；%2 个读数</source>
+        <translation>Switched off at %1; %2 readings</translation>
+    </message>
+    <message>
+        <source>断电后的时间 (s)</source>
+        <translation>Time since switch-off (s)</translation>
+    </message>
+    <message>
+        <source>断电已过 (s)</source>
+        <translation>Since switch-off (s)</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>未用于拟合</source>
+        <translation>not in the fit</translation>
+    </message>
+    <message>
+        <source>标记断电</source>
+        <translation>Mark switch-off</translation>
+    </message>
+    <message>
+        <source>温升</source>
+        <translation>Temperature rise</translation>
+    </message>
+    <message>
+        <source>温度是一个普通的小数，例如 22.5。</source>
+        <translation>A temperature is a plain decimal number, such as 22.5.</translation>
+    </message>
+    <message>
+        <source>电阻 (%1)</source>
+        <translation>Resistance (%1)</translation>
+    </message>
+    <message>
+        <source>等待断电：断电时按“标记断电”（已过的秒数先填好），之后的读数画在冷却曲线上。</source>
+        <translation>Waiting for switch-off: press "Mark switch-off" when the machine is switched off (set the seconds already passed first); the readings after it make the cooling curve.</translation>
+    </message>
+    <message>
+        <source>试验结束时的环境温度 θa (°C)</source>
+        <translation>Ambient at the end of the test θa (°C)</translation>
+    </message>
+    <message>
+        <source>请输入温度。</source>
+        <translation>Type a temperature.</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>readings</translation>
+    </message>
+    <message>
+        <source>铜</source>
+        <translation>copper</translation>
+    </message>
+    <message>
+        <source>铝</source>
+        <translation>aluminium</translation>
+    </message>
+    <message>
+        <source>额定功率 (kW)</source>
+        <translation>Rated power (kW)</translation>
+    </message>
+    <message>
+        <source>额定功率是大于 0 的千瓦数。</source>
+        <translation>The rated power is kilowatts above 0.</translation>
     </message>
 </context>
 </TS>

@@ -12,7 +12,7 @@ set(OHM_LAYERS
   # (The About box names the libraries' versions from their headers.)
   "window | app/*,app/form/*,device/*slots.cpp,realtime/*slots.cpp,storedrecords/*slots.cpp,export/*slots.cpp
           | version,base,typed,protocol,device,workers,export,publish,trendstats,trendwindow,report,results,inspection,
-            inspectionwindow,plan,windowparts,meter,scpi,remote
+            inspectionwindow,plan,windowparts,meter,scpi,remote,windings,heatrunwindow
           | Core,Gui,Widgets,Network,qtkeychain,modbus,hidapi,mosquitto,qcustomplot,xlsxwriter"
   # The generated version header; only the program's facts read it.
   "version | version.h | | "
@@ -32,7 +32,9 @@ set(OHM_LAYERS
   # What the windows share (opening beside the main window, saving as .xlsx).
   "windowparts | widgets/* | base,export | Core,Gui,Widgets"
   "trendwindow | trend/* | base,typed,protocol,trendstats,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
-  "report | report/* | base,typed,protocol,trendstats,results | Core,Gui"
+  "report | report/* | base,typed,protocol,trendstats,results,windings | Core,Gui"
+  # The Temperature rise window: the heat run plotted, saved and reported.
+  "heatrunwindow | heatrun/* | base,typed,protocol,export,windings,report,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
   "plan | plan/* | base,typed,protocol,trendstats,results,inspection | Core"
