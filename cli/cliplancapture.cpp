@@ -5,6 +5,7 @@
 #include "plan/planrows.h"
 #include "results/resultsformat.h"
 #include "typed/typedvalue.h"
+#include "windings/phasebalance.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -149,6 +150,8 @@ PlanCapture::Result PlanCapture::run(const CaptureRequest &request, qint64 first
                    .arg(part->dut, plans::partVerdictText(part->verdict))
                    .arg(part->passed)
                    .arg(part->points));
+    for (const plans::PartResult::Balance &balance : part->balances)
+        io.say(windings::balanceText(balance.points, balance.check));
     if (!write(plans::partRow(testPlan, *part, source), QDateTime::currentDateTime()))
         result.end = Result::End::OutputFailed;
     return result;

@@ -123,6 +123,7 @@ HeatRunWindow::HeatRunWindow(QWidget *parent)
     switchOffButton->setObjectName(QStringLiteral("switchOffButton"));
     runLabel = new QLabel(runBox);
     runLabel->setObjectName(QStringLiteral("runLabel"));
+    runLabel->setWordWrap(true);
     runRow->addWidget(elapsedLabel);
     runRow->addWidget(elapsedSpin);
     runRow->addWidget(switchOffButton);
@@ -202,6 +203,7 @@ HeatRunWindow::HeatRunWindow(QWidget *parent)
 
     kEdit->setText(QString::number(windings::CopperK, 'f', 1));
     kEdit->setEnabled(false);
+    resize(820, 760);
     retranslate();
     analyse();
 }

@@ -147,6 +147,21 @@ bool PartSequence::redo()
     return true;
 }
 
+bool PartResult::balanceFailed() const
+{
+    return std::any_of(balances.begin(), balances.end(),
+                       [](const Balance &b) { return b.check.judged && !b.check.passed; });
+}
+
+QStringList PartResult::balanceReasons() const
+{
+    QStringList reasons;
+    for (const Balance &b : balances)
+        if (b.check.judged && !b.check.passed)
+            reasons << windings::balanceText(b.points, b.check);
+    return reasons;
+}
+
 std::optional<PartResult> PartSequence::abort()
 {
     if (!open)
@@ -176,6 +191,21 @@ PartResult PartSequence::finish(bool early)
             unmeasured = true;
         else
             failed = true;
+    }
+    for (const PlanBalance &group : testPlan.balance) {
+        QVector<double> ohms;
+        bool measured = true;
+        for (int index : group.points) {
+            const std::optional<PointResult> &r = counting.at(std::size_t(index));
+            measured = measured && r && r->verdict != inspection::Verdict::Unstable;
+            ohms.append(r ? r->ohms : trend::NoValue);
+        }
+        PartResult::Balance judged{group.names, measured ? windings::checkBalance(ohms, group.maxPercent)
+                                                         : windings::BalanceCheck()};
+        judged.check.maxPercent = group.maxPercent;
+        if (judged.check.judged && !judged.check.passed)
+            failed = true;
+        part.balances.push_back(judged);
     }
     if (early || (unmeasured && !failed))
         part.verdict = PartVerdict::Incomplete;

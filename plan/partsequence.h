@@ -15,12 +15,14 @@
 //               in the record, the newer one counts for the part
 //   abort()     ends the open part INCOMPLETE
 //
-// The part's verdict: PASS when every point passed; FAIL when a point was judged
-// FAIL-LO or FAIL-HI; otherwise (a point UNSTABLE: no stable reading before the
+// The part's verdict: PASS when every point passed and every balance group of the plan
+// is within its largest imbalance; FAIL when a point was judged FAIL-LO or FAIL-HI or a
+// balance group is above its largest imbalance; otherwise (a point UNSTABLE: no stable reading before the
 // timeout, so not measured) INCOMPLETE, as is every part ended before its last point.
 
 #include "inspection/capturerule.h"
 #include "plan/testplan.h"
+#include "windings/phasebalance.h"
 
 #include <QString>
 #include <QStringList>
@@ -64,6 +66,17 @@ struct PartResult {
     int captures = 0;        // every capture of the part, those redone included
     int redos = 0;
     QStringList failedPoints; // points whose counting capture did not pass, in plan order
+    // The plan's balance groups judged on the counting captures' values, in plan order
+    // (a group with a point not captured, or captured UNSTABLE, is not judged).
+    struct Balance {
+        QStringList points;
+        windings::BalanceCheck check;
+    };
+    std::vector<Balance> balances;
+    bool balanceFailed() const;
+    // Why the part is FAIL or INCOMPLETE, one sentence each: the balance groups above
+    // their largest imbalance (the points are in failedPoints).
+    QStringList balanceReasons() const;
 };
 
 class PartSequence

@@ -11,7 +11,8 @@
 //     "points": [
 //       {"name": "J1", "low": "11.9m", "high": "12.4m"},
 //       {"name": "J2", "nominal": "12.1m", "percent": 2, "zero": "0.015m"}
-//     ]
+//     ],
+//     "balance": [{"points": ["J1", "J2"], "max_percent": 2}]
 //   }
 //
 // - name        shown to the operator; 1 to 200 characters
@@ -30,6 +31,11 @@
 //               "percent", and an optional lead "zero" subtracted before judging
 //               (ohm values as the window takes them typed: "11.9m", "45u", "1.2k", or a
 //               JSON number in ohms; none negative; low not above high)
+// - balance     optional: groups of points judged together, the phases of a winding:
+//               each names 2 or more of the plan's points ("points", each once) and the
+//               largest imbalance (max − min) / mean · 100 of their judged values allowed
+//               ("max_percent", above 0, at most 100); a part whose group is above it is
+//               FAIL (windings/phasebalance.h)
 //
 // Loading is strict: unknown keys, a value of the wrong type, a value the typed-value rule
 // refuses, a pair of limits with low above high, a duplicate point name or a pattern that
@@ -79,6 +85,13 @@ struct PlanTemperature {
     double referenceC = 20;
 };
 
+// A group of points judged by their balance.
+struct PlanBalance {
+    std::vector<int> points; // indices into TestPlan::points, in the order given
+    QStringList names;
+    double maxPercent = 0;
+};
+
 struct TestPlan {
     QString path; // the file it was read from
     QString name;
@@ -87,6 +100,7 @@ struct TestPlan {
     PlanCapture capture;
     std::optional<PlanTemperature> temperature;
     std::vector<PlanPoint> points;
+    std::vector<PlanBalance> balance;
     QString sha256; // of the file's bytes, 64 lower-case hex digits
 
     // True when the whole id matches id_pattern.
@@ -114,6 +128,8 @@ struct PlanError {
         MixedLimits,    // low/high and nominal/percent together, or half of a pair
         BadCapture,     // a capture setting out of its range
         BadTemperature, // an unknown material, both material and alpha, a value out of range
+        BadBalance,     // a balance group: not an array of objects, fewer than two points,
+                        // a point not in the plan or named twice, max_percent out of range
     };
     Code code = Code::None;
     QString file;

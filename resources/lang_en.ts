@@ -1897,6 +1897,42 @@ else 2 with the file, the point and the reason</translation>
         <source>无法把 %1 复制到 %2：%3</source>
         <translation>cannot copy %1 to %2: %3</translation>
     </message>
+    <message>
+        <source>“balance”必须是数组</source>
+        <translation>“balance” must be an array</translation>
+    </message>
+    <message>
+        <source>“balance”的组多于 %1 个</source>
+        <translation>“balance” has more than %1 groups</translation>
+    </message>
+    <message>
+        <source>“%1”必须是对象</source>
+        <translation>“%1” must be an object</translation>
+    </message>
+    <message>
+        <source>“%1”需要“points”和“max_percent”</source>
+        <translation>“%1” needs “points” and “max_percent”</translation>
+    </message>
+    <message>
+        <source>“%1”的“points”必须是至少两个测试点名称的数组</source>
+        <translation>“points” of “%1” must be an array of two or more point names</translation>
+    </message>
+    <message>
+        <source>“%1”中的“%2”不是计划的测试点</source>
+        <translation>“%2” in “%1” is not a point of the plan</translation>
+    </message>
+    <message>
+        <source>（不是文本）</source>
+        <translation>(not text)</translation>
+    </message>
+    <message>
+        <source>“%1”中“%2”出现了两次</source>
+        <translation>“%2” appears twice in “%1”</translation>
+    </message>
+    <message>
+        <source>“%1”的“max_percent”必须是大于 0、不超过 100 的数值</source>
+        <translation>“max_percent” of “%1” must be a number above 0 and at most 100</translation>
+    </message>
 </context>
 <context>
     <name>PlanPanel</name>
@@ -2844,6 +2880,25 @@ delay check; --from FILE analyses readings logged earlier</translation>
     <message>
         <source>额定功率是大于 0 的千瓦数。</source>
         <translation>The rated power is kilowatts above 0.</translation>
+    </message>
+</context>
+<context>
+    <name>PhaseBalanceText</name>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1：未判定不平衡（有测试点没有读数）</source>
+        <translation>%1: imbalance not judged (a point without a reading)</translation>
+    </message>
+    <message>
+        <source>%1：不平衡 %2 %，超过允许的 %3 %</source>
+        <translation>%1: imbalance %2 %, above the %3 % allowed</translation>
+    </message>
+    <message>
+        <source>%1：不平衡 %2 %（允许 %3 %）</source>
+        <translation>%1: imbalance %2 % (%3 % allowed)</translation>
     </message>
 </context>
 </TS>

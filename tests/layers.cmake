@@ -37,8 +37,8 @@ set(OHM_LAYERS
   "heatrunwindow | heatrun/* | base,typed,protocol,export,windings,report,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
-  "plan | plan/* | base,typed,protocol,trendstats,results,inspection | Core"
-  "inspectionwindow | inspection/* | base,typed,protocol,trendstats,results,export,report,inspection,plan,windowparts
+  "plan | plan/* | base,typed,protocol,trendstats,results,inspection,windings | Core"
+  "inspectionwindow | inspection/* | base,typed,protocol,trendstats,results,export,report,inspection,plan,windowparts,windings
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
   "meter | remote/meter.* | | Core"
