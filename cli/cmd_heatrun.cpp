@@ -5,6 +5,7 @@
 // analyses readings logged earlier (a `log` file or a heat-run file) instead.
 
 #include "cli/clicommand.h"
+#include "base/csvrecord.h"
 #include "cli/cliconsole.h"
 #include "cli/clidevice.h"
 #include "cli/clisampling.h"
@@ -12,7 +13,6 @@
 #include "device/storedrecord.h"
 #include "export/csvformat.h"
 #include "export/durablecsvwriter.h"
-#include "publish/publishmessage.h"
 #include "typed/typedvalue.h"
 #include "windings/conductor.h"
 #include "windings/heatrun.h"
@@ -90,16 +90,22 @@ int analyseFile(const HeatRunOptions &options)
         say(HeatRunTool::tr("%1 太大（超过 %2 字节），不是冷却读数的文件").arg(options.from).arg(MaxFromFileBytes));
         return Failure;
     }
+    const QByteArray bytes = file.readAll();
     QList<QStringList> records;
-    int number = 0;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(MaxJournalRecordBytes);
-        ++number;
-        QStringList fields;
-        if (!line.endsWith('\n') || !splitCsvRecord(line, fields)) {
-            say(HeatRunTool::tr("%1 第 %2 行：不是完整的 CSV 行").arg(options.from).arg(number));
+    csv::RecordReader reader(bytes.constData(), bytes.size());
+    reader.setCarriageReturnLineEnds(true);
+    reader.setMaximumFields(64);
+    for (;;) {
+        const csv::RecordReader::Step step = reader.next();
+        if (step == csv::RecordReader::Step::End)
+            break;
+        if (step != csv::RecordReader::Step::Record) {
+            say(HeatRunTool::tr("%1 第 %2 行：不是完整的 CSV 行").arg(options.from).arg(reader.faultLine()));
             return Failure;
         }
+        QStringList fields;
+        for (const csv::Field &field : reader.fields())
+            fields << field.text();
         records.append(fields);
     }
     const windings::CoolingFile read = windings::readCoolingFile(records, options.delayS);

@@ -128,6 +128,8 @@ struct PlanError {
         MixedLimits,    // low/high and nominal/percent together, or half of a pair
         BadCapture,     // a capture setting out of its range
         BadTemperature, // an unknown material, both material and alpha, a value out of range
+        DuplicateKey,   // a key twice in one object (JSON would keep the last one silently)
+        NotAFile,       // a FIFO, device, socket or folder: never waited on
         BadBalance,     // a balance group: not an array of objects, fewer than two points,
                         // a point not in the plan or named twice, max_percent out of range
     };
