@@ -2746,6 +2746,10 @@ seconds since switch-off, then extrapolate the cooling curve to switch-off and
 give R2, the temperature rise Δθ, the time constant, the fit's residual and the
 delay check; --from FILE analyses readings logged earlier</translation>
     </message>
+    <message>
+        <source>  平衡 %1：不平衡至多 %2 %</source>
+        <translation>  balance %1: imbalance at most %2 %</translation>
+    </message>
 </context>
 <context>
     <name>HeatRunWindow</name>
