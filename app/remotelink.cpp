@@ -43,6 +43,8 @@ void MainWindow::attachRemote()
     connect(this, &MainWindow::storedRecordsShown, served, &WindowRemote::storedRecords);
     connect(this, &MainWindow::storedTableEmptied, served, &WindowRemote::storedEmptied);
     connect(inspectionWindow, &InspectionWindow::resultRecorded, served, &WindowRemote::result);
+    // The handshake: the next part waits until the PLC has acknowledged the last result.
+    connect(served, &WindowRemote::holdNextPart, inspectionWindow, &InspectionWindow::holdNextPart);
     // Sampling starts and stops in several places of the connection control: a READ?
     // while the window does not sample is answered at once with "no sample".
     auto *samplingWatch = new QTimer(this);

@@ -358,7 +358,7 @@ Command captureCommand()
     };
     command.shared = QStringList{QStringLiteral("device"), QStringLiteral("interval"), QStringLiteral("output"),
                                  QStringLiteral("append"),  QStringLiteral("publish"),  QStringLiteral("cafile"),
-                                 QStringLiteral("publish-drain")};
+                                 QStringLiteral("publish-drain"), QStringLiteral("publish-from")};
     command.prepare = [](const Invocation &invocation, Work &work) {
         CaptureOptions options;
         options.common = invocation.common;

@@ -70,6 +70,11 @@ public slots:
     // as the main window.
     void markSimulated();
 
+    // Holds the next part for `why` (shown in the status line), or lets it come (empty).
+    // A part scanned meanwhile waits with its id in the field and is armed when the hold
+    // ends; a part under way is not held.
+    void holdNextPart(const QString &why);
+
     void copySelection();
     void saveResultsAs();
     // reportAct: the PDF report of this run's results file, in the window's language.
@@ -154,6 +159,8 @@ private:
     QString fieldsReason; // why the id, point or operator is refused; empty when none
     inspection::ResultsLog results;
     QString part;
+    QString holdReason; // the next part waits for this (holdNextPart); empty when not held
+    QString heldPart;   // the id scanned while held
     QString instrument;
     bool sampling = false;
     bool placed = false;

@@ -85,7 +85,7 @@ void Listener::close()
     descriptor = -1;
 }
 
-int acceptClient(int listener)
+int acceptClient(int listener, int *failure)
 {
     for (;;) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -93,13 +93,52 @@ int acceptClient(int listener)
             // Answers are short and awaited: send each at once.
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            // A client that vanished without closing (rebooted, unplugged) holds a place
+            // until the keep-alive probes go unanswered.
+            const int idle = KeepAliveIdleSeconds;
+            const int interval = KeepAliveIntervalSeconds;
+            const int count = KeepAliveCount;
+            ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+            if (failure)
+                *failure = 0;
             return fd;
         }
         // A connection that was reset before it was taken: try the next one.
         if (errno == ECONNABORTED || errno == EINTR)
             continue;
+        if (failure)
+            *failure = errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
         return -1;
     }
+}
+
+bool AcceptGate::watch(Clock::time_point now, int &timeout) const
+{
+    if (!resting || now >= restUntil)
+        return true;
+    timeout = timeoutUntil(timeout, restUntil, now);
+    return false;
+}
+
+bool AcceptGate::failed(int failure, Clock::time_point now)
+{
+    if (failure != EMFILE && failure != ENFILE && failure != ENOBUFS && failure != ENOMEM)
+        return false;
+    resting = true;
+    rested = true;
+    restUntil = now + std::chrono::milliseconds(RestMilliseconds);
+    return true;
+}
+
+bool AcceptGate::takeFirstRest()
+{
+    if (!rested || told)
+        return false;
+    told = true;
+    return true;
 }
 
 Wakeup::Wakeup()

@@ -500,6 +500,26 @@ else 2 with the file, the point and the reason</translation>
         <translation>--publish-drain needs --publish</translation>
     </message>
     <message>
+        <source>MQTT：警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://</source>
+        <translation>MQTT: warning: the password goes to %1 over the network in the clear (mqtt:// is not encrypted); use mqtts://</translation>
+    </message>
+    <message>
+        <source>--publish-from 需要 --publish</source>
+        <translation>--publish-from needs --publish</translation>
+    </message>
+    <message>
+        <source>--publish-from 必须是 1 到 %1 之间的行号，而不是 “%2”</source>
+        <translation>--publish-from must be a row number from 1 to %1, not “%2”</translation>
+    </message>
+    <message>
+        <source>--publish：先发送 --output 文件中从第 N 行起的行，不论 FILE.published 记录到哪一行（例如它被删除之后）。</source>
+        <translation>--publish: send first the rows of the --output file from row N on, whatever FILE.published says (for example after it was deleted).</translation>
+    </message>
+    <message>
+        <source>MQTT：%1 旁没有 %2：文件中已有的 %3 行视为已送达，不会发送；要从第 N 行起发送，请用 --publish-from N</source>
+        <translation>MQTT: there is no %2 beside %1: its %3 rows already there are taken as delivered and not sent; --publish-from N sends them from row N on</translation>
+    </message>
+    <message>
         <source>--publish-drain 必须是 0 到 3600 之间的秒数，而不是 “%1”</source>
         <translation>--publish-drain must be a number of seconds from 0 to 3600, not “%1”</translation>
     </message>
@@ -640,6 +660,22 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 records are in %2 already (its last download); %3 new records appended</translation>
     </message>
     <message>
+        <source>这是假定：仪器的前 %1 条记录读数相同、顺序相同，就是上次下载的那些记录；若仪器的存储在此期间清除过，请用 --all 追加全部 %2 条记录</source>
+        <translation>this assumes that the instrument’s first %1 records, with the same readings in the same order, are the ones of the last download; if its memory was cleared since, --all appends all %2 records</translation>
+    </message>
+    <message>
+        <source>--all：追加全部 %1 条记录，不与 %2 上次下载的记录比较</source>
+        <translation>--all: all %1 records appended, without comparing them with the last download in %2</translation>
+    </message>
+    <message>
+        <source>download --append：追加仪器中的全部记录，不与文件上次下载的记录比较（仪器的存储清除过，又存入了相同的读数时）。</source>
+        <translation>download --append: append all the instrument’s records without comparing them with the file’s last download (when its memory was cleared and filled again with the same readings).</translation>
+    </message>
+    <message>
+        <source>--all 需要 --append</source>
+        <translation>--all needs --append</translation>
+    </message>
+    <message>
         <source>仪器的存储中已没有 %1 上次下载的 %2 条记录；追加全部 %3 条记录</source>
         <translation>the instrument&apos;s memory no longer holds the %2 records of the last download in %1; all %3 records appended</translation>
     </message>
@@ -650,6 +686,26 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>无法追加到 %1：这是格式 1 的结果文件（行未链接），请把新结果写入新文件</source>
         <translation>cannot append to %1: it is a format-1 results file (rows not chained); write new results to a new file</translation>
+    </message>
+    <message>
+        <source>SCPI 客户端只能更改它自己连接的设置（限值、采样数、触发源）</source>
+        <translation>a SCPI client can change only its own connection&apos;s settings (limits, sample count, trigger source)</translation>
+    </message>
+    <message>
+        <source>警告：任何 Modbus 客户端都能更改限值、开关限值测试并写入确认计数；--modbus-read-only 拒绝一切写入</source>
+        <translation>warning: any Modbus client can change the limits, switch the limit test and write the acknowledged counter; --modbus-read-only refuses every write</translation>
+    </message>
+    <message>
+        <source>%1：进程已用完可打开的文件数，暂时无法接受新连接；每 %2 毫秒再试一次</source>
+        <translation>%1: the process has run out of file descriptors and cannot take new connections for now; trying again every %2 ms</translation>
+    </message>
+    <message>
+        <source>--modbus-read-only 只能与 --modbus-port 一起使用</source>
+        <translation>--modbus-read-only applies only with --modbus-port</translation>
+    </message>
+    <message>
+        <source>serve：Modbus 服务器拒绝一切写入（异常 01）：客户端只能读取，不能更改限值、开关限值测试或写入确认计数。</source>
+        <translation>serve: the Modbus server refuses every write (exception 01): clients can only read, not change the limits, switch the limit test or write the acknowledged counter.</translation>
     </message>
     <message>
         <source>%1：探针仍在接触，请抬起探针，再接触被测件</source>
@@ -2228,6 +2284,14 @@ else 2 with the file, the point and the reason</translation>
         <translation>touch the probes</translation>
     </message>
     <message>
+        <source>%1：确认之前不接受下一个被测件</source>
+        <translation>%1: no next part until it is acknowledged</translation>
+    </message>
+    <message>
+        <source>%1：%2 在确认后开始</source>
+        <translation>%1: %2 starts once it is acknowledged</translation>
+    </message>
+    <message>
         <source>%1：抬起探针：探针仍在接触，这次接触不计，抬起后再接触</source>
         <translation>%1: lift the probes: they still touch, this contact does not count; lift them, then touch the part</translation>
     </message>
@@ -2369,6 +2433,18 @@ else 2 with the file, the point and the reason</translation>
         <source>“%1” 不是 IP 地址</source>
         <translation>“%1” is not an IP address</translation>
     </message>
+    <message>
+        <source>Modbus 只读：拒绝一切写入（限值、限值测试、确认计数）</source>
+        <translation>Modbus read-only: refuse every write (limits, limit test, acknowledgement)</translation>
+    </message>
+    <message>
+        <source>PLC 确认上一个结果（保持寄存器 105-106）之前不接受下一个被测件</source>
+        <translation>Hold the next part until the PLC has acknowledged the last result (holding registers 105-106)</translation>
+    </message>
+    <message>
+        <source>不是只读时，任何能连接的 Modbus 客户端都能更改限值、开关限值测试并确认结果；SCPI 客户端只能更改它自己连接的设置。</source>
+        <translation>Unless read-only, any Modbus client that can connect can change the limits, switch the limit test and acknowledge results; a SCPI client can change only its own connection&apos;s settings.</translation>
+    </message>
 </context>
 <context>
     <name>WindowRemote</name>
@@ -2383,6 +2459,14 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>（1024 以下的端口需要 root 权限）</source>
         <translation>(ports below 1024 need root)</translation>
+    </message>
+    <message>
+        <source>%1：程序已用完可打开的文件数，暂时无法接受新连接</source>
+        <translation>%1: the program has run out of file descriptors and cannot take new connections for now</translation>
+    </message>
+    <message>
+        <source>等待 PLC 确认结果 %1（保持寄存器 105-106）</source>
+        <translation>waiting for the PLC to acknowledge result %1 (holding registers 105-106)</translation>
     </message>
 </context>
 <context>

@@ -9,7 +9,7 @@ packages=(
   libhidapi-dev libudev-dev libxlsxwriter-dev nettle-dev
   libqcustomplot-dev libmosquitto-dev libmodbus-dev qtkeychain-qt5-dev
   mosquitto mosquitto-clients python3-paho-mqtt python3-pyvisa python3-pyvisa-py poppler-utils ccache
-  python3-pymodbus python3-serial-asyncio mbpoll groff-base
+  python3-pymodbus python3-serial-asyncio mbpoll groff-base iproute2
   xvfb xauth imagemagick x11-utils xdotool
   python3 python3-openpyxl python3-xlsxwriter
   fonts-wqy-microhei

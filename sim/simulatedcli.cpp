@@ -28,6 +28,8 @@
 //                        delivers only N bytes of its report R (default 0): a reply cut
 //                        short on the way
 //   time-scale=X         multiplies every wait (read timeouts), e.g. 0.05 for quick tests
+//   announce-requests    every measurement request is said on standard error
+//                        ("simulated measurement request N"), for a test to wait on
 //   serial=TEXT          the instrument's USB serial number (serial= for none)
 //   probe                the live readings of an operator testing parts one after the
 //                        other: open, bounce, settle, hold, lift (sim/probescenario.h)
@@ -71,6 +73,7 @@ struct Scenario {
     long readErrorsAfter = -1;
     long badUnitEvery = 0;
     long badHeaderEvery = 0;
+    bool announce = false; // say every measurement request on stderr
     bool probe = false; // the probe cycle instead of the drifting demo reading
     bool probePoints = false; // the multi-point probe cycle
     std::uint64_t probePointsStart = 0; // its reading to begin with
@@ -221,6 +224,8 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
             ok = ok && std::isfinite(tau) && tau > 0.0;
             if (ok)
                 sim::startCooling(tau);
+        } else if (key == "announce-requests") {
+            scenario.announce = true;
         } else if (key == "time-scale") {
             instrument.setTimeScale(value.toDouble(&ok));
         } else if (key == "serial") {
@@ -253,6 +258,8 @@ int main(int argc, char *argv[])
     sim::SimInstrument::instance().setReadingGenerator([scenario, requests]() {
         sim::SimInstrument &instrument = sim::SimInstrument::instance();
         const long n = ++*requests; // 1 for the first sample
+        if (scenario->announce)
+            std::fprintf(stderr, "micro-ohm-meter-cli: simulated measurement request %ld\n", n);
         if (scenario->stopAfter >= 0 && n > scenario->stopAfter)
             silenceEverything(instrument);
         if (scenario->unplugAfter >= 0 && n > scenario->unplugAfter) {

@@ -120,6 +120,7 @@ private slots:
     void guidedSequence();
     void temperatureNeededAndNoPlan();
     void phaseBalance();
+    void refusalsFollowTheLanguage();
 
 private:
     QTranslator english;
@@ -332,4 +333,21 @@ void TestPlanWindow::phaseBalance()
 }
 
 QTEST_MAIN(TestPlanWindow)
+// The window is made before the interface switches to English (the main window makes
+// it at its start): the reasons a plan is refused are in the language shown, not the
+// one the window was made in.
+void TestPlanWindow::refusalsFollowTheLanguage()
+{
+    QCoreApplication::removeTranslator(&english);
+    const auto reinstall = qScopeGuard([this] { QCoreApplication::installTranslator(&english); });
+    InspectionWindow w(results->path());
+    QVERIFY2(label(w, "planErrorsLabel").contains(QStringLiteral("c-broken.json")), qPrintable(label(w, "planErrorsLabel")));
+    QVERIFY2(!label(w, "planErrorsLabel").contains(QStringLiteral("low is above high")),
+             qPrintable(label(w, "planErrorsLabel")));
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    QVERIFY2(label(w, "planErrorsLabel").contains(QStringLiteral("c-broken.json: point J1: low is above high")),
+             qPrintable(label(w, "planErrorsLabel")));
+}
+
 #include "tst_planwindow.moc"
