@@ -2747,7 +2747,8 @@ else 2 with the file, the point and the reason</translation>
     </message>
     <message>
         <source>10 heatrun：冷却曲线无法拟合（读数太少、读数不高于 R∞、读数不下降），或冷态数据不可用。</source>
-        <translation>10 heatrun: the cooling curve cannot be fitted (too few readings, readings not above R∞, no fall), or the cold data cannot be used.</translation>
+        <translation>10 heatrun: the cooling curve cannot be fitted (too few readings, readings not
+above R∞, no fall), or the cold data cannot be used.</translation>
     </message>
     <message>
         <source>heatrun 需要 --%1</source>
@@ -2825,10 +2826,11 @@ else 2 with the file, the point and the reason</translation>
         <source>温升试验后测量冷却中的绕组：写出每个读数及其断电后的秒数，最后把冷却曲线
 外推到断电时刻，给出 R2、温升 Δθ、时间常数、拟合残差和延迟检查；
 --from FILE 分析已记录的读数</source>
-        <translation>after a heat run, sample the cooling winding: write every reading with its
-seconds since switch-off, then extrapolate the cooling curve to switch-off and
-give R2, the temperature rise Δθ, the time constant, the fit's residual and the
-delay check; --from FILE analyses readings logged earlier</translation>
+        <translation>after a heat run, sample the cooling winding: write every
+reading with its seconds since switch-off, then extrapolate the
+cooling curve to switch-off and give R2, the temperature rise Δθ,
+the time constant, the fit's residual and the delay check;
+--from FILE analyses readings logged earlier</translation>
     </message>
     <message>
         <source>  平衡 %1：不平衡至多 %2 %</source>
