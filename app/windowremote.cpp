@@ -275,6 +275,7 @@ bool WindowRemote::start(const RemoteSettings &chosen)
         // What the window has recorded so far; nothing of it waits for an acknowledgement.
         modbusServer->publishResult(lastResultCode, results);
         modbusServer->publishPart(lastPartCode, parts);
+        modbusServer->publishAlarms(unacknowledgedAlarms, lastAlarmRule);
         modbusServer->setAcknowledged(results);
         acknowledged = results;
         modbusServer->setAcknowledgedHandler([this, current](std::uint32_t counter) {
@@ -382,6 +383,14 @@ void WindowRemote::result(const results::Row &row)
     if (modbusServer)
         modbusServer->publishResult(lastResultCode, results);
     refreshHold();
+}
+
+void WindowRemote::alarms(int unacknowledged, int lastRule)
+{
+    unacknowledgedAlarms = unacknowledged;
+    lastAlarmRule = lastRule;
+    if (modbusServer)
+        modbusServer->publishAlarms(unacknowledged, lastRule);
 }
 
 void WindowRemote::setSampling(bool sampling)

@@ -64,6 +64,9 @@ public slots:
     // goes to the result register (5, counted in 6-7); a plan's part row to the part
     // register (9, counted in 10-11).
     void result(const results::Row &row);
+    // The inspection window's control-chart alarms: the count not acknowledged and the
+    // newest rule's number, for the alarm registers (kept for a server started later).
+    void alarms(int unacknowledged, int lastRule);
     void setSampling(bool sampling);
 
 signals:
@@ -109,4 +112,6 @@ private:
     QString holdText;               // the last holdNextPart
     quint32 generation = 0;         // of the servers started last
 
+    int unacknowledgedAlarms = 0;
+    int lastAlarmRule = 0;
 };

@@ -19,7 +19,8 @@ enum ExitStatus {
     NotCaptured = 8,      // capture: no stable reading before the timeout (UNSTABLE); under
                           // a plan: the part is INCOMPLETE
     NotVerified = 9,      // verify, report: a row of the results file does not verify
-    NotFitted = 10,       // heatrun: the cooling curve cannot be fitted (too few readings,
+    Signalled = 10,       // spc: a run rule signals in the files' history
+    NotFitted = 11,       // heatrun: the cooling curve cannot be fitted (too few readings,
                           // readings at or below R∞, no fall), or the cold data is refused
 };
 

@@ -89,6 +89,7 @@ Command reportCommand();
 Command captureCommand();
 Command verifyCommand();
 Command planCommand();
+Command spcCommand();
 Command heatRunCommand();
 
 // Hands the run over to `program` beside this executable, with the arguments `argv`.

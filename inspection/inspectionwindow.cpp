@@ -4,11 +4,13 @@
 
 #include "base/programinfo.h"
 #include "device/shownvalue.h"
+#include "inspection/alarmbanner.h"
 #include "inspection/inspectiontable.h"
 #include "inspection/planpanel.h"
 #include "export/csvformat.h"
 #include "export/tableworkbook.h"
 #include "inspection/simulatedmark.h"
+#include "inspection/spcpanel.h"
 #include "inspection/verdictpanel.h"
 #include "plan/planrows.h"
 #include "report/reportwriter.h"
@@ -207,6 +209,21 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
             endPart(*ended, tr("已中止"));
     });
 
+    // The control charts of the points, fed every row recorded; the alarm banner on top.
+    alarmBanner = new AlarmBanner(this);
+    layout->insertWidget(0, alarmBanner);
+    spcPanel = new SpcPanel(alarmBanner, this);
+    layout->insertWidget(layout->indexOf(table), spcPanel);
+    spcPanel->setSettingsOf([this](const spc::SeriesKey &key) {
+        if (!key.plan.isEmpty() && key.plan == partPlan.name)
+            for (const plans::PlanPoint &point : partPlan.points)
+                if (point.name == key.point)
+                    return point.spc;
+        return spc::Settings();
+    });
+    spcPanel->setResultsFile([this] { return fileFailed ? QString() : results.filePath(); });
+    connect(this, &InspectionWindow::resultRecorded, spcPanel, &SpcPanel::addRow);
+
     loadSettings();
     applyLimits();
     applySettings();
@@ -274,6 +291,7 @@ void InspectionWindow::saveSettings()
 void InspectionWindow::retranslate()
 {
     setWindowTitle(tr("检验"));
+    spcPanel->retranslate();
     dutLabel->setText(tr("被测件编号"));
     dutEdit->setPlaceholderText(tr("扫描或输入编号，按回车"));
     pointEdit->setPlaceholderText(tr("测试点，例如 J1"));

@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+class AlarmBanner;
 class InspectionTable;
 class PlanPanel;
 class QAction;
@@ -31,6 +32,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QStandardItemModel;
+class SpcPanel;
 class TallyBox;
 class VerdictPanel;
 
@@ -55,6 +57,8 @@ public:
     // The results file of this run; empty before the first result.
     QString resultsFilePath() const { return results.filePath(); }
     QStandardItemModel *resultsModel() const;
+    // The control charts and their alarms (inspection/spcpanel.h).
+    SpcPanel *controlCharts() const { return spcPanel; }
 
 public slots:
     void addLiveReading(const QDateTime &time, const protocol::ShownValue &value);
@@ -141,6 +145,8 @@ private:
     QLabel *ruleLabel = nullptr;
 
     PlanPanel *planPanel = nullptr;
+    AlarmBanner *alarmBanner = nullptr;
+    SpcPanel *spcPanel = nullptr;
     bool panelHoldsPoint = false; // the panel shows the open part's last point verdict
     VerdictPanel *verdictPanel = nullptr;
     TallyBox *tallyBox = nullptr;

@@ -70,7 +70,7 @@ void putCounter(std::uint16_t *registers, std::uint32_t value)
 struct ModbusServer::Registers {
     std::mutex mutex;
     modbus_t *context = nullptr;        // the TCP backend, for encoding replies
-    modbus_mapping_t *mapping = nullptr; // input 0..8, holding 100..104
+    modbus_mapping_t *mapping = nullptr; // input 0..13, holding 100..104
     Sample newest;
     bool hasSample = false;
     std::uint32_t samples = 0;
@@ -172,6 +172,13 @@ void ModbusServer::publishResult(int result, std::uint32_t counter)
     std::lock_guard<std::mutex> lock(registers->mutex);
     registers->input()[ResultRegister] = std::uint16_t(result);
     putCounter(registers->input() + ResultCounterRegister, counter);
+}
+
+void ModbusServer::publishAlarms(int unacknowledged, int lastRule)
+{
+    std::lock_guard<std::mutex> lock(registers->mutex);
+    registers->input()[AlarmCountRegister] = std::uint16_t(std::clamp(unacknowledged, 0, 65535));
+    registers->input()[AlarmRuleRegister] = std::uint16_t(std::clamp(lastRule, 0, 65535));
 }
 
 void ModbusServer::publishPart(int verdict, std::uint32_t counter)

@@ -18,6 +18,10 @@
 //     9    the newest part's verdict under a test plan: 0 none, 1 PASS, 2 FAIL,
 //          3 INCOMPLETE (always 0 where no inspection runs)
 //     10-11 the part counter (uint32): advances when a part's row is written
+//     12   the control-chart alarms not yet acknowledged (uint16, at most 65535; always
+//          0 where no inspection runs)
+//     13   the rule of the newest alarm: 0 none, 1-4 WE1-WE4, 11-18 N1-N8, 20 MR
+//          (spc::ruleNumber)
 //   holding registers (functions 03, 06, 16)
 //     100-101 the low limit, 102-103 the high limit, in ohms (float32; at first 0 and
 //          9.9E37), 104 the limit test on (1) or off (0). A write that would leave a
@@ -73,7 +77,9 @@ public:
         LimitTestRegister = 8,
         PartVerdictRegister = 9,
         PartCounterRegister = 10,
-        InputRegisterCount = 12,
+        AlarmCountRegister = 12,
+        AlarmRuleRegister = 13,
+        InputRegisterCount = 14,
         LowLimitRegister = 100,
         HighLimitRegister = 102,
         LimitStateRegister = 104,
@@ -123,6 +129,8 @@ public:
     // Any thread: the acknowledged counter (105-106), as a PLC would write it.
     void setAcknowledged(std::uint32_t counter);
     std::uint32_t acknowledged() const;
+    // Any thread: the control-chart alarms (registers 12 and 13).
+    void publishAlarms(int unacknowledged, int lastRule);
 
 private:
     struct Client;

@@ -12,7 +12,7 @@ packages=(
   python3-pymodbus python3-serial-asyncio mbpoll groff-base iproute2
   xvfb xauth imagemagick x11-utils xdotool
   python3 python3-openpyxl python3-xlsxwriter
-  fonts-wqy-microhei
+  fonts-wqy-microhei qttranslations5-l10n
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils appstream lintian
 )

@@ -38,6 +38,8 @@
 //   cooling[=TAU]        a winding cooling after its heat run, from its switch-off at the
 //                        first measurement request, time constant TAU seconds (default
 //                        300): sim/coolingscenario.h
+//   electrode-wear[=K]   the example plan's parts with J1's weld creeping up part by part
+//                        (sim/probescenario.h); from its K-th part (1 for the first)
 //
 // The program code is the same as in the real build; only hidapi is replaced.
 
@@ -78,6 +80,8 @@ struct Scenario {
     bool probePoints = false; // the multi-point probe cycle
     std::uint64_t probePointsStart = 0; // its reading to begin with
     bool cooling = false; // the cooling winding
+    bool electrodeWear = false;         // the electrode-wear sequence
+    std::uint64_t electrodeWearStart = 0;
 };
 
 bool parseCode(const QByteArray &hex, sim::ReadingCode &code)
@@ -224,6 +228,14 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
             ok = ok && std::isfinite(tau) && tau > 0.0;
             if (ok)
                 sim::startCooling(tau);
+        } else if (key == "electrode-wear") {
+            scenario.electrodeWear = true;
+            if (eq >= 0) {
+                const int part = value.toInt(&ok);
+                ok = ok && part >= 1 && part <= 100000;
+                if (ok)
+                    scenario.electrodeWearStart = std::uint64_t(part - 1) * sim::ElectrodeWear::partLength();
+            }
         } else if (key == "announce-requests") {
             scenario.announce = true;
         } else if (key == "time-scale") {
@@ -283,8 +295,9 @@ int main(int argc, char *argv[])
                 ? scenario->readings[std::size_t(n - 1) % scenario->readings.size()]
                 : scenario->probe ? sim::ProbeCycle::reading(std::uint64_t(n - 1))
                 : scenario->probePoints ? sim::PlanProbeCycle::reading(scenario->probePointsStart + std::uint64_t(n - 1))
-                : scenario->cooling     ? sim::nextCoolingReading()
-                                        : sim::nextDemoReading();
+                : scenario->electrodeWear ? sim::ElectrodeWear::reading(scenario->electrodeWearStart + std::uint64_t(n - 1))
+                : scenario->cooling       ? sim::nextCoolingReading()
+                                          : sim::nextDemoReading();
         if (scenario->badUnitEvery > 0 && n % scenario->badUnitEvery == 0)
             code[2] = static_cast<unsigned char>((code[2] & 0xF0) | 0x03);
         return code;

@@ -7,6 +7,8 @@
 // part, for a test plan (the example plan) in the inspection window.
 // OHM_SIM_SCENARIO=cooling (or cooling=TAU, TAU the time constant in seconds): a winding
 // cooling after its heat run, for the Temperature rise window (sim/coolingscenario.h).
+// OHM_SIM_SCENARIO=electrode-wear: the same plan's parts with J1's weld creeping up part
+// by part, for the control charts.
 // OHM_SIM_STEPS plays steps on the windows for the screenshot scripts
 // (sim/demosteps.h).
 
@@ -51,6 +53,8 @@ int main(int argc, char *argv[])
         sim::startCooling(tau);
         sim::SimInstrument::instance().setReadingGenerator(sim::nextCoolingReading);
     }
+    else if (qgetenv("OHM_SIM_SCENARIO") == "electrode-wear")
+        sim::SimInstrument::instance().setReadingGenerator(sim::nextElectrodeWearReading);
 
     // Marked, with the inspection window and every record and message it makes.
     MainWindow window(MainWindow::InstrumentSource::Simulated);

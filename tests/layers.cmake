@@ -28,24 +28,28 @@ set(OHM_LAYERS
   "trendstats | trend/trendstats.*,trend/trendseries.*,trend/minmaxpyramid.* | protocol,typed | Core"
   # The results file's format: one owner below everything that writes or reads results.
   "results | results/* | base,protocol,trendstats,typed | Core,nettle"
+  # Control charts and run rules of the results, below every interface.
+  "spc | spc/* | base,typed,protocol,trendstats,results | Core"
+  # The picture of a control chart, for the windows and the report.
+  "spcchart | spcchart/* | base,typed,protocol,trendstats,results,spc | Core,Gui"
   "publish | publish/* | base,results | Core,mosquitto"
   # What the windows share (opening beside the main window, saving as .xlsx).
-  "windowparts | widgets/* | base,export | Core,Gui,Widgets"
-  "trendwindow | trend/* | base,typed,protocol,trendstats,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
-  "report | report/* | base,typed,protocol,trendstats,results,windings | Core,Gui"
+  "windowparts | widgets/* | base,export,spc,spcchart | Core,Gui,Widgets"
+  "trendwindow | trend/* | base,typed,protocol,trendstats,windowparts,spc | Core,Gui,Widgets,PrintSupport,qcustomplot"
+  "report | report/* | base,typed,protocol,trendstats,results,spc,spcchart,windings | Core,Gui"
   # The Temperature rise window: the heat run plotted, saved and reported.
   "heatrunwindow | heatrun/* | base,typed,protocol,export,windings,report,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
-  "plan | plan/* | base,typed,protocol,trendstats,results,inspection,windings | Core"
-  "inspectionwindow | inspection/* | base,typed,protocol,trendstats,results,export,report,inspection,plan,windowparts,windings
+  "plan | plan/* | base,typed,protocol,trendstats,results,inspection,spc,windings | Core"
+  "inspectionwindow | inspection/* | base,typed,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc,windings
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
   "meter | remote/meter.* | | Core"
   "scpi | remote/scpi.* | meter,typed | Core"
   "remote | remote/* | scpi,meter,typed | Core,Network,modbus"
   # The logger: the device layer and what sits beside it, never the window or its workers.
-  "cli | cli/* | base,typed,protocol,device,export,publish,trendstats,results,inspection,plan,meter,scpi,remote,windings
+  "cli | cli/* | base,typed,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote,windings
        | Core,Network"
   # The simulated instrument (hidapi's functions), and the two programs built on it.
   "simmain | sim/simulatedmain.cpp,sim/simulatedcli.cpp,sim/demosteps.* | sim,window,cli,base,protocol,device,inspectionwindow

@@ -134,6 +134,7 @@ def readings_and_limits(program):
         check("inspection result and its counter from the logger", regs[5:8], [0, 0, 0])
         check("limit test off", regs[8], 0)
         check("part verdict and part counter from the logger", regs[9:12], [0, 0, 0])
+        check("control-chart alarms and their rule from the logger", c.read_input_registers(12, 2, slave=1).registers, [0, 0])
         first = regs[3] << 16 | regs[4]
         check("the counter goes on", (wait_for_sample(c, first)[3] << 16) >= 0, True)
 
@@ -180,8 +181,8 @@ def readings_and_limits(program):
 
         # Other addresses: exception 02; other functions: exception 01.
         bad = [
-            ("input 12", lambda: c.read_input_registers(12, 1, slave=1), 2),
-            ("inputs 11-12", lambda: c.read_input_registers(11, 2, slave=1), 2),
+            ("input 14", lambda: c.read_input_registers(14, 1, slave=1), 2),
+            ("inputs 13-14", lambda: c.read_input_registers(13, 2, slave=1), 2),
             ("holding 99", lambda: c.read_holding_registers(99, 1, slave=1), 2),
             ("holding 106-107", lambda: c.read_holding_registers(106, 2, slave=1), 2),
             ("write holding 107", lambda: c.write_register(107, 0, slave=1), 2),

@@ -157,13 +157,13 @@ void TestHeatRunCommand::exitStatuses_data()
     QTest::addColumn<QByteArray>("message"); // said on standard output or error
 
     const QStringList winding = SimulatedWinding;
-    QTest::newRow("ambient 60 °C: readings below R∞, 10")
+    QTest::newRow("ambient 60 °C: readings below R∞, 11")
             << QStringList{"--cold", "12.000m", "--cold-temperature", "20", "--ambient", "60", "--material",
                            "copper", "--from", "FILE"}
-            << 10 << QByteArray("not above R∞");
-    QTest::newRow("two readings, 10") << winding + QStringList{"--from", "SHORT"} << 10 << QByteArray("Too few readings");
-    QTest::newRow("all dropped but two, 10")
-            << winding + QStringList{"--from", "FILE", "--drop", "18"} << 10 << QByteArray("Too few readings");
+            << 11 << QByteArray("not above R∞");
+    QTest::newRow("two readings, 11") << winding + QStringList{"--from", "SHORT"} << 11 << QByteArray("Too few readings");
+    QTest::newRow("all dropped but two, 11")
+            << winding + QStringList{"--from", "FILE", "--drop", "18"} << 11 << QByteArray("Too few readings");
     QTest::newRow("no --cold, 2") << QStringList{"--cold-temperature", "20", "--ambient", "22", "--material", "copper",
                                                  "--from", "FILE"}
                                   << 2 << QByteArray("--cold");

@@ -8,6 +8,7 @@
 #include "inspection/inspectionwindow.h"
 #include "plan/testplan.h"
 #include "results/resultsformat.h"
+#include "inspection/verdictpanel.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -121,6 +122,7 @@ private slots:
     void temperatureNeededAndNoPlan();
     void phaseBalance();
     void refusalsFollowTheLanguage();
+    void partVerdictFollowsTheLanguage();
 
 private:
     QTranslator english;
@@ -348,6 +350,25 @@ void TestPlanWindow::refusalsFollowTheLanguage()
     QCoreApplication::processEvents();
     QVERIFY2(label(w, "planErrorsLabel").contains(QStringLiteral("c-broken.json: point J1: low is above high")),
              qPrintable(label(w, "planErrorsLabel")));
+}
+
+// A part's verdict stays on the panel after the part: a language switch words it again.
+void TestPlanWindow::partVerdictFollowsTheLanguage()
+{
+    QCoreApplication::removeTranslator(&english);
+    const auto reinstall = qScopeGuard([this] { QCoreApplication::installTranslator(&english); });
+    VerdictPanel panel;
+    plans::PartResult ended;
+    ended.dut = QStringLiteral("EX-0007");
+    ended.verdict = plans::PartVerdict::Fail;
+    ended.points = 3;
+    ended.passed = 2;
+    panel.showPartVerdict(ended);
+    QCOMPARE(child<QLabel>(panel, "verdictDetailLabel")->text(), QStringLiteral("EX-0007   2/3 个测试点合格"));
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    QCOMPARE(child<QLabel>(panel, "verdictDetailLabel")->text(), QStringLiteral("EX-0007   2/3 points passed"));
+    QCOMPARE(child<QLabel>(panel, "verdictLabel")->text(), QStringLiteral("FAIL"));
 }
 
 #include "tst_planwindow.moc"

@@ -11,6 +11,7 @@
 #include "publish/publishmessage.h"
 #include "publish/publishurl.h"
 #include "mqttbroker.h"
+#include "spcfixture.h"
 #include "testsupport.h"
 #include "version.h"
 
@@ -144,6 +145,7 @@ private slots:
     void appendedLogGoesOnNumbering();
     void capturedResultArrives();
     void planPartArrives();
+    void controlChartAlarmArrives();
     void brokerRestartLosesNothing_data();
     void brokerRestartLosesNothing();
     void rowsReadBackFromFile_data();
@@ -547,6 +549,49 @@ void TestPublish::planPartArrives()
     QCOMPARE(part.value(QStringLiteral("dut")).toString(), QStringLiteral("EX-0007"));
     QCOMPARE(part.value(QStringLiteral("plan")).toString(), QStringLiteral("Busbar"));
     QCOMPARE(messages.at(1).json.value(QStringLiteral("verdict")).toString(), QStringLiteral("UNSTABLE"));
+}
+
+// A control-chart alarm goes to TOPIC/alarm from the alarm journal beside the results
+// file. The file holds the 25 J1 results of tests/spcfixture.h (UCL 12.1814 mΩ); the
+// electrode-wear scenario's 101st part settles J1 at 12.203 mΩ, beyond it (WE1) and more
+// than the MR UCL from the 25th (MR).
+void TestPublish::controlChartAlarmArrives()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("line4/bench-3")));
+    QTemporaryDir dir;
+    const QString plan = dir.filePath(QStringLiteral("example.json"));
+    QFile example(QStringLiteral(":/plans/example.json"));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    QVERIFY(spcfixture::writeFile(plan, example.readAll()));
+    const QString file = dir.filePath(QStringLiteral("results.csv"));
+    QVERIFY(spcfixture::writeFile(file, spcfixture::resultsFile(spcfixture::baselineValues())));
+    QProcess capture;
+    startCommand(capture, QStringLiteral("capture"), "electrode-wear=101",
+                 {QStringLiteral("--interval"), QStringLiteral("100"), QStringLiteral("--plan"), plan,
+                  QStringLiteral("--dut"), QStringLiteral("EX-0101"), QStringLiteral("--output"), file,
+                  QStringLiteral("--append"), QStringLiteral("--publish"),
+                  QStringLiteral("mqtt://127.0.0.1:%1/line4/bench-3").arg(broker.port)});
+    QVERIFY(capture.waitForFinished(120000));
+    const QByteArray err = capture.readAllStandardError();
+    QVERIFY2(capture.exitStatus() == QProcess::NormalExit && capture.exitCode() == 0, err.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("alarm")).size(), 2, 10000);
+    const QList<Subscription::Message> alarms = subscriber.of(QStringLiteral("alarm"));
+    const QJsonObject we1 = alarms.at(0).json;
+    QCOMPARE(we1.value(QStringLiteral("number")).toInt(), 1);
+    QCOMPARE(we1.value(QStringLiteral("rule")).toString(), QStringLiteral("WE1"));
+    QCOMPARE(we1.value(QStringLiteral("point")).toString(), QStringLiteral("J1"));
+    QCOMPARE(we1.value(QStringLiteral("plan")).toString(), spcfixture::PlanName);
+    QCOMPARE(we1.value(QStringLiteral("row")).toInt(), 26);
+    QCOMPARE(we1.value(QStringLiteral("parts")).toString(), QStringLiteral("EX-0101"));
+    QVERIFY(qAbs(we1.value(QStringLiteral("ucl")).toDouble() - 0.0121814) < 1e-12);
+    QCOMPARE(we1.value(QStringLiteral("results_file")).toString(), QStringLiteral("results.csv"));
+    QCOMPARE(we1.value(QStringLiteral("simulated")).toBool(), true);
+    QCOMPARE(alarms.at(1).json.value(QStringLiteral("rule")).toString(), QStringLiteral("MR"));
+    // The part's rows went to TOPIC/result as ever: four points and the part.
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("result")).size(), 5, 10000);
 }
 
 void TestPublish::brokerRestartLosesNothing_data()

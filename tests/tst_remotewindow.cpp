@@ -69,14 +69,16 @@ QByteArray modbusRequest(quint16 port, const QByteArray &pdu)
     return came && reply.size() > 7 ? reply.mid(7) : QByteArray();
 }
 
-// Input registers 0..11 by function 04.
-QVector<quint16> modbusInputs(quint16 port)
+// Input registers 0..count-1 by function 04 (0..11 unless asked).
+QVector<quint16> modbusInputs(quint16 port, int count = 12)
 {
-    const QByteArray reply = modbusRequest(port, QByteArray::fromHex("04" "0000" "000c"));
-    if (reply.size() != 2 + 24 || quint8(reply[0]) != 0x04 || quint8(reply[1]) != 24)
+    QByteArray pdu = QByteArray::fromHex("040000");
+    pdu.append(char(count >> 8)).append(char(count & 0xFF));
+    const QByteArray reply = modbusRequest(port, pdu);
+    if (reply.size() != 2 + 2 * count || quint8(reply[0]) != 0x04 || quint8(reply[1]) != 2 * count)
         return {};
     QVector<quint16> registers;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < count; ++i)
         registers.append(quint16((quint8(reply[2 + 2 * i]) << 8) | quint8(reply[3 + 2 * i])));
     return registers;
 }
@@ -113,6 +115,7 @@ private slots:
     void planPointsReachTheResultRegister();
     void handshakeHoldsTheNextPart();
     void readOnlyRefusesWrites();
+    void alarmRegisters();
 
 private:
     QTemporaryDir config;
@@ -405,6 +408,27 @@ void TestRemoteWindow::readOnlyRefusesWrites()
     row.verdict = results::Verdict::Pass;
     served.result(row);
     QCOMPARE(held.count(), 0);
+}
+
+// Registers 12 and 13: the control-chart alarms not acknowledged and the newest rule's
+// number, also for a server started after the alarms came.
+void TestRemoteWindow::alarmRegisters()
+{
+    QMainWindow window;
+    auto *tools = new QMenu(&window);
+    WindowRemote served(&window, tools, window.statusBar(), [] { return remote::Identity(); });
+    served.alarms(2, 4); // two waiting, the newest WE4
+    RemoteSettings settings;
+    settings.modbus = true;
+    settings.modbusPort = 0;
+    QVERIFY(served.configure(settings));
+    QCOMPARE(modbusInputs(served.modbusPort(), 14).mid(12, 2), (QVector<quint16>{2, 4}));
+    served.alarms(0, 4); // acknowledged: the rule stays
+    QCOMPARE(modbusInputs(served.modbusPort(), 14).mid(12, 2), (QVector<quint16>{0, 4}));
+    served.alarms(70000, 20); // more than a register holds
+    QCOMPARE(modbusInputs(served.modbusPort(), 14).mid(12, 2), (QVector<quint16>{65535, 20}));
+    // One beyond the last register is refused as a whole (exception 02).
+    QVERIFY(modbusInputs(served.modbusPort(), 15).isEmpty());
 }
 
 QTEST_MAIN(TestRemoteWindow)
