@@ -7,6 +7,7 @@
 #include "inspection/alarmbanner.h"
 #include "inspection/inspectiontable.h"
 #include "inspection/planpanel.h"
+#include "inspection/scancatcher.h"
 #include "export/csvformat.h"
 #include "export/tableworkbook.h"
 #include "inspection/simulatedmark.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -88,7 +90,12 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     partGrid->addWidget(pointLabel, 1, 0);
     partGrid->addWidget(pointEdit, 1, 1);
     partGrid->addWidget(operatorLabel, 1, 2);
-    partGrid->addWidget(operatorEdit, 1, 3);
+    changeOperatorButton = new QPushButton(this);
+    changeOperatorButton->setObjectName(QStringLiteral("changeOperatorBtn"));
+    auto *operatorRow = new QHBoxLayout;
+    operatorRow->addWidget(operatorEdit, 1);
+    operatorRow->addWidget(changeOperatorButton);
+    partGrid->addLayout(operatorRow, 1, 3);
     partGrid->setColumnStretch(1, 1);
     partGrid->setColumnStretch(3, 1);
     layout->addLayout(partGrid);
@@ -177,6 +184,14 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
 
     // A scanner types the id and ends it with Return (QLineEdit takes Enter as well).
     connect(dutEdit, &QLineEdit::returnPressed, this, &InspectionWindow::armPart);
+    // A scan typed while another field has the focus goes to the id, that field untouched.
+    scanCatcher = new ScanCatcher(this, dutEdit, [this](const QString &scanned) {
+        dutEdit->setText(scanned);
+        dutEdit->setFocus();
+        armPart();
+    });
+    connect(changeOperatorButton, &QPushButton::clicked, this, &InspectionWindow::changeOperator);
+    lockOperator(false);
     // The limits in force are always the ones shown: read again on every change.
     for (QLineEdit *edit : {lowEdit, highEdit})
         connect(edit, &QLineEdit::textChanged, this, &InspectionWindow::applyLimits);
@@ -254,14 +269,16 @@ void InspectionWindow::loadSettings()
     // Texts as they were typed (a limit that was no value is marked again); numbers
     // within the ranges of their boxes, which clamp them.
     constexpr int LongestText = 200;
+    // The gap between a scanner's keys, at most 1 s; 0 turns scan catching off.
+    bool gapOk = false;
+    const int gap = stored.value(QStringLiteral("scanner_gap_ms"), ScanCatcher::DefaultGapMs).toInt(&gapOk);
+    scanCatcher->setGapMs(gapOk ? std::clamp(gap, 0, 1000) : ScanCatcher::DefaultGapMs);
     for (auto [edit, key] : {std::pair<QLineEdit *, const char *>{operatorEdit, "operator"}, {lowEdit, "low"},
                              {highEdit, "high"}}) {
         const QString key16 = QString::fromLatin1(key);
         if (stored.contains(key16))
             edit->setText(stored.value(key16).toString().left(LongestText));
     }
-    planPanel->choose(stored.value(QStringLiteral("plan")).toString());
-    planPanel->setTemperatureText(stored.value(QStringLiteral("temperature")).toString().left(LongestText));
     bool ok = false;
     const int samples = stored.value(QStringLiteral("samples")).toInt(&ok);
     if (ok)
@@ -272,6 +289,9 @@ void InspectionWindow::loadSettings()
         if (ok && std::isfinite(value))
             spin->setValue(value);
     }
+    // The plan last: it takes the manual values above aside while it shows its own.
+    planPanel->choose(stored.value(QStringLiteral("plan")).toString());
+    planPanel->setTemperatureText(stored.value(QStringLiteral("temperature")).toString().left(LongestText));
 }
 
 void InspectionWindow::saveSettings()
@@ -279,11 +299,12 @@ void InspectionWindow::saveSettings()
     QSettings stored = inspectionSettings();
     stored.beginGroup(QStringLiteral("inspection"));
     stored.setValue(QStringLiteral("operator"), operatorEdit->text());
-    stored.setValue(QStringLiteral("low"), lowEdit->text());
-    stored.setValue(QStringLiteral("high"), highEdit->text());
-    stored.setValue(QStringLiteral("samples"), countSpin->value());
-    stored.setValue(QStringLiteral("spread_percent"), tolSpin->value());
-    stored.setValue(QStringLiteral("timeout_s"), timeoutSpin->value());
+    // The manual values, not the plan's shown in their place.
+    stored.setValue(QStringLiteral("low"), manual ? manual->low : lowEdit->text());
+    stored.setValue(QStringLiteral("high"), manual ? manual->high : highEdit->text());
+    stored.setValue(QStringLiteral("samples"), manual ? manual->samples : countSpin->value());
+    stored.setValue(QStringLiteral("spread_percent"), manual ? manual->spreadPercent : tolSpin->value());
+    stored.setValue(QStringLiteral("timeout_s"), manual ? manual->timeoutSeconds : timeoutSpin->value());
     stored.setValue(QStringLiteral("plan"), planPanel->chosenFile());
     stored.setValue(QStringLiteral("temperature"), planPanel->temperatureText());
 }
@@ -299,6 +320,8 @@ void InspectionWindow::retranslate()
     highEdit->setPlaceholderText(tr("上限，例如 12.4m"));
     pointLabel->setText(tr("测试点"));
     operatorLabel->setText(tr("操作员"));
+    changeOperatorButton->setText(tr("更换..."));
+    changeOperatorButton->setToolTip(tr("操作员在一个被测件开始后锁定；更换操作员需要确认"));
     limitsBox->setTitle(tr("限值"));
     lowLabel->setText(tr("下限"));
     highLabel->setText(tr("上限"));
@@ -432,11 +455,31 @@ void InspectionWindow::armPart()
     if (scan.started)
         partPlan = *planPanel->plan();
     part = id;
+    lockOperator(true); // the part starts under this operator
     panelHoldsPoint = false;
     // A new part: the readings so far were of the last one, and so was the verdict. A
     // contact still held (the probes on the last part) does not count: lift first.
     rule.arm();
     updateStatus();
+}
+
+void InspectionWindow::lockOperator(bool locked)
+{
+    operatorEdit->setReadOnly(locked);
+    changeOperatorButton->setVisible(locked);
+}
+
+void InspectionWindow::changeOperator()
+{
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("更换操作员"),
+            tr("更换操作员“%1”？之后的结果记在新操作员名下。").arg(operatorEdit->text().trimmed()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    lockOperator(false);
+    operatorEdit->setFocus();
+    operatorEdit->selectAll();
 }
 
 void InspectionWindow::holdNextPart(const QString &why)
@@ -469,6 +512,7 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDa
     writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument}), time,
                  point.capture.figures.resolution - 1);
     verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point, point.reading);
+    tallyBox->count(point.verdict); // points and parts are counted apart
     panelHoldsPoint = true;
     if (point.verdict == inspection::Verdict::FailLow || point.verdict == inspection::Verdict::FailHigh)
         QApplication::beep();
@@ -520,6 +564,16 @@ void InspectionWindow::applyLimits()
     // Both empty: no limits. A refused field, or a low limit above the high one, marks
     // the field (or both) and stops capturing until it is put right: a verdict is never
     // made against limits other than the ones shown.
+    if (planPanel && planPanel->hasPlan()) {
+        // The plan's limits hold; the fields show them and are not read.
+        markEdit(lowEdit, QString());
+        markEdit(highEdit, QString());
+        limitsReason.clear();
+        limits = trend::Limits();
+        if (statusLabel)
+            updateStatus();
+        return;
+    }
     const typed::LimitPair pair = typed::parseLimits(lowEdit->text(), highEdit->text());
     QString lowReason = typed::refusalText(pair.lowRefusal);
     QString highReason = typed::refusalText(pair.highRefusal);
@@ -546,6 +600,10 @@ QString InspectionWindow::checkRecordFields()
     const std::pair<QLineEdit *, QLabel *> fields[] = {{dutEdit, dutLabel}, {pointEdit, pointLabel},
                                                         {operatorEdit, operatorLabel}};
     for (const auto &[edit, label] : fields) {
+        if (edit == pointEdit && planPanel && planPanel->hasPlan()) {
+            markEdit(edit, QString()); // the plan's point name, checked with the plan
+            continue;
+        }
         const typed::TextCheck check = typed::checkRecordText(edit->text().trimmed());
         const QString reason = typed::textRefusalText(check.refusal);
         markEdit(edit, reason);
@@ -568,12 +626,15 @@ QString InspectionWindow::blockingReason() const
 void InspectionWindow::applySettings()
 {
     inspection::CaptureSettings s;
-    s.samples = countSpin->value();
-    s.spreadPercent = tolSpin->value();
-    s.timeoutSeconds = timeoutSpin->value();
+    s.samples = manual ? manual->samples : countSpin->value();
+    s.spreadPercent = manual ? manual->spreadPercent : tolSpin->value();
+    s.timeoutSeconds = manual ? manual->timeoutSeconds : timeoutSpin->value();
     if (planPanel && planPanel->plan())
         s = planPanel->plan()->capture.over(s);
     rule.setSettings(s);
+    if (tallyBox)
+        tallyBox->showParts(planPanel && planPanel->hasPlan());
+    showPlanFields();
     if (ruleLabel)
         retranslate();
 }
@@ -635,8 +696,62 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
         emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());
 }
 
+void InspectionWindow::showPlanFields()
+{
+    if (!planPanel || !pointEdit || !timeoutSpin)
+        return;
+    QLineEdit *const edits[] = {pointEdit, lowEdit, highEdit};
+    QWidget *const fields[] = {pointEdit, lowEdit, highEdit, countSpin, tolSpin, timeoutSpin};
+    const plans::TestPlan *plan = planPanel->plan();
+    if (!plan) {
+        for (QWidget *field : fields)
+            field->setEnabled(true);
+        if (!manual)
+            return;
+        const ManualFields back = *manual;
+        manual.reset();
+        {
+            const QSignalBlocker b1(pointEdit), b2(lowEdit), b3(highEdit), b4(countSpin), b5(tolSpin), b6(timeoutSpin);
+            pointEdit->setText(back.point);
+            lowEdit->setText(back.low);
+            highEdit->setText(back.high);
+            countSpin->setValue(back.samples);
+            tolSpin->setValue(back.spreadPercent);
+            timeoutSpin->setValue(back.timeoutSeconds);
+        }
+        // The manual values are validated again, as typed.
+        applyLimits();
+        checkRecordFields();
+        applySettings();
+        return;
+    }
+    const bool entering = !manual;
+    if (entering)
+        manual = ManualFields{pointEdit->text(), lowEdit->text(), highEdit->text(), countSpin->value(), tolSpin->value(),
+                              timeoutSpin->value()};
+    for (QWidget *field : fields)
+        field->setEnabled(false);
+    for (QLineEdit *edit : edits)
+        markEdit(edit, QString());
+    const plans::PlanPoint &point = plan->points.at(std::size_t(planPanel->currentPoint()));
+    const inspection::CaptureSettings &settings = rule.settings();
+    const QSignalBlocker b1(pointEdit), b2(lowEdit), b3(highEdit), b4(countSpin), b5(tolSpin), b6(timeoutSpin);
+    pointEdit->setText(point.name);
+    lowEdit->setText(limitText(point.limits.low));
+    highEdit->setText(limitText(point.limits.high));
+    countSpin->setValue(settings.samples);
+    tolSpin->setValue(settings.spreadPercent);
+    timeoutSpin->setValue(settings.timeoutSeconds);
+    if (entering) {
+        // A stale manual limit or point no longer stands in the way.
+        applyLimits();
+        checkRecordFields();
+    }
+}
+
 void InspectionWindow::updateStatus()
 {
+    showPlanFields(); // the point to touch may have changed
     QString text;
     const QString blocked = blockingReason();
     if (!blocked.isEmpty())

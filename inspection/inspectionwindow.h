@@ -21,9 +21,12 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <optional>
+
 class AlarmBanner;
 class InspectionTable;
 class PlanPanel;
+class ScanCatcher;
 class QAction;
 class QDoubleSpinBox;
 class QGroupBox;
@@ -101,6 +104,8 @@ protected:
 private:
     void retranslate();
     void armPart();
+    void lockOperator(bool locked);
+    void changeOperator();
     void applyLimits();
     // Marks the id, point and operator fields that are not printable text; the reason of
     // the first one, empty when all are.
@@ -121,6 +126,10 @@ private:
     void endPart(const plans::PartResult &ended, const QString &why, const QDateTime &time = QDateTime());
     // A row of the open part's plan: on disk, then listed and passed on.
     void writePlanRow(results::Row row, QDateTime time, int lastDigit = 0);
+    // Under a plan the manual point, limit and capture fields are disabled, not
+    // validated, and show the plan's values for the point to touch; the manual values
+    // come back (and are validated again) when the plan is put away.
+    void showPlanFields();
 
     QLabel *dutLabel = nullptr;
     QLineEdit *dutEdit = nullptr;
@@ -128,6 +137,10 @@ private:
     QLineEdit *pointEdit = nullptr;
     QLabel *operatorLabel = nullptr;
     QLineEdit *operatorEdit = nullptr;
+    // Locked once a part has started under the operator; unlocked by this button, after
+    // a confirmation.
+    QPushButton *changeOperatorButton = nullptr;
+    ScanCatcher *scanCatcher = nullptr;
 
     QGroupBox *limitsBox = nullptr;
     QLabel *lowLabel = nullptr;
@@ -174,5 +187,11 @@ private:
     QString fileError;
     QString planNotice; // the part a new scan ended, said until the next capture
     plans::TestPlan partPlan; // the plan of the open (or the last) part
+    struct ManualFields {
+        QString point, low, high;
+        int samples = 0;
+        double spreadPercent = 0, timeoutSeconds = 0;
+    };
+    std::optional<ManualFields> manual; // held while a plan shows its values in their fields
     QDateTime lastRowTime;    // of the last row written: a part's row never goes before it
 };

@@ -90,7 +90,8 @@ public:
         y = drawSection(p, y + 1, HeatRunText::tr("方法"));
         y = paragraph(y, windings::methodText(), 8.5, false);
 
-        drawSignatures(p, tx, std::min(y + 2, TableBottom - SignatureHeight));
+        const QString noNames[2]; // the lines are signed by hand
+        drawSignatures(p, tx, std::min(y + 2, TableBottom - SignatureHeight), noNames);
         p.setFont(font(8));
         p.setPen(Qt::darkGray);
         p.drawLine(QPointF(Margin * Mm, FooterTop * Mm), QPointF((PageWidth - Margin) * Mm, FooterTop * Mm));

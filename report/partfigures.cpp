@@ -62,7 +62,7 @@ int ownLastDigit(double value)
 
 PointFigures::PointFigures()
     : mean(Missing), standardDeviation(Missing), minimum(Missing), maximum(Missing), lowOhms(Missing),
-      highOhms(Missing), cp(Missing), cpk(Missing)
+      highOhms(Missing), cp(Missing), cpk(Missing), zeroOhms(Missing)
 {
 }
 
@@ -110,10 +110,13 @@ PartFigures partFigures(const QVector<Result> &results)
                 t.figures.limitsChanged = true;
             t.figures.lowOhms = r.lowOhms;
             t.figures.highOhms = r.highOhms;
+            t.figures.zeroOhms = r.zeroOhms;
             t.haveLimits = true;
+            t.figures.verdicts.add(r.verdict);
             const double judged = results::judgedOhms(r);
             if (r.verdict != Outcome::Unstable && std::isfinite(judged)) {
                 t.stats.add(0, judged);
+                t.figures.values.push_back(judged);
                 const int resolution = trend::resolutionExponent(protocol::parseShownValue(r.reading));
                 t.figures.resolution = t.haveResolution ? std::min(t.figures.resolution, resolution) : resolution;
                 t.haveResolution = true;

@@ -18,11 +18,14 @@
 
 #include "report/resultsfile.h"
 
+#include "results/tally.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <cstdint>
+#include <vector>
 
 namespace report {
 
@@ -49,6 +52,11 @@ struct PointFigures {
     double cpk;
     // The power of ten of the finest digit of the point's readings.
     int resolution = 0;
+    // The point's own: its lead zero (of its latest capture), its judged values in the
+    // order captured (for its histogram), and the tally of its captures' verdicts.
+    double zeroOhms;
+    std::vector<double> values;
+    results::Tally verdicts{results::TallyOf::Points};
 
     PointFigures();
 };

@@ -45,6 +45,16 @@ QFont font(double points, bool bold)
     return f;
 }
 
+// A row's time as the table prints it: "2026-12-16 10:15:02" from the file's
+// "2026-12-16T10:15:02.123+08:00" (the milliseconds and the offset stay in the file); a
+// time of another shape as it is.
+QString compactTime(const QString &time)
+{
+    if (time.size() < 19 || time.at(10) != QLatin1Char('T'))
+        return time;
+    return time.left(10) + QLatin1Char(' ') + time.mid(11, 8);
+}
+
 QString orDash(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("—") : text;
@@ -75,7 +85,7 @@ double drawSection(QPainter &p, double y, const QString &caption)
 }
 
 // Two people sign the report, each with the date: who prepared it and who approved it.
-void drawSignatures(QPainter &p, const Texts &tx, double top)
+void drawSignatures(QPainter &p, const Texts &tx, double top, const QString (&signers)[2])
 {
     double y = drawSection(p, top, tx(QT_TRANSLATE_NOOP("Report", "签字")));
     const QString who[] = {tx(QT_TRANSLATE_NOOP("Report", "编制人")), tx(QT_TRANSLATE_NOOP("Report", "批准人"))};
@@ -89,6 +99,13 @@ void drawSignatures(QPainter &p, const Texts &tx, double top)
                        k == 0 ? who[column] : tx(QT_TRANSLATE_NOOP("Report", "日期")));
             p.setPen(QPen(Qt::black, 0.2 * Mm));
             p.drawLine(QPointF((x + 28) * Mm, lineY * Mm), QPointF((x + half - 8) * Mm, lineY * Mm));
+            // The name and role given, printed below the line they sign.
+            if (k == 0 && !signers[column].isEmpty()) {
+                p.setFont(font(8));
+                const QFontMetricsF metrics(p.font(), p.device());
+                p.drawText(mmRect(x + 28, lineY + 0.5, half - 36, 4.5), Qt::AlignLeft | Qt::AlignTop,
+                           metrics.elidedText(signers[column], Qt::ElideRight, (half - 36) * Mm));
+            }
         }
     }
 }
@@ -101,6 +118,8 @@ ReportPainter::ReportPainter(QPainter &painter, const ResultsFile &file, const R
     : p(painter), file(file), tx(options.language), summary(summarize(file.results)), parts(partFigures(file.results))
 {
     title = options.title.isEmpty() ? tx(QT_TRANSLATE_NOOP("Report", "检验报告")) : options.title;
+    signers[0] = options.preparedBy;
+    signers[1] = options.approvedBy;
     // A file without parts has no parts pages: the same report as before parts existed.
     if (parts.parts > 0) {
         partBlocks = partsBlocks();
@@ -247,7 +266,8 @@ void ReportPainter::firstPage()
     const QStringList zeros = distinct(results, [this](const Result &r) {
         return std::isnan(r.zeroOhms) || r.zeroOhms == 0 ? QString() : ohms(r.zeroOhms, trend::figureLastDigit(r.zeroOhms, summary.resolution));
     });
-    if (!zeros.isEmpty())
+    // Under a plan each point has its own zero, in the points' table below.
+    if (!zeros.isEmpty() && parts.points.isEmpty())
         y = line(y, tx(QT_TRANSLATE_NOOP("Report", "引线归零")), zeros.join(QStringLiteral(", ")));
     const QStringList temperatures = distinct(results, [this](const Result &r) {
         if (std::isnan(r.alphaPerC) || std::isnan(r.temperatureC) || std::isnan(r.referenceC))
@@ -259,6 +279,10 @@ void ReportPainter::firstPage()
     if (!temperatures.isEmpty())
         y = line(y, tx(QT_TRANSLATE_NOOP("Report", "温度修正")), temperatures.join(QStringLiteral("; ")));
 
+    if (!parts.points.isEmpty()) {
+        planSummary(y); // points of different limits are never pooled
+        return;
+    }
     y = section(y, tx(QT_TRANSLATE_NOOP("Report", "汇总")));
     summaryGrid(y);
     y += SummaryRows * 5 + 1;
@@ -317,9 +341,9 @@ void ReportPainter::table(double top, int first, int count)
 {
     // The limits beside each result when they changed during the run.
     const bool withLimits = summary.limitsChanged;
-    static const double plainWidths[] = {16, 52, 44, 22, 26, 20};
-    static const double limitWidths[] = {14, 50, 26, 14, 22, 18, 36};
-    const double *widths = withLimits ? limitWidths : plainWidths;
+    if (columnWidths.empty())
+        sizeColumns(withLimits);
+    const double *widths = columnWidths.data();
     const int columns = withLimits ? 7 : 6;
     const QString headers[] = {tx(QT_TRANSLATE_NOOP("Report", "编号")), tx(QT_TRANSLATE_NOOP("Report", "时间")),
                                tx(QT_TRANSLATE_NOOP("Report", "零件")), tx(QT_TRANSLATE_NOOP("Report", "测点")),
@@ -341,14 +365,14 @@ void ReportPainter::table(double top, int first, int count)
     p.setFont(cellFont);
     // Drawn at a baseline, not in a rectangle with alignment: a table of thousands of
     // cells costs the text's shaping and little else. Only the free texts (part, point)
-    // and the limits can be too wide for their column and are elided.
+    // can be too wide for their column and are elided; the limits never are.
     const QFontMetricsF metrics(cellFont, p.device());
     const double baseline = (RowHeight * Mm + metrics.ascent() - metrics.descent()) / 2;
     for (int i = first; i < first + count; ++i) {
         const Result &r = file.results[i];
         if ((i - first) % 2 == 1)
             p.fillRect(mmRect(Margin, y, ContentWidth, RowHeight), StripeFill);
-        const QString cells[] = {QString::number(r.number), r.time, r.dut, r.point, r.reading,
+        const QString cells[] = {QString::number(r.number), compactTime(r.time), r.dut, r.point, r.reading,
                                  outcomeWord(r.verdict), withLimits ? limitsPairText(r.lowOhms, r.highOhms, summary.resolution) : QString()};
         x = Margin;
         for (int c = 0; c < columns; ++c) {
@@ -362,7 +386,7 @@ void ReportPainter::table(double top, int first, int count)
             const QString &cell = cells[c];
             if (!cell.isEmpty())
                 p.drawText(QPointF((x + 1) * Mm, y * Mm + baseline),
-                           c == 2 || c == 3 || c == 6 ? metrics.elidedText(cell, Qt::ElideRight, (widths[c] - 2) * Mm)
+                           c == 2 || c == 3 ? metrics.elidedText(cell, Qt::ElideRight, (widths[c] - 2) * Mm)
                                                       : cell);
             x += widths[c];
         }
@@ -371,9 +395,155 @@ void ReportPainter::table(double top, int first, int count)
     p.setPen(Qt::black);
 }
 
+void ReportPainter::planSummary(double y)
+{
+    // The one tally rule: points and parts apart, a line per verdict.
+    results::Tally points(results::TallyOf::Points);
+    results::Tally partTally(results::TallyOf::Parts);
+    for (const Result &r : file.results)
+        (r.kind == results::Kind::Part ? partTally : points).add(r.verdict);
+    const auto lines = [this](const results::Tally &tally) {
+        QStringList out;
+        for (const results::TallyLineRule &rule : results::lineTable(tally.of()))
+            out << (rule.word == "NONE" ? tx(QT_TRANSLATE_NOOP("Report", "未判定")) : QString::fromLatin1(rule.word))
+                            + QLatin1Char(' ') + QString::number(tally.line(rule.word));
+        return tx(QT_TRANSLATE_NOOP("Report", "%1 个：%2")).arg(tally.total()).arg(out.join(tx(QT_TRANSLATE_NOOP("Report", "，"))));
+    };
+    y = section(y, tx(QT_TRANSLATE_NOOP("Report", "汇总")));
+    y = line(y, tx(QT_TRANSLATE_NOOP("Report", "测试点")),
+             lines(points) + tx(QT_TRANSLATE_NOOP("Report", "（FAIL-LO %1，FAIL-HI %2）"))
+                                     .arg(points.count(Outcome::FailLow))
+                                     .arg(points.count(Outcome::FailHigh)));
+    y = line(y, tx(QT_TRANSLATE_NOOP("Report", "测试点合格率")),
+             tx(QT_TRANSLATE_NOOP("Report", "%1（PASS %2 / 已判定 %3：PASS、FAIL、UNSTABLE）"))
+                     .arg(results::yieldText(points))
+                     .arg(points.passed())
+                     .arg(points.judged()));
+    if (partTally.total() > 0) { // points without their part rows: no parts to count
+        y = line(y, tx(QT_TRANSLATE_NOOP("Report", "零件数")), lines(partTally));
+        y = line(y, tx(QT_TRANSLATE_NOOP("Report", "零件合格率")),
+                 tx(QT_TRANSLATE_NOOP("Report", "%1（PASS %2 / 已判定 %3：PASS、FAIL；INCOMPLETE 未判定）"))
+                         .arg(results::yieldText(partTally))
+                         .arg(partTally.passed())
+                         .arg(partTally.judged()));
+    }
+
+    // A row per point, over the values it was judged by (after its zero and correction).
+    y = section(y, tx(QT_TRANSLATE_NOOP("Report", "每个测试点")));
+    const QString headers[] = {tx(QT_TRANSLATE_NOOP("Report", "测点")), tx(QT_TRANSLATE_NOOP("Report", "限值")),
+                               tx(QT_TRANSLATE_NOOP("Report", "引线归零")), QStringLiteral("n"),
+                               tx(QT_TRANSLATE_NOOP("Report", "平均值")), QStringLiteral("σ"), QStringLiteral("Pp"),
+                               QStringLiteral("Ppk"), tx(QT_TRANSLATE_NOOP("Report", "测试点合格率"))};
+    const double widths[] = {20, 47, 19, 8, 20, 18, 11, 11, 26};
+    const int columns = 9;
+    const auto row = [&](double top, const QString *cells, bool header) {
+        if (header)
+            p.fillRect(mmRect(Margin, top, ContentWidth, RowHeight), HeaderFill);
+        p.setFont(font(8, header));
+        const QFontMetricsF metrics(p.font(), p.device());
+        double x = Margin;
+        for (int c = 0; c < columns; ++c) {
+            p.drawText(mmRect(x + 1, top, widths[c] - 2, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                       c == 0 ? metrics.elidedText(cells[c], Qt::ElideRight, (widths[c] - 2) * Mm) : cells[c]);
+            x += widths[c];
+        }
+    };
+    row(y, headers, true);
+    y += RowHeight;
+    const bool manyPlans = parts.plans.size() > 1;
+    // As many rows as leave room for the note and a row of histograms; the parts pages
+    // list every point.
+    const int fit = std::max(1, int((TableBottom - y - 12 - 30) / RowHeight));
+    const int listed = parts.points.size() <= fit ? parts.points.size() : fit - 1;
+    for (const PointFigures &point : parts.points.mid(0, listed)) {
+        const int digit = trend::figureLastDigit(point.mean, point.resolution);
+        const QString cells[] = {manyPlans ? point.plan + QStringLiteral(" · ") + point.point : point.point,
+                                 point.limitsChanged ? tx(QT_TRANSLATE_NOOP("Report", "运行中改变"))
+                                                     : limitsPairText(point.lowOhms, point.highOhms, point.resolution),
+                                 std::isfinite(point.zeroOhms) && point.zeroOhms != 0
+                                         ? ohms(point.zeroOhms, trend::figureLastDigit(point.zeroOhms, point.resolution))
+                                         : QStringLiteral("—"),
+                                 QString::number(point.n), ohms(point.mean, digit),
+                                 ohms(point.standardDeviation, trend::figureLastDigit(point.standardDeviation, point.resolution)),
+                                 fixed(point.cp, 2), fixed(point.cpk, 2), results::yieldText(point.verdicts)};
+        row(y, cells, false);
+        y += RowHeight;
+    }
+    if (listed < parts.points.size()) {
+        p.setFont(font(8));
+        p.drawText(mmRect(Margin + 1, y, ContentWidth - 2, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   tx(QT_TRANSLATE_NOOP("Report", "其余 %1 个测试点的数值见零件页。")).arg(parts.points.size() - listed));
+        y += RowHeight;
+    }
+    y = paragraph(y + 1,
+                  tx(QT_TRANSLATE_NOOP("Report", "Pp、Ppk 取自每个测试点全部值的标准差 (n-1)；"
+                                                 "限值不同的测试点不合并统计。")),
+                  8);
+
+    // One histogram per point, two to a row, as many as the page holds.
+    const int count = listed;
+    const int across = count > 1 ? 2 : 1;
+    const double room = TableBottom - y;
+    constexpr double Smallest = 30; // mm: a histogram still readable
+    const int rowsThatFit = std::max(0, int(room / Smallest));
+    const int rows = std::min(rowsThatFit, (count + across - 1) / across);
+    if (rows == 0)
+        return;
+    const double height = std::min(room / rows, 70.0);
+    const double width = ContentWidth / across;
+    for (int i = 0; i < std::min(count, rows * across); ++i) {
+        const PointFigures &point = parts.points[i];
+        const QRectF area = mmRect(Margin + (i % across) * width, y + (i / across) * height, width, height);
+        histogramOf(area, point.values, point.limitsChanged ? trend::NoValue : point.lowOhms,
+                    point.limitsChanged ? trend::NoValue : point.highOhms, point.resolution,
+                    manyPlans ? point.plan + QStringLiteral(" · ") + point.point : point.point);
+    }
+    if (rows * across < count)
+        paragraph(TableBottom - 5, tx(QT_TRANSLATE_NOOP("Report", "其余 %1 个测试点的直方图未画出。"))
+                                           .arg(count - rows * across), 8);
+}
+
+// The columns of the results table as wide as their widest text (header or cell) and a
+// millimetre each side: the number, time, reading, verdict and limits are never cut. What
+// is left goes to the part and point (free texts, elided if they must be), half each.
+void ReportPainter::sizeColumns(bool withLimits)
+{
+    const int columns = withLimits ? 7 : 6;
+    const QString headers[] = {tx(QT_TRANSLATE_NOOP("Report", "编号")), tx(QT_TRANSLATE_NOOP("Report", "时间")),
+                               tx(QT_TRANSLATE_NOOP("Report", "零件")), tx(QT_TRANSLATE_NOOP("Report", "测点")),
+                               tx(QT_TRANSLATE_NOOP("Report", "读数")), tx(QT_TRANSLATE_NOOP("Report", "判定")),
+                               tx(QT_TRANSLATE_NOOP("Report", "限值"))};
+    const QFontMetricsF bold(font(8, true), p.device());
+    const QFontMetricsF plain(font(8), p.device());
+    std::vector<double> needed(std::size_t(columns), 0);
+    for (int c = 0; c < columns; ++c)
+        needed[std::size_t(c)] = bold.horizontalAdvance(headers[c]) / Mm + 2.5;
+    for (const Result &r : file.results) {
+        const QString cells[] = {QString::number(r.number), compactTime(r.time), r.dut, r.point, r.reading,
+                                 outcomeWord(r.verdict),
+                                 withLimits ? limitsPairText(r.lowOhms, r.highOhms, summary.resolution) : QString()};
+        for (int c = 0; c < columns; ++c)
+            needed[std::size_t(c)] = std::max(needed[std::size_t(c)], plain.horizontalAdvance(cells[c]) / Mm + 2.5);
+    }
+    double fixedWidth = 0;
+    for (int c = 0; c < columns; ++c)
+        fixedWidth += c == 2 || c == 3 ? 0 : needed[std::size_t(c)];
+    const double free = std::max(20.0, ContentWidth - fixedWidth);
+    // The part and point get what they need when it fits, else the room left in turn.
+    const double part = needed[2], point = needed[3];
+    if (part + point <= free) {
+        needed[2] += (free - part - point) / 2;
+        needed[3] += (free - part - point) / 2;
+    } else {
+        needed[3] = std::min(point, free / 2);
+        needed[2] = free - needed[3];
+    }
+    columnWidths = needed;
+}
+
 void ReportPainter::signatures(double top)
 {
-    drawSignatures(p, tx, top);
+    drawSignatures(p, tx, top, signers);
 }
 
 bool ReportPainter::draw(QPdfWriter &writer)

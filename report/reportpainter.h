@@ -72,6 +72,8 @@ QFont font(double points, bool bold = false);
 // The fixed-width font of the SHA-256 sums and the chain head.
 QFont fixedWidthFont(double points);
 QString orDash(const QString &text);
+// "2026-12-16 10:15:02" from a row's "2026-12-16T10:15:02.123+08:00".
+QString compactTime(const QString &time);
 QString fixed(double value, int decimals);
 
 // Table rows that fit between `top` (a caption and a header above them) and the bottom.
@@ -108,8 +110,9 @@ QStringList distinct(const QVector<Result> &results, Get get)
 // A section's caption with its rule below, at `y` (mm); returns the y below it.
 double drawSection(QPainter &p, double y, const QString &caption);
 // The signature block (SignatureHeight tall) at `top`: who prepared and who approved,
-// each with the date. Every report ends with it.
-void drawSignatures(QPainter &p, const Texts &tx, double top);
+// each with the date, and the names given (empty: a line to write them on). Every report
+// ends with it.
+void drawSignatures(QPainter &p, const Texts &tx, double top, const QString (&signers)[2]);
 
 // A piece of the parts pages of a fixed height, drawn with its top at a given y (mm).
 // A table row names the block (its caption and header) drawn again above it when it
@@ -138,6 +141,13 @@ private:
     void firstPage();
     void summaryGrid(double y);
     void histogram(const QRectF &area);
+    // A histogram of `values` against `low` and `high` (NaN: none), `caption` above it
+    // (a point's name in the small multiples of a plan).
+    void histogramOf(const QRectF &area, const std::vector<double> &values, double low, double high, int resolution,
+                     const QString &caption);
+    // The first page of a file of a test plan below its rules: the tallies of points and
+    // of parts, a row of figures per point, and one histogram per point.
+    void planSummary(double y);
     void numberChart(const QRectF &area);
     void table(double top, int first, int count);
     void signatures(double top);
@@ -168,6 +178,10 @@ private:
     Summary summary;
     PartFigures parts;
     QString title;
+    QString signers[2]; // prepared by, approved by: printed beside their lines
+    // The results table's column widths (mm), sized by their content once.
+    std::vector<double> columnWidths;
+    void sizeColumns(bool withLimits);
     std::vector<page::Block> partBlocks;
     std::vector<std::vector<int>> partPages;
     std::vector<PointChart> charts;

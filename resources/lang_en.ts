@@ -1519,10 +1519,6 @@ else 2 with the file, the point and the reason</translation>
         <translation>The report's title (default: Inspection report).</translation>
     </message>
     <message>
-        <source>用法：%1 report RESULTS.csv --output REPORT.pdf [--title TEXT]</source>
-        <translation>usage: %1 report RESULTS.csv --output REPORT.pdf [--title TEXT]</translation>
-    </message>
-    <message>
         <source>report 需要一个结果文件</source>
         <translation>report needs one results file</translation>
     </message>
@@ -2026,6 +2022,70 @@ else 2 with the file, the point and the reason</translation>
         <source>……以及另外 %1 个信号（micro-ohm-meter-cli spc 列出全部）</source>
         <translation>… and %1 more signals (micro-ohm-meter-cli spc lists them all)</translation>
     </message>
+    <message>
+        <source>用法：%1 report RESULTS.csv --output REPORT.pdf [--title TEXT] [--prepared-by TEXT] [--approved-by TEXT]</source>
+        <translation>usage: %1 report RESULTS.csv --output REPORT.pdf [--title TEXT] [--prepared-by TEXT] [--approved-by TEXT]</translation>
+    </message>
+    <message>
+        <source>编制人的姓名和职务，印在其签字线旁（如 "Wang Fang, QA"）。</source>
+        <translation>Name and role of who prepared the report, printed beside their signature line (such as "Wang Fang, QA").</translation>
+    </message>
+    <message>
+        <source>批准人的姓名和职务，印在其签字线旁。</source>
+        <translation>Name and role of who approves the report, printed beside their signature line.</translation>
+    </message>
+    <message>
+        <source>--%1 无法印在报告上：%2</source>
+        <translation>--%1 cannot be printed on the report: %2</translation>
+    </message>
+    <message>
+        <source>%1 个：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>（FAIL-LO %1，FAIL-HI %2）</source>
+        <translation> (FAIL-LO %1, FAIL-HI %2)</translation>
+    </message>
+    <message>
+        <source>测试点合格率</source>
+        <translation>Point yield</translation>
+    </message>
+    <message>
+        <source>%1（PASS %2 / 已判定 %3：PASS、FAIL、UNSTABLE）</source>
+        <translation>%1 (PASS %2 / judged %3: PASS, FAIL, UNSTABLE)</translation>
+    </message>
+    <message>
+        <source>%1（PASS %2 / 已判定 %3：PASS、FAIL；INCOMPLETE 未判定）</source>
+        <translation>%1 (PASS %2 / judged %3: PASS, FAIL; INCOMPLETE is not judged)</translation>
+    </message>
+    <message>
+        <source>每个测试点</source>
+        <translation>Per point</translation>
+    </message>
+    <message>
+        <source>运行中改变</source>
+        <translation>changed during the run</translation>
+    </message>
+    <message>
+        <source>Pp、Ppk 取自每个测试点全部值的标准差 (n-1)；限值不同的测试点不合并统计。</source>
+        <translation>Pp and Ppk are from the standard deviation (n-1) of all of a point's values; points with different limits are never pooled.</translation>
+    </message>
+    <message>
+        <source>其余 %1 个测试点的数值见零件页。</source>
+        <translation>The figures of the other %1 points are on the parts pages.</translation>
+    </message>
+    <message>
+        <source>测试点</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>其余 %1 个测试点的直方图未画出。</source>
+        <translation>The histograms of the other %1 points are not drawn.</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>PlanFile</name>
@@ -2515,6 +2575,22 @@ else 2 with the file, the point and the reason</translation>
         <source>请抬起探针</source>
         <translation>Lift the probes</translation>
     </message>
+    <message>
+        <source>更换操作员</source>
+        <translation>Change operator</translation>
+    </message>
+    <message>
+        <source>更换操作员“%1”？之后的结果记在新操作员名下。</source>
+        <translation>Change the operator “%1”? The results after this are recorded under the new operator.</translation>
+    </message>
+    <message>
+        <source>更换...</source>
+        <translation>Change...</translation>
+    </message>
+    <message>
+        <source>操作员在一个被测件开始后锁定；更换操作员需要确认</source>
+        <translation>The operator is locked once a part has started; changing it asks for a confirmation</translation>
+    </message>
 </context>
 <context>
     <name>VerdictPanel</name>
@@ -2534,16 +2610,20 @@ else 2 with the file, the point and the reason</translation>
         <translation>Results</translation>
     </message>
     <message>
-        <source>未判定</source>
-        <translation>Not judged</translation>
+        <source>测试点</source>
+        <translation>Points</translation>
     </message>
     <message>
-        <source>合格率</source>
-        <translation>Yield</translation>
+        <source>零件</source>
+        <translation>Parts</translation>
     </message>
     <message>
-        <source>PASS 占已判定结果（PASS、FAIL、UNSTABLE）的百分比</source>
-        <translation>PASS as a percentage of the judged results (PASS, FAIL, UNSTABLE)</translation>
+        <source>PASS 占已判定测试点（PASS、FAIL、UNSTABLE）的百分比</source>
+        <translation>PASS as a percentage of the judged points (PASS, FAIL, UNSTABLE)</translation>
+    </message>
+    <message>
+        <source>PASS 占已判定零件（PASS、FAIL；INCOMPLETE 未判定）的百分比</source>
+        <translation>PASS as a percentage of the judged parts (PASS, FAIL; an INCOMPLETE part is not judged)</translation>
     </message>
 </context>
 <context>
@@ -3410,6 +3490,37 @@ the time constant, the fit's residual and the delay check;
     <message>
         <source>把存储记录表保存为 .xlsx 工作簿</source>
         <translation>Save the stored-records table as an .xlsx workbook</translation>
+    </message>
+</context>
+<context>
+    <name>Tally</name>
+    <message>
+        <source>测试点合格率</source>
+        <translation>Point yield</translation>
+    </message>
+    <message>
+        <source>零件合格率</source>
+        <translation>Part yield</translation>
+    </message>
+    <message>
+        <source>未判定</source>
+        <translation>not judged</translation>
+    </message>
+    <message>
+        <source>测试点 %1</source>
+        <translation>points %1</translation>
+    </message>
+    <message>
+        <source>零件 %1</source>
+        <translation>parts %1</translation>
+    </message>
+    <message>
+        <source>%1：%2；%3 %4</source>
+        <translation>%1: %2; %3 %4</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
     </message>
 </context>
 </TS>

@@ -387,6 +387,12 @@ def cpu_seconds(pid):
 def out_of_descriptors(program):
     """With its descriptors used up, neither server spins on the listener that stays
     readable: each says so once and takes connections again once some are free."""
+    if "UBSAN_OPTIONS" in os.environ:
+        # UBSan tells a live object from a stray pointer by writing it into a pipe: with
+        # every descriptor taken that fails, and it reports every virtual call made
+        # meanwhile (a shared_ptr's release) as a call on a wrong type.
+        print("skipped under UndefinedBehaviorSanitizer: its own checks need descriptors")
+        return
     server = Server(program, f"readings={READING_12345_MOHM}", ["--max-clients", "200"], descriptors=48)
     try:
         held = []

@@ -87,6 +87,7 @@ private slots:
     void scanCaptureJudgeAndRecord();
     void partThatNeverSettlesIsUnstable();
     void scanWhileTouchingWaitsForLift();
+    void scanReachesTheIdWhereverTheFocus();
     void resultsFileThatCannotBeWritten();
     void scanReplacesArmedIdAndClearsVerdict();
     void refusedInputArmsNothing_data();
@@ -165,6 +166,8 @@ void TestInspectionWindow::init()
     instrument.setReadingGenerator([shared] { return shared->next(); });
     // The window remembers its fields: every case starts from none remembered.
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).remove(QStringLiteral("inspection"));
+    // Keys typed here come at once, not at a person's pace: no scan catching.
+    QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
     window = new MainWindow;
     QCoreApplication::processEvents(); // the start-up switch to English
 }
@@ -417,6 +420,50 @@ void TestInspectionWindow::scanWhileTouchingWaitsForLift()
     QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 2, 20000);
     QCOMPARE(testsupport::columnTexts(resultsModel, 2), (QStringList{"P-0002", "P-0003"}));
     QCOMPARE(testsupport::columnTexts(resultsModel, 4), (QStringList{"12.345mΩ", "12.520mΩ"}));
+}
+
+// A scanner's burst (keys within 30 ms, then Return) typed while the operator field has
+// the focus arms the part and leaves the operator as it was; a person's keys, further
+// apart, still reach the field. The operator is then locked until changed on purpose.
+void TestInspectionWindow::scanReachesTheIdWhereverTheFocus()
+{
+    QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter"))
+            .setValue(QStringLiteral("inspection/scanner_gap_ms"), 30);
+    InspectionWindow w(dataHome->path());
+    w.setSampling(true);
+    auto *operatorField = w.findChild<QLineEdit *>(QStringLiteral("operatorEdit"));
+    auto *id = w.findChild<QLineEdit *>(QStringLiteral("dutEdit"));
+    operatorField->setText(QStringLiteral("Wang"));
+    // A person: 80 ms between keys, beyond the gap.
+    QTest::keyClicks(operatorField, QStringLiteral("Li"), Qt::NoModifier, 80);
+    QTRY_COMPARE(operatorField->text(), QStringLiteral("WangLi"));
+    QCOMPARE(w.currentPart(), QString());
+
+    // The scanner: the keys at once, then Return.
+    QTest::keyClicks(operatorField, QStringLiteral("EX-0099"));
+    QTest::keyClick(operatorField, Qt::Key_Return);
+    QCOMPARE(w.currentPart(), QStringLiteral("EX-0099"));
+    QCOMPARE(id->text(), QStringLiteral("EX-0099"));
+    QCOMPARE(operatorField->text(), QStringLiteral("WangLi"));
+
+    // Locked under the part's operator; a change needs its confirmation.
+    QVERIFY(operatorField->isReadOnly());
+    auto *change = w.findChild<QPushButton *>(QStringLiteral("changeOperatorBtn"));
+    QVERIFY(!change->isHidden());
+    testsupport::ModalAnswerer answerer;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    answerer.answer = [&answer](QWidget *dialog) {
+        testsupport::ModalAnswerer::pressButton(qobject_cast<QMessageBox *>(dialog), answer);
+    };
+    change->click();
+    QVERIFY(operatorField->isReadOnly());
+    answer = QMessageBox::Yes;
+    change->click();
+    QVERIFY(!operatorField->isReadOnly());
+    QVERIFY(change->isHidden());
+    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen.first().text, QStringLiteral("Change the operator “WangLi”? The results after this are recorded "
+                                                        "under the new operator."));
 }
 
 void TestInspectionWindow::resultsFileThatCannotBeWritten()

@@ -160,6 +160,7 @@ private slots:
     void reportPages();
     void pointTableOverPages();
     void noPartRowsNoPartsPage();
+    void planFirstPagePerPoint();
 };
 
 void TestPartReport::figures_data()
@@ -350,6 +351,56 @@ void TestPartReport::noPartRowsNoPartsPage()
     QVERIFY(!text.contains(QStringLiteral("Parts and points")));
     QVERIFY(!text.contains(QStringLiteral("Part yield")));
     QCOMPARE(report::partFigures(readBack(dir, fileOf(points))).parts, 0);
+}
+
+// Page 1 of a plan's file: points and parts tallied apart with named yields, a row of
+// figures per point (never pooled across points of different limits), the limits whole;
+// the signers printed beside their lines.
+void TestPartReport::planFirstPagePerPoint()
+{
+    // J1 11.9m-12.4m, K1 24.5m-25.5m; part A passes, part B's J1 is FAIL-HI.
+    const QVector<results::Row> rows{
+            capture(BusbarPlan, BusbarSha, QStringLiteral("A7-000001"), QStringLiteral("J1"), QStringLiteral("12.100mΩ"),
+                    0.0121, V::Pass, 0.0119, 0.0124),
+            capture(BusbarPlan, BusbarSha, QStringLiteral("A7-000001"), QStringLiteral("K1"), QStringLiteral("25.000mΩ"),
+                    0.025, V::Pass, 0.0245, 0.0255),
+            part(BusbarPlan, BusbarSha, QStringLiteral("A7-000001"), V::Pass),
+            capture(BusbarPlan, BusbarSha, QStringLiteral("A7-000002"), QStringLiteral("J1"), QStringLiteral("12.500mΩ"),
+                    0.0125, V::FailHigh, 0.0119, 0.0124),
+            capture(BusbarPlan, BusbarSha, QStringLiteral("A7-000002"), QStringLiteral("K1"), QStringLiteral("25.200mΩ"),
+                    0.0252, V::Pass, 0.0245, 0.0255),
+            part(BusbarPlan, BusbarSha, QStringLiteral("A7-000002"), V::Fail)};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    report::ReportOptions options;
+    options.preparedBy = QStringLiteral("Wang Fang, QA engineer");
+    options.approvedBy = QStringLiteral("Li Ming, quality manager");
+    QString error;
+    QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("plan.csv"), fileOf(rows)), pdf, options, error),
+             qPrintable(error));
+    const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    const QString first = pages.value(0);
+    // Points 4: 3 PASS of 4 judged; parts 2: 1 PASS of 2 judged.
+    QVERIFY2(first.contains(QStringLiteral("Points 4: PASS 3, FAIL 1, UNSTABLE 0, Not judged 0 (FAIL-LO 0, FAIL-HI 1)")),
+             qPrintable(first));
+    QVERIFY(first.contains(QStringLiteral("Point yield 75.0 % (PASS 3 / judged 4: PASS, FAIL, UNSTABLE)")));
+    QVERIFY(first.contains(QStringLiteral("Part yield 50.0 % (PASS 1 / judged 2: PASS, FAIL; INCOMPLETE is not judged)")));
+    // J1: 12.100 and 12.500 mΩ: σ = 282.8 μΩ, Pp = 0.5 / 1.6971 = 0.29, Ppk = 0.1 / 0.8485 = 0.12, 1 of 2.
+    // K1: 25.000 and 25.200 mΩ: σ = 141.4 μΩ, Pp = 1.0 / 0.8485 = 1.18, Ppk = 0.4 / 0.4243 = 0.94, 2 of 2.
+    QVERIFY2(first.contains(QStringLiteral("J1 11.900mΩ ≤ R ≤ 12.400mΩ — 2 12.3000mΩ 282.8μΩ 0.29 0.12 50.0 %")),
+             qPrintable(first));
+    QVERIFY(first.contains(QStringLiteral("K1 24.500mΩ ≤ R ≤ 25.500mΩ — 2 25.1000mΩ 141.4μΩ 1.18 0.94 100.0 %")));
+    QVERIFY(!first.contains(QStringLiteral("Std. deviation"))); // no statistics pooled over both points
+    const QString last = pages.value(pages.size() - 1);
+    QVERIFY2(last.contains(QStringLiteral("Wang Fang, QA engineer")), qPrintable(last));
+    QVERIFY(last.contains(QStringLiteral("Li Ming, quality manager")));
+    // The limits whole after page 1: in the parts page's row of the point and in the
+    // results table's two rows of it; the table's times without milliseconds.
+    const QString after = pages.mid(1).join(QLatin1Char('\n'));
+    QCOMPARE(after.count(QStringLiteral("11.900mΩ ≤ R ≤ 12.400mΩ")), 3);
+    QCOMPARE(after.count(QStringLiteral("24.500mΩ ≤ R ≤ 25.500mΩ")), 3);
+    QCOMPARE(after.count(QRegularExpression(QStringLiteral("\\b2026-12-17 08:00:0[0-9] A7-00000"))), 6);
+    QVERIFY(!after.contains(QStringLiteral(".000+01:00")));
 }
 
 QTEST_MAIN(TestPartReport)

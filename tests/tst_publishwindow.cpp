@@ -194,6 +194,8 @@ void TestPublishWindow::inspectionResultsArrive()
                          : sim::SimInstrument::encodeReading(11000, 1, 3, 1);
     });
 
+    // Keys typed here come at once, not at a person's pace: no scan catching.
+    QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
     MainWindow window;
     QCoreApplication::processEvents();
     window.findChild<WindowPublisher *>(QStringLiteral("windowPublisher"))
