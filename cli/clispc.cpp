@@ -241,7 +241,7 @@ bool journalAlarms(const QString &file, const QVector<spc::Alarm> &alarms,
     }
     qint64 number = spc::nextAlarmNumber(journal.lastLine());
     for (const spc::Alarm &alarm : alarms) {
-        const QByteArray line = spc::alarmJournalLine(number++, alarm.time, alarm, file);
+        const QByteArray line = spc::alarmJournalLine(number++, alarm.time, spc::JournalKind::Alarm, alarm, file);
         if (!journal.appendLine(line)) {
             say(CommandLineTool::tr("无法写入报警记录 %1：%2").arg(path, journal.errorString()));
             return false;

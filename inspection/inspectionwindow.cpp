@@ -428,8 +428,8 @@ void InspectionWindow::armPart()
         return;
     }
     // Held (the PLC has not acknowledged the last result): the id waits and is armed
-    // when the hold ends. A part under way is not ended for it.
-    if (!holdReason.isEmpty() && !planPanel->partOpen()) {
+    // when the hold ends; a plan's part still open goes on until then.
+    if (!holdReason.isEmpty()) {
         heldPart = id;
         dutEdit->selectAll();
         updateStatus();
@@ -497,7 +497,7 @@ void InspectionWindow::holdNextPart(const QString &why)
     }
     // Said once the row that brought the hold has said its own.
     QTimer::singleShot(0, this, [this] {
-        if (part.isEmpty())
+        if (part.isEmpty() || !heldPart.isEmpty())
             updateStatus();
     });
 }
@@ -758,7 +758,7 @@ void InspectionWindow::updateStatus()
         text = tr("不捕获读数：%1").arg(blocked);
     else if (!sampling)
         text = tr("采样未运行：请在主窗口中开始采样");
-    else if (part.isEmpty() && !holdReason.isEmpty())
+    else if (!holdReason.isEmpty() && (part.isEmpty() || !heldPart.isEmpty()))
         text = heldPart.isEmpty() ? tr("%1：确认之前不接受下一个被测件").arg(holdReason)
                                   : tr("%1：%2 在确认后开始").arg(holdReason, heldPart);
     else if (part.isEmpty())

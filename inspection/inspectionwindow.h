@@ -79,7 +79,7 @@ public slots:
 
     // Holds the next part for `why` (shown in the status line), or lets it come (empty).
     // A part scanned meanwhile waits with its id in the field and is armed when the hold
-    // ends; a part under way is not held.
+    // ends (a plan's part still open meanwhile goes on, and ends then as on any scan).
     void holdNextPart(const QString &why);
 
     void copySelection();

@@ -3493,6 +3493,19 @@ the time constant, the fit's residual and the delay check;
     </message>
 </context>
 <context>
+    <name>SessionLogActions</name>
+    <message>
+        <source>会话记录文件夹</source>
+        <translation>Session log folder</translation>
+    </message>
+    <message>
+        <source>无法打开文件夹。会话记录在：
+%1</source>
+        <translation>The folder cannot be opened. The session logs are in:
+%1</translation>
+    </message>
+</context>
+<context>
     <name>Tally</name>
     <message>
         <source>测试点合格率</source>
