@@ -20,7 +20,10 @@ enum ExitStatus {
                           // a plan: the part is INCOMPLETE
     NotVerified = 9,      // verify, report: a row of the results file does not verify
     Signalled = 10,       // spc: a run rule signals in the files' history
-    NotFitted = 11,       // heatrun: the cooling curve cannot be fitted (too few readings,
+    ConditionalPass = 11, // capture --decision-rule non-binary: CONDITIONAL-PASS (the value
+                          // is inside the limits, R ± U crosses one)
+    ConditionalFail = 12, // capture --decision-rule non-binary: CONDITIONAL-FAIL-LO or -HI
+    NotFitted = 13,       // heatrun: the cooling curve cannot be fitted (too few readings,
                           // readings at or below R∞, no fall), or the cold data is refused
 };
 

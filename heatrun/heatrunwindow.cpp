@@ -190,9 +190,9 @@ HeatRunWindow::HeatRunWindow(QWidget *parent)
     connect(materialCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
         kEdit->setEnabled(index == OtherK);
         if (index == Copper)
-            kEdit->setText(QString::number(windings::CopperK, 'f', 1));
+            kEdit->setText(QString::number(windings::conductorK(windings::Conductor::Copper), 'f', 2));
         else if (index == Aluminium)
-            kEdit->setText(QString::number(windings::AluminiumK, 'f', 1));
+            kEdit->setText(QString::number(windings::conductorK(windings::Conductor::Aluminium), 'f', 2));
         analyse();
     });
     connect(dropSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { analyse(); });
@@ -201,7 +201,7 @@ HeatRunWindow::HeatRunWindow(QWidget *parent)
     connect(saveButton, &QPushButton::clicked, this, &HeatRunWindow::saveAs);
     connect(pdfButton, &QPushButton::clicked, this, &HeatRunWindow::pdfAs);
 
-    kEdit->setText(QString::number(windings::CopperK, 'f', 1));
+    kEdit->setText(QString::number(windings::conductorK(windings::Conductor::Copper), 'f', 2));
     kEdit->setEnabled(false);
     resize(820, 760);
     retranslate();

@@ -47,32 +47,23 @@ results::Row pointRow(const TestPlan &plan, const PointResult &point, const RowS
     if (point.temperatureCorrected) {
         row.temperatureC = point.temperatureC;
         row.alphaPerC = point.alpha;
+        row.referralK = point.k;
         row.referenceC = point.referenceC;
     }
+    row.uOhms = point.uOhms;
+    row.accuracy = plan.accuracy;
+    row.decisionRule = point.decisionRule;
     return row;
-}
-
-results::Verdict rowVerdict(PartVerdict verdict)
-{
-    switch (verdict) {
-    case PartVerdict::Pass:
-        return results::Verdict::Pass;
-    case PartVerdict::Fail:
-        return results::Verdict::Fail;
-    case PartVerdict::Incomplete:
-        break;
-    }
-    return results::Verdict::Incomplete;
 }
 
 results::Row partRow(const TestPlan &plan, const PartResult &part, const RowSource &source)
 {
     results::Row row = planRow(plan, part.dut, source);
     row.kind = results::Kind::Part;
-    row.verdict = rowVerdict(part.verdict);
+    row.verdict = part.verdict;
     // Failed on its balance alone: no point row says why (see the header).
     if (part.verdict == PartVerdict::Fail && part.balanceFailed() && part.failedPoints.isEmpty())
-        row.verdict = results::Verdict::Incomplete;
+        row.verdict = PartVerdict::Incomplete;
     return row;
 }
 

@@ -30,6 +30,5 @@ results::Row pointRow(const TestPlan &plan, const PointResult &point, const RowS
 // the windows and the logger say FAIL with the balance's reason.
 results::Row partRow(const TestPlan &plan, const PartResult &part, const RowSource &source);
 
-results::Verdict rowVerdict(PartVerdict verdict);
 
 } // namespace plans

@@ -9,7 +9,8 @@ namespace {
 
 constexpr int Noise[] = {0, 1, 0, -1, 1, 0, -1, 0};
 // R∞ and R2 in μΩ, from R1, θ1, θa and θ2 (see the header).
-constexpr double CopperK = 234.5;
+// The winding's k: 234.5, the classic value for copper.
+constexpr double WindingK = 234.5;
 constexpr double HotCelsius = 97.0;
 
 struct Cooling {
@@ -31,8 +32,8 @@ Cooling &cooling()
 long CoolingCurve::microohms(double seconds, std::uint64_t index, double tauSeconds)
 {
     const double cold = double(ColdMicroohms);
-    const double rInf = cold * (CopperK + AmbientCelsius) / (CopperK + ColdCelsius);
-    const double r2 = cold * (CopperK + HotCelsius) / (CopperK + ColdCelsius);
+    const double rInf = cold * (WindingK + AmbientCelsius) / (WindingK + ColdCelsius);
+    const double r2 = cold * (WindingK + HotCelsius) / (WindingK + ColdCelsius);
     const double r = rInf + (r2 - rInf) * std::exp(-seconds / tauSeconds);
     return std::lround(r) + Noise[index % (sizeof(Noise) / sizeof(Noise[0]))];
 }

@@ -8,7 +8,8 @@
 //   request (the switch-off), the noise a repeating 0, +1, 0, −1, +1, 0, −1, 0 μΩ by
 //   request.
 //
-// The winding: R1 = 12.000 mΩ at θ1 = 20.0 °C, copper (k = 234.5), coolant θa = 22.0 °C,
+// The winding: R1 = 12.000 mΩ at θ1 = 20.0 °C, copper with k = 234.5 (the classic value;
+// give it as a k, since the program's copper is IEC 60228's 234.45), coolant θa = 22.0 °C,
 // θ2 = 97.0 °C at switch-off, so
 //   R∞ = 12 · 256.5 / 254.5 = 12.094303 mΩ, R2 = 12 · 331.5 / 254.5 = 15.630648 mΩ,
 //   Δθ = 75.0 K.

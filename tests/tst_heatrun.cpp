@@ -36,7 +36,7 @@ QVector<CoolingReading> curve(double start, double step, const QVector<double> &
     return readings;
 }
 
-// Copper, R1 = 12.000 mΩ at 20.0 °C, θa = 22.0 °C, θ2 = 97.0 °C, τ = 300 s:
+// Copper with k = 234.5, R1 = 12.000 mΩ at 20.0 °C, θa = 22.0 °C, θ2 = 97.0 °C, τ = 300 s:
 //   R∞ = 12 · 256.5 / 254.5 = 12.094303 mΩ, R2 = 12 · 331.5 / 254.5 = 15.630648 mΩ,
 //   Δθ = 97 − 22 = 75 K; readings every 30 s from 30 s.
 const QVector<double> CopperCurve = {15.294, 14.990, 14.714, 14.465, 14.239, 14.035, 13.850,
@@ -49,7 +49,7 @@ HeatRunInput copperRun()
     input.coldOhms = 0.012;
     input.coldCelsius = 20.0;
     input.ambientCelsius = 22.0;
-    input.k = windings::CopperK;
+    input.k = 234.5; // copper's classic k, given as a number
     input.readings = curve(30, 30, CopperCurve);
     return input;
 }
@@ -89,7 +89,7 @@ void TestHeatRun::extrapolatesCooling_data()
             << copper << 0.012094303 << 0.015630648 << 75.0 << 300.0 << 0 << 20 << false
             << DelayCheck::State::Within;
 
-    // Aluminium, R1 = 45.210 mΩ at 18.4 °C, θa = 24.7 °C, θ2 = 131.9 °C, τ = 420 s:
+    // Aluminium with k = 228.1, R1 = 45.210 mΩ at 18.4 °C, θa = 24.7 °C, θ2 = 131.9 °C, τ = 420 s:
     //   R∞ = 45.210 · 252.8 / 246.5 = 46.365469 mΩ, R2 = 45.210 · 360 / 246.5 = 66.026775 mΩ,
     //   Δθ = 107.2 K; the first reading at 45 s, then every 60 s. Rated 40 kW: 45 s is
     //   beyond the 30 s limit.
@@ -97,7 +97,7 @@ void TestHeatRun::extrapolatesCooling_data()
     aluminium.coldOhms = 0.04521;
     aluminium.coldCelsius = 18.4;
     aluminium.ambientCelsius = 24.7;
-    aluminium.k = windings::AluminiumK;
+    aluminium.k = 228.1;
     aluminium.ratedKw = 40.0;
     aluminium.readings = curve(45, 60, {64.029, 61.678, 59.639, 57.872, 56.340, 55.013, 53.861, 52.864,
                                         51.999, 51.249, 50.599, 50.035, 49.547, 49.123, 48.756});
@@ -306,8 +306,10 @@ void TestHeatRun::parabolaBeside()
 
 void TestHeatRun::conductors()
 {
-    QCOMPARE(windings::conductorK(windings::Conductor::Copper), 234.5);
-    QCOMPARE(windings::conductorK(windings::Conductor::Aluminium), 228.1);
+    // k = 1/α₂₀ − 20 of IEC 60228's coefficients: 1/0.00393 − 20 = 234.452926,
+    // 1/0.00403 − 20 = 228.138958.
+    QVERIFY(std::fabs(windings::conductorK(windings::Conductor::Copper) - 234.452926) < 1e-6);
+    QVERIFY(std::fabs(windings::conductorK(windings::Conductor::Aluminium) - 228.138958) < 1e-6);
     QVERIFY(std::isnan(windings::conductorK(windings::Conductor::Other)));
     windings::Conductor c = windings::Conductor::Other;
     QVERIFY(windings::parseConductor(QStringLiteral("Copper"), c) && c == windings::Conductor::Copper);

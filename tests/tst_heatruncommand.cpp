@@ -32,8 +32,9 @@ Run heatRun(const QStringList &arguments, const QByteArray &scenario = "cooling=
     return testsupport::runProgram(SimulatedCli, QStringList{QStringLiteral("heatrun")} + arguments, env);
 }
 
+// The simulated copper winding was made with k = 234.5, given as a number.
 const QStringList SimulatedWinding{"--cold", "12.000m", "--cold-temperature", "20", "--ambient", "22",
-                                   "--material", "copper"};
+                                   "--k", "234.5"};
 
 // The copper curve of 75 K above 22 °C with τ = 300 s, every 30 s, as a `log` file whose
 // first reading is 30 s after switch-off (--delay 30).
@@ -157,13 +158,13 @@ void TestHeatRunCommand::exitStatuses_data()
     QTest::addColumn<QByteArray>("message"); // said on standard output or error
 
     const QStringList winding = SimulatedWinding;
-    QTest::newRow("ambient 60 °C: readings below R∞, 11")
+    QTest::newRow("ambient 60 °C: readings below R∞, 13")
             << QStringList{"--cold", "12.000m", "--cold-temperature", "20", "--ambient", "60", "--material",
                            "copper", "--from", "FILE"}
-            << 11 << QByteArray("not above R∞");
-    QTest::newRow("two readings, 11") << winding + QStringList{"--from", "SHORT"} << 11 << QByteArray("Too few readings");
-    QTest::newRow("all dropped but two, 11")
-            << winding + QStringList{"--from", "FILE", "--drop", "18"} << 11 << QByteArray("Too few readings");
+            << 13 << QByteArray("not above R∞");
+    QTest::newRow("two readings, 13") << winding + QStringList{"--from", "SHORT"} << 13 << QByteArray("Too few readings");
+    QTest::newRow("all dropped but two, 13")
+            << winding + QStringList{"--from", "FILE", "--drop", "18"} << 13 << QByteArray("Too few readings");
     QTest::newRow("no --cold, 2") << QStringList{"--cold-temperature", "20", "--ambient", "22", "--material", "copper",
                                                  "--from", "FILE"}
                                   << 2 << QByteArray("--cold");

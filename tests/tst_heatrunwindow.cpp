@@ -98,6 +98,9 @@ void TestHeatRunWindow::typeColdData(const QString &rated)
     edit("coldTemperatureEdit")->setText(QStringLiteral("20"));
     edit("ambientEdit")->setText(QStringLiteral("22"));
     edit("ratedPowerEdit")->setText(rated);
+    // The curve was made with copper's classic k, 234.5, given as a number.
+    heatRun->findChild<QComboBox *>(QStringLiteral("materialCombo"))->setCurrentIndex(2);
+    edit("kEdit")->setText(QStringLiteral("234.5"));
 }
 
 void TestHeatRunWindow::feedCurve(int firstSeconds)
@@ -240,7 +243,8 @@ void TestHeatRunWindow::savesReadingsAndResult()
     const QJsonObject json = QJsonDocument::fromJson(jsonFile.readAll()).object();
     const QJsonObject input = json.value(QStringLiteral("input")).toObject();
     const QJsonObject result = json.value(QStringLiteral("result")).toObject();
-    QCOMPARE(input.value(QStringLiteral("material")).toString(), QStringLiteral("copper"));
+    QCOMPARE(input.value(QStringLiteral("material")).toString(), QStringLiteral("k"));
+    QCOMPARE(input.value(QStringLiteral("k")).toDouble(), 234.5);
     QCOMPARE(input.value(QStringLiteral("cold_ohms")).toDouble(), 0.012);
     QCOMPARE(input.value(QStringLiteral("rated_kw")).toDouble(), 55.0);
     QVERIFY(std::fabs(result.value(QStringLiteral("r2_ohms")).toDouble() - 0.015630648) < 0.5e-6);
@@ -266,7 +270,7 @@ void TestHeatRunWindow::pdfPage()
     QCOMPARE(page.count(QLatin1Char('\f')), 1); // one page
     for (const QString &expected :
          {QStringLiteral("Temperature rise report (resistance method)"), QStringLiteral("12.0000 mΩ"),
-          QStringLiteral("copper (k = 234.5)"), QStringLiteral("55.0 kW"), QStringLiteral("2026-11-05 14:00:00"),
+          QStringLiteral("k = 234.5"), QStringLiteral("55.0 kW"), QStringLiteral("2026-11-05 14:00:00"),
           QStringLiteral("R2 = 15.6306 mΩ"), QStringLiteral("Δθ = 75.00 K"), QStringLiteral("within the 90.0 s limit"), QStringLiteral("IEC 60034-1"),
           QStringLiteral("Prepared by"), QStringLiteral("Approved by"), QStringLiteral("Cooling curve")}) {
         QVERIFY2(page.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + page));

@@ -1,5 +1,7 @@
 #include "windings/conductor.h"
 
+#include "judgement/correction.h"
+
 #include <cmath>
 #include <limits>
 
@@ -9,9 +11,9 @@ double conductorK(Conductor conductor)
 {
     switch (conductor) {
     case Conductor::Copper:
-        return CopperK;
+        return judgement::kFromAlpha(judgement::CopperAlpha);
     case Conductor::Aluminium:
-        return AluminiumK;
+        return judgement::kFromAlpha(judgement::AluminiumAlpha);
     case Conductor::Other:
         break;
     }

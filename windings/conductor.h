@@ -1,8 +1,9 @@
 #pragma once
 // The conductor of a winding and its constant k = 1/α₂₀ − 20 (in K), the temperature
-// below 0 °C at which its resistance would vanish: copper 234.5 (α₂₀ = 0.003 93 /K),
-// aluminium 228.1 (α₂₀ = 0.004 03 /K), or the k a standard names (235 and 225 in
-// IEC 60034-1). The one place in the program that maps a material to its k.
+// below 0 °C at which its resistance would vanish, from the judgement library's
+// coefficients (IEC 60228: copper α₂₀ = 0.003 93 /K, k = 234.45; aluminium 0.004 03 /K,
+// k = 228.14), or the k a standard names (234.5, or 235 and 225 in IEC 60034-1) given
+// as a number. The heat run takes a material's k from here only.
 
 #include <QString>
 
@@ -14,10 +15,7 @@ enum class Conductor {
     Other, // the k is given as a number
 };
 
-constexpr double CopperK = 234.5;
-constexpr double AluminiumK = 228.1;
-
-// The k of copper or aluminium; NaN for Other.
+// The k of copper or aluminium (judgement::kFromAlpha of its coefficient); NaN for Other.
 double conductorK(Conductor conductor);
 // "copper", "aluminium" (or "aluminum"), any case; false for anything else.
 bool parseConductor(const QString &name, Conductor &conductor);
