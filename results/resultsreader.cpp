@@ -423,8 +423,6 @@ private:
     Problem chainFault;
     Problem rowFault;
 
-    // The row being read: one for all, so that its texts' buffers serve again.
-    Row current;
     // What a reading text says, for the texts seen lately (a file holds a few thousand
     // different readings at most; the table starts again when it has more).
     struct ShownReading {
@@ -527,7 +525,7 @@ void Reader::record(const csv::RecordReader &records)
     if (chainBroken || rowFailed)
         return;
     ++rows;
-    Row &r = current;
+    Row r; // a row of its own: a rule that sets nothing on some rows leaves them as Row() has them
     qint64 time = 0;
     QString reason = row(fields, r, time);
     if (reason.isEmpty() && r.number != rows)
