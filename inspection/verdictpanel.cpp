@@ -232,8 +232,15 @@ void TallyBox::showParts(bool shown)
     for (const Row &row : rows) {
         if (row.parts)
             row.parts->setVisible(partsShown);
-        // A line only the parts have (INCOMPLETE) shows with them.
-        row.caption->setVisible(row.points || partsShown);
+        // A line only the parts have (INCOMPLETE) shows with them; a conditional line
+        // once it counts something.
+        bool counted = true;
+        for (const results::TallyLineRule &rule : results::lineTable(results::TallyOf::Points))
+            if (rule.word == row.word)
+                counted = results::lineShown(rule, pointTally);
+        if (row.points)
+            row.points->setVisible(counted);
+        row.caption->setVisible((row.points && counted) || partsShown);
     }
     partYieldCaption->setVisible(partsShown);
     partYield->setVisible(partsShown);
@@ -249,6 +256,7 @@ void TallyBox::showCounts()
     }
     pointYield->setText(results::yieldText(pointTally));
     partYield->setText(results::yieldText(partTally));
+    showParts(partsShown);
 }
 
 void TallyBox::retranslate()

@@ -486,7 +486,8 @@ void ReportPainter::planSummary(double y)
     const auto lines = [this](const results::Tally &tally) {
         QStringList out;
         for (const results::TallyLineRule &rule : results::lineTable(tally.of()))
-            out << (rule.word == "NONE" ? tx(QT_TRANSLATE_NOOP("Report", "未判定")) : QString::fromLatin1(rule.word))
+            if (results::lineShown(rule, tally))
+                out << (rule.word == "NONE" ? tx(QT_TRANSLATE_NOOP("Report", "未判定")) : QString::fromLatin1(rule.word))
                             + QLatin1Char(' ') + QString::number(tally.line(rule.word));
         return tx(QT_TRANSLATE_NOOP("Report", "%1 个：%2")).arg(tally.total()).arg(out.join(tx(QT_TRANSLATE_NOOP("Report", "，"))));
     };
@@ -546,7 +547,7 @@ void ReportPainter::planSummary(double y)
                                          : QStringLiteral("—"),
                                  QString::number(point.n), ohms(point.mean, digit),
                                  ohms(point.standardDeviation, trend::figureLastDigit(point.standardDeviation, point.resolution)),
-                                 fixed(point.cp, 2), fixed(point.cpk, 2), results::yieldText(point.verdicts)};
+                                 fixed(point.pp, 2), fixed(point.ppk, 2), results::yieldText(point.verdicts)};
         row(y, cells, false);
         y += RowHeight;
     }
