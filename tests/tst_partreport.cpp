@@ -392,7 +392,7 @@ void TestPartReport::planFirstPagePerPoint()
     const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     const QString first = pages.value(0).simplified(); // a long line may wrap
     // Points 4: 3 PASS of 4 judged; parts 2: 1 PASS of 2 judged.
-    QVERIFY2(first.contains(QStringLiteral("Points 4: PASS 3, CONDITIONAL-PASS 0, CONDITIONAL-FAIL 0, FAIL 1, UNSTABLE 0, Not judged 0 "
+    QVERIFY2(first.contains(QStringLiteral("Points 4: PASS 3, FAIL 1, UNSTABLE 0, Not judged 0 "
                                               "(FAIL-LO 0, FAIL-HI 1)")),
              qPrintable(first));
     QVERIFY(first.contains(QStringLiteral("Point yield 75.0 % (PASS 3 / judged 4: PASS, FAIL, UNSTABLE)")));

@@ -104,6 +104,7 @@ private slots:
     void refusals();
     void stoppedPartThenAppended();
     void partVerdictNotRecorded();
+    void phaseBalance();
 };
 
 // The exit status and the rows of a part, each point's verdict and then the part's.
@@ -120,24 +121,24 @@ void TestPlanCapture::parts_data()
     QTest::newRow("every point passes: PASS, 0, standard output")
             << 1 << QByteArray() << QStringList() << false << 0
             << QStringList{"PASS", "PASS", "PASS", "PASS", "PASS"}
-            << QByteArray("points 4: PASS 4, CONDITIONAL-PASS 0, CONDITIONAL-FAIL 0, FAIL 0, UNSTABLE 0, not judged 0; Point yield 100.0 %");
+            << QByteArray("points 4: PASS 4, FAIL 0, UNSTABLE 0, not judged 0; Point yield 100.0 %");
     // A failed point does not end the part: the points after it are still touched.
     QTest::newRow("J3 high: FAIL, 7")
             << 2 << QByteArray() << QStringList() << true << 7
             << QStringList{"PASS", "PASS", "FAIL-HI", "PASS", "FAIL"}
-            << QByteArray("points 4: PASS 3, CONDITIONAL-PASS 0, CONDITIONAL-FAIL 0, FAIL 1, UNSTABLE 0, not judged 0; Point yield 75.0 %");
+            << QByteArray("points 4: PASS 3, FAIL 1, UNSTABLE 0, not judged 0; Point yield 75.0 %");
     // J2 times out in contact: the part ends there, J3 and J4 are never touched.
     QTest::newRow("J2 never settles: INCOMPLETE, 8")
             << 3 << QByteArray() << QStringList() << true << 8
             << QStringList{"PASS", "UNSTABLE", "INCOMPLETE"}
-            << QByteArray("points 2: PASS 1, CONDITIONAL-PASS 0, CONDITIONAL-FAIL 0, FAIL 0, UNSTABLE 1, not judged 0; Point yield 50.0 %");
+            << QByteArray("points 2: PASS 1, FAIL 0, UNSTABLE 1, not judged 0; Point yield 50.0 %");
     // At the reference temperature the correction is a factor 1: the same verdicts,
     // with the correction's columns filled and checked by the reader.
     QTest::newRow("temperature corrected at 20 °C: PASS, 0")
             << 1 << QByteArray(R"("temperature": {"material": "copper", "reference_c": 20},
   )") << QStringList{"--temperature", "20"} << true << 0
             << QStringList{"PASS", "PASS", "PASS", "PASS", "PASS"}
-            << QByteArray("points 4: PASS 4, CONDITIONAL-PASS 0, CONDITIONAL-FAIL 0, FAIL 0, UNSTABLE 0, not judged 0; Point yield 100.0 %");
+            << QByteArray("points 4: PASS 4, FAIL 0, UNSTABLE 0, not judged 0; Point yield 100.0 %");
 }
 
 void TestPlanCapture::parts()
@@ -297,6 +298,32 @@ void TestPlanCapture::stoppedPartThenAppended()
     QCOMPARE(verdictWords(file), (QStringList{"PASS", "INCOMPLETE", "PASS", "UNSTABLE", "INCOMPLETE"}));
     QCOMPARE(file.rows.last().number, qint64(5));
     QCOMPARE(file.rows.last().dut, QStringLiteral("EX-0002"));
+    const Run verify = runCli({"verify", results});
+    QVERIFY2(!verify.crashed && verify.exitCode == 0, verify.err.constData());
+}
+
+void TestPlanCapture::phaseBalance()
+{
+    // The first part of the cycle: J1 12.150, J2 12.100 mΩ (each held within ±2 μΩ), every
+    // point PASS; J1 and J2 as a group are 0.05 / 12.125 = 0.41 % apart (0.38 to 0.45 %
+    // with the noise), above the 0.3 % allowed: the part is FAIL, exit 7, and says why.
+    QTemporaryDir dir;
+    const QString planPath = dir.filePath(QStringLiteral("plan.json"));
+    QVERIFY(writeFile(planPath, planText(R"("balance": [{"points": ["J1", "J2"], "max_percent": 0.3}],
+  )")));
+    const QString results = dir.filePath(QStringLiteral("results.csv"));
+    const Run run = runCli({"capture", "--plan", planPath, "--dut", "EX-0042", "--interval", "100", "--output", results},
+                           "probe-points=1");
+    QVERIFY2(!run.crashed && run.exitCode == 7, run.err.constData());
+    QVERIFY2(run.err.contains("EX-0042 FAIL: 4 of 4 points passed"), run.err.constData());
+    QVERIFY2(run.err.contains("J1, J2: imbalance 0.4"), run.err.constData());
+    QVERIFY2(run.err.contains("%, above the 0.3 % allowed"), run.err.constData());
+    // The file has no column for the imbalance: the part is recorded INCOMPLETE, and the
+    // file verifies.
+    results::File file;
+    QString why;
+    QVERIFY2(readResults(results, file, why), qPrintable(why));
+    QCOMPARE(verdictWords(file), (QStringList{"PASS", "PASS", "PASS", "PASS", "INCOMPLETE"}));
     const Run verify = runCli({"verify", results});
     QVERIFY2(!verify.crashed && verify.exitCode == 0, verify.err.constData());
 }

@@ -39,12 +39,14 @@ void TestTally::lines_data()
             << v({Verdict::Pass, Verdict::FailLow, Verdict::Pass, Verdict::FailHigh, Verdict::Unstable, Verdict::NotJudged})
             << QStringList{"PASS 2", "CONDITIONAL-PASS 0", "CONDITIONAL-FAIL 0", "FAIL 2", "UNSTABLE 1", "NONE 1",
                            "total 6", "judged 5", "40.0 %"};
-    // Non-binary statements: a conditional pass passes, a conditional fail (LO and HI in
-    // one line) does not; 1 PASS + 1 CONDITIONAL-PASS of 4 judged = 50.0 %.
-    QTest::newRow("points: conditional verdicts have their lines")
-            << 0 << v({Verdict::ConditionalPass, Verdict::ConditionalFailHigh, Verdict::Pass, Verdict::FailLow})
-            << QStringList{"PASS 1", "CONDITIONAL-PASS 1", "CONDITIONAL-FAIL 1", "FAIL 1", "UNSTABLE 0", "NONE 0",
-                           "total 4", "judged 4", "50.0 %"};
+    // Non-binary statements: a conditional pass is passed (its value is inside), a
+    // conditional fail (-LO and -HI in one line) is judged and not passed: 2 / 5 = 40.0 %.
+    QTest::newRow("points: the conditional lines")
+            << 0
+            << v({Verdict::Pass, Verdict::ConditionalPass, Verdict::ConditionalFailHigh, Verdict::ConditionalFailLow,
+                  Verdict::FailLow})
+            << QStringList{"PASS 1", "CONDITIONAL-PASS 1", "CONDITIONAL-FAIL 2", "FAIL 1", "UNSTABLE 0", "NONE 0",
+                           "total 5", "judged 5", "40.0 %"};
     // The reported fault: nine parts of ten in the lines and INCOMPLETE counted as judged.
     // 1 PASS, 2 FAIL, 7 INCOMPLETE: 10 in the lines, 1 / 3 judged = 33.3 %.
     QTest::newRow("parts: INCOMPLETE has its line, not judged")
@@ -55,8 +57,8 @@ void TestTally::lines_data()
     // A part's verdict is no point's, and the other way round: refused, not counted.
     QTest::newRow("points refuse parts' verdicts") << 0 << v({Verdict::Pass, Verdict::Fail, Verdict::Incomplete})
                                                    << QStringList{"PASS 1", "CONDITIONAL-PASS 0", "CONDITIONAL-FAIL 0",
-                                                                  "FAIL 0", "UNSTABLE 0", "NONE 0", "total 1", "judged 1",
-                                                                  "100.0 %"};
+                                                                  "FAIL 0", "UNSTABLE 0", "NONE 0", "total 1",
+                                                                  "judged 1", "100.0 %"};
     QTest::newRow("parts refuse points' verdicts")
             << 1 << v({Verdict::FailLow, Verdict::Unstable, Verdict::NotJudged, Verdict::Fail})
             << QStringList{"PASS 0", "FAIL 1", "INCOMPLETE 0", "total 1", "judged 1", "0.0 %"};
@@ -93,10 +95,14 @@ void TestTally::text()
     QCOMPARE(points.count(Verdict::FailLow), std::int64_t(0));
     // Chinese, the source language: 2 of 3 judged.
     QCOMPARE(results::tallyText(points),
-             QStringLiteral("测试点 3：PASS 2，CONDITIONAL-PASS 0，CONDITIONAL-FAIL 0，FAIL 1，UNSTABLE 0，未判定 0；测试点合格率 66.7 %"));
+             QStringLiteral("测试点 3：PASS 2，FAIL 1，UNSTABLE 0，未判定 0；测试点合格率 66.7 %"));
     Tally parts(TallyOf::Parts);
     parts.add(Verdict::Incomplete);
     QCOMPARE(results::tallyText(parts), QStringLiteral("零件 1：PASS 0，FAIL 0，INCOMPLETE 1；零件合格率 —"));
+    // The conditional lines are named once they count something: 3 of 4 passed.
+    points.add(Verdict::ConditionalPass);
+    QCOMPARE(results::tallyText(points),
+             QStringLiteral("测试点 4：PASS 2，CONDITIONAL-PASS 1，FAIL 1，UNSTABLE 0，未判定 0；测试点合格率 75.0 %"));
 }
 
 QTEST_GUILESS_MAIN(TestTally)
