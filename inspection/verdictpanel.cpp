@@ -2,6 +2,7 @@
 
 #include "plan/planrows.h"
 #include "widgets/tablecell.h"
+#include "windings/phasebalance.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -111,7 +112,12 @@ void VerdictPanel::showPartVerdict(const plans::PartResult &ended)
     else
         setColours(UnstableColour, DarkText);
     verdictLabel->setText(plans::partVerdictText(ended.verdict));
-    detailLabel->setText(tr("%1   %2/%3 个测试点合格").arg(ended.dut).arg(ended.passed).arg(ended.points));
+    QString detail = tr("%1   %2/%3 个测试点合格").arg(ended.dut).arg(ended.passed).arg(ended.points);
+    // The plan's balance groups, each with its imbalance: a part can fail on one with
+    // every point PASS.
+    for (const plans::PartResult::Balance &balance : ended.balances)
+        detail += QLatin1Char('\n') + windings::balanceText(balance.points, balance.check);
+    detailLabel->setText(detail);
 }
 
 void VerdictPanel::setColours(const char *background, const char *text)
