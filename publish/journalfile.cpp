@@ -1,6 +1,7 @@
 #include "publish/journalfile.h"
 
 #include "publish/publishmessage.h"
+#include "platform/durablefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -130,7 +131,7 @@ bool writeMarker(const QString &journal, qint64 offset, const QByteArray &line)
     bool numbered = false;
     const qint64 number = fields.value(0).toLongLong(&numbered);
     const QByteArray data = QByteArray::number(numbered ? number : 0) + ' ' + QByteArray::number(offset) + '\n' + line;
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = durablefile::open(QFile::decodeName(temporary), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return false;
     qint64 written = 0;
@@ -142,18 +143,13 @@ bool writeMarker(const QString &journal, qint64 offset, const QByteArray &line)
             break;
         written += n;
     }
-    const bool ok = written == data.size() && ::fsync(fd) == 0;
+    const bool ok = written == data.size() && durablefile::syncAll(fd);
     ::close(fd);
-    if (!ok || ::rename(temporary.constData(), path.constData()) != 0) {
+    if (!ok || !durablefile::replace(QFile::decodeName(temporary), QFile::decodeName(path))) {
         ::unlink(temporary.constData());
         return false;
     }
-    const QByteArray folder = QFile::encodeName(QFileInfo(markerPath(journal)).absolutePath());
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    durablefile::syncFolder(QFileInfo(markerPath(journal)).absolutePath());
     return true;
 }
 

@@ -9,9 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace remote {
 
@@ -230,7 +227,7 @@ void ModbusServer::loop()
                 timeout = timeoutUntil(timeout, client->partialSince + std::chrono::seconds(IncompleteSeconds), now);
             }
         }
-        if (::poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR)
+        if (sockets::poll(fds.data(), fds.size(), timeout) < 0 && !sockets::interrupted())
             break;
         if (stopping)
             break;
@@ -247,7 +244,7 @@ void ModbusServer::loop()
                 && Clock::now() - client.partialSince >= std::chrono::seconds(IncompleteSeconds))
                 keep = false;
             if (!keep) {
-                ::close(client.fd);
+                sockets::close(client.fd);
                 clients.erase(clients.begin() + std::ptrdiff_t(i));
                 --connected;
             }
@@ -256,7 +253,7 @@ void ModbusServer::loop()
             accept();
     }
     for (const auto &client : clients)
-        ::close(client->fd);
+        sockets::close(client->fd);
     clients.clear();
     connected = 0;
     listening.close();
@@ -269,7 +266,7 @@ void ModbusServer::accept()
         if (fd < 0)
             return;
         if (clients.size() >= std::size_t(maxClients)) {
-            ::close(fd);
+            sockets::close(fd);
             continue;
         }
         auto client = std::make_unique<Client>();
@@ -288,9 +285,9 @@ void ModbusServer::accept()
 bool ModbusServer::readFrom(Client &client)
 {
     char buffer[512];
-    const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+    const long n = sockets::receive(client.fd, buffer, sizeof buffer);
     if (n < 0)
-        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        return sockets::wouldBlock();
     if (n == 0)
         return false;
     client.in.append(buffer, int(n));

@@ -3,6 +3,7 @@
 #include "base/csvfield.h"
 #include "device/shownvalue.h"
 #include "trend/trendstats.h"
+#include "platform/durablefile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -548,7 +549,7 @@ bool readFile(const QString &path, File &file, Problem &problem, const Translate
 {
     // Opened without blocking (a FIFO would wait for a writer), then checked to be a
     // regular file before a byte is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = durablefile::open(path, O_RDONLY, 0, durablefile::Wait::DoNotBlock);
     if (fd < 0) {
         problem = {0, QString::fromLocal8Bit(std::strerror(errno))};
         return false;

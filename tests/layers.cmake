@@ -16,21 +16,24 @@ set(OHM_LAYERS
           | Core,Gui,Widgets,Network,qtkeychain,modbus,hidapi,mosquitto,qcustomplot,xlsxwriter"
   # The generated version header; only the program's facts read it.
   "version | version.h | | "
-  "base | base/* | version | Core"
+  # The operating system's calls that differ between Linux and Windows, one seam each
+  # (NAME_linux.cpp, NAME_windows.cpp; the build picks one), below everything.
+  "platform | platform/*,platform/linux/*,platform/windows/* | | Core"
+  "base | base/* | version,platform | Core"
   # What a person types, read by one rule below every interface.
   "typed | typed/* | | Core"
   "protocol | device/protocol.*,device/shownvalue.*,device/storedrecord.* | | Core"
   "device | device/* | protocol,typed | Core,hidapi,udev"
   "workers | realtime/parserealtimedata.*,storedrecords/parsereadbackdata.* | protocol,device | Core"
-  "export | export/* | base,protocol | Core,xlsxwriter"
+  "export | export/* | base,protocol,platform | Core,xlsxwriter"
   "trendstats | trend/trendstats.*,trend/trendseries.*,trend/minmaxpyramid.* | protocol,typed | Core"
   # The results file's format: one owner below everything that writes or reads results.
-  "results | results/* | base,protocol,trendstats,typed | Core"
-  "publish | publish/* | base,results | Core,mosquitto"
+  "results | results/* | base,protocol,trendstats,typed,platform | Core"
+  "publish | publish/* | base,results,platform | Core,mosquitto"
   # What the windows share (opening beside the main window, saving as .xlsx).
   "windowparts | widgets/* | base,export | Core,Gui,Widgets"
   "trendwindow | trend/* | base,typed,protocol,trendstats,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
-  "report | report/* | base,typed,protocol,trendstats,results | Core,Gui"
+  "report | report/* | base,typed,protocol,trendstats,results,platform | Core,Gui"
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
   "plan | plan/* | base,typed,protocol,trendstats,results,inspection | Core"
@@ -39,9 +42,10 @@ set(OHM_LAYERS
   # Remote control knows only its Meter interface, and the one serialiser over it.
   "meter | remote/meter.* | | Core"
   "scpi | remote/scpi.* | meter,typed | Core"
-  "remote | remote/* | scpi,meter,typed | Core,Network,modbus"
+  "remote | remote/* | scpi,meter,typed,platform | Core,Network,modbus"
   # The logger: the device layer and what sits beside it, never the window or its workers.
-  "cli | cli/* | base,typed,protocol,device,export,publish,trendstats,results,inspection,plan,meter,scpi,remote
+  "cli | cli/* | base,typed,protocol,device,export,publish,trendstats,results,inspection,plan,meter,scpi,remote,
+              platform
        | Core,Network"
   # The simulated instrument (hidapi's functions), and the two programs built on it.
   "simmain | sim/simulatedmain.cpp,sim/simulatedcli.cpp,sim/demosteps.* | sim,window,cli,base,protocol,device,inspectionwindow
