@@ -14,7 +14,9 @@ namespace stopsignals {
 
 // Blocks the stop signals in the calling thread: call before any other thread exists,
 // so that every thread inherits the mask (nothing to block on Windows). A write to a
-// closed pipe fails with EPIPE instead of ending the program.
+// closed pipe fails with EPIPE instead of ending the program. On Windows the standard
+// streams are also put in binary mode: the rows and messages are the same bytes on
+// both systems (lines end in "\n", not "\r\n").
 void block();
 // Starts taking them: `onStop` runs (on a thread of its own) for every one, with the
 // signal's number (SIGINT for Ctrl+C on Windows, SIGTERM for the others).

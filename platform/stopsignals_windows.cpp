@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace stopsignals {
@@ -57,6 +60,8 @@ void block()
 {
     // Console control events come on a thread of their own: nothing to block. Windows
     // has no SIGPIPE: a closed pipe fails the write.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 void startTaking(void (*onStop)(int))

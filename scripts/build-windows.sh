@@ -235,6 +235,7 @@ program() {
     -DCMAKE_PREFIX_PATH="$QTDIR;$PREFIX" -DOHM_WINDOWS_PREFIX="$PREFIX" \
     -DCMAKE_CXX_COMPILER_LAUNCHER="$(command -v ccache || true)" \
     -DCMAKE_C_COMPILER_LAUNCHER="$(command -v ccache || true)" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$ROOT/packaging/windows/wine-test.sh" \
     -DOHM_BUILD_BENCH=OFF -DQt5LinguistTools_DIR="$(host_linguist_tools)" "$@" >"$W/program-configure.log" 2>&1 ||
     { tail -n 40 "$W/program-configure.log"; exit 1; }
   cmake --build "$W/program" -j"$JOBS"
@@ -243,7 +244,7 @@ program() {
 dist() {
   rm -rf "$W/dist"
   cmake --install "$W/program" --prefix "$W/dist" >/dev/null
-  bash packaging/windows/collect-dlls.sh "$W/dist" "$PREFIX" "$QTDIR"
+  bash packaging/windows/collect-dlls.sh "$W/dist/bin" "$PREFIX" "$QTDIR"
 }
 
 installer() {

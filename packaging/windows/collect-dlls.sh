@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Copies into DIST/bin every DLL the programs there need that Windows itself does not
+# Copies into BIN every DLL the programs there need that Windows itself does not
 # bring (Qt's, the libraries', mingw-w64's C++ runtime), found from the programs'
 # imports with objdump, and Qt's plugins: the Windows platform, its style and printer
 # support, the image formats.
-#   collect-dlls.sh DIST PREFIX QTDIR
+#   collect-dlls.sh BIN PREFIX QTDIR
 set -euo pipefail
-dist=$1/bin
+dist=$1
 prefix=$2
 qt=$3
 HOST=x86_64-w64-mingw32
