@@ -1,5 +1,6 @@
 #include "app/windowpublisher.h"
 
+#include "base/csvrecord.h"
 #include "app/passwordstore.h"
 #include "app/publishdialog.h"
 #include "app/sessionlog.h"
@@ -175,7 +176,7 @@ void WindowPublisher::publishLiveRow(const LiveRow &row)
     // file when it must, and without a log file holds it in memory only.
     static const QStringList columns = [] {
         QStringList names;
-        splitCsvRecord(liveCsvHeader(), names);
+        csv::splitCsvRecord(liveCsvHeader(), names, MaxJournalColumns);
         return names;
     }();
     const QByteArray line = liveCsvLine(row.number, row.time, row.automatic, row.rangeText, row.valueText, row.value);
@@ -188,7 +189,7 @@ void WindowPublisher::publishResult(const QString &file, const QByteArray &heade
     if (!publisher)
         return;
     QStringList columns;
-    splitCsvRecord(header, columns);
+    csv::splitCsvRecord(header, columns, MaxJournalColumns);
     publisher->append(file, QStringLiteral("result"), columns, line);
 }
 

@@ -22,6 +22,7 @@
 // Build in Release (RelWithDebInfo).
 
 #include "publish/mqttpublisher.h"
+#include "base/csvrecord.h"
 #include "publish/publishmessage.h"
 #include "../tests/mqttbroker.h"
 
@@ -59,7 +60,7 @@ public:
     {
         file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         file.write("number,time,mode,range,reading,ohms\n");
-        splitCsvRecord("number,time,mode,range,reading,ohms\n", columns);
+        csv::splitCsvRecord("number,time,mode,range,reading,ohms\n", columns, MaxJournalColumns);
     }
     // Writes row `n` and hands it over; keeps the longest hand-over (append() alone).
     void row(MqttPublisher &publisher, int n)

@@ -247,10 +247,9 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
         return command.name == positional.value(0);
     });
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        // A command's own help for "COMMAND --help"; everything with --help-all, and for
-        // the commands of the report program (whose options this program does not check).
-        const bool ofCommand = found != table.end() && found->kind != Command::Kind::HandOver
-                && !parser.isSet(QStringLiteral("help-all"));
+        // A command's own help for "COMMAND --help" (the report program's commands
+        // too: their options are listed here); everything with --help-all.
+        const bool ofCommand = found != table.end() && !parser.isSet(QStringLiteral("help-all"));
         const QByteArray text = (ofCommand ? commandHelp(*found) : parser.helpText()).toUtf8();
         std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
         return Success;

@@ -2,6 +2,7 @@
 // micro-ohm-meter-cli: the instrument from a shell. `run` is the whole program; the
 // real build's main and the simulated build's main (sim/simulatedcli.cpp) call it.
 
+#include "base/exitstatus.h"
 #include "device/hidrawnode.h"
 
 namespace cli {
@@ -11,21 +12,17 @@ enum class Build {
     Simulated, // linked against the simulated instrument; --simulated is accepted
 };
 
-// Exit statuses.
-enum Status {
-    Success = 0,
-    Failure = 1,          // anything else: a file that cannot be written, an invalid upload
-    UsageError = 2,       // bad command, option or value
-    NoInstrument = 3,     // none plugged in, none answers, or --device is no hidraw node
-    PermissionDenied = 4, // a node refused to be opened
-    LinkLost = 5,         // the instrument stopped answering during the run, or ten
-                          // samples in a row failed
-    InUse = 6,            // another program of ours holds the node
-    CaptureFailed = 7,    // capture: the part was judged FAIL-LO or FAIL-HI; under a
-                          // plan: the part is FAIL
-    NotCaptured = 8,      // capture: no stable reading before the timeout (UNSTABLE); under
-                          // a plan: the part is INCOMPLETE
-};
+// Exit statuses (base/exitstatus.h).
+using Status = program::ExitStatus;
+using program::CaptureFailed;
+using program::Failure;
+using program::InUse;
+using program::LinkLost;
+using program::NoInstrument;
+using program::NotCaptured;
+using program::PermissionDenied;
+using program::Success;
+using program::UsageError;
 
 // `checkNode` judges a --device path before hidapi sees it: hidraw::checkNode for the
 // real hidapi.

@@ -1,5 +1,6 @@
 #include "cli/clicapture.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <chrono>
@@ -11,6 +12,7 @@ namespace cli {
 CaptureOutcome captureOne(const CaptureRequest &request, const std::function<CaptureSample()> &takeSample)
 {
     inspection::CaptureRule rule(request.settings);
+    rule.arm();
     return captureOne(request, rule, takeSample);
 }
 
@@ -31,6 +33,7 @@ CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule
 
     Clock::time_point tick = Clock::now();
     qint64 waitingSince = QDateTime::currentMSecsSinceEpoch(); // for a contact
+    bool liftAsked = false;
     for (;;) {
         std::this_thread::sleep_until(tick);
         const CaptureSample sample = takeSample();
@@ -47,7 +50,10 @@ CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule
         const inspection::Reading reading = sample.kind == CaptureSample::Kind::Reading
                 ? inspection::Reading::fromShown(nowMs, sample.value)
                 : inspection::Reading::invalid(nowMs);
-        const bool lifted = rule.state() == inspection::CaptureRule::State::Lifted;
+        using State = inspection::CaptureRule::State;
+        // Waiting for a contact: in the air, or armed on one that does not count.
+        const auto waiting = [&rule] { return rule.state() == State::Lifted || rule.state() == State::AwaitingLift; };
+        const bool lifted = waiting();
         if (const auto capture = rule.add(reading)) {
             outcome.end = CaptureOutcome::End::Result;
             outcome.record.time = now;
@@ -55,7 +61,12 @@ CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule
             outcome.verdict = inspection::judge(*capture, request.limits);
             return outcome;
         }
-        if (rule.state() == inspection::CaptureRule::State::Lifted) {
+        if (rule.state() == State::AwaitingLift && !liftAsked) {
+            liftAsked = true;
+            if (request.say)
+                request.say(QCoreApplication::translate("CommandLineTool", "%1：探针仍在接触，请抬起探针，再接触被测件").arg(request.dut));
+        }
+        if (waiting()) {
             if (!lifted)
                 waitingSince = nowMs; // lifted just now
             if (nowMs - waitingSince >= timeoutMs) {

@@ -20,6 +20,9 @@ struct CaptureRequest {
     inspection::CaptureSettings settings;
     int intervalMs = 500;
     QString instrument; // the node path, for the record
+    // Told once when the part was armed on a contact (the probes still touch what was
+    // measured before): "lift the probes" for the operator. Optional.
+    std::function<void(const QString &)> say;
 };
 
 // One live sample as the capture loop needs it.
@@ -48,11 +51,13 @@ struct CaptureOutcome {
 
 // Takes a sample every intervalMs (on a fixed grid, as `log`) and feeds the rule, until
 // it gives a result, the link is lost, or the probes have not touched anything for
-// settings.timeoutSeconds (since the start, or since they were last lifted).
+// settings.timeoutSeconds (since the start, or since they were last lifted). The part
+// is armed when the capture starts: a first reading that is a contact is not counted,
+// the probes must lift first (inspection::CaptureRule::arm()).
 CaptureOutcome captureOne(const CaptureRequest &request, const std::function<CaptureSample()> &takeSample);
 // The same with a rule that lives on between captures (request.settings are then the
 // rule's): after a result the next capture waits for the probes to be lifted, as when
-// the points of one part are touched in turn.
+// the points of one part are touched in turn. The caller arms the rule for the part.
 CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule &rule,
                           const std::function<CaptureSample()> &takeSample);
 

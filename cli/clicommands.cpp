@@ -11,7 +11,7 @@ QList<QCommandLineOption> sharedOptions()
                            QStringLiteral("PATH")),
         QCommandLineOption(QStringLiteral("simulated"), CommandLineTool::tr("连接模拟仪器，而不是真实仪器。")),
         QCommandLineOption(QStringLiteral("interval"),
-                           CommandLineTool::tr("log、capture：两个样本之间的毫秒数，%1 到 %2（默认 %3）。")
+                           CommandLineTool::tr("log、capture：两个样本之间的毫秒数；serve：有客户端连接时两个样本之间的毫秒数。%1 到 %2（默认 %3）。")
                                    .arg(protocol::MinSampleIntervalMs)
                                    .arg(protocol::MaxSampleIntervalMs)
                                    .arg(protocol::DefaultSampleIntervalMs),

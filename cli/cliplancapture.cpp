@@ -115,6 +115,7 @@ PlanCapture::Result PlanCapture::run(const CaptureRequest &request, qint64 first
     // One rule for the whole part: after a point's result the next point is taken only
     // once the probes were lifted, so one touch never counts for two points.
     inspection::CaptureRule rule(request.settings);
+    rule.arm(); // the part's first point needs a fresh contact too
     std::optional<plans::PartResult> part;
     while (!part) {
         const int index = sequence.currentIndex();
@@ -123,6 +124,7 @@ PlanCapture::Result PlanCapture::run(const CaptureRequest &request, qint64 first
         CaptureRequest one = request;
         one.point = point.name;
         one.limits = point.limits;
+        one.say = io.say;
         const CaptureOutcome captured = captureOne(one, rule, io.takeSample);
         if (captured.end == CaptureOutcome::End::LinkLost || captured.end == CaptureOutcome::End::Stopped) {
             result.end = captured.end == CaptureOutcome::End::LinkLost ? Result::End::LinkLost : Result::End::Stopped;
@@ -139,18 +141,23 @@ PlanCapture::Result PlanCapture::run(const CaptureRequest &request, qint64 first
             result.end = Result::End::OutputFailed;
             return result;
         }
-        if (step->part)
-            part = step->part;
-        else if (taken.verdict == inspection::Verdict::Unstable)
-            part = sequence.abort(); // not measured: the points after it are not touched
+        part = step->part; // after the last point, or at once after an UNSTABLE one
     }
     result.verdict = part->verdict;
+    // The part's verdict is said once its row is on disk: a verdict that could not be
+    // recorded is not one to act on.
+    if (!write(plans::partRow(testPlan, *part, source), QDateTime::currentDateTime())) {
+        result.end = Result::End::OutputFailed;
+        io.say(QCoreApplication::translate("CommandLineTool", "%1：%2/%3 个测试点合格，但零件的结论没有记录到结果文件中")
+                       .arg(part->dut)
+                       .arg(part->passed)
+                       .arg(part->points));
+        return result;
+    }
     io.say(QCoreApplication::translate("CommandLineTool", "%1 %2：%3/%4 个测试点合格")
                    .arg(part->dut, plans::partVerdictText(part->verdict))
                    .arg(part->passed)
                    .arg(part->points));
-    if (!write(plans::partRow(testPlan, *part, source), QDateTime::currentDateTime()))
-        result.end = Result::End::OutputFailed;
     return result;
 }
 

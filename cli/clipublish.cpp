@@ -1,5 +1,6 @@
 #include "cli/clipublish.h"
 
+#include "base/csvrecord.h"
 #include "cli/cliconsole.h"
 #include "cli/clistop.h"
 
@@ -98,7 +99,7 @@ void RowPublisher::start(const QString &instrument, bool simulated, const QStrin
     });
     if (!file.isEmpty()) {
         header = fileHeader;
-        splitCsvRecord(header, columns);
+        csv::splitCsvRecord(header, columns, MaxJournalColumns);
         QString error;
         const qint64 earlier = publisher->resume(file, subtopic, columns, error);
         if (earlier < 0)
@@ -129,7 +130,7 @@ void RowPublisher::row(const QString &file, const QByteArray &fileHeader, const 
         return;
     if (fileHeader != header) {
         header = fileHeader;
-        splitCsvRecord(header, columns);
+        csv::splitCsvRecord(header, columns, MaxJournalColumns);
     }
     publisher->append(file, subtopic, columns, line);
 }

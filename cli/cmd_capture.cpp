@@ -11,6 +11,7 @@
 #include "device/storedrecord.h"
 #include "export/durablecsvwriter.h"
 #include "results/resultsformat.h"
+#include "results/resultslock.h"
 #include "typed/recordtext.h"
 #include "typed/typedvalue.h"
 
@@ -77,11 +78,20 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     // The row continues the chain of the file's last row, and only of a file whose rows
     // all verify: an edited file, or one of the first format, is not appended to.
     QByteArray chain = results::firstChain();
+    // One writer at a time: the file is locked from reading its chain head to the end of
+    // the run's last write (released when this function returns, after the output is
+    // closed). A second writer waits briefly, then refuses.
+    results::ResultsFileLock lock;
     if (options.output.append && QFileInfo::exists(output)) {
-        results::File existing;
+        if (!lock.acquire(output)) {
+            say(CommandLineTool::tr("无法追加到 %1：%2").arg(output, lock.errorString()));
+            return lock.heldElsewhere() ? InUse : Failure;
+        }
+        // Every row checked as `verify` checks it, none kept: only the head is needed.
+        results::Facts existing;
         results::Problem problem;
         const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
-        if (!results::readFile(output, existing, problem, translate)) {
+        if (!results::readFileRows(output, existing, problem, translate, nullptr, false)) {
             if (problem.line > 0)
                 say(CommandLineTool::tr("无法追加到 %1：第 %2 行未通过验证：%3")
                             .arg(output)
@@ -183,6 +193,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         }
         return finishOutput(out, output, out.readerGone() ? Success : Failure);
     }
+    request.say = say;
     const CaptureOutcome result = captureOne(request, takeSample);
     if (result.end == CaptureOutcome::End::LinkLost) {
         sayLost(-1);

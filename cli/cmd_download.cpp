@@ -2,6 +2,7 @@
 // file's last download did not have.
 
 #include "cli/clicommand.h"
+#include "base/csvrecord.h"
 #include "cli/cliconsole.h"
 #include "cli/clidevice.h"
 #include "cli/clisampling.h"
@@ -44,7 +45,7 @@ bool lastDownloadTexts(const QString &output, QStringList &texts)
     QList<QPair<qint64, QString>> rows;
     while (!file.atEnd()) {
         QStringList fields;
-        if (!splitCsvRecord(file.readLine(MaxJournalRecordBytes), fields) || fields.size() < 2)
+        if (!csv::splitCsvRecord(file.readLine(MaxJournalRecordBytes), fields, MaxJournalColumns) || fields.size() < 2)
             return false;
         rows.append({fields.at(0).toLongLong(), fields.at(1)});
     }

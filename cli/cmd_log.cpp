@@ -180,8 +180,12 @@ int logSamples(const LogOptions &options)
             progress.end();
             sayLinkLost(result, instrument, rows);
             status = LinkLost;
-            if (instrumentBack())
+            if (instrumentBack()) {
+                // The sample the link was lost on was never taken: --count N still
+                // gets its N samples from the instrument once it is back.
+                --samples;
                 continue;
+            }
             break;
         }
         if (result == SampleOutcome::Invalid || result == SampleOutcome::ReadError) {

@@ -46,6 +46,7 @@ Command reportCommand()
     command.options = {
         QCommandLineOption(QStringLiteral("title"), CommandLineTool::tr("report：报告的标题。"), QStringLiteral("TEXT")),
     };
+    command.shared = QStringList{QStringLiteral("output")};
     return command;
 }
 

@@ -66,11 +66,32 @@ void CaptureRule::rearm()
 {
     window.clear();
     lastFigures = WindowFigures();
-    current = State::Lifted;
+    // A lift still owed stays owed.
+    if (current != State::AwaitingLift)
+        current = State::Lifted;
+}
+
+void CaptureRule::arm()
+{
+    rearm();
+    if (probes != Probes::InTheAir)
+        current = State::AwaitingLift;
+}
+
+void CaptureRule::see(const Reading &reading)
+{
+    probes = reading.kind == Reading::Kind::Value ? Probes::Touching : Probes::InTheAir;
 }
 
 std::optional<Capture> CaptureRule::add(const Reading &reading)
 {
+    see(reading);
+    if (current == State::AwaitingLift) {
+        // Armed on a contact: only a lift (OL, or no value) lets the next one count.
+        if (reading.kind != Reading::Kind::Value)
+            current = State::Lifted;
+        return std::nullopt;
+    }
     if (reading.kind == Reading::Kind::Overload) {
         window.clear();
         lastFigures = WindowFigures();

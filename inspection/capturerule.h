@@ -11,7 +11,12 @@
 //   The capture is the mean of those N readings, taken on the reading that makes the
 //   window stable, never later.
 // - One result per contact: after a result nothing more is taken until the probes are
-//   lifted (an OL reading) or a new part is armed (rearm()).
+//   lifted (an OL reading).
+// - A fresh contact for every part: a part armed (arm()) while the probes still touch
+//   something (the last reading was a value, or nothing is known yet) waits for the
+//   probes to lift (OL, or a reading that is no value) before its contact counts, so one
+//   uninterrupted contact is never captured for two parts. A part armed while the
+//   probes are in the air counts from the next contact.
 // - An OL reading breaks contact and empties the window, so a bounce is never captured.
 //   A reading the instrument did not deliver as a value (invalid unit, failed read)
 //   empties the window too, since the N readings must follow each other, but it does
@@ -96,7 +101,8 @@ public:
     enum class State {
         Lifted,   // no contact yet, or OL since the last one
         Settling, // contact, no result yet
-        Held,     // a result was taken; waiting for OL or rearm()
+        Held,     // a result was taken; waiting for OL
+        AwaitingLift, // armed while the probes touched: waiting for them to lift
     };
 
     explicit CaptureRule(const CaptureSettings &settings = CaptureSettings());
@@ -108,9 +114,20 @@ public:
     // Feeds the next reading; a result when this reading ends the contact's capture.
     std::optional<Capture> add(const Reading &reading);
 
-    // A new part: the window is emptied and a result may be taken again, from a contact
-    // whose clock starts with the next valid reading.
+    // A new part: the window is emptied and a result may be taken again, from a fresh
+    // contact: when the probes touch (or it is not known that they are in the air) the
+    // rule first waits for them to lift (AwaitingLift).
+    void arm();
+    // The same contact again (the readings started over, the settings or the limits
+    // changed, the last point is redone): the window is emptied and a contact in
+    // progress starts over with its next valid reading; no lift is needed.
     void rearm();
+    // A reading seen while nothing is armed: only what it says of the probes is kept
+    // (touching or in the air), for the next arm().
+    void see(const Reading &reading);
+    // The readings stop following on (sampling stopped, the table emptied): whether the
+    // probes touch is no longer known.
+    void forgetProbes() { probes = Probes::Unknown; }
 
     State state() const { return current; }
     int windowSize() const { return int(window.size()); }
@@ -120,7 +137,10 @@ private:
     bool isStable(const WindowFigures &figures) const;
     Capture take(bool stable, qint64 timeMs);
 
+    enum class Probes { Unknown, Touching, InTheAir };
+
     CaptureSettings config;
+    Probes probes = Probes::Unknown;
     std::deque<Reading> window;
     State current = State::Lifted;
     qint64 contactStart = 0;

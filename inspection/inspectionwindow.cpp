@@ -290,7 +290,7 @@ void InspectionWindow::retranslate()
     timeoutSpin->setSuffix(tr(" 秒"));
     const inspection::CaptureSettings s = rule.settings();
     ruleLabel->setText(tr("接触（读数有效且不是 OL）后，最近 %1 个读数的极差不超过其平均值的 %2 % 时，"
-                          "取这 %1 个读数的平均值。每次接触只取一次：抬起探针（OL）或扫描新编号后才取下一次；"
+                          "取这 %1 个读数的平均值。每次接触只取一次：抬起探针（OL）后才取下一次，扫描新编号时探针仍在接触的，先抬起探针；"
                           "OL 清空读数窗口。接触 %3 秒仍不稳定，记为 UNSTABLE。")
                                .arg(s.samples)
                                .arg(QString::number(s.spreadPercent, 'f', 3))
@@ -351,12 +351,15 @@ void InspectionWindow::setSampling(bool running)
     if (running == sampling)
         return;
     sampling = running;
+    if (!running)
+        rule.forgetProbes(); // what the probes touch by the next start is not known
     updateStatus();
 }
 
 void InspectionWindow::restartReadings()
 {
     rule.rearm();
+    rule.forgetProbes();
     if (!part.isEmpty())
         updateStatus();
 }
@@ -401,8 +404,9 @@ void InspectionWindow::armPart()
         partPlan = *planPanel->plan();
     part = id;
     panelHoldsPoint = false;
-    // A new part: the readings so far were of the last one, and so was the verdict.
-    rule.rearm();
+    // A new part: the readings so far were of the last one, and so was the verdict. A
+    // contact still held (the probes on the last part) does not count: lift first.
+    rule.arm();
     updateStatus();
 }
 
@@ -529,9 +533,12 @@ void InspectionWindow::addLiveReading(const QDateTime &time, const protocol::Sho
 {
     // Without a part, or while limits or fields are refused, nothing is captured: the
     // status line says so.
-    if (part.isEmpty() || !blockingReason().isEmpty())
+    const inspection::Reading reading = inspection::Reading::fromShown(time.toMSecsSinceEpoch(), value);
+    if (part.isEmpty() || !blockingReason().isEmpty()) {
+        rule.see(reading); // whether the probes touch, for the next part armed
         return;
-    const auto capture = rule.add(inspection::Reading::fromShown(time.toMSecsSinceEpoch(), value));
+    }
+    const auto capture = rule.add(reading);
     if (capture && planPanel->partOpen())
         recordPoint(*capture, time);
     else if (capture)
@@ -589,6 +596,8 @@ void InspectionWindow::updateStatus()
         text = tr("采样未运行：请在主窗口中开始采样");
     else if (part.isEmpty())
         text = tr("没有被测件编号：请先扫描编号，没有编号不捕获读数");
+    else if (rule.state() == inspection::CaptureRule::State::AwaitingLift)
+        text = tr("%1：抬起探针：探针仍在接触，这次接触不计，抬起后再接触").arg(part);
     else if (planPanel && planPanel->partOpen() && rule.state() != inspection::CaptureRule::State::Settling)
         text = tr("%1：%2").arg(part, planPanel->touchText());
     else if (rule.state() == inspection::CaptureRule::State::Settling)
@@ -602,6 +611,8 @@ void InspectionWindow::updateStatus()
     if (!part.isEmpty()) {
         if (rule.state() == inspection::CaptureRule::State::Settling)
             verdictPanel->showPart(part, tr("稳定中 %1/%2").arg(rule.windowSize()).arg(rule.settings().samples));
+        else if (rule.state() == inspection::CaptureRule::State::AwaitingLift)
+            verdictPanel->showPart(part, tr("请抬起探针"));
         else if (!panelHoldsPoint) // under a plan the last point's verdict stays until the next settles
             verdictPanel->showPart(part, tr("请接触探针"));
     }

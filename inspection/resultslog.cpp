@@ -1,10 +1,17 @@
 #include "inspection/resultslog.h"
 
 #include "export/csvformat.h"
+#include "results/resultslock.h"
 
 #include <QFile>
 
 namespace inspection {
+namespace {
+
+// The window waits less than the logger: it waits on the operator's thread.
+constexpr int LockPatienceMs = 500;
+
+} // namespace
 
 ResultsLog::ResultsLog(const QString &folder)
     : resultsFolder(folder)
@@ -28,7 +35,12 @@ bool ResultsLog::append(const ResultRecord &record)
 bool ResultsLog::append(results::Row row, const QDateTime &time)
 {
     left.clear();
-    if (writer.isOpen() && number > 0 && !lastRowOnDisk()) {
+    // One writer at a time, from reading the last row to the end of the write (released
+    // when this returns). A file another program is writing (capture --append on it) is
+    // left as one that was changed behind our back: the row starts a new file.
+    results::ResultsFileLock lock;
+    if (writer.isOpen() && number > 0
+        && (!lock.acquire(writer.filePath(), LockPatienceMs) || !lastRowOnDisk())) {
         left = writer.filePath();
         writer.close();
     }
@@ -36,6 +48,7 @@ bool ResultsLog::append(results::Row row, const QDateTime &time)
         const QByteArray header = resultsCsvHeader();
         if (!writer.create(resultsFolder, csvFileBaseName(QStringLiteral("results"), time), header))
             return false;
+        lock.acquire(writer.filePath(), LockPatienceMs); // a new file of ours: no one else writes it yet
         chain = results::firstChain();
         size = header.size();
         number = 0;

@@ -7,7 +7,9 @@
 // on disk. Rows are numbered 1, 2, 3 ... in their file and chained (see
 // results/resultsformat.h): each continues the chain of the last row on disk. When that
 // row is no longer the one written (the file was edited or cut meanwhile), the file is
-// not appended to: a new one is started. QtCore only; used by one thread.
+// not appended to: a new one is started; so is one that another program holds locked
+// for writing (results/resultslock.h) beyond a short wait. QtCore only; used by one
+// thread.
 
 #include "export/durablecsvwriter.h"
 #include "inspection/resultsformat.h"

@@ -94,7 +94,15 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "companion program of a USB micro-ohmmeter
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Reads a micro-ohmmeter (USB HID 1a86:e429) that measures small resistances
 down to micro-ohms. The window samples the live reading at a chosen interval
 into a table, uploads the readings stored in the instrument and saves either
-table as an Excel workbook; its interface is in English and Chinese.
+table as an Excel workbook; its interface is in English and Chinese. It keeps
+a session log on disk, shows trends with statistics, limits and temperature
+correction, and inspects parts against test plans, writing a results file.
+.
+The command-line logger micro-ohm-meter-cli lists the instruments, takes
+readings, logs to CSV for hours, downloads the stored records and captures
+inspection results without a window. It makes PDF reports of a results file
+for sign-off and verifies its rows, serves the instrument as a SCPI bench
+instrument and to a PLC over Modbus TCP, and publishes rows to an MQTT broker.
 .
 A udev rule gives the user logged in at the seat access to the instrument, so
 no root rights are needed.")

@@ -132,7 +132,9 @@ std::optional<PartSequence::Step> PartSequence::capture(const inspection::Captur
     ++captures;
     redoPending = false;
     ++current;
-    if (current == int(testPlan.points.size()))
+    if (step.point.verdict == inspection::Verdict::Unstable)
+        step.part = finish(true); // not measured: the points after it are not touched
+    else if (current == int(testPlan.points.size()))
         step.part = finish(false);
     return step;
 }

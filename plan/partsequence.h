@@ -10,7 +10,8 @@
 //   start(id)   opens a part at its first point; a part still open is ended INCOMPLETE
 //               (a new scan in the middle of a part)
 //   capture()   judges the capture as the current point and moves to the next; after
-//               the last point the part ends
+//               the last point the part ends, and after an UNSTABLE point at once
+//               (INCOMPLETE: a point not measured, the points after it not touched)
 //   redo()      the last point captured is captured again: its earlier result stays
 //               in the record, the newer one counts for the part
 //   abort()     ends the open part INCOMPLETE

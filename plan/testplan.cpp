@@ -1,6 +1,8 @@
 #include "plan/testplan.h"
 
+#include "typed/recordtext.h"
 #include "typed/typedvalue.h"
+#include "platform/durablefile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,6 +18,12 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The translation context of the plan texts.
 class PlanFile
@@ -92,6 +100,50 @@ LimitsResult limitsAround(double nominal, double percent)
 
 // --- Reading the document ---------------------------------------------------------------
 
+// The first key that appears twice in one object of `json` (a document that has parsed
+// without error), decoded; a null string when none does. A reader who sees the first
+// "low" must never approve a plan whose second "low" is the one in force.
+QString duplicateKey(const QByteArray &json)
+{
+    struct Level {
+        bool object = false;
+        bool expectKey = false;
+        QSet<QString> keys;
+    };
+    std::vector<Level> levels;
+    for (int i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '{' || c == '[') {
+            Level level;
+            level.object = c == '{';
+            level.expectKey = level.object;
+            levels.push_back(level);
+        } else if (c == '}' || c == ']') {
+            if (!levels.empty())
+                levels.pop_back();
+        } else if (c == ',') {
+            if (!levels.empty() && levels.back().object)
+                levels.back().expectKey = true;
+        } else if (c == '"') {
+            const int start = i;
+            for (++i; i < json.size() && json.at(i) != '"'; ++i) {
+                if (json.at(i) == '\\')
+                    ++i;
+            }
+            if (levels.empty() || !levels.back().object || !levels.back().expectKey)
+                continue;
+            levels.back().expectKey = false;
+            // The key as JSON decodes it ("\u0061" is "a").
+            const QByteArray wrapped = '[' + json.mid(start, i - start + 1) + ']';
+            const QString key = QJsonDocument::fromJson(wrapped).array().at(0).toString();
+            if (levels.back().keys.contains(key))
+                return key;
+            levels.back().keys.insert(key);
+        }
+    }
+    return QString();
+}
+
 struct Reader {
     PlanError error;
 
@@ -119,8 +171,11 @@ struct Reader {
         return true;
     }
 
-    // A name: a string of 1 to `longest` characters without blanks around it.
-    bool text(const QJsonObject &object, const QString &key, int longest, const QString &point, QString &out)
+    // A name: a string of 1 to `longest` characters without blanks around it, and (a
+    // plan's or point's name, written into every row) printable text by the rule part ids
+    // follow: no control, NUL or bidirectional characters, no leading = + - @.
+    bool text(const QJsonObject &object, const QString &key, int longest, const QString &point, QString &out,
+              bool recorded = true)
     {
         if (!object.contains(key))
             return fail(Code::MissingKey, point, PlanFile::tr("缺少“%1”").arg(key));
@@ -131,6 +186,11 @@ struct Reader {
         if (out.isEmpty() || out.size() > longest || out.trimmed() != out)
             return fail(Code::BadText, point,
                         PlanFile::tr("“%1”必须是 1 到 %2 个字符，前后没有空白").arg(key).arg(longest));
+        if (recorded) {
+            const typed::TextCheck check = typed::checkRecordText(out);
+            if (!check.ok())
+                return fail(Code::BadText, point, PlanFile::tr("“%1”：%2").arg(key, typed::textRefusalText(check.refusal)));
+        }
         return true;
     }
 
@@ -271,6 +331,8 @@ struct Reader {
                         PlanFile::tr("不是 JSON：%1（第 %2 个字节）").arg(parseError.errorString()).arg(parseError.offset));
         if (!document.isObject())
             return fail(Code::NotAnObject, QString(), PlanFile::tr("计划必须是 JSON 对象"));
+        if (const QString twice = duplicateKey(bytes); !twice.isNull())
+            return fail(Code::DuplicateKey, QString(), PlanFile::tr("键“%1”在同一个对象中出现了两次").arg(twice));
         const QJsonObject object = document.object();
         if (!onlyKnownKeys(object,
                            {QStringLiteral("name"), QStringLiteral("id_pattern"), QStringLiteral("capture"),
@@ -278,7 +340,7 @@ struct Reader {
                            QString(), QString()))
             return false;
         if (!text(object, QStringLiteral("name"), MaxPlanNameLength, QString(), out.name)
-            || !text(object, QStringLiteral("id_pattern"), MaxPatternLength, QString(), out.idPattern))
+            || !text(object, QStringLiteral("id_pattern"), MaxPatternLength, QString(), out.idPattern, false))
             return false;
         out.idExpression = QRegularExpression(QRegularExpression::anchoredPattern(out.idPattern));
         if (!out.idExpression.isValid())
@@ -361,12 +423,28 @@ LoadedPlan readPlan(const QByteArray &bytes, const QString &file)
 
 LoadedPlan loadPlan(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir()) {
+    // Opened without waiting (a FIFO would block until a writer came) and read only when
+    // it is a regular file; the test is made on the file opened, not on its name.
+    const int fd = durablefile::open(path, O_RDONLY, 0, durablefile::Wait::DoNotBlock);
+    struct stat status {};
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(fd);
+        LoadedPlan loaded;
+        loaded.error.code = Code::NotAFile;
+        loaded.error.file = path;
+        loaded.error.reason = PlanFile::tr("不是普通文件（文件夹、管道或设备）");
+        return loaded;
+    }
+    const int openError = errno;
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const QString why = fd < 0 ? qt_error_string(openError) : file.errorString();
+        if (fd >= 0)
+            ::close(fd);
         LoadedPlan loaded;
         loaded.error.code = Code::Unreadable;
         loaded.error.file = path;
-        loaded.error.reason = PlanFile::tr("无法读取：%1").arg(file.errorString());
+        loaded.error.reason = PlanFile::tr("无法读取：%1").arg(why);
         return loaded;
     }
     // One byte beyond the limit tells a file that is too large.

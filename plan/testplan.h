@@ -114,6 +114,8 @@ struct PlanError {
         MixedLimits,    // low/high and nominal/percent together, or half of a pair
         BadCapture,     // a capture setting out of its range
         BadTemperature, // an unknown material, both material and alpha, a value out of range
+        DuplicateKey,   // a key twice in one object (JSON would keep the last one silently)
+        NotAFile,       // a FIFO, device, socket or folder: never waited on
     };
     Code code = Code::None;
     QString file;

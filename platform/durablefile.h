@@ -18,7 +18,8 @@ namespace durablefile {
 // (O_RDONLY, O_WRONLY, O_RDWR, O_CREAT, O_EXCL, O_TRUNC, O_APPEND).
 enum class Wait {
     Block,
-    DoNotBlock, // a FIFO or device does not hold up the open (POSIX O_NONBLOCK)
+    DoNotBlock, // a FIFO or device does not hold up the open (POSIX O_NONBLOCK); reads
+                // on the descriptor then wait as usual
 };
 
 // ::open of `path` with `flags`; the descriptor is not handed to programs this one

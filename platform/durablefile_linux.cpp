@@ -12,8 +12,11 @@ namespace durablefile {
 
 int open(const QString &path, int flags, int mode, Wait wait)
 {
-    return ::open(QFile::encodeName(path).constData(),
-                  flags | O_CLOEXEC | (wait == Wait::DoNotBlock ? O_NONBLOCK : 0), mode);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          flags | O_CLOEXEC | (wait == Wait::DoNotBlock ? O_NONBLOCK : 0), mode);
+    if (fd >= 0 && wait == Wait::DoNotBlock)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 long readAt(int fd, char *buffer, std::size_t size, qint64 offset)

@@ -1,5 +1,6 @@
 #include "publish/journalfile.h"
 
+#include "base/csvrecord.h"
 #include "publish/publishmessage.h"
 #include "platform/durablefile.h"
 
@@ -127,11 +128,21 @@ bool writeMarker(const QString &journal, qint64 offset, const QByteArray &line)
     const QByteArray path = QFile::encodeName(markerPath(journal));
     const QByteArray temporary = path + ".new";
     QStringList fields;
-    splitCsvRecord(line, fields);
+    csv::splitCsvRecord(line, fields, MaxJournalColumns);
     bool numbered = false;
     const qint64 number = fields.value(0).toLongLong(&numbered);
     const QByteArray data = QByteArray::number(numbered ? number : 0) + ' ' + QByteArray::number(offset) + '\n' + line;
-    const int fd = durablefile::open(QFile::decodeName(temporary), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // The temporary name is made afresh, never opened as it stands: in a folder others
+    // may write, a link planted there would otherwise have us overwrite its target. What
+    // is found there (a crashed run's leftover, or such a link) is removed, the link
+    // itself and not what it points to, and a name taken again meanwhile is given up.
+    // (O_CREAT with O_EXCL never follows a link at the name.)
+    const auto create = [&temporary] {
+        return durablefile::open(QFile::decodeName(temporary), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    };
+    int fd = create();
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.constData()) == 0)
+        fd = create();
     if (fd < 0)
         return false;
     qint64 written = 0;

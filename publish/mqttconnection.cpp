@@ -3,6 +3,7 @@
 
 #include "publish/mqttpublisherstate.h"
 
+#include "base/csvrecord.h"
 #include "base/programinfo.h"
 #include "publish/journalfile.h"
 #include "publish/publishmessage.h"
@@ -294,7 +295,7 @@ void MqttPublisher::Shared::sendWindow()
         // The entry stays where it is: callers only add at the back, and only this
         // thread removes rows.
         QStringList fields;
-        splitCsvRecord(entry->line, fields);
+        csv::splitCsvRecord(entry->line, fields, MaxJournalColumns);
         const QByteArray payload = rowMessage(entry->journal->columns, fields, entry->journal->extras, settings.simulated);
         int mid = 0;
         const int rc = mosquitto_publish(mosq, &mid, entry->journal->topic.constData(), payload.size(),

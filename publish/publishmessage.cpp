@@ -19,47 +19,6 @@ void appendMember(QByteArray &out, const QString &name, const QByteArray &value)
 
 } // namespace
 
-bool splitCsvRecord(const QByteArray &record, QStringList &fields)
-{
-    fields.clear();
-    QByteArray data = record;
-    if (data.endsWith('\n'))
-        data.chop(1);
-    if (data.endsWith('\r'))
-        data.chop(1);
-    QByteArray field;
-    bool quoted = false;
-    bool wasQuoted = false;
-    for (int i = 0; i < data.size(); ++i) {
-        const char c = data.at(i);
-        if (quoted) {
-            if (c == '"' && i + 1 < data.size() && data.at(i + 1) == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"' && field.isEmpty() && !wasQuoted) {
-            quoted = true;
-            wasQuoted = true;
-        } else if (c == ',') {
-            fields << QString::fromUtf8(field);
-            if (fields.size() >= MaxJournalColumns)
-                return false;
-            field.clear();
-            wasQuoted = false;
-        } else {
-            field += c;
-        }
-    }
-    if (quoted)
-        return false;
-    fields << QString::fromUtf8(field);
-    return true;
-}
-
 bool isJsonNumber(const QString &text)
 {
     static const QRegularExpression number(

@@ -24,9 +24,8 @@ constexpr int MaxJournalRecordBytes = 64 * 1024;
 // The most columns a journal may have.
 constexpr int MaxJournalColumns = 64;
 
-// Splits one CSV record (RFC 4180, a trailing "\n" or "\r\n" allowed) into its fields.
-// False when the quotes do not close or there are more than MaxJournalColumns fields.
-bool splitCsvRecord(const QByteArray &record, QStringList &fields);
+// A journal's record is split by the one CSV reader (base/csvrecord.h), with at most
+// MaxJournalColumns fields.
 
 // True for text that is a JSON number as it stands ("0.012345", "-3", "1.5e-7").
 bool isJsonNumber(const QString &text);

@@ -6,6 +6,7 @@
 
 #include "report/reportwriter.h"
 #include "results/resultsformat.h"
+#include "base/exitstatus.h"
 #include "base/programinfo.h"
 
 #include <QCommandLineParser>
@@ -17,8 +18,12 @@ namespace {
 
 const char ProgramName[] = "micro-ohm-meter-cli";
 
-// As the logger's: 9 is a results file refused by its checks (a row that does not verify).
-enum Status { Success = 0, Failure = 1, UsageError = 2, NotVerified = 9 };
+// The logger's exit statuses: 9 is a results file refused by its checks (a row that
+// does not verify).
+using program::Failure;
+using program::NotVerified;
+using program::Success;
+using program::UsageError;
 
 void say(const QString &message)
 {
@@ -41,15 +46,17 @@ void print(const QString &message)
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
 }
 
-// verify: every file read with every check of the results format. An intact file gives
-// its rows and its chain head; a refused one the first line that does not verify.
+// verify: every file read with every check of the results format, row by row, keeping
+// no row. An intact file gives its rows and its chain head; a refused one the first line
+// that does not verify.
 int verify(const QStringList &paths, const report::Texts &tx)
 {
     int status = Success;
     for (const QString &path : paths) {
-        results::File file;
+        results::Facts file;
         results::Problem problem;
-        if (!results::readFile(path, file, problem, [&tx](const char *source) { return tx(source); })) {
+        if (!results::readFileRows(path, file, problem, [&tx](const char *source) { return tx(source); }, nullptr,
+                                   false)) {
             if (problem.line > 0) {
                 say(tx(QT_TRANSLATE_NOOP("Report", "%1 第 %2 行：%3")).arg(path).arg(problem.line).arg(problem.message));
                 status = NotVerified;
@@ -63,11 +70,11 @@ int verify(const QStringList &paths, const report::Texts &tx)
         if (file.format == 1)
             print(tx(QT_TRANSLATE_NOOP("Report", "%1：格式 1，%2 行，没有链值，无法验证"))
                           .arg(path)
-                          .arg(file.rows.size()));
+                          .arg(file.rows));
         else
             print(tx(QT_TRANSLATE_NOOP("Report", "%1：%2 行，已验证，链头 %3"))
                           .arg(path)
-                          .arg(file.rows.size())
+                          .arg(file.rows)
                           .arg(QString::fromLatin1(file.chainHead)));
     }
     std::fflush(stdout);

@@ -16,14 +16,22 @@ constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
 
 bool readResultsFile(const QString &path, ResultsFile &file, ReadError &error, const Texts &tx)
 {
-    results::File read;
-    if (!results::readFile(path, read, error, [&tx](const char *source) { return tx(source); }))
+    // Row by row: the report keeps each row without its chain (it prints the head only);
+    // texts that repeat from row to row (instrument, program, operator, plan) are shared.
+    results::Facts facts;
+    QVector<Result> rows;
+    const bool read = results::readFileRows(path, facts, error, [&tx](const char *source) { return tx(source); },
+                                            [&rows](const Result &row, int) {
+                                                rows.append(row);
+                                                rows.last().chain = QByteArray();
+                                            });
+    if (!read)
         return false;
-    file.path = read.path;
-    file.format = read.format;
-    file.sha256 = read.sha256;
-    file.chainHead = read.chainHead;
-    file.results = read.rows;
+    file.path = path;
+    file.format = facts.format;
+    file.sha256 = facts.sha256;
+    file.chainHead = facts.chainHead;
+    file.results.swap(rows);
     return true;
 }
 

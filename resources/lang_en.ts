@@ -102,8 +102,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 %2 (N=%3)</translation>
     </message>
     <message>
-        <source>log、capture：两个样本之间的毫秒数，%1 到 %2（默认 %3）。</source>
-        <translation>log, capture: milliseconds between samples, %1 to %2 (default %3).</translation>
+        <source>log、capture：两个样本之间的毫秒数；serve：有客户端连接时两个样本之间的毫秒数。%1 到 %2（默认 %3）。</source>
+        <translation>log, capture: milliseconds between samples; serve: milliseconds between samples while a client is connected. %1 to %2 (default %3).</translation>
     </message>
     <message>
         <source>capture：被测件编号。</source>
@@ -364,6 +364,10 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>%1 %2：%3/%4 个测试点合格</source>
         <translation>%1 %2: %3 of %4 points passed</translation>
+    </message>
+    <message>
+        <source>%1：%2/%3 个测试点合格，但零件的结论没有记录到结果文件中</source>
+        <translation>%1: %2 of %3 points passed, but the part’s verdict was not recorded in the results file</translation>
     </message>
     <message>
         <source>capture：按这个测试计划（JSON）测一个被测件：依次提示接触每个测试点（在标准错误上），写出每个测试点的结果行和被测件的结果行。测试点和限值取自计划，不能与 --point、--low、--high 一起使用；计划有 capture 设置时取代 --samples、--spread、--timeout。</source>
@@ -646,6 +650,10 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>无法追加到 %1：这是格式 1 的结果文件（行未链接），请把新结果写入新文件</source>
         <translation>cannot append to %1: it is a format-1 results file (rows not chained); write new results to a new file</translation>
+    </message>
+    <message>
+        <source>%1：探针仍在接触，请抬起探针，再接触被测件</source>
+        <translation>%1: the probes still touch: lift the probes, then touch the part</translation>
     </message>
 </context>
 <context>
@@ -1893,6 +1901,18 @@ else 2 with the file, the point and the reason</translation>
         <source>无法把 %1 复制到 %2：%3</source>
         <translation>cannot copy %1 to %2: %3</translation>
     </message>
+    <message>
+        <source>“%1”：%2</source>
+        <translation>“%1”: %2</translation>
+    </message>
+    <message>
+        <source>键“%1”在同一个对象中出现了两次</source>
+        <translation>the key “%1” appears twice in one object</translation>
+    </message>
+    <message>
+        <source>不是普通文件（文件夹、管道或设备）</source>
+        <translation>not a regular file (a folder, pipe or device)</translation>
+    </message>
 </context>
 <context>
     <name>PlanPanel</name>
@@ -2056,8 +2076,8 @@ else 2 with the file, the point and the reason</translation>
         <translation> s</translation>
     </message>
     <message>
-        <source>接触（读数有效且不是 OL）后，最近 %1 个读数的极差不超过其平均值的 %2 % 时，取这 %1 个读数的平均值。每次接触只取一次：抬起探针（OL）或扫描新编号后才取下一次；OL 清空读数窗口。接触 %3 秒仍不稳定，记为 UNSTABLE。</source>
-        <translation>On contact (a valid reading that is not OL), the mean of the last %1 readings is captured as soon as their spread (largest minus smallest) is at most %2 % of that mean. One capture per contact: the next comes after the probes are lifted (OL) or a new part is scanned; OL empties the window. A contact of %3 s without a stable window is recorded as UNSTABLE.</translation>
+        <source>接触（读数有效且不是 OL）后，最近 %1 个读数的极差不超过其平均值的 %2 % 时，取这 %1 个读数的平均值。每次接触只取一次：抬起探针（OL）后才取下一次，扫描新编号时探针仍在接触的，先抬起探针；OL 清空读数窗口。接触 %3 秒仍不稳定，记为 UNSTABLE。</source>
+        <translation>On contact (a valid reading that is not OL), the mean of the last %1 readings is captured as soon as their spread (largest minus smallest) is at most %2 % of that mean. One capture per contact: the next comes after the probes are lifted (OL); a part scanned while the probes still touch waits for them to lift first; OL empties the window. A contact of %3 s without a stable window is recorded as UNSTABLE.</translation>
     </message>
     <message>
         <source>复制</source>
@@ -2166,6 +2186,14 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>请接触探针</source>
         <translation>touch the probes</translation>
+    </message>
+    <message>
+        <source>%1：抬起探针：探针仍在接触，这次接触不计，抬起后再接触</source>
+        <translation>%1: lift the probes: they still touch, this contact does not count; lift them, then touch the part</translation>
+    </message>
+    <message>
+        <source>请抬起探针</source>
+        <translation>Lift the probes</translation>
     </message>
 </context>
 <context>
@@ -2370,6 +2398,13 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>关于微欧计</source>
         <translation>About Micro Ohm Meter</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsFileLock</name>
+    <message>
+        <source>另一个程序正在写这个结果文件</source>
+        <translation>another program is writing this results file</translation>
     </message>
 </context>
 </TS>

@@ -73,6 +73,9 @@ QByteArray verdictWord(Verdict verdict);
 enum class Kind { Point, Part };
 QByteArray kindWord(Kind kind);
 
+// The columns of a format's rows in the file's order (1 or 2; empty for another).
+QVector<Column> formatColumns(int format);
+
 // The header line of format 2, without its line end.
 QByteArray header();
 // The header line of format 1, without its line end.
@@ -168,5 +171,39 @@ bool parse(const QByteArray &bytes, File &file, Problem &problem, const Translat
 // of at most LargestFile bytes.
 constexpr qint64 LargestFile = qint64(512) * 1024 * 1024;
 bool readFile(const QString &path, File &file, Problem &problem, const Translate &tx);
+
+// --- Reading row by row -----------------------------------------------------------------
+// The same reader and the same checks in one pass over the bytes, for callers that keep
+// less than every row (verify keeps nothing, `capture --append` the chain head, the
+// report what it prints): each row is checked, chained and handed to the visitor before
+// the next is read, and a file is read in pieces, so memory does not grow with the rows.
+// A part's points are kept only until its part row (the points of a part that never got
+// one stay to the end).
+
+// What a reading gives besides the rows.
+struct Facts {
+    int format = 2;
+    QByteArray sha256;    // of the file's bytes when asked for (see readRows); else empty
+    QByteArray chainHead; // as File::chainHead
+    qint64 rows = 0;
+};
+
+// Gets every row that passed its checks, with the line it starts on. The row and its
+// strings may be kept (texts repeated from the row before are shared, not copied).
+using RowVisitor = std::function<void(const Row &row, int line)>;
+
+// The rows of `bytes`, as parse() reads them. False with the first line that fails; the
+// rows before it have been visited then.
+bool readRows(const QByteArray &bytes, Facts &facts, Problem &problem, const Translate &tx,
+              const RowVisitor &visit);
+// The rows of the file at `path`, as readFile() reads them. `hashFile`: also the SHA-256
+// of the file's bytes (Facts::sha256).
+bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Translate &tx,
+                  const RowVisitor &visit, bool hashFile = true);
+
+// The checks of one point row's verdict: the verdict the row must carry (pointVerdict)
+// against the one written (`written`, the file's word, for the message). Empty when they
+// agree (UNSTABLE is taken as written); else the reason.
+QString verdictProblem(const Row &row, int format, const QString &written, const Translate &tx);
 
 } // namespace results

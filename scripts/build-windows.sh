@@ -42,7 +42,7 @@ as_root() {
 
 # --- Debian packages, and the source lines to fetch source packages from ---------------
 PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-          wine64 wine nsis xvfb xauth dpkg-dev cmake make pkg-config autoconf automake libtool
+          wine64 wine nsis xvfb xauth dpkg-dev cmake make pkg-config autoconf automake libtool m4
           qttools5-dev qttools5-dev-tools python3 ccache)
 install_packages() {
   local missing=()
@@ -173,6 +173,18 @@ build_modbus() {
     { tail -n 40 "$W/lib-build/modbus.log"; exit 1; }
 }
 
+build_nettle() {
+  # SHA-256 for the results reader: the hashes alone (no GMP, no public-key part).
+  local dir=$1
+  rm -rf "$W/lib-build/nettle"
+  mkdir -p "$W/lib-build/nettle"
+  (cd "$W/lib-build/nettle" &&
+   "$dir/configure" --host=$HOST --prefix="$PREFIX" --disable-static --enable-shared --disable-public-key \
+     --disable-openssl --disable-documentation --disable-assembler CC=$HOST-gcc-posix &&
+   make -j"$JOBS" && make install) >"$W/lib-build/nettle.log" 2>&1 ||
+    { tail -n 40 "$W/lib-build/nettle.log"; exit 1; }
+}
+
 build_mosquitto() {
   local dir=$1
   # The client library only, without TLS (no TLS library is built here for Windows), and
@@ -212,6 +224,7 @@ libraries() {
   lib xlsxwriter libxlsxwriter build_xlsxwriter
   lib modbus libmodbus build_modbus
   lib mosquitto mosquitto build_mosquitto
+  lib nettle nettle build_nettle
   lib qcustomplot qcustomplot build_qcustomplot
   lib qtkeychain qtkeychain build_qtkeychain
 }

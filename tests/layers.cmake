@@ -5,7 +5,7 @@
 # Each row: layer | its files (globs; the first row that matches a file wins) |
 #           the other layers whose headers it may include | the Qt modules and libraries
 #           it may include (Core Gui Widgets PrintSupport Network, hidapi udev xlsxwriter
-#           mosquitto qcustomplot modbus qtkeychain); lists separated by commas. Standard C, C++ and POSIX
+#           mosquitto qcustomplot modbus qtkeychain nettle); lists separated by commas. Standard C, C++ and POSIX
 #           headers are always allowed.
 set(OHM_LAYERS
   # The window and the slot code beside each subsystem, which belongs to it.
@@ -28,7 +28,7 @@ set(OHM_LAYERS
   "export | export/* | base,protocol,platform | Core,xlsxwriter"
   "trendstats | trend/trendstats.*,trend/trendseries.*,trend/minmaxpyramid.* | protocol,typed | Core"
   # The results file's format: one owner below everything that writes or reads results.
-  "results | results/* | base,protocol,trendstats,typed,platform | Core"
+  "results | results/* | base,protocol,trendstats,typed,platform | Core,nettle"
   "publish | publish/* | base,results,platform | Core,mosquitto"
   # What the windows share (opening beside the main window, saving as .xlsx).
   "windowparts | widgets/* | base,export | Core,Gui,Widgets"
@@ -36,7 +36,7 @@ set(OHM_LAYERS
   "report | report/* | base,typed,protocol,trendstats,results,platform | Core,Gui"
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
-  "plan | plan/* | base,typed,protocol,trendstats,results,inspection | Core"
+  "plan | plan/* | base,typed,protocol,trendstats,results,inspection,platform | Core"
   "inspectionwindow | inspection/* | base,typed,protocol,trendstats,results,export,report,inspection,plan,windowparts
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
@@ -53,7 +53,8 @@ set(OHM_LAYERS
   "sim | sim/* | | Core,hidapi"
 )
 set(OHM_LIBRARY_HEADERS "hidapi.h=hidapi" "libudev.h=udev" "xlsxwriter.h=xlsxwriter" "mosquitto.h=mosquitto"
-                        "qcustomplot.h=qcustomplot" "modbus.h=modbus" "modbus-version.h=modbus" "keychain.h=qtkeychain")
+                        "qcustomplot.h=qcustomplot" "modbus.h=modbus" "modbus-version.h=modbus" "keychain.h=qtkeychain"
+                        "nettle/sha2.h=nettle")
 set(OHM_QT_MODULES Core Gui Widgets PrintSupport Network Test)
 # Folders that hold no program code.
 set(OHM_NOT_PROGRAM tests bench docs packaging resources scripts)

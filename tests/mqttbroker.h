@@ -7,10 +7,10 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QElapsedTimer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -18,7 +18,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <netinet/in.h>
@@ -60,19 +59,11 @@ inline bool accepts(int port)
     return ok;
 }
 
-// Waits for `done` for up to `ms`, checking it every 20 ms while Qt events run.
+// Waits for `done` for up to `ms` while Qt events run.
 template<typename F>
 bool waitFor(F done, int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
+    return QTest::qWaitFor(done, ms);
 }
 
 // A listening socket on loopback that never accepts: connects succeed (the kernel

@@ -4,6 +4,7 @@
 // that start the programs.
 
 #include "app/application.h"
+#include "base/csvrecord.h"
 #include "app/mainwindow.h"
 #include "publish/publishmessage.h"
 #include "sim/siminstrument.h"
@@ -73,11 +74,11 @@ inline Csv parseCsv(const QByteArray &bytes)
         start = i + 1;
         // The fields as the program itself reads a record back.
         QStringList fields;
-        const bool split = splitCsvRecord(text, fields);
+        const bool split = csv::splitCsvRecord(text, fields, MaxJournalColumns);
         const int line = csv.rows.size() + 1;
         if (csv.error.isEmpty() && !record.match(QString::fromUtf8(text)).hasMatch())
-            csv.error = split ? QStringLiteral("stray character in line %1").arg(line)
-                              : QStringLiteral("a quoted field is not closed");
+            csv.error = text.count('"') % 2 == 0 ? QStringLiteral("stray character in line %1").arg(line)
+                                                 : QStringLiteral("a quoted field is not closed");
         else if (csv.error.isEmpty() && !split)
             csv.error = QStringLiteral("more than %1 fields in line %2").arg(MaxJournalColumns).arg(line);
         csv.rows << fields;
@@ -85,29 +86,15 @@ inline Csv parseCsv(const QByteArray &bytes)
     return csv;
 }
 
-// Once per test program, after QTEST_MAIN's application object exists.
-// The window keeps a session log under $XDG_DATA_HOME: unless the test has chosen a
-// folder itself, it goes to a temporary folder of the test program, never the home.
+// Once per test program, after QTEST_MAIN's application object exists. The process
+// already has folders of its own for settings, plans, sessions, results and the node
+// locks (tests/testenvironment.cpp, linked into every test program, sets them before
+// main, whatever the environment said).
 inline void configureOnce()
 {
     static bool done = false;
     if (!done) {
         configureApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
-        if (!qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
-            static QTemporaryDir dataHome;
-            qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-        }
-        // The same for the settings and plans under $XDG_CONFIG_HOME (the inspection
-        // window remembers its fields, the first start copies the example plan).
-        if (!qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
-            static QTemporaryDir configHome;
-            qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
-        }
-        // The instrument nodes are locked in the runtime folder: a folder of this test
-        // program alone, so that test programs running side by side (each with its own
-        // simulated instrument at the same node path) never meet.
-        static QTemporaryDir runtime;
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         done = true;
     }
 }
@@ -237,6 +224,13 @@ inline QStringList columnTexts(QStandardItemModel *model, int column)
     for (int r = 0; r < model->rowCount(); ++r)
         texts << model->index(r, column).data().toString();
     return texts;
+}
+
+// The whole file; empty when it cannot be opened.
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace testsupport

@@ -79,7 +79,8 @@ void TestCaptureRule::initTestCase()
 
 // Each sequence is readings as the table shows them, one every 500 ms from t = 0:
 // "12.345mΩ", "OL", "X" for a sample without a value; "ARM" is a new part scanned at
-// that moment instead of a reading.
+// that moment instead of a reading (arm()), "AGAIN" the same part's contact started
+// over (rearm()).
 void TestCaptureRule::sequences_data()
 {
     QTest::addColumn<int>("samples");
@@ -125,9 +126,30 @@ void TestCaptureRule::sequences_data()
     QTest::newRow("lifted after a capture: the next contact is captured")
             << 3 << 0.1 << 10.0 << "12.345mΩ 12.345mΩ 12.345mΩ 12.345mΩ OL 12.400mΩ 12.400mΩ 12.400mΩ"
             << ExpectedList{stable(2, 3, "12.345mΩ", 0.012345, 0, 0), stable(7, 3, "12.400mΩ", 0.0124, 0, 0)};
-    QTest::newRow("a new part while held: captured again without a lift")
-            << 3 << 0.1 << 10.0 << "12.345mΩ 12.345mΩ 12.345mΩ ARM 12.346mΩ 12.346mΩ 12.346mΩ"
+    // One uninterrupted contact is never captured for two parts.
+    QTest::newRow("a new part while the probes still touch: nothing until they lift")
+            << 3 << 0.1 << 10.0
+            << "12.345mΩ 12.345mΩ 12.345mΩ ARM 12.346mΩ 12.346mΩ 12.346mΩ OL 12.400mΩ 12.400mΩ 12.400mΩ"
+            << ExpectedList{stable(2, 3, "12.345mΩ", 0.012345, 0, 0), stable(10, 3, "12.400mΩ", 0.0124, 0, 0)};
+    QTest::newRow("a new part while held: a reading without a value is a lift")
+            << 3 << 0.1 << 10.0 << "12.345mΩ 12.345mΩ 12.345mΩ ARM 12.346mΩ X 12.400mΩ 12.400mΩ 12.400mΩ"
+            << ExpectedList{stable(2, 3, "12.345mΩ", 0.012345, 0, 0), stable(8, 3, "12.400mΩ", 0.0124, 0, 0)};
+    QTest::newRow("a new part armed in the air: its first contact counts")
+            << 3 << 0.1 << 10.0 << "12.345mΩ 12.345mΩ 12.345mΩ OL ARM 12.346mΩ 12.346mΩ 12.346mΩ"
+            << ExpectedList{stable(2, 3, "12.345mΩ", 0.012345, 0, 0), stable(7, 3, "12.346mΩ", 0.012346, 0, 0)};
+    QTest::newRow("a part armed before any reading: a contact first seen waits for a lift")
+            << 3 << 0.1 << 10.0 << "ARM 12.345mΩ 12.345mΩ 12.345mΩ OL 12.346mΩ 12.346mΩ 12.346mΩ"
+            << ExpectedList{stable(7, 3, "12.346mΩ", 0.012346, 0, 0)};
+    QTest::newRow("a part armed before any reading, probes in the air")
+            << 3 << 0.1 << 10.0 << "ARM OL 12.346mΩ 12.346mΩ 12.346mΩ"
+            << ExpectedList{stable(4, 3, "12.346mΩ", 0.012346, 0, 0)};
+    // The same part again (the readings started over, the last point redone): no lift.
+    QTest::newRow("the same contact again: captured anew without a lift")
+            << 3 << 0.1 << 10.0 << "12.345mΩ 12.345mΩ 12.345mΩ AGAIN 12.346mΩ 12.346mΩ 12.346mΩ"
             << ExpectedList{stable(2, 3, "12.345mΩ", 0.012345, 0, 0), stable(6, 3, "12.346mΩ", 0.012346, 0, 0)};
+    QTest::newRow("the same contact again keeps a lift still owed")
+            << 3 << 0.1 << 10.0 << "12.345mΩ ARM 12.345mΩ AGAIN 12.345mΩ 12.345mΩ 12.345mΩ OL 12.346mΩ 12.346mΩ 12.346mΩ"
+            << ExpectedList{stable(10, 3, "12.346mΩ", 0.012346, 0, 0)};
     // Contact from 500 ms: the timeout falls on the reading at 2500 ms, not at 2000.
     QTest::newRow("timeout counts from the first contact reading")
             << 5 << 0.1 << 2.0 << "OL 10.000mΩ 10.050mΩ 10.000mΩ 10.050mΩ 10.000mΩ 10.050mΩ"
@@ -172,6 +194,10 @@ void TestCaptureRule::sequences()
     for (int i = 0; i < list.size(); ++i) {
         const qint64 t = 500 * qint64(i);
         if (list[i] == QLatin1String("ARM")) {
+            rule.arm();
+            continue;
+        }
+        if (list[i] == QLatin1String("AGAIN")) {
             rule.rearm();
             continue;
         }

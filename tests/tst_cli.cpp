@@ -28,6 +28,8 @@
 
 namespace {
 
+using testsupport::fileBytes;
+
 const QString CliDir = QStringLiteral(OHM_CLI_DIR);
 const QString RealCli = CliDir + QStringLiteral("/micro-ohm-meter-cli");
 const QString SimulatedCli = CliDir + QStringLiteral("/micro-ohm-meter-cli-simulated");
@@ -54,12 +56,6 @@ Run runCli(const QStringList &arguments, const QByteArray &scenario = QByteArray
 
 using testsupport::Csv;
 using testsupport::parseCsv;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 sim::ReadingCode readingCode(const QByteArray &hex)
 {
@@ -279,6 +275,11 @@ void TestCli::commandHelp_data()
                           << QStringList{"--device"} << QStringList{"--output", "--interval"};
     QTest::newRow("plan") << QStringList{"plan", "--help"} << QByteArray("plan check FILE")
                           << QStringList{} << QStringList{"--device", "--verbose"};
+    // The report program's commands are described by the logger too.
+    QTest::newRow("report") << QStringList{"report", "--help"} << QByteArray("report RESULTS.csv --output REPORT.pdf")
+                            << QStringList{"--output", "--title"} << QStringList{"--device", "--interval", "--count"};
+    QTest::newRow("verify") << QStringList{"verify", "--help"} << QByteArray("verify FILE...")
+                            << QStringList{} << QStringList{"--device", "--output", "--title"};
 }
 
 void TestCli::commandHelp()
@@ -711,7 +712,7 @@ void TestCli::download()
     QVERIFY2(run.err.contains(err), run.err.constData());
     QCOMPARE(run.out, QByteArray());
     if (exitCode != 0) {
-        QVERIFY(readFile(path).count('\n') <= 1); // never a row of a failed upload
+        QVERIFY(fileBytes(path).count('\n') <= 1); // never a row of a failed upload
         return;
     }
 
@@ -727,7 +728,7 @@ void TestCli::download()
     }
     const QStringList expected = windowStoredTexts();
 
-    const Csv csv = parseCsv(readFile(path));
+    const Csv csv = parseCsv(fileBytes(path));
     QVERIFY(csv.complete);
     QCOMPARE(csv.rows.value(0).join(QLatin1Char(',')).toUtf8(), StoredHeader);
     QCOMPARE(csv.rows.size() - 1, expected.size());
@@ -774,21 +775,15 @@ void TestCli::stopSignal()
     QVERIFY(process.waitForStarted());
     // Rows reach the file (or the pipe) while the log runs, not at its end.
     QByteArray seen;
-    QElapsedTimer waited;
-    waited.start();
-    while ((toFile ? readFile(path) : seen).count('\n') < 5 && waited.elapsed() < 10000) {
-        process.waitForReadyRead(100);
-        if (!toFile)
-            seen += process.readAllStandardOutput();
-    }
-    QVERIFY((toFile ? readFile(path) : seen).count('\n') >= 5);
+    QTRY_VERIFY_WITH_TIMEOUT((toFile ? fileBytes(path) : (seen += process.readAllStandardOutput())).count('\n') >= 5,
+                             10000);
     QCOMPARE(process.state(), QProcess::Running);
     ::kill(pid_t(process.processId()), signalNumber);
     Run run = testsupport::finishedRun(process);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 0);
 
-    const QByteArray data = toFile ? readFile(path) : seen + run.out;
+    const QByteArray data = toFile ? fileBytes(path) : seen + run.out;
     const Csv csv = parseCsv(data);
     QVERIFY(csv.complete);
     QVERIFY(csv.rows.size() >= 5);
@@ -826,7 +821,7 @@ void TestCli::linkLostMidLog()
     const Run run = runCli({"log", "--interval", "100", "--output", path}, scenario);
     QCOMPARE(run.exitCode, 5);
     QVERIFY2(run.err.contains(err), run.err.constData());
-    const Csv csv = parseCsv(readFile(path));
+    const Csv csv = parseCsv(fileBytes(path));
     QVERIFY(csv.complete);
     QCOMPARE(csv.rows.size(), 1 + 5);
     for (int i = 1; i <= 5; ++i)
@@ -835,7 +830,8 @@ void TestCli::linkLostMidLog()
 
 // log --reconnect: the cable pulled after five samples and plugged in again (or not).
 // The rows go on in the same file with the numbering continued, the wait is said with
-// its start and end; a wait that ends without the instrument exits 5.
+// its start and end; a wait that ends without the instrument exits 5. The sample the
+// link was lost on is not one of --count's: 10 asked, 10 rows once the cable is back.
 void TestCli::reconnect_data()
 {
     QTest::addColumn<QByteArray>("scenario");
@@ -845,10 +841,10 @@ void TestCli::reconnect_data()
     QTest::addColumn<QByteArray>("ending"); // what stderr says at the wait's end
 
     QTest::newRow("back after 1.5 s, no limit") << QByteArray("unplug-after=5;replug-after=1500")
-                                                << QStringList{"--reconnect"} << 0 << 9
+                                                << QStringList{"--reconnect"} << 0 << 10
                                                 << QByteArray("the instrument is back (/dev/hidraw60) after ");
     QTest::newRow("back within the limit") << QByteArray("unplug-after=5;replug-after=1500")
-                                           << QStringList{"--reconnect", "30"} << 0 << 9
+                                           << QStringList{"--reconnect", "30"} << 0 << 10
                                            << QByteArray("the instrument is back (/dev/hidraw60) after ");
     QTest::newRow("not back within the limit") << QByteArray("unplug-after=5")
                                                << QStringList{"--reconnect=1.5"} << 5 << 5
@@ -879,7 +875,7 @@ void TestCli::reconnect()
     QVERIFY2(ended.match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
     QVERIFY2(run.err.contains(QByteArray::number(rows) + " rows written"), run.err.constData());
 
-    const Csv csv = parseCsv(readFile(path));
+    const Csv csv = parseCsv(fileBytes(path));
     QVERIFY(csv.wellFormed());
     QCOMPARE(csv.rows.size(), 1 + rows);
     for (int i = 1; i <= rows; ++i) {
@@ -953,7 +949,7 @@ void TestCli::downloadAppendsWhatIsNew()
         texts[letter] = windowStoredTexts().value(0);
         QVERIFY(!texts[letter].isEmpty());
     }
-    const Csv csv = parseCsv(readFile(path));
+    const Csv csv = parseCsv(fileBytes(path));
     QVERIFY(csv.wellFormed());
     QCOMPARE(csv.rows.size(), 1 + file.size());
     for (int i = 0; i < file.size(); ++i)
@@ -1211,10 +1207,10 @@ void TestCli::existingOutput()
     QVERIFY2(run.err.contains(err), run.err.constData());
     if (exitCode != 0) {
         QVERIFY2(run.err.contains(path.toUtf8()), run.err.constData());
-        QCOMPARE(readFile(path), before); // untouched
+        QCOMPARE(fileBytes(path), before); // untouched
         return;
     }
-    const QByteArray after = readFile(path);
+    const QByteArray after = fileBytes(path);
     if (before != "-")
         QVERIFY(after.startsWith(before)); // the earlier rows stay as they were
     const Csv csv = parseCsv(after);
@@ -1260,7 +1256,7 @@ void TestCli::fileSizeLimit()
     QVERIFY2(!run.crashed, run.err.constData());
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(path.toUtf8() + ": File too large"), run.err.constData());
-    const QByteArray data = readFile(path);
+    const QByteArray data = fileBytes(path);
     QVERIFY(data.size() <= limit);
     if (rows < 0) {
         QVERIFY(!QFile::exists(path)); // no file without its header
@@ -1360,7 +1356,7 @@ void TestCli::progressOnTerminal()
         const QByteArray line = "\r" + QByteArray::number(rows) + " rows \xC2\xB7 0:00:00 elapsed \xC2\xB7 last 12.35m\xCE\xA9\x1B[K";
         QVERIFY2(onTerminal.out.contains(line), onTerminal.out.constData());
     }
-    QCOMPARE(parseCsv(readFile(path)).rows.size(), 4);
+    QCOMPARE(parseCsv(fileBytes(path)).rows.size(), 4);
 
     const Run onPipe = runCli({"log", "--interval", "100", "--count", "3", "--output", path + QStringLiteral(".2")},
                               "readings=39302104");

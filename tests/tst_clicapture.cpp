@@ -4,6 +4,7 @@
 // operator touching parts: open, bounce, settle, hold, lift).
 
 #include "results/resultsformat.h"
+#include "results/resultslock.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -26,6 +27,17 @@ const QByteArray M10_050 = "42273104"; // 10.050mΩ
 const QByteArray Overload = "F82A3101"; // 11000 / 10: OL
 
 using testsupport::Run;
+
+// The readings of an operator who lifts the probes off the last part and touches the
+// next: one OL, then `codes` in turn for long enough (a capture is armed on a lift: a
+// contact already held when it starts does not count).
+QByteArray liftThen(const QList<QByteArray> &codes)
+{
+    QByteArray list = "readings=" + Overload;
+    for (int i = 0; i < 40; ++i)
+        list += "," + codes.at(i % codes.size());
+    return list;
+}
 
 Run runCapture(const QStringList &arguments, const QByteArray &scenario)
 {
@@ -56,6 +68,7 @@ private slots:
     void toFile();
     void appendRefused_data();
     void appendRefused();
+    void oneWriterAtATime();
 };
 
 void TestCliCapture::exitStatuses_data()
@@ -69,7 +82,7 @@ void TestCliCapture::exitStatuses_data()
     QTest::addColumn<int>("samples");
 
     const QStringList fast{QStringLiteral("--interval"), QStringLiteral("100")};
-    const QByteArray steady = "readings=" + M12_345;
+    const QByteArray steady = liftThen({M12_345});
     // Probe: OL, bounce, settle; the first window within 0.1 % is 12.308 12.304 12.300
     // 12.301 12.302 mΩ, mean 12.303 mΩ.
     QTest::newRow("probe within the limits: PASS, 0")
@@ -89,8 +102,12 @@ void TestCliCapture::exitStatuses_data()
     // 10.000 and 10.050 mΩ in turn never lie within 0.1 %: UNSTABLE after 0.5 s of
     // contact, with the last five readings (whose mean depends on which came last).
     QTest::newRow("never stable: UNSTABLE, 8")
-            << QByteArray("readings=" + M10_000 + "," + M10_050)
+            << liftThen({M10_000, M10_050})
             << fast + QStringList{"--timeout", "0.5", "--low", "9m", "--high", "11m"} << 8 << "*" << "UNSTABLE" << 5;
+    // Started while the probes still touch (the last part): that contact does not count.
+    QTest::newRow("armed on a contact that never lifts: UNSTABLE without a reading, 8")
+            << QByteArray("readings=" + M12_345) << fast + QStringList{"--timeout", "0.5", "--dut", "P-1"} << 8 << ""
+            << "UNSTABLE" << 0;
     QTest::newRow("probes never touch: UNSTABLE without a reading, 8")
             << QByteArray("readings=" + Overload) << fast + QStringList{"--timeout", "0.3"} << 8 << "" << "UNSTABLE" << 0;
     QTest::newRow("no instrument: 3") << QByteArray("no-device") << fast << 3 << "" << "" << -1;
@@ -131,6 +148,9 @@ void TestCliCapture::exitStatuses()
     if (verdict == QLatin1String("NONE"))
         QVERIFY2(run.err.contains("\nmicro-ohm-meter-cli: not judged 12.345mΩ (N=3)\n"), run.err.constData());
     QCOMPARE(row[13].toInt(), samples);
+    // Armed on a contact: the operator is asked to lift, once.
+    const QByteArray lift = "P-1: the probes still touch: lift the probes, then touch the part\n";
+    QCOMPARE(run.err.count(lift), scenario == "readings=" + M12_345 ? 1 : 0);
     // The simulated build says so, and names the instrument by its serial number.
     QCOMPARE(row[20], QByteArray("simulated SN SIM-0001 (/dev/hidraw60)"));
     QVERIFY(row[21].startsWith("micro-ohm-meter "));
@@ -170,7 +190,7 @@ void TestCliCapture::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArrayList, named);
-    const Run run = runCapture(arguments, "readings=" + M12_345);
+    const Run run = runCapture(arguments, liftThen({M12_345}));
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
@@ -195,7 +215,7 @@ void TestCliCapture::instrumentColumn()
 {
     QFETCH(QByteArray, serial);
     QFETCH(QByteArray, named);
-    const Run run = runCapture({"--interval", "100", "--samples", "3"}, serial + ";readings=" + M12_345);
+    const Run run = runCapture({"--interval", "100", "--samples", "3"}, serial + ";" + liftThen({M12_345}));
     QVERIFY2(run.exitCode == 0, run.err.constData());
     const QList<QByteArray> lines = run.out.split('\n');
     QVERIFY(lines.size() >= 2);
@@ -209,7 +229,7 @@ void TestCliCapture::toFile()
     const QString path = dir.filePath(QStringLiteral("result.csv"));
     const Run run = runCapture({"--interval", "100", "--samples", "3", "--dut", "A 7", "--point", "J1", "--operator",
                                 "Wang", "--output", path},
-                               "readings=" + M12_345);
+                               liftThen({M12_345}));
     QVERIFY(!run.crashed);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(run.out, QByteArray());
@@ -228,7 +248,7 @@ void TestCliCapture::toFile()
     // The next part goes after it with --append, numbered on, its chain continuing the
     // first row's: the file verifies as a whole.
     const Run appended = runCapture({"--interval", "100", "--samples", "3", "--dut", "A 8", "--output", path, "--append"},
-                                    "readings=" + M12_345);
+                                    liftThen({M12_345}));
     QVERIFY2(appended.exitCode == 0, appended.err.constData());
     QVERIFY(file.seek(0));
     const QByteArray twoRows = file.readAll();
@@ -245,7 +265,7 @@ void TestCliCapture::toFile()
     QCOMPARE(read.chainHead, fields(both[2]).last());
 
     // Without --append an existing file is refused before any sample, and left as it is.
-    const Run refused = runCapture({"--interval", "100", "--samples", "3", "--output", path}, "readings=" + M12_345);
+    const Run refused = runCapture({"--interval", "100", "--samples", "3", "--output", path}, liftThen({M12_345}));
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(refused.err.contains("--append"), refused.err.constData());
     QVERIFY(file.seek(0));
@@ -281,7 +301,7 @@ void TestCliCapture::appendRefused()
     QFile file(path);
     if (existing.isEmpty()) {
         for (int run = 0; run < 2; ++run)
-            QCOMPARE(runCapture(arguments, "readings=" + M12_345).exitCode, 0);
+            QCOMPARE(runCapture(arguments, liftThen({M12_345})).exitCode, 0);
         QVERIFY(file.open(QIODevice::ReadOnly));
         existing = file.readAll();
         file.close();
@@ -295,12 +315,62 @@ void TestCliCapture::appendRefused()
     QCOMPARE(file.write(existing), qint64(existing.size()));
     file.close();
 
-    const Run run = runCapture(arguments, "readings=" + M12_345);
+    const Run run = runCapture(arguments, liftThen({M12_345}));
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(named), run.err.constData());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), existing);
+}
+
+// Two appends on one results file (two benches sharing it): the second waits for the
+// first's lock and continues its chain; one held beyond the wait is refused, unwritten.
+void TestCliCapture::oneWriterAtATime()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("results.csv"));
+    const QStringList arguments{"--interval", "100", "--samples", "3", "--output", path, "--append"};
+    QCOMPARE(runCapture(arguments, liftThen({M12_345})).exitCode, 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray oneRow = file.readAll();
+    file.close();
+
+    // Held by another writer for longer than the logger waits: refused, exit status 6.
+    {
+        results::ResultsFileLock held;
+        QVERIFY2(held.acquire(path), qPrintable(held.errorString()));
+        const Run refused = runCapture(arguments, liftThen({M12_345}));
+        QVERIFY(!refused.crashed);
+        QCOMPARE(refused.exitCode, 6);
+        QVERIFY2(refused.err.contains("another program is writing this results file"), refused.err.constData());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), oneRow);
+        file.close();
+    }
+
+    // Two at the same moment, each with its own simulated instrument (own runtime folder
+    // for the node lock): both rows written, chained one after the other.
+    QTemporaryDir runtimeA, runtimeB;
+    QProcess first, second;
+    for (auto [process, runtime] : {std::pair<QProcess *, QTemporaryDir *>{&first, &runtimeA}, {&second, &runtimeB}}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OHM_SIM_SCENARIO"), QString::fromUtf8(liftThen({M12_345})));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime->path());
+        process->setProcessEnvironment(env);
+        process->start(SimulatedCli, QStringList{QStringLiteral("capture")} + arguments);
+        QVERIFY(process->waitForStarted());
+        process->closeWriteChannel();
+    }
+    const Run a = testsupport::finishedRun(first);
+    const Run b = testsupport::finishedRun(second);
+    QVERIFY2(a.exitCode == 0, a.err.constData());
+    QVERIFY2(b.exitCode == 0, b.err.constData());
+    results::File read;
+    results::Problem problem;
+    const auto asIs = [](const char *source) { return QString::fromUtf8(source); };
+    QVERIFY2(results::readFile(path, read, problem, asIs), qPrintable(problem.message));
+    QCOMPARE(read.rows.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestCliCapture)

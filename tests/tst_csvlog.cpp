@@ -18,6 +18,8 @@
 
 namespace {
 
+using testsupport::fileBytes;
+
 // Makes the process's local time the POSIX zone `tz` (no zone database needed) for as
 // long as it lives.
 class LocalZone
@@ -41,14 +43,6 @@ private:
     QByteArray previous;
     bool hadPrevious;
 };
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot open>");
-    return file.readAll();
-}
 
 int openDescriptors()
 {

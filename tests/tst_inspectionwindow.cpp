@@ -86,6 +86,7 @@ private slots:
     void opensFromToolsMenuInBothLanguages();
     void scanCaptureJudgeAndRecord();
     void partThatNeverSettlesIsUnstable();
+    void scanWhileTouchingWaitsForLift();
     void resultsFileThatCannotBeWritten();
     void scanReplacesArmedIdAndClearsVerdict();
     void refusedInputArmsNothing_data();
@@ -103,10 +104,13 @@ private:
         return w;
     }
     QString label(const char *name) { return child<QLabel>(name)->text(); }
+    // Starts sampling and waits for the first reading: the window knows from it whether
+    // the probes touch when the next part is scanned.
     void startSampling()
     {
         testsupport::widget<QSpinBox>(*window, "spinBox")->setValue(100);
         QTest::mouseClick(testsupport::widget<QPushButton>(*window, "readbackBtn"), Qt::LeftButton);
+        waitRows(1);
     }
     // Waits until the main window's table has `more` rows more than now.
     void waitRows(int more)
@@ -388,6 +392,31 @@ void TestInspectionWindow::partThatNeverSettlesIsUnstable()
     QCOMPARE(lines.size(), 3);
     // No limits: the verdict is UNSTABLE all the same, the limit fields empty.
     QVERIFY(lines[1].contains(QStringLiteral(",UNSTABLE,,,5,")));
+}
+
+// The next part scanned while the probes still sit on the last one: that contact is
+// not the new part's; the window asks for a lift and captures the next contact.
+void TestInspectionWindow::scanWhileTouchingWaitsForLift()
+{
+    QStandardItemModel *resultsModel = inspection()->resultsModel();
+    child<QSpinBox>("stableCountSpin")->setValue(3);
+    probes->touch(Open);
+    startSampling();
+    scan(QStringLiteral("P-0002"));
+    probes->touch(Part12_345);
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 1, 20000);
+    scan(QStringLiteral("P-0003")); // the probes still on P-0002
+    QTRY_COMPARE(label("inspStatusLabel"),
+                 QStringLiteral("P-0003: lift the probes: they still touch, this contact does not count; lift them, "
+                                "then touch the part"));
+    waitRows(8); // more than a stable window of readings of the same contact
+    QCOMPARE(resultsModel->rowCount(), 1);
+    probes->touch(Open);
+    waitRows(2);
+    probes->touch(Part12_520);
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 2, 20000);
+    QCOMPARE(testsupport::columnTexts(resultsModel, 2), (QStringList{"P-0002", "P-0003"}));
+    QCOMPARE(testsupport::columnTexts(resultsModel, 4), (QStringList{"12.345mΩ", "12.520mΩ"}));
 }
 
 void TestInspectionWindow::resultsFileThatCannotBeWritten()

@@ -1009,14 +1009,15 @@ private slots:
         QVERIFY(window->isSampling());
         hid_device *handle = window->instrumentHandle();
         const int rows = realTable()->rowCount();
-        QTest::qWait(int(1500 * timeScale) + 300); // the old run has long ended
+        // A row of the new run: its sample ran on the worker after the slow one, whose
+        // late result the window has therefore handled already.
+        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() > rows, Patience);
         QVERIFY(window->isSampling());
         QCOMPARE(window->instrumentHandle(), handle);
         QVERIFY(sim.isOpen(handle));
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
         QCOMPARE(connectEdit()->styleSheet(), Green);
         QCOMPARE(startButton()->styleSheet(), StartActiveStyle);
-        QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() > rows, Patience);
         QVERIFY2(badNumbering(realTable()).isEmpty(), qPrintable(badNumbering(realTable())));
     }
 
@@ -1039,7 +1040,10 @@ private slots:
         action("closeAct")->trigger();
         QVERIFY2(sim.callsInProgress() > 0, "the disconnect waited for the sample's read");
 
-        QTest::qWait(int(1500 * timeScale) + 300);
+        // The slow read ends and the worker hands the closed session's handle to
+        // hid_close; its sample is over then.
+        QTRY_VERIFY_WITH_TIMEOUT(sim.openHandleCount() == 0 && sim.callsInProgress() == 0, Patience);
+        QCoreApplication::processEvents();
         QVERIFY(!window->isSampling());
         QVERIFY(!window->isConnected());
         QCOMPARE(realTable()->rowCount(), 0);

@@ -186,18 +186,18 @@ void TestPartSequence::scripts_data()
             << "S:P1 C:12.000 C:12.100 S:P2 C:12.000 C:12.100 C:25.000"
             << QStringList{"P1 J1#1 PASS", "P1 J2#1 PASS", "P1 INCOMPLETE 2/3 captures 2 redos 0 early failed []",
                            "P2 J1#1 PASS", "P2 J2#1 PASS", "P2 J3#1 PASS", "P2 PASS 3/3 captures 3 redos 0 failed []"};
-    QTest::newRow("a point timed out: INCOMPLETE")
+    // A point not measured ends the part at once: the points after it are not touched.
+    QTest::newRow("a point timed out: INCOMPLETE at once")
             << "S:P1 C:12.000 U:12.2 C:25.000"
-            << QStringList{"P1 J1#1 PASS", "P1 J2#1 UNSTABLE", "P1 J3#1 PASS",
-                           "P1 INCOMPLETE 2/3 captures 3 redos 0 failed [J2]"};
-    QTest::newRow("timed out without contact, redone")
-            << "S:P1 C:12.000 U: R C:12.100 C:25.000"
-            << QStringList{"P1 J1#1 PASS", "P1 J2#1 UNSTABLE", "P1 J2#2 PASS", "P1 J3#1 PASS",
-                           "P1 PASS 3/3 captures 4 redos 1 failed []"};
-    QTest::newRow("a timeout and a failure: FAIL")
-            << "S:P1 U:11.0 C:12.100 C:26.000"
-            << QStringList{"P1 J1#1 UNSTABLE", "P1 J2#1 PASS", "P1 J3#1 FAIL-HI",
-                           "P1 FAIL 1/3 captures 3 redos 0 failed [J1,J3]"};
+            << QStringList{"P1 J1#1 PASS", "P1 J2#1 UNSTABLE", "P1 INCOMPLETE 1/3 captures 2 redos 0 early failed [J2]",
+                           "no part"};
+    QTest::newRow("timed out without contact: no redo, the part has ended")
+            << "S:P1 C:12.000 U: R C:12.100"
+            << QStringList{"P1 J1#1 PASS", "P1 J2#1 UNSTABLE", "P1 INCOMPLETE 1/3 captures 2 redos 0 early failed [J2]",
+                           "no redo", "no part"};
+    QTest::newRow("a timeout on the first point, a failure after a redo")
+            << "S:P1 C:13.000 R U:11.0"
+            << QStringList{"P1 J1#1 FAIL-HI", "P1 J1#2 UNSTABLE", "P1 INCOMPLETE 0/3 captures 2 redos 1 early failed [J1]"};
     QTest::newRow("an empty scan leaves the open part as it was")
             << "S:P1 C:12.000 S:- C:12.100 C:25.000"
             << QStringList{"P1 J1#1 PASS", "refused: no id", "P1 J2#1 PASS", "P1 J3#1 PASS", "P1 PASS 3/3 captures 3 redos 0 failed []"};
@@ -350,6 +350,7 @@ void TestPartSequence::simulatedPartsUnderTheExamplePlan()
     inspection::CaptureRule rule(loaded.plan.capture.over(inspection::CaptureSettings()));
     QStringList lines;
     int part = 1;
+    int untouched = 0;
     QCOMPARE(sequence.start(QStringLiteral("EX-0001")).error, PartSequence::StartError::None);
     for (std::uint64_t i = 0; i < sim::PlanProbeCycle::length(); ++i) {
         const sim::ReadingCode code = sim::PlanProbeCycle::reading(i);
@@ -357,12 +358,18 @@ void TestPartSequence::simulatedPartsUnderTheExamplePlan()
         const auto captured = rule.add(inspection::Reading::fromShown(qint64(i) * 500, shown));
         if (!captured)
             continue;
+        if (untouched > 0) { // the touches of a part that ended early, before the next part's
+            --untouched;
+            continue;
+        }
         const auto step = sequence.capture(*captured);
         QVERIFY(step);
         lines << step->point.point + QLatin1Char(' ') + step->point.reading + QLatin1Char(' ')
                         + inspection::verdictText(step->point.verdict);
         if (step->part) {
             lines << partLine(*step->part);
+            if (step->part->endedEarly)
+                untouched = step->part->points - step->point.index - 1;
             QCOMPARE(sequence.start(QStringLiteral("EX-%1").arg(++part, 4, 10, QLatin1Char('0'))).error,
                      PartSequence::StartError::None);
         }
@@ -375,8 +382,7 @@ void TestPartSequence::simulatedPartsUnderTheExamplePlan()
             "EX-0001 PASS 4/4 captures 4 redos 0 failed []",
             "J1 12.153mΩ PASS", "J2 12.103mΩ PASS", "J3 25.905mΩ FAIL-HI", "J4 8.217mΩ PASS",
             "EX-0002 FAIL 3/4 captures 4 redos 0 failed [J3]",
-            "J1 12.153mΩ PASS", "J2 12.204mΩ UNSTABLE", "J3 25.005mΩ PASS", "J4 8.217mΩ PASS",
-            "EX-0003 INCOMPLETE 3/4 captures 4 redos 0 failed [J2]",
+            "J1 12.153mΩ PASS", "J2 12.204mΩ UNSTABLE", "EX-0003 INCOMPLETE 1/4 captures 2 redos 0 early failed [J2]",
             "J1 11.703mΩ FAIL-LO", "J2 12.103mΩ PASS", "J3 25.005mΩ PASS", "J4 8.217mΩ PASS",
             "EX-0004 FAIL 3/4 captures 4 redos 0 failed [J1]"};
     QCOMPARE(lines, expected);

@@ -6,6 +6,7 @@
 // back row by row and checked by `verify`.
 
 #include "results/resultsformat.h"
+#include "fulldisk.h"
 #include "testsupport.h"
 
 #include <QCryptographicHash>
@@ -103,6 +104,7 @@ private slots:
     void refusals_data();
     void refusals();
     void stoppedPartThenAppended();
+    void partVerdictNotRecorded();
 };
 
 // The exit status and the rows of a part, each point's verdict and then the part's.
@@ -290,4 +292,47 @@ void TestPlanCapture::stoppedPartThenAppended()
 }
 
 QTEST_GUILESS_MAIN(TestPlanCapture)
+// The disk fills up after the part's four point rows: the part's row cannot be
+// written. The part's verdict is not announced as if it counted; the operator is told
+// it was not recorded, and the run fails.
+void TestPlanCapture::partVerdictNotRecorded()
+{
+    QTemporaryDir dir;
+    const QString planPath = dir.filePath(QStringLiteral("plan.json"));
+    QVERIFY(writeFile(planPath, planText()));
+    const auto capture = [&](const QString &results) {
+        return runCli({"capture", "--plan", planPath, "--dut", "EX-0042", "--operator", "Lin", "--interval", "100",
+                       "--output", results},
+                      "probe-points=1");
+    };
+    // A first run to learn where the part's row begins and ends (the rows of this
+    // scenario always have the same length).
+    const QString whole = dir.filePath(QStringLiteral("whole.csv"));
+    const Run first = capture(whole);
+    QVERIFY2(!first.crashed && first.exitCode == 0, first.err.constData());
+    const QByteArray bytes = testsupport::fileBytes(whole);
+    const int partStart = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+    QVERIFY(bytes.mid(partStart).contains(",part,"));
+
+    const QString results = dir.filePath(QStringLiteral("results.csv"));
+    Run run;
+    {
+        testsupport::FullDisk disk;
+        QVERIFY(disk.limitTo(rlim_t(partStart + (bytes.size() - partStart) / 2)));
+        run = capture(results); // the logger inherits the limit
+    }
+    QVERIFY2(!run.crashed, run.err.constData());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("EX-0042: 4 of 4 points passed, but the part’s verdict was not recorded in the results file"),
+             run.err.constData());
+    QVERIFY2(!run.err.contains("EX-0042 PASS"), run.err.constData());
+    // The header and the four point rows are whole lines; no whole line is a part's.
+    const QByteArray written = testsupport::fileBytes(results);
+    const QByteArray lines = written.left(written.lastIndexOf('\n') + 1);
+    const QByteArray rows = lines.mid(lines.indexOf('\n') + 1); // after the header
+    QCOMPARE(rows.count('\n'), 4);
+    QCOMPARE(rows.count(",point,"), 4);
+    QCOMPARE(rows.count(",part,"), 0);
+}
+
 #include "tst_plancapture.moc"

@@ -1,28 +1,28 @@
 // `micro-ohm-meter-cli plan check FILE`: 0 for a plan that can be used, 2 with the file,
 // the point and the reason for one that cannot; no instrument is needed.
 
+#include "testsupport.h"
+
 #include <QtTest>
 
 namespace {
 
 const QString Cli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli");
 
+// The logger's output as text.
 struct Run {
-    int exitCode = -1;
+    int exitCode = -1; // -1 when it crashed or never ended
     QString out;
     QString err;
 };
 
 Run runCli(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(Cli, arguments);
+    const testsupport::Run ran = testsupport::runProgram(Cli, arguments);
     Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.exitCode = ran.crashed ? -1 : ran.exitCode;
+    run.out = QString::fromUtf8(ran.out);
+    run.err = QString::fromUtf8(ran.err);
     return run;
 }
 

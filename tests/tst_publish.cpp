@@ -5,10 +5,13 @@
 // the file are read back from it, the last will marks a killed logger offline, a broker
 // that never answers does not slow sampling, and refusals say why.
 
+#include "publish/journalfile.h"
 #include "publish/mqttpublisher.h"
+#include "base/csvrecord.h"
 #include "publish/publishmessage.h"
 #include "publish/publishurl.h"
 #include "mqttbroker.h"
+#include "testsupport.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -150,6 +153,8 @@ private slots:
     void refusals();
     void resumeFromMarker_data();
     void resumeFromMarker();
+    void markerFollowsNoLink_data();
+    void markerFollowsNoLink();
     void undeliveredSentByNextRun_data();
     void undeliveredSentByNextRun();
     void drainEndedBySignal_data();
@@ -285,8 +290,8 @@ void TestPublish::messages()
     QFETCH(QByteArray, line);
     QStringList columns;
     QStringList fields;
-    QVERIFY(splitCsvRecord(header, columns));
-    QVERIFY(splitCsvRecord(line, fields));
+    QVERIFY(csv::splitCsvRecord(header, columns, MaxJournalColumns));
+    QVERIFY(csv::splitCsvRecord(line, fields, MaxJournalColumns));
     const QByteArray message = rowMessage(columns, fields, {{QStringLiteral("instrument"), QStringLiteral("/dev/hidraw3")},
                                                             {QStringLiteral("host"), QStringLiteral("bench-4")}});
     QTEST(message, "message");
@@ -586,7 +591,7 @@ void TestPublish::rowsReadBackFromFile()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     file.write(LiveHeader);
     QStringList columns;
-    splitCsvRecord(LiveHeader, columns);
+    csv::splitCsvRecord(LiveHeader, columns, MaxJournalColumns);
     for (int n = 1; n <= 50; ++n) {
         // A quoted range with a comma: read back whole from the file.
         const QByteArray line = QByteArray::number(n) + ",2026-12-16T08:00:00.000+00:00,auto,\"1,0Ω\",OL,\n";
@@ -828,6 +833,43 @@ void TestPublish::resumeFromMarker()
     QCOMPARE(after.readLine().trimmed(), fill(markerAfter));
 }
 
+// FILE.published is replaced through FILE.published.new. Whatever another user of a
+// shared folder planted at either name, the marker is written and nothing a link points
+// to is touched.
+void TestPublish::markerFollowsNoLink_data()
+{
+    QTest::addColumn<QString>("planted"); // the name that is a link to another file
+    QTest::newRow("link at the temporary name") << QStringLiteral("journal.csv.published.new");
+    QTest::newRow("link at the marker") << QStringLiteral("journal.csv.published");
+    QTest::newRow("stale temporary file") << QString();
+}
+
+void TestPublish::markerFollowsNoLink()
+{
+    QFETCH(QString, planted);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString journal = dir.filePath(QStringLiteral("journal.csv"));
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    QFile victimFile(victim);
+    QVERIFY(victimFile.open(QIODevice::WriteOnly));
+    victimFile.write("not ours to write\n");
+    victimFile.close();
+    if (planted.isEmpty()) {
+        QFile stale(journal + QStringLiteral(".published.new"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("left by a crashed run, longer than the marker will be\n");
+    } else {
+        QVERIFY(QFile::link(victim, dir.filePath(planted)));
+    }
+
+    QVERIFY(journalfile::writeMarker(journal, 20, "2,b\n"));
+    QCOMPARE(testsupport::fileBytes(victim), QByteArray("not ours to write\n"));
+    QCOMPARE(testsupport::fileBytes(journal + QStringLiteral(".published")), QByteArray("2 20\n2,b\n"));
+    QVERIFY(!QFileInfo(journal + QStringLiteral(".published")).isSymLink());
+    QVERIFY(!QFileInfo::exists(journal + QStringLiteral(".published.new")));
+}
+
 // Store and forward across runs: what a run could not deliver (the broker down all
 // along) goes out first, in order, with the next run on the same file.
 void TestPublish::undeliveredSentByNextRun_data()
@@ -968,7 +1010,7 @@ void TestPublish::waitingForInstrument()
                   QStringLiteral("--reconnect"), QStringLiteral("--output"), file, QStringLiteral("--publish"),
                   QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(broker.port)});
     QVERIFY(finishedCleanly(logger));
-    QTRY_COMPARE_WITH_TIMEOUT(subscriber.numbers(), oneTo(7), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.numbers(), oneTo(8), 10000);
     QStringList states;
     for (const Subscription::Message &message : subscriber.of(QStringLiteral("status"))) {
         const QString state = message.json.value(QStringLiteral("state")).toString();

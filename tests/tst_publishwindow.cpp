@@ -182,6 +182,7 @@ void TestPublishWindow::inspectionResultsArrive()
     Subscription subscriber;
     QVERIFY(subscriber.start(broker.port, QStringLiteral("bench-8")));
     QTemporaryDir dataHome; // the results folder
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     // Probes in the air until the part is scanned, then on a steady 12.345 mΩ.
     auto touching = std::make_shared<std::atomic<bool>>(false);
@@ -201,6 +202,8 @@ void TestPublishWindow::inspectionResultsArrive()
                               QStringLiteral("MQTT: connected"), 10000);
     testsupport::widget<QSpinBox>(window, "spinBox")->setValue(100);
     QTest::mouseClick(testsupport::widget<QPushButton>(window, "readbackBtn"), Qt::LeftButton);
+    // A reading first: the part is scanned with the probes known to be in the air.
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::tableModel(window, "tableView")->rowCount() > 0, 20000);
 
     auto *inspection = testsupport::widget<InspectionWindow>(window, "inspectionWindow");
     for (const auto &[name, limit] : {std::pair<const char *, const char *>{"inspLowEdit", "12.0m"},
@@ -230,7 +233,7 @@ void TestPublishWindow::inspectionResultsArrive()
     QCOMPARE(message.json.value(QStringLiteral("ohms")).toDouble(), 0.012345);
     QCOMPARE(message.json.value(QStringLiteral("verdict")).toString(), QStringLiteral("PASS"));
     QCOMPARE(message.json.value(QStringLiteral("low_ohms")).toDouble(), 0.012);
-    qunsetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", savedDataHome);
 }
 
 void TestPublishWindow::markSaysWhy_data()

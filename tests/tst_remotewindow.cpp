@@ -41,11 +41,9 @@ QByteArray scpiQuery(quint16 port, const QByteArray &line)
     if (!socket.waitForConnected(5000))
         return "<no connection>";
     socket.write(line + '\n');
-    QElapsedTimer waited;
-    waited.start();
-    while (!socket.canReadLine() && waited.elapsed() < 15000)
-        QTest::qWait(10);
-    return socket.canReadLine() ? socket.readLine().trimmed() : QByteArray("<no answer>");
+    if (!QTest::qWaitFor([&socket] { return socket.canReadLine(); }, 15000))
+        return "<no answer>";
+    return socket.readLine().trimmed();
 }
 
 // Input registers 0..8 by function 04, as raw bytes on the wire.
@@ -57,13 +55,11 @@ QVector<quint16> modbusInputs(quint16 port)
         return {};
     socket.write(QByteArray::fromHex("000100000006" "01" "04" "0000" "0009"));
     QByteArray reply;
-    QElapsedTimer waited;
-    waited.start();
-    while (reply.size() < 9 + 18 && waited.elapsed() < 5000) {
-        QTest::qWait(10);
+    const bool whole = QTest::qWaitFor([&] {
         reply += socket.readAll();
-    }
-    if (reply.size() != 9 + 18 || quint8(reply[7]) != 0x04 || quint8(reply[8]) != 18)
+        return reply.size() >= 9 + 18;
+    }, 5000);
+    if (!whole || reply.size() != 9 + 18 || quint8(reply[7]) != 0x04 || quint8(reply[8]) != 18)
         return {};
     QVector<quint16> registers;
     for (int i = 0; i < 9; ++i)

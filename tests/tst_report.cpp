@@ -8,6 +8,7 @@
 #include "report/reportwriter.h"
 #include "report/resultsfile.h"
 #include "results/resultsformat.h"
+#include "chainedresults.h"
 #include "pdftext.h"
 
 #include <QtTest>
@@ -17,6 +18,8 @@
 Q_DECLARE_METATYPE(report::Language)
 
 namespace {
+
+using testsupport::chained;
 
 const QByteArray Header =
         "number,time,dut,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,std_ohms,"
@@ -55,18 +58,6 @@ QByteArray point(int number, const QByteArray &reading, const QByteArray &ohms, 
     return QByteArray::number(number) + ",2026-12-16T09:00:0" + QByteArray::number(number % 10)
            + ".000+01:00,point,P-" + QByteArray::number(number) + ",,,J1,op," + reading + ',' + ohms + ',' + verdict
            + ',' + low + ',' + high + ",5,,,,,,," + instrument + ",micro-ohm-meter 1.1.0";
-}
-
-// A format-2 file of these rows, each chained to the one before.
-QByteArray chained(const QList<QByteArray> &bodies)
-{
-    QByteArray file = results::header() + '\n';
-    QByteArray chain = results::firstChain();
-    for (const QByteArray &body : bodies) {
-        chain = results::chainOf(chain, body);
-        file += body + ',' + chain + '\n';
-    }
-    return file;
 }
 
 // Six results of the simulated instrument: two without limits (NONE), then limits of

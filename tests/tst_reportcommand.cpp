@@ -5,6 +5,7 @@
 // its rows and chain head from an edited, cut, inserted, reordered or torn one.
 
 #include "results/resultsformat.h"
+#include "chainedresults.h"
 
 #include "testsupport.h"
 
@@ -16,6 +17,8 @@
 
 namespace {
 
+using testsupport::chained;
+
 const QString Cli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli");
 
 // A row of the file up to its chain.
@@ -24,17 +27,6 @@ QByteArray body(int number, const QByteArray &reading, const QByteArray &ohms, c
     return QByteArray::number(number) + ",2026-12-16T10:15:0" + QByteArray::number(number)
            + ".000+08:00,point,C-100" + QByteArray::number(number) + ",,,J1,Li Wei," + reading + ',' + ohms + ','
            + verdict + ",0.0099,0.0101,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0";
-}
-
-QByteArray chained(const QList<QByteArray> &bodies)
-{
-    QByteArray file = results::header() + '\n';
-    QByteArray chain = results::firstChain();
-    for (const QByteArray &b : bodies) {
-        chain = results::chainOf(chain, b);
-        file += b + ',' + chain + '\n';
-    }
-    return file;
 }
 
 const QByteArray Results = chained({body(1, "10.070mΩ", "0.01007", "PASS"), body(2, "10.150mΩ", "0.01015", "FAIL-HI")});

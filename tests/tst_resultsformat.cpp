@@ -5,6 +5,7 @@
 
 #include "inspection/resultslog.h"
 #include "results/resultsformat.h"
+#include "chainedresults.h"
 
 #include <QtTest>
 
@@ -14,6 +15,8 @@ using results::Column;
 using results::Verdict;
 
 namespace {
+
+using testsupport::chained;
 
 const QByteArray Header =
         "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,"
@@ -49,18 +52,6 @@ QByteArray part(int number, const QByteArray &dut, const QByteArray &verdict, co
            + (plan.isEmpty() ? QByteArray() : PlanSha) + ",,op,,," + verdict + ",,,,,,,,,,sim,micro-ohm-meter 1.1.0";
 }
 
-// The file of these rows, each chained to the one before.
-QByteArray chained(const QList<QByteArray> &bodies)
-{
-    QByteArray file = Header + '\n';
-    QByteArray chain = results::firstChain();
-    for (const QByteArray &body : bodies) {
-        chain = results::chainOf(chain, body);
-        file += body + ',' + chain + '\n';
-    }
-    return file;
-}
-
 QString english(const char *source)
 {
     static QTranslator *const translator = [] {
@@ -84,6 +75,7 @@ private slots:
     void editedRowsRefused_data();
     void editedRowsRefused();
     void partsAndPlansReadBack();
+    void manyPartsWithDistinctIds();
     void formatOne();
     void windowLogContinuesOrLeaves();
 };
@@ -301,6 +293,67 @@ void TestResultsFormat::partsAndPlansReadBack()
         chain = r.chain;
     }
     QCOMPARE(again, bytes);
+}
+
+// Two thousand parts, each with its own id, each part's row written after the next
+// part's points (two parts open at a time), every seventh part failed at J2, and at the
+// end the first part tested again. A part row is judged by the points of its own id since
+// that id's last part row, however far back and whatever lies between; one part row
+// written wrong among them is refused at its own line.
+void TestResultsFormat::manyPartsWithDistinctIds()
+{
+    const int parts = 2000;
+    const auto dut = [](int k) { return "P-" + QByteArray::number(k); };
+    const auto partOf = [](int number, const QByteArray &id, const QByteArray &verdict) {
+        return part(number, id, verdict);
+    };
+    const auto pointOf = [](int number, const QByteArray &id, const QByteArray &name, bool high) {
+        return high ? point(number, "12.500mΩ", "0.0125", "FAIL-HI", "0.012", "0.0124", id, "busbar", Time, name)
+                    : point(number, "12.303mΩ", "0.012303", "PASS", "0.012", "0.0124", id, "busbar", Time, name);
+    };
+    const auto verdictOf = [](int k) { return QByteArray(k % 7 == 0 ? "FAIL" : "PASS"); };
+    QList<QByteArray> bodies;
+    QVector<int> partLine(parts + 2); // the line of each part's row
+    for (int k = 1; k <= parts + 1; ++k) {
+        if (k <= parts) {
+            bodies << pointOf(bodies.size() + 1, dut(k), "J1", false);
+            bodies << pointOf(bodies.size() + 1, dut(k), "J2", k % 7 == 0);
+        }
+        if (k > 1) {
+            bodies << partOf(bodies.size() + 1, dut(k - 1), verdictOf(k - 1));
+            partLine[k - 1] = bodies.size() + 1;
+        }
+    }
+    // P-1 again: one point since its part row, which passed.
+    bodies << pointOf(bodies.size() + 1, dut(1), "J1", false);
+    bodies << partOf(bodies.size() + 1, dut(1), "PASS");
+
+    results::File file;
+    results::Problem problem;
+    QVERIFY2(results::parse(chained(bodies), file, problem, english), qPrintable(problem.message));
+    QCOMPARE(file.rows.size(), 3 * parts + 2);
+    QCOMPARE(file.rows[partLine[7] - 2].dut, QStringLiteral("P-7"));
+    QCOMPARE(file.rows[partLine[7] - 2].verdict, Verdict::Fail);
+    QCOMPARE(file.rows[partLine[1234] - 2].verdict, Verdict::Pass);
+
+    // P-1234's row says FAIL although its two points passed.
+    QList<QByteArray> forged = bodies;
+    QByteArray &row = forged[partLine[1234] - 2];
+    row.replace(",PASS,", ",FAIL,");
+    QVERIFY(!results::parse(chained(forged), file, problem, english));
+    QCOMPARE(problem.line, partLine[1234]);
+    QVERIFY2(problem.message.contains("part verdict FAIL does not agree with its 2 points"), qPrintable(problem.message));
+    // P-1 tested again judged by its one new point, not by the first test's points.
+    forged = bodies;
+    forged.last().replace(",PASS,", ",FAIL,");
+    QVERIFY(!results::parse(chained(forged), file, problem, english));
+    QCOMPARE(problem.line, bodies.size() + 1);
+    QVERIFY2(problem.message.contains("does not agree with its 1 points"), qPrintable(problem.message));
+    // P-7 (failed) written PASS.
+    forged = bodies;
+    forged[partLine[7] - 2].replace(",FAIL,", ",PASS,");
+    QVERIFY(!results::parse(chained(forged), file, problem, english));
+    QCOMPARE(problem.line, partLine[7]);
 }
 
 void TestResultsFormat::formatOne()

@@ -32,6 +32,8 @@
 
 namespace {
 
+using testsupport::fileBytes;
+
 using Table = QVector<QStringList>; // rows of cell texts as shown
 
 const QByteArray LiveHeader = "number,time,mode,range,reading,ohms";
@@ -45,12 +47,6 @@ bool parseCsv(const QByteArray &bytes, QVector<QStringList> *records, QString *w
     *records = csv.rows.toVector();
     *why = csv.error;
     return csv.wellFormed();
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString modeWord(const QString &shown)

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using plans::LoadedPlan;
 using plans::PlanError;
 using Code = plans::PlanError::Code;
@@ -184,6 +186,32 @@ void TestTestPlan::badPlans_data()
     QTest::newRow("name with blanks") << planWithPoints(R"({"name": " J1", "low": "1m", "high": "2m"})")
                                       << Code::BadText << "#1";
     QTest::newRow("point not an object") << planWithPoints(j1 + R"("J2")") << Code::NotAnObject << "#2";
+
+    // Names go into every row: printable text, as part ids.
+    QTest::newRow("plan name a formula")
+            << QByteArray(R"j({"name": "=HYPERLINK(\"http://x\")", "id_pattern": "x", "points": [{"name": "J1", "low": 1, "high": 2}]})j")
+            << Code::BadText << "";
+    QTest::newRow("plan name starting with @")
+            << QByteArray(R"j({"name": "@SUM(A1)", "id_pattern": "x", "points": [{"name": "J1", "low": 1, "high": 2}]})j")
+            << Code::BadText << "";
+    QTest::newRow("point name with a NUL") << planWithPoints(R"({"name": "J\u00001", "low": "1m", "high": "2m"})")
+                                           << Code::BadText << "#1";
+    QTest::newRow("point name with a line feed") << planWithPoints(j1 + R"({"name": "J\n2", "low": "1m", "high": "2m"})")
+                                                 << Code::BadText << "#2";
+    QTest::newRow("point name with a right-to-left override")
+            << planWithPoints(R"({"name": "J1\u202essap", "low": "1m", "high": "2m"})") << Code::BadText << "#1";
+    QTest::newRow("point name starting with +") << planWithPoints(R"({"name": "+J1", "low": "1m", "high": "2m"})")
+                                                << Code::BadText << "#1";
+
+    // A key twice in one object, wherever: never the last one silently winning.
+    QTest::newRow("plan key twice")
+            << QByteArray(R"({"name": "P", "name": "Q", "id_pattern": "x", "points": [{"name": "J1", "low": 1, "high": 2}]})")
+            << Code::DuplicateKey << "";
+    QTest::newRow("a point's low twice")
+            << planWithPoints(R"({"name": "J1", "low": "11.9m", "high": "12.4m", "low": "1m"})") << Code::DuplicateKey
+            << "";
+    QTest::newRow("a capture key twice, once escaped")
+            << planWith(R"("capture": {"samples": 5, "sampl\u0065s": 7})") << Code::DuplicateKey << "";
     QTest::newRow("unknown point key") << planWithPoints(j1 + R"({"name": "J2", "lo": "1m", "high": "2m"})")
                                        << Code::UnknownKey << "J2";
     QTest::newRow("no limits") << planWithPoints(j1 + R"({"name": "J2"})") << Code::MissingKey << "J2";
@@ -266,6 +294,18 @@ void TestTestPlan::fileHashAndFileErrors()
     loaded = plans::loadPlan(dir.filePath(QStringLiteral("missing.json")));
     QCOMPARE(loaded.error.code, Code::Unreadable);
     QVERIFY(loaded.error.message().contains(QStringLiteral("missing.json")));
+
+    // A FIFO is refused at once (opening it to read would wait for a writer), as are a
+    // folder and a device.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.json"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &notAFile : {fifo, dir.filePath(QStringLiteral("folder.json")), QStringLiteral("/dev/zero")}) {
+        if (notAFile.endsWith(QLatin1String("folder.json")))
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.json")));
+        loaded = plans::loadPlan(notAFile);
+        QCOMPARE(loaded.error.code, Code::NotAFile);
+        QVERIFY(loaded.error.message().contains(notAFile));
+    }
 
     // A file above the limit is refused before it is parsed.
     const QString large = dir.filePath(QStringLiteral("large.json"));

@@ -15,13 +15,14 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QHash>
 #include <QtTest>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -167,11 +168,24 @@ void logLiveSignals(ParseRealTimeData *worker, EventLog &log)
                             const LiveReading &) { log.add(finishEvent(m, r, v)); });
 }
 
-// Handed back by the worker thread through atomics: Qt's blocking queued calls would
-// synchronise through Qt's own (uninstrumented) semaphore, which ThreadSanitizer
+// Handed back by the worker thread under a std::mutex: Qt's blocking queued calls
+// would synchronise through Qt's own (uninstrumented) semaphore, which ThreadSanitizer
 // cannot see.
-std::atomic<std::thread::id> workerThreadId;
-std::atomic<int> drainedRounds{0};
+struct Handback {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread::id threadId;
+    int drainedRounds = 0;
+
+    // Waits (at most 30 s, then fails the caller's check) until `done` holds.
+    template <typename Predicate>
+    bool waitFor(Predicate done)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), done);
+    }
+};
+Handback handback;
 
 // A worker object living on its own thread, as the window sets them up. start() runs
 // the thread once the test's connections are made (made before the thread runs, they
@@ -190,14 +204,19 @@ struct WorkerOnThread {
     }
     void start()
     {
-        workerThreadId = std::thread::id();
+        {
+            std::lock_guard<std::mutex> lock(handback.mutex);
+            handback.threadId = std::thread::id();
+        }
         thread.start();
-        QMetaObject::invokeMethod(worker, [] { workerThreadId = std::this_thread::get_id(); });
-        QElapsedTimer waited;
-        waited.start();
-        while (workerThreadId.load() == std::thread::id() && waited.elapsed() < 10000)
-            QThread::msleep(1);
-        threadId = workerThreadId.load();
+        QMetaObject::invokeMethod(worker, [] {
+            std::lock_guard<std::mutex> lock(handback.mutex);
+            handback.threadId = std::this_thread::get_id();
+            handback.changed.notify_all();
+        });
+        QVERIFY(handback.waitFor([] { return handback.threadId != std::thread::id(); }));
+        std::lock_guard<std::mutex> lock(handback.mutex);
+        threadId = handback.threadId;
     }
     ~WorkerOnThread()
     {
@@ -208,12 +227,17 @@ struct WorkerOnThread {
     // Returns once the worker has handled everything queued to it before this call.
     void drain()
     {
-        const int round = drainedRounds.load() + 1;
-        QMetaObject::invokeMethod(worker, [] { ++drainedRounds; });
-        QElapsedTimer waited;
-        waited.start();
-        while (drainedRounds.load() < round && waited.elapsed() < 30000)
-            QThread::msleep(1);
+        int round = 0;
+        {
+            std::lock_guard<std::mutex> lock(handback.mutex);
+            round = handback.drainedRounds + 1;
+        }
+        QMetaObject::invokeMethod(worker, [] {
+            std::lock_guard<std::mutex> lock(handback.mutex);
+            ++handback.drainedRounds;
+            handback.changed.notify_all();
+        });
+        QVERIFY(handback.waitFor([round] { return handback.drainedRounds >= round; }));
     }
 };
 
@@ -704,6 +728,22 @@ void TestWorkers::liveSamplingIsSerializedWithWindowExchanges()
                       Command::ReadStoredRecords})
         sim.setPersistentFault(c, Fault::delay(300)); // 6 ms of each 20 ms timeout
 
+    // The interleaving is forced, not hoped for: the instrument makes its live reading
+    // while the worker's measurement request is written, inside the sample's hold of
+    // the device lock. Only then does the window thread start its exchanges, and the
+    // next sample is asked for only once they are done. So every window exchange is
+    // asked for while a sample still has both replies ahead of it, and must wait for it.
+    std::mutex startedMutex;
+    std::condition_variable startedChanged;
+    int samplesStarted = 0;
+    sim.setReadingGenerator([&] {
+        std::lock_guard<std::mutex> lock(startedMutex);
+        ++samplesStarted;
+        startedChanged.notify_all();
+        return readingCode(LiveFixture);
+    });
+    const auto noGenerator = qScopeGuard([&sim] { sim.setReadingGenerator(nullptr); });
+
     EventLog log;
     std::atomic<int> samplesDone{0};
     RequestEmitter window;
@@ -714,20 +754,22 @@ void TestWorkers::liveSamplingIsSerializedWithWindowExchanges()
             &ParseRealTimeData::doRealTimeWork);
     live.start();
 
+    ParseReadBackData readBack;
+    QSignalSpy readBackSpy(&readBack, &ParseReadBackData::finish);
+    int uploads = 0;
     for (int i = 0; i < samples; ++i) {
         link->issueLiveRequest(handle);
         emit window.startRealTimeWork(handle);
-    }
+        {
+            std::unique_lock<std::mutex> lock(startedMutex);
+            QVERIFY2(startedChanged.wait_for(lock, std::chrono::seconds(30),
+                                             [&] { return samplesStarted > i; }),
+                     "the worker did not start its sample");
+        }
 
-    ParseReadBackData readBack;
-    QSignalSpy readBackSpy(&readBack, &ParseReadBackData::finish);
-    int statusExchanges = 0;
-    int uploads = 0;
-    for (int i = 0; i < 2000 && (samplesDone.load() < samples || i < 6); ++i) {
         unsigned char reply[protocol::StatusReplyLength];
         const InstrumentLink::ExchangeResult status = link->exchange(
                 handle, protocol::CommandCode::CmdReadStatus, reply, sizeof reply);
-        ++statusExchanges;
         QCOMPARE(status.readResult, 11);
         // A mode/range reply here would carry 0x0A at byte 6 and its mode and range
         // in place of the record count.
@@ -759,31 +801,29 @@ void TestWorkers::liveSamplingIsSerializedWithWindowExchanges()
     QCOMPARE(sim.overlapCount(), 0);
     QCOMPARE(sim.interleavingCount(), 0);
 
-    // The two threads' exchanges really alternated: window requests went out between
-    // the worker's first and last sample, and each side wrote only its own requests.
+    // Each window exchange waited for the whole sample it was asked for during: the
+    // requests went out as measurement, mode/range (worker), status (window), and a
+    // stored-block request (window) every third round. Nothing of the window's came
+    // between a sample's two requests.
     const std::vector<sim::WriteRecord> writes = sim.writes();
-    int firstSample = -1, lastSample = -1, windowBetween = 0;
-    for (int i = 0; i < int(writes.size()); ++i) {
-        const QByteArray frame = bytesOf(writes[std::size_t(i)].bytes);
-        const bool fromWorker = writes[std::size_t(i)].thread == live.threadId;
-        if (frame == MeasurementFrame || frame == ModeRangeFrame) {
-            QVERIFY(fromWorker);
-            if (firstSample < 0)
-                firstSample = i;
-            lastSample = i;
-        } else {
-            QVERIFY(frame == StatusFrame || frame == StoredBlockFrame);
-            QVERIFY(!fromWorker);
-        }
+    QStringList expected;
+    QStringList written;
+    for (int i = 0; i < samples; ++i) {
+        expected << "M worker" << "MR worker" << "S window";
+        if (i % 3 == 0)
+            expected << "B window";
     }
-    for (int i = firstSample + 1; i < lastSample; ++i) {
-        const QByteArray frame = bytesOf(writes[std::size_t(i)].bytes);
-        if (frame == StatusFrame || frame == StoredBlockFrame)
-            ++windowBetween;
+    for (const sim::WriteRecord &w : writes) {
+        const QByteArray frame = bytesOf(w.bytes);
+        const QString who = w.thread == live.threadId ? "worker" : "window";
+        const QString what = frame == MeasurementFrame ? "M"
+                : frame == ModeRangeFrame              ? "MR"
+                : frame == StatusFrame                 ? "S"
+                : frame == StoredBlockFrame            ? "B"
+                                                       : QString::fromLatin1(frame.toHex());
+        written << what + ' ' + who;
     }
-    QVERIFY2(windowBetween > 0, "no window exchange ran while the worker was sampling");
-    qInfo("%d samples, %d status exchanges, %d uploads, %d window requests during sampling",
-          samples, statusExchanges, uploads, windowBetween);
+    QCOMPARE(written, expected);
 }
 
 void TestWorkers::storedBlock_data()

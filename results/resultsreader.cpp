@@ -1,0 +1,832 @@
+// The results file's reader: one pass over the bytes, record by record (base/csvrecord.h
+// gives each record's fields as views of the bytes), each row chained, built, checked and
+// handed on before the next is read. A file is read in pieces of a megabyte; what stays
+// from row to row is the chain, the last time, the texts of the row before (shared by
+// the next row when they repeat) and the points of the parts still open.
+
+#include "results/resultsformat.h"
+
+#include "base/csvrecord.h"
+#include "device/shownvalue.h"
+#include "trend/trendstats.h"
+#include "platform/durablefile.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <nettle/sha2.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace results {
+namespace {
+
+using csv::Field;
+
+constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
+
+// Bytes that are UTF-8 as Qt reads and writes it back (no stray, overlong or surrogate
+// sequence).
+bool isUtf8(const Field &field)
+{
+    return field.ascii || QString::fromUtf8(field.data, field.size).toUtf8() == QByteArray::fromRawData(field.data, field.size);
+}
+
+QString textOf(const Field &field)
+{
+    return field.ascii ? QString::fromLatin1(field.data, field.size) : field.text();
+}
+
+// `text` made the field's text, in its own buffer when nothing else shares it.
+void setText(QString &text, const Field &field)
+{
+    if (!field.ascii) {
+        text = field.text();
+        return;
+    }
+    text.resize(field.size);
+    QChar *out = text.data();
+    for (int i = 0; i < field.size; ++i)
+        out[i] = QLatin1Char(field.data[i]);
+}
+
+// -?digits(.digits)?, the only form the writers write: read without Qt's locale.
+bool isPlainDecimal(const Field &field)
+{
+    int i = field.size > 0 && field.data[0] == '-' ? 1 : 0;
+    const int digitsFrom = i;
+    while (i < field.size && field.data[i] >= '0' && field.data[i] <= '9')
+        ++i;
+    if (i == digitsFrom)
+        return false;
+    if (i == field.size)
+        return true;
+    if (field.data[i++] != '.')
+        return false;
+    const int fractionFrom = i;
+    while (i < field.size && field.data[i] >= '0' && field.data[i] <= '9')
+        ++i;
+    return i == field.size && i > fractionFrom;
+}
+
+// A figure: empty is NaN; otherwise a finite number as the C locale reads it.
+bool numberField(const Field &field, double &value)
+{
+    if (field.isEmpty()) {
+        value = Missing;
+        return true;
+    }
+    if (isPlainDecimal(field)) {
+        const auto read = std::from_chars(field.data, field.data + field.size, value);
+        if (read.ec == std::errc() && read.ptr == field.data + field.size)
+            return std::isfinite(value);
+    }
+    bool ok = false;
+    value = QLocale::c().toDouble(field.text(), &ok);
+    return ok && std::isfinite(value);
+}
+
+bool countField(const Field &field, qint64 &value, qint64 smallest = 1)
+{
+    if (field.isEmpty() || field.size > 12)
+        return false;
+    value = 0;
+    for (int i = 0; i < field.size; ++i) {
+        const char c = field.data[i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= smallest;
+}
+
+bool verdictFromWord(const Field &word, int format, Verdict &verdict)
+{
+    static const Verdict Verdicts[] = {Verdict::Pass,      Verdict::FailLow, Verdict::FailHigh,  Verdict::Unstable,
+                                       Verdict::NotJudged, Verdict::Fail,    Verdict::Incomplete};
+    static const QByteArray Words[] = {verdictWord(Verdicts[0]), verdictWord(Verdicts[1]), verdictWord(Verdicts[2]),
+                                       verdictWord(Verdicts[3]), verdictWord(Verdicts[4]), verdictWord(Verdicts[5]),
+                                       verdictWord(Verdicts[6])};
+    for (int i = 0; i < int(sizeof Verdicts / sizeof Verdicts[0]); ++i) {
+        const Verdict v = Verdicts[i];
+        if (word.is(Words[i].constData())) {
+            verdict = v;
+            return format == 2 || (v != Verdict::NotJudged && v != Verdict::Fail && v != Verdict::Incomplete);
+        }
+    }
+    if (format == 1 && (word.isEmpty() || word.is("—"))) {
+        verdict = Verdict::NotJudged;
+        return true;
+    }
+    return false;
+}
+
+bool isHexSha256(const Field &text)
+{
+    if (text.size != 64)
+        return false;
+    for (int i = 0; i < text.size; ++i) {
+        const char c = text.data[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+qint64 daysFromCivil(int year, int month, int day)
+{
+    year -= month <= 2;
+    const int era = (year >= 0 ? year : year - 399) / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
+}
+
+// The time as the writers write it, "2026-12-16T10:15:02.123+08:00" or with "Z": its
+// milliseconds since the epoch. False for every other text, even a valid one: Qt reads
+// those (this is the same reading of the one form, without Qt's general parser).
+bool writtenTime(const Field &f, qint64 &msecs)
+{
+    if (f.size != 24 && f.size != 29)
+        return false;
+    const char *t = f.data;
+    const auto digits = [t](int from, int count, int &value) {
+        value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return false;
+            value = value * 10 + (t[i] - '0');
+        }
+        return true;
+    };
+    int year, month, day, hour, minute, second, milli;
+    if (!digits(0, 4, year) || t[4] != '-' || !digits(5, 2, month) || t[7] != '-' || !digits(8, 2, day)
+        || t[10] != 'T' || !digits(11, 2, hour) || t[13] != ':' || !digits(14, 2, minute) || t[16] != ':'
+        || !digits(17, 2, second) || t[19] != '.' || !digits(20, 3, milli))
+        return false;
+    int offsetMinutes = 0;
+    if (f.size == 24) {
+        if (t[23] != 'Z')
+            return false;
+    } else {
+        int offsetHour, offsetMinute;
+        if ((t[23] != '+' && t[23] != '-') || !digits(24, 2, offsetHour) || t[26] != ':'
+            || !digits(27, 2, offsetMinute) || offsetHour > 14 || offsetMinute > 59)
+            return false;
+        offsetMinutes = (offsetHour * 60 + offsetMinute) * (t[23] == '-' ? -1 : 1);
+    }
+    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1900 || month < 1 || month > 12 || day < 1
+        || day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0) || hour > 23 || minute > 59 || second > 59)
+        return false;
+    msecs = ((daysFromCivil(year, month, day) * 24 + hour) * 60 + minute - offsetMinutes) * 60000
+            + qint64(second) * 1000 + milli;
+    return true;
+}
+
+// The time of a row: valid, with its milliseconds since the epoch.
+bool timeField(const Field &field, const QString &text, qint64 &msecs)
+{
+    if (writtenTime(field, msecs))
+        return true;
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return false;
+    msecs = time.toMSecsSinceEpoch();
+    return true;
+}
+
+// The power of ten of a shown value's last digit ("12.345mΩ": -6).
+int lastDigitExponent(const protocol::ShownValue &shown)
+{
+    const int point = shown.number.indexOf(QLatin1Char('.'));
+    return shown.exponent - (point < 0 ? 0 : shown.number.size() - point - 1);
+}
+
+// How a column's field is read into a row. The table below lists the columns in the
+// order their fields are checked; a new column is a new line of it (and, when it is
+// neither text nor a figure, a case of Row::read below).
+enum class Reading { Number, Time, Kind, Text, PlanSha256, Figure, Verdict, Samples, Chain };
+
+struct ColumnRule {
+    Column column;
+    Reading reading;
+    QString Row::*text;   // Text: where it goes
+    double Row::*figure;  // Figure: where it goes
+    const char *message;  // Figure: the reason when it is no number ("%1": the field); null: the generic one
+};
+
+const ColumnRule ColumnRules[] = {
+    {Column::Number, Reading::Number, nullptr, nullptr, nullptr},
+    {Column::Time, Reading::Time, &Row::time, nullptr, nullptr},
+    {Column::Kind, Reading::Kind, nullptr, nullptr, nullptr},
+    {Column::Dut, Reading::Text, &Row::dut, nullptr, nullptr},
+    {Column::Plan, Reading::Text, &Row::plan, nullptr, nullptr},
+    {Column::PlanSha256, Reading::PlanSha256, &Row::planSha256, nullptr, nullptr},
+    {Column::Point, Reading::Text, &Row::point, nullptr, nullptr},
+    {Column::Operator, Reading::Text, &Row::operatorName, nullptr, nullptr},
+    {Column::Reading, Reading::Text, &Row::reading, nullptr, nullptr},
+    {Column::Ohms, Reading::Figure, nullptr, &Row::ohms, QT_TRANSLATE_NOOP("Report", "电阻“%1”不是数值")},
+    {Column::Verdict, Reading::Verdict, nullptr, nullptr, nullptr},
+    {Column::LowOhms, Reading::Figure, nullptr, &Row::lowOhms, QT_TRANSLATE_NOOP("Report", "下限“%1”不是数值")},
+    {Column::HighOhms, Reading::Figure, nullptr, &Row::highOhms, QT_TRANSLATE_NOOP("Report", "上限“%1”不是数值")},
+    {Column::Samples, Reading::Samples, nullptr, nullptr, nullptr},
+    {Column::StdOhms, Reading::Figure, nullptr, &Row::stdOhms, nullptr},
+    {Column::SlopeOhmsPerSecond, Reading::Figure, nullptr, &Row::slopeOhmsPerSecond, nullptr},
+    {Column::ZeroOhms, Reading::Figure, nullptr, &Row::zeroOhms, nullptr},
+    {Column::TemperatureC, Reading::Figure, nullptr, &Row::temperatureC, nullptr},
+    {Column::AlphaPerC, Reading::Figure, nullptr, &Row::alphaPerC, nullptr},
+    {Column::ReferenceC, Reading::Figure, nullptr, &Row::referenceC, nullptr},
+    {Column::Instrument, Reading::Text, &Row::instrument, nullptr, nullptr},
+    {Column::Program, Reading::Text, &Row::program, nullptr, nullptr},
+    {Column::Chain, Reading::Chain, nullptr, nullptr, nullptr},
+};
+static_assert(sizeof ColumnRules / sizeof ColumnRules[0] == ColumnCount, "a rule for every column");
+
+// A part's points so far (since its last part row): how many rows, and each point's
+// latest verdict, in the order first captured.
+struct OpenPart {
+    int rows = 0;
+    QHash<QString, Verdict> latest;
+};
+
+// What a part's points make of it, each point by its latest row (a point captured again
+// keeps its earlier row, the newer one counts): FAIL with a failed point (INCOMPLETE
+// allowed too: a part ended before its last point); PASS only when every point passed
+// (INCOMPLETE allowed too: the plan may have points not measured); INCOMPLETE otherwise.
+bool partAgrees(Verdict part, const OpenPart &points)
+{
+    bool failed = false;
+    bool allPassed = !points.latest.isEmpty();
+    for (auto it = points.latest.cbegin(); it != points.latest.cend(); ++it) {
+        failed = failed || it.value() == Verdict::FailLow || it.value() == Verdict::FailHigh;
+        allPassed = allPassed && it.value() == Verdict::Pass;
+    }
+    if (failed)
+        return part == Verdict::Fail || part == Verdict::Incomplete;
+    if (allPassed)
+        return part == Verdict::Pass || part == Verdict::Incomplete;
+    return part == Verdict::Incomplete;
+}
+
+// SHA-256 by Nettle, which uses the processor's SHA instructions where it has them: the
+// chain is a hash per row, most of what reading a file costs.
+class Sha256
+{
+public:
+    Sha256() { sha256_init(&context); }
+    void reset() { sha256_init(&context); }
+    void add(const char *data, qint64 size)
+    {
+        sha256_update(&context, std::size_t(size), reinterpret_cast<const std::uint8_t *>(data));
+    }
+    void add(const QByteArray &bytes) { add(bytes.constData(), bytes.size()); }
+    // Lower-case hex, as sha256sum prints it; starts the hash again.
+    QByteArray hex()
+    {
+        std::uint8_t digest[SHA256_DIGEST_SIZE];
+        sha256_digest(&context, SHA256_DIGEST_SIZE, digest);
+        static const struct Pairs {
+            char of[256][2];
+            Pairs()
+            {
+                const char digits[] = "0123456789abcdef";
+                for (int i = 0; i < 256; ++i) {
+                    of[i][0] = digits[i >> 4];
+                    of[i][1] = digits[i & 15];
+                }
+            }
+        } hexPairs;
+        QByteArray text(2 * SHA256_DIGEST_SIZE, Qt::Uninitialized);
+        char *out = text.data();
+        for (int i = 0; i < SHA256_DIGEST_SIZE; ++i) {
+            out[2 * i] = hexPairs.of[digest[i]][0];
+            out[2 * i + 1] = hexPairs.of[digest[i]][1];
+        }
+        return text;
+    }
+
+private:
+    sha256_ctx context;
+};
+
+// The reading of one file: the header, then record after record.
+class Reader
+{
+public:
+    Reader(const Translate &tx, const RowVisitor &visit) : tx(tx), visit(visit) {}
+
+    bool header(const QByteArray &firstLine, Problem &problem);
+    void record(const csv::RecordReader &records);
+    bool fault(const csv::RecordReader &records, Problem &problem) const;
+    // After the last record: false with the first broken chain, else the first row that
+    // failed its checks.
+    bool result(Problem &problem) const
+    {
+        if (chainBroken || rowFailed)
+            problem = chainBroken ? chainFault : rowFault;
+        return !chainBroken && !rowFailed;
+    }
+    void facts(Facts &facts) const
+    {
+        facts.format = format;
+        facts.chainHead = format == 2 ? chain : QByteArray();
+        facts.rows = rows;
+    }
+
+private:
+    QString row(const std::vector<Field> &fields, Row &r, qint64 &msecs);
+    const QString &text(Column column);
+    QString readingProblem(const Row &r);
+
+    const Translate &tx;
+    const RowVisitor &visit;
+    int format = 0;
+    QVector<Column> columns;
+    int position[ColumnCount] = {}; // 1-based field of each column in the format; 0: none
+    bool headerSeen = false;
+    qint64 rows = 0;
+    QByteArray chain;
+    Sha256 hash;
+    qint64 lastTime = std::numeric_limits<qint64>::min();
+    QHash<QByteArray, OpenPart> openParts;
+    // A fault of the CSV grammar anywhere is the file's problem; without one, a broken
+    // chain anywhere; without one, the first row that fails its checks. So the records go
+    // on being read after a broken chain or a failed row, the chain after a failed row.
+    bool chainBroken = false;
+    bool rowFailed = false;
+    Problem chainFault;
+    Problem rowFault;
+
+    // The row being read: one for all, so that its texts' buffers serve again.
+    Row current;
+    // What a reading text says, for the texts seen lately (a file holds a few thousand
+    // different readings at most; the table starts again when it has more).
+    struct ShownReading {
+        bool valid = false;
+        bool overload = false;
+        double ohms = 0;
+        double halfStep = 0;
+    };
+    QHash<QString, ShownReading> readings;
+
+    // The current record's field of each column (an empty one for a column the format
+    // lacks), and each column's text as the row before had it.
+    Field at[ColumnCount];
+    struct Remembered {
+        std::string bytes;
+        QString text;
+        bool known = false;
+    } remembered[ColumnCount];
+};
+
+bool Reader::header(const QByteArray &firstLine, Problem &problem)
+{
+    if (firstLine == results::header())
+        format = 2;
+    else if (firstLine == headerFormat1())
+        format = 1;
+    else {
+        problem = {1, tx(QT_TRANSLATE_NOOP("Report", "表头不是结果文件的表头"))};
+        return false;
+    }
+    columns = formatColumns(format);
+    for (int i = 0; i < columns.size(); ++i)
+        position[int(columns[i])] = i + 1;
+    chain = firstChain();
+    return true;
+}
+
+bool Reader::fault(const csv::RecordReader &records, Problem &problem) const
+{
+    const char *reason = "";
+    switch (records.fault()) {
+    case csv::Fault::UnclosedQuote:
+        reason = QT_TRANSLATE_NOOP("Report", "引号没有结束");
+        break;
+    case csv::Fault::TextAfterQuote:
+        reason = QT_TRANSLATE_NOOP("Report", "引号后还有文字");
+        break;
+    case csv::Fault::StrayCharacter:
+        reason = QT_TRANSLATE_NOOP("Report", "字段中有引号或回车，但字段没有用引号括起");
+        break;
+    case csv::Fault::NoLineEnd:
+    case csv::Fault::TooManyFields:
+    case csv::Fault::None:
+        reason = QT_TRANSLATE_NOOP("Report", "最后一行没有换行符（行不完整）");
+        break;
+    }
+    problem = {records.faultLine(), tx(reason)};
+    return false;
+}
+
+// A column's field as text, shared with the row before when its bytes repeat.
+const QString &Reader::text(Column column)
+{
+    Remembered &r = remembered[int(column)];
+    const Field &f = at[int(column)];
+    if (!r.known || r.bytes.size() != std::size_t(f.size) || std::memcmp(r.bytes.data(), f.data, std::size_t(f.size)) != 0) {
+        r.bytes.assign(f.data, std::size_t(f.size));
+        r.text = textOf(f);
+        r.known = true;
+    }
+    return r.text;
+}
+
+void Reader::record(const csv::RecordReader &records)
+{
+    if (!headerSeen) { // the header's own record
+        headerSeen = true;
+        return;
+    }
+    const std::vector<Field> &fields = records.fields();
+    const int line = records.line();
+    // The chain first: a row that is not the one written is refused as such, whatever
+    // else is wrong with it.
+    if (format == 2 && !chainBroken) {
+        bool chained = fields.size() >= 2;
+        if (chained) {
+            hash.add(chain);
+            hash.add("\n", 1);
+            // The record's bytes up to the comma before its last field.
+            hash.add(records.data() + records.start(), records.lastFieldStart() - 1 - records.start());
+            const QByteArray expected = hash.hex();
+            chained = fields.back().size == expected.size()
+                      && std::memcmp(fields.back().data, expected.constData(), std::size_t(expected.size())) == 0;
+            if (chained)
+                chain = expected;
+        }
+        if (!chained) {
+            chainFault = {line, tx(QT_TRANSLATE_NOOP("Report", "链值不符：此行或它之前的行被改动、删除、插入或调换过"))};
+            chainBroken = true;
+        }
+    }
+    if (chainBroken || rowFailed)
+        return;
+    ++rows;
+    Row &r = current;
+    qint64 time = 0;
+    QString reason = row(fields, r, time);
+    if (reason.isEmpty() && r.number != rows)
+        reason = tx(QT_TRANSLATE_NOOP("Report", "编号应为 %1，而不是 %2")).arg(rows).arg(r.number);
+    if (reason.isEmpty()) {
+        if (time < lastTime)
+            reason = tx(QT_TRANSLATE_NOOP("Report", "时间早于上一行"));
+        lastTime = time;
+    }
+    // A part row is judged by its points: the point rows of the same part and plan since
+    // its last part row.
+    if (reason.isEmpty() && !r.plan.isEmpty()) {
+        QByteArray key = r.dut.toUtf8();
+        key += '\0';
+        key += r.plan.toUtf8();
+        key += '\0';
+        key += r.planSha256.toLatin1();
+        if (r.kind == Kind::Point) {
+            OpenPart &part = openParts[key];
+            ++part.rows;
+            part.latest.insert(r.point, r.verdict);
+        } else {
+            const OpenPart points = openParts.take(key);
+            if (!partAgrees(r.verdict, points))
+                reason = tx(QT_TRANSLATE_NOOP("Report", "零件判定“%1”与它的 %2 个测点不符"))
+                                 .arg(QString::fromLatin1(verdictWord(r.verdict)))
+                                 .arg(points.rows);
+        }
+    }
+    if (!reason.isEmpty()) {
+        rowFault = {line, reason};
+        rowFailed = true;
+        return;
+    }
+    if (visit)
+        visit(r, line);
+}
+
+// One record into a row, its fields checked one by one; the reason when it is not one.
+QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
+{
+    if (int(fields.size()) != columns.size())
+        return tx(QT_TRANSLATE_NOOP("Report", "应有 %1 个字段，而不是 %2 个")).arg(columns.size()).arg(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!isUtf8(fields[i]))
+            return tx(QT_TRANSLATE_NOOP("Report", "不是 UTF-8 文字"));
+        at[int(columns[int(i)])] = fields[i];
+    }
+    QString writtenVerdict;
+    for (const ColumnRule &rule : ColumnRules) {
+        const Column c = rule.column;
+        const Field &f = at[int(c)];
+        if (position[int(c)] == 0) {
+            at[int(c)] = Field();
+            continue;
+        }
+        switch (rule.reading) {
+        case Reading::Number:
+            if (!countField(f, r.number))
+                return tx(QT_TRANSLATE_NOOP("Report", "编号“%1”不是正整数")).arg(textOf(f));
+            break;
+        case Reading::Time:
+            setText(r.time, f);
+            if (!timeField(f, r.time, msecs))
+                return tx(QT_TRANSLATE_NOOP("Report", "时间“%1”不是 ISO 8601 时间")).arg(r.time);
+            break;
+        case Reading::Kind:
+            if (f.is(kindWord(Kind::Point).constData()))
+                r.kind = Kind::Point;
+            else if (f.is(kindWord(Kind::Part).constData()))
+                r.kind = Kind::Part;
+            else
+                return tx(QT_TRANSLATE_NOOP("Report", "类型“%1”不是 point 或 part")).arg(textOf(f));
+            break;
+        case Reading::Text:
+            r.*rule.text = text(c);
+            break;
+        case Reading::PlanSha256:
+            r.planSha256 = text(c);
+            if (r.plan.isEmpty() != f.isEmpty() || (!f.isEmpty() && !isHexSha256(f)))
+                return tx(QT_TRANSLATE_NOOP("Report", "方案“%1”与其 SHA-256“%2”不配套")).arg(r.plan, r.planSha256);
+            break;
+        case Reading::Figure:
+            if (!numberField(f, r.*rule.figure)) {
+                if (rule.message)
+                    return tx(rule.message).arg(textOf(f));
+                return tx(QT_TRANSLATE_NOOP("Report", "字段 %1（%2）“%3”不是数值"))
+                        .arg(position[int(c)])
+                        .arg(QString::fromLatin1(columnName(c)), textOf(f));
+            }
+            break;
+        case Reading::Verdict:
+            writtenVerdict = text(c);
+            if (!verdictFromWord(f, format, r.verdict))
+                return tx(QT_TRANSLATE_NOOP("Report", "判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 NONE"))
+                        .arg(writtenVerdict);
+            break;
+        case Reading::Samples: {
+            qint64 samples = 0;
+            if (!f.isEmpty() && (!countField(f, samples, 0) || samples > 1000000))
+                return tx(QT_TRANSLATE_NOOP("Report", "读数个数“%1”不是正整数")).arg(textOf(f));
+            r.samples = int(samples);
+            break;
+        }
+        case Reading::Chain:
+            r.chain = chain; // checked above to be this field
+            break;
+        }
+    }
+
+    // What the fields must agree on.
+    if ((!std::isnan(r.lowOhms) && r.lowOhms < 0) || (!std::isnan(r.highOhms) && r.highOhms < 0)
+        || (!std::isnan(r.lowOhms) && !std::isnan(r.highOhms) && r.lowOhms > r.highOhms))
+        return tx(QT_TRANSLATE_NOOP("Report", "限值为负数或下限大于上限"));
+    if (r.kind == Kind::Part) {
+        if (r.plan.isEmpty())
+            return tx(QT_TRANSLATE_NOOP("Report", "零件结果没有方案"));
+        if (!r.reading.isEmpty() || !std::isnan(r.ohms))
+            return tx(QT_TRANSLATE_NOOP("Report", "零件结果不应有读数"));
+        if (r.verdict != Verdict::Pass && r.verdict != Verdict::Fail && r.verdict != Verdict::Incomplete)
+            return tx(QT_TRANSLATE_NOOP("Report", "零件的判定“%1”不是 PASS、FAIL 或 INCOMPLETE")).arg(writtenVerdict);
+        return QString();
+    }
+    if (r.verdict == Verdict::Fail || r.verdict == Verdict::Incomplete)
+        return tx(QT_TRANSLATE_NOOP("Report", "判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 NONE"))
+                .arg(writtenVerdict);
+    if (!r.reading.isEmpty()) {
+        const QString problem = readingProblem(r);
+        if (!problem.isEmpty())
+            return problem;
+    } else if (!std::isnan(r.ohms)) {
+        return tx(QT_TRANSLATE_NOOP("Report", "有电阻值但没有读数"));
+    }
+    return verdictProblem(r, format, writtenVerdict, tx);
+}
+
+// A row's reading against its ohms: a reading of the instrument, and the same value at
+// the reading's digits (within half its last digit); OL without ohms.
+QString Reader::readingProblem(const Row &r)
+{
+    auto known = readings.constFind(r.reading);
+    if (known == readings.constEnd()) {
+        if (readings.size() >= 4096)
+            readings.clear();
+        ShownReading reading;
+        const protocol::ShownValue shown = protocol::parseShownValue(r.reading);
+        reading.valid = shown.valid;
+        reading.overload = shown.overload;
+        if (shown.valid && !shown.overload) {
+            reading.ohms = protocol::ohmsValue(shown);
+            reading.halfStep = 0.5 * std::pow(10.0, lastDigitExponent(shown));
+        }
+        known = readings.insert(r.reading, reading);
+    }
+    const ShownReading &shown = *known;
+    if (!shown.valid)
+        return tx(QT_TRANSLATE_NOOP("Report", "读数“%1”不是仪器的读数")).arg(r.reading);
+    if (shown.overload ? !std::isnan(r.ohms)
+                       : std::isnan(r.ohms) || !(std::fabs(r.ohms - shown.ohms) <= shown.halfStep * (1 + 1e-9)))
+        return tx(QT_TRANSLATE_NOOP("Report", "读数“%1”与电阻“%2”不符")).arg(r.reading, textOf(at[int(Column::Ohms)]));
+    return QString();
+}
+
+// Reads the whole of `bytes` (moreFollows false) or as much as holds whole records.
+enum class Pass { Done, More, Failed };
+
+Pass readRecords(Reader &reader, csv::RecordReader &records, Problem &problem)
+{
+    for (;;) {
+        switch (records.next()) {
+        case csv::RecordReader::Step::Record:
+            reader.record(records);
+            break;
+        case csv::RecordReader::Step::End:
+            return Pass::Done;
+        case csv::RecordReader::Step::More:
+            return Pass::More;
+        case csv::RecordReader::Step::Fault:
+            reader.fault(records, problem);
+            return Pass::Failed;
+        }
+    }
+}
+
+QByteArray firstLineOf(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf('\n');
+    return bytes.left(end < 0 ? bytes.size() : end);
+}
+
+} // namespace
+
+QString verdictProblem(const Row &row, int format, const QString &written, const Translate &tx)
+{
+    const Verdict due = pointVerdict(row, format);
+    if (row.verdict != Verdict::Unstable && row.verdict != due)
+        return tx(QT_TRANSLATE_NOOP("Report", "判定应为 %1，而不是 %2")).arg(QString::fromLatin1(verdictWord(due)), written);
+    return QString();
+}
+
+bool readRows(const QByteArray &bytes, Facts &facts, Problem &problem, const Translate &tx, const RowVisitor &visit)
+{
+    Reader reader(tx, visit);
+    if (!reader.header(firstLineOf(bytes), problem))
+        return false;
+    csv::RecordReader records(bytes.constData(), bytes.size());
+    if (readRecords(reader, records, problem) != Pass::Done || !reader.result(problem))
+        return false;
+    reader.facts(facts);
+    Sha256 fileHash;
+    fileHash.add(bytes);
+    facts.sha256 = fileHash.hex();
+    return true;
+}
+
+bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Translate &tx, const RowVisitor &visit,
+                  bool hashFile)
+{
+    // Opened without blocking (a FIFO would wait for a writer), then checked to be a
+    // regular file before a byte is read.
+    const int fd = durablefile::open(path, O_RDONLY, 0, durablefile::Wait::DoNotBlock);
+    if (fd < 0) {
+        problem = {0, QString::fromLocal8Bit(std::strerror(errno))};
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        problem = {0, tx(QT_TRANSLATE_NOOP("Report", "不是普通文件"))};
+        return false;
+    }
+    if (st.st_size > LargestFile) {
+        ::close(fd);
+        problem = {0, tx(QT_TRANSLATE_NOOP("Report", "文件太大，不是结果文件"))};
+        return false;
+    }
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        problem = {0, in.errorString()};
+        return false;
+    }
+    // A piece at a time; never more than the largest file, whatever the file grows to
+    // meanwhile. A row is checked once its record is whole: the bytes of a record a piece
+    // ends in move to the front and wait for the next piece.
+    constexpr int Piece = 1 << 20;
+    Sha256 fileHash;
+    Reader reader(tx, visit);
+    QByteArray buffer;
+    qint64 total = 0;
+    int line = 1;
+    bool atEnd = false;
+    bool headerRead = false;
+    // A fault of the bytes is told once the whole file is read, as a file that cannot be
+    // read or grows too large is told before anything in it.
+    Problem found;
+    bool failed = false;
+    for (;;) {
+        if (!atEnd) {
+            const int kept = buffer.size();
+            buffer.resize(kept + Piece);
+            const qint64 got = in.read(buffer.data() + kept, Piece);
+            buffer.resize(kept + int(std::max<qint64>(got, 0)));
+            if (got < 0 || in.error() != QFileDevice::NoError) {
+                problem = {0, in.errorString()};
+                return false;
+            }
+            if (got == 0)
+                atEnd = true;
+            if (total + got > LargestFile) {
+                problem = {0, tx(QT_TRANSLATE_NOOP("Report", "文件太大，不是结果文件"))};
+                return false;
+            }
+            total += got;
+            if (hashFile && got > 0)
+                fileHash.add(buffer.constData() + kept, got);
+        }
+        if (failed) {
+            buffer.clear();
+            if (atEnd)
+                break;
+            continue;
+        }
+        if (!headerRead) {
+            // The header is a short line: more than a piece without a line end is none.
+            if (!atEnd && buffer.indexOf('\n') < 0 && buffer.size() < Piece)
+                continue;
+            if (!reader.header(firstLineOf(buffer), found)) {
+                failed = true;
+                continue;
+            }
+            headerRead = true;
+        }
+        csv::RecordReader records(buffer.constData(), buffer.size(), line, !atEnd);
+        const Pass pass = readRecords(reader, records, found);
+        if (pass == Pass::Failed) {
+            failed = true;
+            continue;
+        }
+        if (pass == Pass::Done && atEnd)
+            break;
+        buffer.remove(0, int(records.start()));
+        line = records.line();
+    }
+    if (failed) {
+        problem = found;
+        return false;
+    }
+    if (!reader.result(problem))
+        return false;
+    reader.facts(facts);
+    facts.sha256 = hashFile ? fileHash.hex() : QByteArray();
+    return true;
+}
+
+bool parse(const QByteArray &bytes, File &file, Problem &problem, const Translate &tx)
+{
+    File read;
+    read.path = file.path;
+    Facts facts;
+    const bool ok = readRows(bytes, facts, problem, tx, [&read](const Row &row, int line) {
+        read.rows.append(row);
+        read.lines.append(line);
+    });
+    if (!ok)
+        return false;
+    read.format = facts.format;
+    read.sha256 = facts.sha256;
+    read.chainHead = facts.chainHead;
+    file = read;
+    return true;
+}
+
+bool readFile(const QString &path, File &file, Problem &problem, const Translate &tx)
+{
+    File read;
+    read.path = path;
+    Facts facts;
+    const bool ok = readFileRows(path, facts, problem, tx, [&read](const Row &row, int line) {
+        read.rows.append(row);
+        read.lines.append(line);
+    });
+    if (!ok)
+        return false;
+    read.format = facts.format;
+    read.sha256 = facts.sha256;
+    read.chainHead = facts.chainHead;
+    file = read;
+    return true;
+}
+
+} // namespace results
