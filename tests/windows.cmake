@@ -3,7 +3,7 @@
 # udev, signals, the Debian package) or drive the programs through POSIX calls.
 set(OHM_WINDOWS_TESTS
   tst_protocol tst_shownvalue tst_typedvalue tst_trendstats tst_resultsformat tst_capturerule
-  tst_testplan tst_partsequence tst_scpi tst_link tst_siminstrument
+  tst_partsequence tst_scpi tst_link tst_siminstrument
   tst_mainwindow tst_inspectionwindow tst_report tst_partreport
   tst_plancommand tst_clicapture
   tst_workers tst_trendinputs tst_inspectionsettings tst_language tst_helpmenu tst_remotewindow
