@@ -56,8 +56,9 @@ set(OHM_LIBRARY_HEADERS "hidapi.h=hidapi" "libudev.h=udev" "xlsxwriter.h=xlsxwri
                         "qcustomplot.h=qcustomplot" "modbus.h=modbus" "modbus-version.h=modbus" "keychain.h=qtkeychain"
                         "nettle/sha2.h=nettle")
 set(OHM_QT_MODULES Core Gui Widgets PrintSupport Network Test)
-# Folders that hold no program code.
-set(OHM_NOT_PROGRAM tests bench docs packaging resources scripts)
+# Folders that hold no program code (build-windows: the Windows build with the source
+# packages it builds).
+set(OHM_NOT_PROGRAM tests bench docs packaging resources scripts build-windows)
 
 set(failures "")
 set(names "")
