@@ -41,6 +41,9 @@ cleanup() {
 }
 trap cleanup EXIT
 export DISPLAY=$display WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's own OpenGL (Mesa) would keep a shader cache in the XDG cache folder, which the
+# tests point at the canary tree that nothing may touch.
+export MESA_SHADER_CACHE_DISABLE=true
 
 fresh_prefix() {
   rm -rf "$1"
