@@ -269,7 +269,7 @@ installer() {
   echo "wrote build-windows/micro-ohm-meter-setup-$version.exe"
 }
 
-mkdir -p "$W" "$SRC" "$PREFIX"
+mkdir -p "$W" "$SRC" "$PREFIX" "$W/lib-build"
 if [ "${1:-}" != --no-deps ]; then
   timed "packages" install_packages
   timed "source lines" enable_sources
