@@ -7,16 +7,25 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 
 void MainWindow::on_ChineseAct_triggered()
 {
     QCoreApplication::removeTranslator(&translator);
+    // Qt's own dialogs and buttons are in English without their catalogue; Debian's
+    // qttranslations5-l10n has it. Loaded only while not installed, as below; already
+    // in Chinese, nothing changes.
+    if (!qtTranslatorInstalled
+        && qtTranslator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        qtTranslatorInstalled = QCoreApplication::installTranslator(&qtTranslator);
 }
 
 void MainWindow::on_EnglishAct_triggered()
 {
     // The catalogue is loaded only while it is not installed: the workers look texts
     // up at any time and must never meet a half-loaded catalogue.
+    QCoreApplication::removeTranslator(&qtTranslator);
+    qtTranslatorInstalled = false;
     QCoreApplication::removeTranslator(&translator);
     (void)translator.load(QStringLiteral(":/lang_en.qm"));
     QCoreApplication::installTranslator(&translator);

@@ -134,6 +134,8 @@ private:
     bool connected = false;
     int lastIoResult = 0; // result of the latest read on the window thread: recorded, never examined
     QTranslator translator;
+    QTranslator qtTranslator; // Qt's own texts (OK, Cancel, the file dialog) in Chinese
+    bool qtTranslatorInstalled = false;
     QTimer *sampleTimer = nullptr;
     QThread *realTimeThread = nullptr;
     QThread *readBackThread = nullptr;

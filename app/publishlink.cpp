@@ -8,6 +8,7 @@
 #include "app/form/mainwindowform.h"
 #include "app/windowpublisher.h"
 #include "inspection/inspectionwindow.h"
+#include "inspection/spcpanel.h"
 
 void MainWindow::attachPublisher()
 {
@@ -16,4 +17,5 @@ void MainWindow::attachPublisher()
                                           instrumentSource == InstrumentSource::Simulated);
     connect(this, &MainWindow::liveRowAppended, publisher, &WindowPublisher::publishLiveRow);
     connect(inspectionWindow, &InspectionWindow::resultWritten, publisher, &WindowPublisher::publishResult);
+    connect(inspectionWindow->controlCharts(), &SpcPanel::alarmWritten, publisher, &WindowPublisher::publishAlarm);
 }

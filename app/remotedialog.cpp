@@ -28,6 +28,18 @@ RemoteDialog::RemoteDialog(QWidget *parent)
     modbusCheck = new QCheckBox(QStringLiteral("Modbus TCP"), this);
     modbusCheck->setObjectName(QStringLiteral("remoteModbusCheck"));
     modbusPortSpin = portSpin("remoteModbusPortSpin");
+    readOnlyCheck = new QCheckBox(tr("Modbus 只读：拒绝一切写入（限值、限值测试、确认计数）"), this);
+    readOnlyCheck->setObjectName(QStringLiteral("remoteReadOnlyCheck"));
+    holdCheck = new QCheckBox(tr("PLC 确认上一个结果（保持寄存器 105-106）之前不接受下一个被测件"), this);
+    holdCheck->setObjectName(QStringLiteral("remoteHoldCheck"));
+    // The PLC acknowledges by a write: not while writes are refused, nor without Modbus.
+    const auto follow = [this] {
+        readOnlyCheck->setEnabled(modbusCheck->isChecked());
+        holdCheck->setEnabled(modbusCheck->isChecked() && !readOnlyCheck->isChecked());
+    };
+    connect(modbusCheck, &QCheckBox::toggled, this, follow);
+    connect(readOnlyCheck, &QCheckBox::toggled, this, follow);
+    follow();
     addressEdit = new QLineEdit(this);
     addressEdit->setObjectName(QStringLiteral("remoteAddressEdit"));
     addressEdit->setMaxLength(64);
@@ -35,11 +47,17 @@ RemoteDialog::RemoteDialog(QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(scpiCheck, scpiPortSpin);
     form->addRow(modbusCheck, modbusPortSpin);
+    form->addRow(readOnlyCheck);
+    form->addRow(holdCheck);
     form->addRow(tr("监听地址："), addressEdit);
 
     auto *note = new QLabel(tr("127.0.0.1 只允许本机连接；其他地址让能访问它的任何人读取仪器。"
                                "1024 以下的端口（如 Modbus 的 502）需要 root 权限。"),
                             this);
+    auto *changeNote = new QLabel(tr("不是只读时，任何能连接的 Modbus 客户端都能更改限值、开关限值测试并确认结果；"
+                                     "SCPI 客户端只能更改它自己连接的设置。"),
+                                  this);
+    changeNote->setWordWrap(true);
     note->setWordWrap(true);
     problemLabel = new QLabel(this);
     problemLabel->setObjectName(QStringLiteral("remoteProblemLabel"));
@@ -54,6 +72,7 @@ RemoteDialog::RemoteDialog(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);
+    layout->addWidget(changeNote);
     layout->addWidget(problemLabel);
     layout->addWidget(buttons);
 }
@@ -65,6 +84,8 @@ void RemoteDialog::setSettings(const RemoteSettings &settings)
     modbusCheck->setChecked(settings.modbus);
     modbusPortSpin->setValue(settings.modbusPort);
     addressEdit->setText(settings.address);
+    readOnlyCheck->setChecked(settings.modbusReadOnly);
+    holdCheck->setChecked(settings.holdUntilAcknowledged);
 }
 
 RemoteSettings RemoteDialog::settings() const
@@ -75,6 +96,8 @@ RemoteSettings RemoteDialog::settings() const
     settings.modbus = modbusCheck->isChecked();
     settings.modbusPort = modbusPortSpin->value();
     settings.address = addressEdit->text().trimmed();
+    settings.modbusReadOnly = readOnlyCheck->isChecked();
+    settings.holdUntilAcknowledged = holdCheck->isChecked();
     return settings;
 }
 

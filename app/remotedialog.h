@@ -2,6 +2,8 @@
 // Tools → Remote control...: whether the window serves its instrument to SCPI clients
 // (test software, PyVISA) and to Modbus TCP clients (a PLC), on which ports, and on
 // which address. The address is an IP address: 127.0.0.1 lets only this computer in.
+// For the PLC: Modbus read-only, and the handshake (hold the next part until the last
+// result was acknowledged).
 
 #include <QDialog>
 #include <QString>
@@ -17,6 +19,10 @@ struct RemoteSettings {
     bool modbus = false;
     int modbusPort = 1502;
     QString address = QStringLiteral("127.0.0.1");
+    bool modbusReadOnly = false; // every Modbus write refused (exception 01)
+    // The inspection window holds the next part until the PLC has acknowledged the last
+    // result (holding registers 105-106 equal to the result counter 6-7).
+    bool holdUntilAcknowledged = false;
 };
 
 class RemoteDialog : public QDialog
@@ -36,6 +42,8 @@ private:
     QSpinBox *scpiPortSpin = nullptr;
     QCheckBox *modbusCheck = nullptr;
     QSpinBox *modbusPortSpin = nullptr;
+    QCheckBox *readOnlyCheck = nullptr;
+    QCheckBox *holdCheck = nullptr;
     QLineEdit *addressEdit = nullptr;
     QLabel *problemLabel = nullptr;
 };

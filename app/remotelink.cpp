@@ -7,6 +7,7 @@
 #include "app/form/mainwindowform.h"
 #include "app/windowremote.h"
 #include "inspection/inspectionwindow.h"
+#include "inspection/spcpanel.h"
 #include "base/programinfo.h"
 
 #include <QTimer>
@@ -43,6 +44,9 @@ void MainWindow::attachRemote()
     connect(this, &MainWindow::storedRecordsShown, served, &WindowRemote::storedRecords);
     connect(this, &MainWindow::storedTableEmptied, served, &WindowRemote::storedEmptied);
     connect(inspectionWindow, &InspectionWindow::resultRecorded, served, &WindowRemote::result);
+    connect(inspectionWindow->controlCharts(), &SpcPanel::alarmStateChanged, served, &WindowRemote::alarms);
+    // The handshake: the next part waits until the PLC has acknowledged the last result.
+    connect(served, &WindowRemote::holdNextPart, inspectionWindow, &InspectionWindow::holdNextPart);
     // Sampling starts and stops in several places of the connection control: a READ?
     // while the window does not sample is answered at once with "no sample".
     auto *samplingWatch = new QTimer(this);

@@ -193,6 +193,15 @@ void WindowPublisher::publishResult(const QString &file, const QByteArray &heade
     publisher->append(file, QStringLiteral("result"), columns, line);
 }
 
+void WindowPublisher::publishAlarm(const QString &file, const QByteArray &header, const QByteArray &line)
+{
+    if (!publisher)
+        return;
+    QStringList columns;
+    csv::splitCsvRecord(header, columns, MaxJournalColumns);
+    publisher->append(file, QStringLiteral("alarm"), columns, line);
+}
+
 void WindowPublisher::showStatus()
 {
     if (!publisher) {

@@ -65,6 +65,9 @@ public slots:
     void publishLiveRow(const LiveRow &row);
     // One inspection result just written at the end of `file` (header `header`).
     void publishResult(const QString &file, const QByteArray &header, const QByteArray &line);
+    // An alarm of the inspection window's control charts, on disk at the end of its alarm
+    // journal: to TOPIC/alarm.
+    void publishAlarm(const QString &file, const QByteArray &header, const QByteArray &line);
 
 private slots:
     void showStatus();

@@ -46,7 +46,8 @@ remote::Sample sampleOf(const LiveRow &row)
     return sample;
 }
 
-// The codes of the Modbus result register.
+// The codes of the Modbus result register (5) and part verdict register (9): the one
+// place where a verdict of the results becomes a register's number.
 int resultCode(results::Verdict verdict)
 {
     switch (verdict) {
@@ -60,6 +61,21 @@ int resultCode(results::Verdict verdict)
         return 0;
     }
     return 0;
+}
+
+int partCode(results::Verdict verdict)
+{
+    switch (verdict) {
+    case results::Verdict::Pass: return remote::ModbusServer::PartPass;
+    case results::Verdict::Fail: return remote::ModbusServer::PartFail;
+    case results::Verdict::Incomplete: return remote::ModbusServer::PartIncomplete;
+    case results::Verdict::FailLow: // a point's verdicts: never a part's
+    case results::Verdict::FailHigh:
+    case results::Verdict::Unstable:
+    case results::Verdict::NotJudged:
+        break;
+    }
+    return remote::ModbusServer::PartNone;
 }
 
 } // namespace
@@ -169,6 +185,11 @@ WindowRemote::WindowRemote(QMainWindow *window, QMenu *tools, QStatusBar *status
     scpiMark->setObjectName(QStringLiteral("remoteScpiStatus"));
     modbusMark->setObjectName(QStringLiteral("remoteModbusStatus"));
 
+    connect(this, &WindowRemote::acknowledgementWritten, this, &WindowRemote::takeAcknowledgement,
+            Qt::QueuedConnection);
+    connect(this, &WindowRemote::serverOutOfDescriptors, this, [this](const QString &server) {
+        this->statusBar->showMessage(tr("%1：程序已用完可打开的文件数，暂时无法接受新连接").arg(server));
+    }, Qt::QueuedConnection);
     window->installEventFilter(this);
     retranslate();
     start(storedSettings());
@@ -189,6 +210,9 @@ RemoteSettings WindowRemote::storedSettings()
     s.modbus = stored.value(QStringLiteral("remote/modbus"), s.modbus).toBool();
     s.modbusPort = qBound(0, stored.value(QStringLiteral("remote/modbusPort"), s.modbusPort).toInt(), 65535);
     s.address = stored.value(QStringLiteral("remote/address"), s.address).toString().left(64);
+    s.modbusReadOnly = stored.value(QStringLiteral("remote/modbusReadOnly"), s.modbusReadOnly).toBool();
+    s.holdUntilAcknowledged =
+            stored.value(QStringLiteral("remote/holdUntilAcknowledged"), s.holdUntilAcknowledged).toBool();
     return s;
 }
 
@@ -200,6 +224,8 @@ bool WindowRemote::configure(const RemoteSettings &chosen)
     stored.setValue(QStringLiteral("remote/modbus"), chosen.modbus);
     stored.setValue(QStringLiteral("remote/modbusPort"), chosen.modbusPort);
     stored.setValue(QStringLiteral("remote/address"), chosen.address);
+    stored.setValue(QStringLiteral("remote/modbusReadOnly"), chosen.modbusReadOnly);
+    stored.setValue(QStringLiteral("remote/holdUntilAcknowledged"), chosen.holdUntilAcknowledged);
     return start(chosen);
 }
 
@@ -226,8 +252,16 @@ bool WindowRemote::start(const RemoteSettings &chosen)
         statusBar->showMessage(text);
         ok = false;
     };
+    // Both come from a server's thread, through queued signals to this one; what an old
+    // server sent is known by its generation.
+    ++generation;
+    const quint32 current = generation;
+    const auto outOfDescriptors = [this](const QString &server) {
+        return [this, server] { emit serverOutOfDescriptors(server); };
+    };
     if (chosen.scpi) {
         scpiServer = std::make_unique<scpi::Server>(*serial);
+        scpiServer->setOutOfDescriptorsHandler(outOfDescriptors(QStringLiteral("SCPI")));
         if (!scpiServer->listen(host, quint16(chosen.scpiPort))) {
             refused(quint16(chosen.scpiPort), scpiServer->errorString(), scpiServer->needsPrivileges());
             scpiServer.reset();
@@ -236,19 +270,53 @@ bool WindowRemote::start(const RemoteSettings &chosen)
     if (chosen.modbus) {
         // Fed by the window's rows: no sampling of its own.
         modbusServer = std::make_unique<remote::ModbusServer>(nullptr);
+        modbusServer->setReadOnly(chosen.modbusReadOnly);
+        modbusServer->setOutOfDescriptorsHandler(outOfDescriptors(QStringLiteral("Modbus TCP")));
+        // What the window has recorded so far; nothing of it waits for an acknowledgement.
+        modbusServer->publishResult(lastResultCode, results);
+        modbusServer->publishPart(lastPartCode, parts);
+        modbusServer->publishAlarms(unacknowledgedAlarms, lastAlarmRule);
+        modbusServer->setAcknowledged(results);
+        acknowledged = results;
+        modbusServer->setAcknowledgedHandler([this, current](std::uint32_t counter) {
+            emit acknowledgementWritten(current, counter);
+        });
         if (!modbusServer->listen(host, quint16(chosen.modbusPort))) {
             refused(quint16(chosen.modbusPort), modbusServer->errorString(), modbusServer->needsPrivileges());
             modbusServer.reset();
         }
     }
+    holding = chosen.holdUntilAcknowledged && modbusServer && !chosen.modbusReadOnly;
     showMarks();
+    refreshHold();
     return ok;
 }
 
 void WindowRemote::stop()
 {
     stopServers();
+    holding = false;
     showMarks();
+    refreshHold();
+}
+
+void WindowRemote::takeAcknowledgement(quint32 serverGeneration, quint32 counter)
+{
+    if (serverGeneration != generation)
+        return; // written to a server that has since been replaced
+    acknowledged = counter;
+    refreshHold();
+}
+
+void WindowRemote::refreshHold()
+{
+    const QString why = holding && acknowledged != results
+            ? tr("等待 PLC 确认结果 %1（保持寄存器 105-106）").arg(results)
+            : QString();
+    if (why != holdText) {
+        holdText = why;
+        emit holdNextPart(why);
+    }
 }
 
 void WindowRemote::stopServers()
@@ -300,13 +368,29 @@ void WindowRemote::storedEmptied()
 
 void WindowRemote::result(const results::Row &row)
 {
-    // The register holds the last point result: the verdict the window gave it (under a
-    // plan after the point's zero and temperature correction), never judged again here.
-    if (row.kind == results::Kind::Part)
+    // The registers hold the verdicts the window gave (under a plan a point's after its
+    // zero and temperature correction), never judged again here: a part's row goes to
+    // the part register, every other row to the result register.
+    if (row.kind == results::Kind::Part) {
+        ++parts;
+        lastPartCode = partCode(row.verdict);
+        if (modbusServer)
+            modbusServer->publishPart(lastPartCode, parts);
         return;
+    }
     ++results;
+    lastResultCode = resultCode(row.verdict);
     if (modbusServer)
-        modbusServer->publishResult(resultCode(row.verdict), results);
+        modbusServer->publishResult(lastResultCode, results);
+    refreshHold();
+}
+
+void WindowRemote::alarms(int unacknowledged, int lastRule)
+{
+    unacknowledgedAlarms = unacknowledged;
+    lastAlarmRule = lastRule;
+    if (modbusServer)
+        modbusServer->publishAlarms(unacknowledged, lastRule);
 }
 
 void WindowRemote::setSampling(bool sampling)
@@ -329,7 +413,10 @@ void WindowRemote::retranslate()
 
 bool WindowRemote::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == window && event->type() == QEvent::LanguageChange)
+    if (watched == window && event->type() == QEvent::LanguageChange) {
         retranslate();
+        holdText.clear(); // said again in the new language
+        refreshHold();
+    }
     return QObject::eventFilter(watched, event);
 }

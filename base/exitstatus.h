@@ -19,6 +19,7 @@ enum ExitStatus {
     NotCaptured = 8,      // capture: no stable reading before the timeout (UNSTABLE); under
                           // a plan: the part is INCOMPLETE
     NotVerified = 9,      // verify, report: a row of the results file does not verify
+    Signalled = 10,       // spc: a run rule signals in the files' history
 };
 
 } // namespace program

@@ -3,8 +3,8 @@
 //   bench_export [ROWS]        (default 100000; build with CMAKE_BUILD_TYPE=Release)
 //
 // The table is filled the way the window fills it (one centred, read-only item per
-// cell, five columns of realistic texts). Then, best of five runs each, the writers
-// take turns so that all meet the same load of the machine:
+// cell, five columns of realistic texts). Then, in five rounds, the writers take turns
+// so that all meet the same load of the machine; each prints min/median/max:
 //   export      tableWorkbook() collecting the texts from the model, then saveAs()
 //               (constant-memory mode, a new file renamed over the target); this is
 //               what the window does between the click and the question box, less
@@ -15,15 +15,16 @@
 //               overhead;
 //   plain       the same in libxlsxwriter's default mode, which keeps every cell in
 //               memory until the file is closed (how the export used to write);
-//   peer        Debian's python3-xlsxwriter writing the same table
-//               (bench_export_peer.py beside this file), with and without the start-up
-//               of the interpreter.
+//   peer        Debian's python3-xlsxwriter writing the same table in its
+//               constant-memory mode, as ours (bench_export_peer.py beside this file),
+//               with and without the start-up of the interpreter.
 // Memory is the peak resident size during a step above the resident size when it
 // started (VmHWM after resetting it through /proc/self/clear_refs), the largest of
 // the runs.
 
 #include "widgets/tablecell.h"
 #include "export/tableworkbook.h"
+#include "bench/benchstats.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -136,7 +137,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    std::printf("rows: %d x %d columns, best of %d runs\n", rows, Columns, Runs);
+    std::printf("rows: %d x %d columns, %d rounds\n", rows, Columns, Runs);
 
     // The table as the window holds it.
     QElapsedTimer timer;
@@ -166,20 +167,28 @@ int main(int argc, char **argv)
     const QString plainCmPath = folder.filePath(QStringLiteral("plain-cm.xlsx"));
     const QString plainPath = folder.filePath(QStringLiteral("plain.xlsx"));
     const std::string tmpdir = QFile::encodeName(folder.path()).toStdString();
-    double collectSeconds = 1e300;
-    double saveSeconds = 1e300;
-    double plainCmSeconds = 1e300;
-    double plainSeconds = 1e300;
+    std::vector<double> collectSeconds, saveSeconds, exportSeconds, plainCmSeconds, plainSeconds;
+    std::vector<double> peerWall, peerBuild, peerWrite;
     long collectKiB = 0;
     long saveKiB = 0;
     long plainCmKiB = 0;
     long plainKiB = 0;
     PeakMemory peak;
+
+    // The peer, run in the same rounds as ours.
+    const QString script = QStringLiteral(OHM_BENCH_DIR "/bench_export_peer.py");
+    const QString peerPath = folder.filePath(QStringLiteral("peer.xlsx"));
+    const QString python = QStringLiteral("/usr/bin/python3");
+    bool peerRuns = QFileInfo::exists(script);
+    if (!peerRuns)
+        std::printf("peer: %s not found; run it by hand:\n  %s bench_export_peer.py peer.xlsx %d\n",
+                    qPrintable(script), qPrintable(python), rows);
+
     for (int i = 0; i < Runs; ++i) {
         peak.start();
         timer.restart();
         const XlsxTableWorkbook workbook = tableWorkbook(model);
-        collectSeconds = std::min(collectSeconds, seconds(timer));
+        collectSeconds.push_back(seconds(timer));
         collectKiB = std::max(collectKiB, peak.stop());
 
         peak.start();
@@ -189,7 +198,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "export failed: %s\n", qPrintable(error));
             return 1;
         }
-        saveSeconds = std::min(saveSeconds, seconds(timer));
+        saveSeconds.push_back(seconds(timer));
+        exportSeconds.push_back(collectSeconds.back() + saveSeconds.back());
         saveKiB = std::max(saveKiB, peak.stop());
 
         peak.start();
@@ -198,7 +208,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "plain libxlsxwriter (constant memory) failed\n");
             return 1;
         }
-        plainCmSeconds = std::min(plainCmSeconds, seconds(timer));
+        plainCmSeconds.push_back(seconds(timer));
         plainCmKiB = std::max(plainCmKiB, peak.stop());
 
         peak.start();
@@ -207,54 +217,52 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "plain libxlsxwriter failed\n");
             return 1;
         }
-        plainSeconds = std::min(plainSeconds, seconds(timer));
+        plainSeconds.push_back(seconds(timer));
         plainKiB = std::max(plainKiB, peak.stop());
-    }
-    const double exportSeconds = collectSeconds + saveSeconds;
-    auto mib = [](long kib) { return double(kib) / 1024.0; };
-    std::printf("export: collect texts %.3f s (+%.1f MiB, the collected texts) + save %.3f s (+%.1f MiB peak) "
-                "= %.3f s (%.0f KiB)\n",
-                collectSeconds, mib(collectKiB), saveSeconds, mib(saveKiB), exportSeconds,
-                double(QFileInfo(exportPath).size()) / 1024.0);
-    std::printf("plain libxlsxwriter, constant memory: %.3f s (+%.1f MiB peak, %.0f KiB)\n", plainCmSeconds,
-                mib(plainCmKiB), double(QFileInfo(plainCmPath).size()) / 1024.0);
-    std::printf("plain libxlsxwriter, default mode:    %.3f s (+%.1f MiB peak, %.0f KiB)\n", plainSeconds,
-                mib(plainKiB), double(QFileInfo(plainPath).size()) / 1024.0);
-    std::printf("save / plain constant memory: %.2f\n", saveSeconds / plainCmSeconds);
-    std::printf("export (collect + save) / plain constant memory: %.2f\n", exportSeconds / plainCmSeconds);
 
-    // The peer.
-    const QString script = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("bench_export_peer.py"));
-    const QString peerPath = folder.filePath(QStringLiteral("peer.xlsx"));
-    const QString python = QStringLiteral("/usr/bin/python3");
-    if (!QFileInfo::exists(script)) {
-        std::printf("peer: %s not found; run it by hand:\n  %s bench_export_peer.py peer.xlsx %d\n",
-                    qPrintable(script), qPrintable(python), rows);
+        if (peerRuns) {
+            QProcess process;
+            timer.restart();
+            process.start(python, {script, peerPath, QString::number(rows)});
+            if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
+                || process.exitCode() != 0) {
+                std::printf("peer failed (%s): %s\n  run it by hand: %s %s peer.xlsx %d\n",
+                            qPrintable(process.errorString()), process.readAllStandardError().constData(),
+                            qPrintable(python), qPrintable(script), rows);
+                peerRuns = false;
+                continue;
+            }
+            peerWall.push_back(seconds(timer));
+            const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
+            if (lines.size() == 2) {
+                peerBuild.push_back(lines.at(0).toDouble());
+                peerWrite.push_back(lines.at(1).toDouble());
+            }
+        }
+    }
+    auto mib = [](long kib) { return double(kib) / 1024.0; };
+    benchstats::printSpread("export: collect texts", collectSeconds, "s");
+    benchstats::printSpread("export: save", saveSeconds, "s");
+    benchstats::printSpread("export: collect + save", exportSeconds, "s");
+    std::printf("export: +%.1f MiB (the collected texts), +%.1f MiB peak saving; %.0f KiB\n", mib(collectKiB),
+                mib(saveKiB), double(QFileInfo(exportPath).size()) / 1024.0);
+    benchstats::printSpread("plain libxlsxwriter, constant memory", plainCmSeconds, "s");
+    std::printf("plain libxlsxwriter, constant memory: +%.1f MiB peak, %.0f KiB\n", mib(plainCmKiB),
+                double(QFileInfo(plainCmPath).size()) / 1024.0);
+    benchstats::printSpread("plain libxlsxwriter, default mode", plainSeconds, "s");
+    std::printf("plain libxlsxwriter, default mode: +%.1f MiB peak, %.0f KiB\n", mib(plainKiB),
+                double(QFileInfo(plainPath).size()) / 1024.0);
+    const double saveMedian = benchstats::spreadOf(saveSeconds).median;
+    const double exportMedian = benchstats::spreadOf(exportSeconds).median;
+    const double plainCmMedian = benchstats::spreadOf(plainCmSeconds).median;
+    std::printf("save / plain constant memory (medians): %.2f\n", saveMedian / plainCmMedian);
+    std::printf("export (collect + save) / plain constant memory (medians): %.2f\n", exportMedian / plainCmMedian);
+    if (!peerRuns || peerWrite.empty())
         return 0;
-    }
-    double peerWall = 1e300;
-    double peerBuild = 1e300;
-    double peerWrite = 1e300;
-    for (int i = 0; i < Runs; ++i) {
-        QProcess process;
-        timer.restart();
-        process.start(python, {script, peerPath, QString::number(rows)});
-        if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            std::printf("peer failed (%s): %s\n  run it by hand: %s %s peer.xlsx %d\n",
-                        qPrintable(process.errorString()), process.readAllStandardError().constData(),
-                        qPrintable(python), qPrintable(script), rows);
-            return 0;
-        }
-        peerWall = std::min(peerWall, seconds(timer));
-        const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
-        if (lines.size() == 2) {
-            peerBuild = std::min(peerBuild, lines.at(0).toDouble());
-            peerWrite = std::min(peerWrite, lines.at(1).toDouble());
-        }
-    }
-    std::printf("peer python3-xlsxwriter: build texts %.3f s, write %.3f s; %.3f s with interpreter start-up "
-                "(%.0f KiB)\n",
-                peerBuild, peerWrite, peerWall, double(QFileInfo(peerPath).size()) / 1024.0);
-    std::printf("export / peer write: %.2f\n", exportSeconds / peerWrite);
+    benchstats::printSpread("peer python3-xlsxwriter (constant memory): build texts", peerBuild, "s");
+    benchstats::printSpread("peer python3-xlsxwriter (constant memory): write", peerWrite, "s");
+    benchstats::printSpread("peer python3-xlsxwriter: with interpreter start-up", peerWall, "s");
+    std::printf("peer file: %.0f KiB\n", double(QFileInfo(peerPath).size()) / 1024.0);
+    std::printf("export / peer write (medians): %.2f\n", exportMedian / benchstats::spreadOf(peerWrite).median);
     return 0;
 }

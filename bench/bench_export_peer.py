@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The peer of bench_export: Debian's python3-xlsxwriter writing the same table, every
-cell a centred string, columns B and E 20 wide.
+cell a centred string, columns B and E 20 wide, in constant-memory mode (each row
+written out once the next begins), as the program's export does.
 
     bench_export_peer.py FILE ROWS
 
@@ -34,16 +35,17 @@ def main():
     table = texts(rows)
     built = time.perf_counter()
 
-    book = xlsxwriter.Workbook(path, {"strings_to_numbers": False, "strings_to_formulas": False})
+    book = xlsxwriter.Workbook(path, {"constant_memory": True, "strings_to_numbers": False,
+                                      "strings_to_formulas": False})
     sheet = book.add_worksheet()
     centred = book.add_format({"align": "center", "valign": "vcenter"})
+    sheet.set_column(1, 1, 20)
+    sheet.set_column(4, 4, 20)
     for c, header in enumerate(["No.", "Time", "Mode", "Range", "Resistance"]):
         sheet.write_string(0, c, header, centred)
     for r, row in enumerate(table):
         for c, text in enumerate(row):
             sheet.write_string(r + 1, c, text, centred)
-    sheet.set_column(1, 1, 20)
-    sheet.set_column(4, 4, 20)
     book.close()
     written = time.perf_counter()
 

@@ -9,12 +9,21 @@
 // 2. The age of the newest sample when a client reads it: one client polls every 5 ms;
 //    each read's sample counter names the sample it sees, whose reading came in at a
 //    time the meter recorded. Goal: never older than one interval plus one exchange.
+// 3. Our server against a peer, libmodbus's own reference loop (modbus_receive and
+//    modbus_reply over one connection, nothing else), one client: requests per second,
+//    min/median/max of five repetitions of each, alternating, from the same run.
+// 4. The newcomer's wait: sixteen clients connect and never send (the sockets PLCs leave
+//    behind when they reboot); a newcomer reconnects every 100 ms until it is answered.
+//    Goal: served within the idle limit (10 s) after the sixteen went quiet; min/median/
+//    max of three repetitions, and the answer's latency once it got in.
 // Build in Release.
 
 #include "remote/meter.h"
 #include "remote/modbusserver.h"
 
 #include <QHostAddress>
+
+#include <modbus.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -175,6 +184,140 @@ void sampleAge(TimedMeter &meter, quint16 port, double seconds)
                 static_cast<long long>(Exchange.count()), worst <= limit ? "met" : "NOT met");
 }
 
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread spreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+// Requests per second of one client with one request in flight, for `seconds`.
+double oneClientRate(quint16 port, double seconds)
+{
+    const int fd = connectTo(port);
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::uint16_t registers[9];
+    std::uint16_t transaction = 0;
+    long requests = 0;
+    while (Clock::now() < end) {
+        if (!readInputs(fd, ++transaction, registers)) {
+            std::fprintf(stderr, "a request failed\n");
+            std::exit(1);
+        }
+        ++requests;
+    }
+    ::close(fd);
+    return double(requests) / seconds;
+}
+
+// The peer: libmodbus's reference server loop on one connection at a time, over the
+// same nine input registers, on its own thread until `stop`.
+class PeerServer
+{
+public:
+    PeerServer()
+    {
+        context = modbus_new_tcp("127.0.0.1", 0);
+        mapping = modbus_mapping_new(0, 0, 0, 9);
+        listener = modbus_tcp_listen(context, 1);
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&bound), &length);
+        port = ntohs(bound.sin_port);
+        thread = std::thread([this] {
+            while (!stop) {
+                int waiting = listener;
+                const int fd = modbus_tcp_accept(context, &waiting); // the connection's socket
+                if (fd < 0)
+                    return;
+                std::uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+                for (;;) {
+                    const int length = modbus_receive(context, query);
+                    if (length <= 0 || modbus_reply(context, query, length, mapping) < 0)
+                        break;
+                }
+                ::close(fd);
+            }
+        });
+    }
+    ~PeerServer()
+    {
+        stop = true;
+        ::shutdown(listener, SHUT_RDWR); // ends the accept that waits
+        thread.join();
+        ::close(listener);
+        modbus_mapping_free(mapping);
+        modbus_free(context);
+    }
+    quint16 port = 0;
+
+private:
+    modbus_t *context = nullptr;
+    modbus_mapping_t *mapping = nullptr;
+    int listener = -1;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+void againstPeer(quint16 ours, double seconds)
+{
+    PeerServer peer;
+    std::vector<double> oursRates, peerRates;
+    for (int i = 0; i < 5; ++i) {
+        oursRates.push_back(oneClientRate(ours, seconds / 5));
+        peerRates.push_back(oneClientRate(peer.port, seconds / 5));
+    }
+    const Spread o = spreadOf(oursRates), p = spreadOf(peerRates);
+    std::printf("1 client, requests/s (min/median/max of 5): ours %.0f/%.0f/%.0f, libmodbus reference loop "
+                "%.0f/%.0f/%.0f (ours %.0f %% of it at the median)\n",
+                o.min, o.median, o.max, p.min, p.median, p.max, 100.0 * o.median / p.median);
+}
+
+bool answered(quint16 port, double &latencyMs)
+{
+    const int fd = connectTo(port);
+    timeval limit{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::uint16_t registers[9];
+    const Clock::time_point start = Clock::now();
+    const bool ok = readInputs(fd, 1, registers);
+    latencyMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    ::close(fd);
+    return ok;
+}
+
+void newcomerWait(TimedMeter &meter)
+{
+    std::vector<double> waits, latencies;
+    for (int repetition = 0; repetition < 3; ++repetition) {
+        remote::SerialMeter serial(meter);
+        remote::ModbusServer server(&serial, IntervalMs, 16);
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            std::exit(1);
+        std::vector<int> idle;
+        for (int i = 0; i < 16; ++i)
+            idle.push_back(connectTo(server.port()));
+        const Clock::time_point quiet = Clock::now();
+        double latency = 0;
+        while (!answered(server.port(), latency))
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        waits.push_back(std::chrono::duration<double>(Clock::now() - quiet).count());
+        latencies.push_back(latency);
+        for (const int fd : idle)
+            ::close(fd);
+        server.close();
+    }
+    const Spread w = spreadOf(waits), l = spreadOf(latencies);
+    std::printf("newcomer after 16 idle clients: served %.2f/%.2f/%.2f s (min/median/max of 3) after they went "
+                "quiet (goal: within the %d s idle limit, plus one retry of 0.1 s): %s; its answer took "
+                "%.2f/%.2f/%.2f ms\n",
+                w.min, w.median, w.max, remote::ModbusServer::DefaultIdleSeconds,
+                w.max <= remote::ModbusServer::DefaultIdleSeconds + 0.2 ? "met" : "NOT met", l.min, l.median, l.max);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -190,6 +333,8 @@ int main(int argc, char *argv[])
     throughput(server.port(), 1, seconds);
     throughput(server.port(), 16, seconds);
     sampleAge(meter, server.port(), seconds);
+    againstPeer(server.port(), seconds);
     server.close();
+    newcomerWait(meter);
     return 0;
 }

@@ -1,12 +1,16 @@
 // The PDF report of 10,000 results: time to read the file and write the PDF, and the
-// peak resident memory of the process. Goals: under 2 s and under 100 MB.
+// peak resident memory of the process. Goals: under 2 s and under 100 MB (the median of
+// the runs; min/median/max are printed).
 //
-//   bench_report [results]     (default 10000)
+//   bench_report [results] [runs]     (default 10000 results, 5 runs)
 //
 // Run from a Release build; the report program itself runs on the offscreen platform.
 
 #include "report/reportwriter.h"
 #include "results/resultsformat.h"
+#include "benchstats.h"
+
+#include <QDateTime>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -47,9 +52,9 @@ QByteArray resultsFile(int count)
         const int micro = 9880 + (i * 7919) % 240; // 9.880 .. 10.119 mΩ
         results::Row row;
         row.number = i;
-        const int seconds = i * 3;
-        row.time = QString::asprintf("2026-12-16T%02d:%02d:%02d.000+08:00", 8 + seconds / 3600, seconds / 60 % 60,
-                                     seconds % 60);
+        // Three seconds apart from 08:00 on; a long file goes on over the next days.
+        static const QDateTime start(QDate(2026, 12, 16), QTime(8, 0), Qt::OffsetFromUTC, 8 * 3600);
+        row.time = start.addSecs(qint64(i) * 3).toString(Qt::ISODateWithMs);
         row.dut = QStringLiteral("BUS-%1").arg(100000 + i);
         row.point = QStringLiteral("J%1").arg(i % 4 + 1);
         row.operatorName = QStringLiteral("Li Wei");
@@ -89,28 +94,37 @@ int main(int argc, char *argv[])
         return 1;
     file.close();
     const long before = peakResidentKiB();
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
-    QElapsedTimer timer;
-    const double cpuStart = processCpuMs();
-    timer.start();
-    QString error;
-    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-    if (!report::writeReport(results, pdf, {}, error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    QString pdf;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        const double cpuStart = processCpuMs();
+        timer.start();
+        QString error;
+        pdf = dir.filePath(QStringLiteral("report-%1.pdf").arg(run));
+        if (!report::writeReport(results, pdf, {}, error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(processCpuMs() - cpuStart);
     }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const double cpuMs = processCpuMs() - cpuStart;
     const long peak = peakResidentKiB();
-    std::printf("report of %d results (%.1f MB file): %.0f ms (CPU %.0f ms), %lld pages, %.1f MB PDF\n", count,
-                double(bytes.size()) / 1e6, ms, cpuMs, (long long)report::reportPageCount(count),
-                double(QFile(pdf).size()) / 1e6);
-    std::printf("peak resident memory: %.1f MB (%.1f MB before the report)\n", double(peak) / 1024.0,
+    std::printf("report of %d results (%.1f MB file), %lld pages, %.1f MB PDF\n", count, double(bytes.size()) / 1e6,
+                (long long)report::reportPageCount(count), double(QFile(pdf).size()) / 1e6);
+    benchstats::printSpread("elapsed", wall, "ms", "%.0f");
+    benchstats::printSpread("CPU", cpu, "ms", "%.0f");
+    std::printf("peak resident memory: %.1f MB (%.1f MB before the reports)\n", double(peak) / 1024.0,
                 double(before) / 1024.0);
     // On a shared machine the elapsed time includes waiting for a core; the CPU time is
     // what the report costs.
+    const double ms = benchstats::spreadOf(wall).median;
+    const double cpuMs = benchstats::spreadOf(cpu).median;
     const bool ok = ms < 2000 && peak < 100 * 1024;
-    std::printf("goal under 2 s and under 100 MB: %s%s\n", ok ? "met" : "NOT MET",
+    std::printf("goal under 2 s (median) and under 100 MB: %s%s\n", ok ? "met" : "NOT MET",
                 !ok && cpuMs < 2000 && peak < 100 * 1024 ? " (met in CPU time: the machine is busy)" : "");
     return ok ? 0 : 1;
 }

@@ -8,15 +8,18 @@
 // 99th-percentile latency, and each client's median (fairness: the largest client median
 // over the smallest; the goal is at most 2). Then compares the median latency of READ?
 // over the socket (1 client) with the same sample taken directly in this process through
-// the logger's hold on the (same simulated) instrument: the difference is what the
-// server adds (goal: under 1 ms). Build in Release.
+// the logger's hold on the (same simulated) instrument plus a plain loopback round trip
+// of the same lines (the floor any server has): the difference is what the server adds
+// (goal: under 1 ms); min/median/max of five rounds. Build in Release.
 
 #include "cli/clidevice.h"
 #include "sim/demoseed.h"
+#include "bench/benchstats.h"
 
 #include <QByteArray>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -189,6 +192,56 @@ double directMedianMs(double seconds)
     return medianOf(latencies);
 }
 
+// The floor: the same exchange of lines over a plain loopback socket, answered at once by
+// a thread of this process (the answer as long as READ?'s, "+1.23450000E-02").
+double plainRoundTripMedianMs(double seconds)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ::close(listener);
+        return -1.0;
+    }
+    std::thread answerer([listener] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        static const char answer[] = "+1.23450000E-02\n";
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (chunk[i] == '\n')
+                    ::send(fd, answer, sizeof answer - 1, MSG_NOSIGNAL);
+            }
+        }
+        ::close(fd);
+    });
+    std::vector<double> latencies;
+    {
+        Connection connection(ntohs(address.sin_port));
+        const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                              std::chrono::duration<double>(seconds));
+        while (connection.ok() && Clock::now() < end) {
+            const Clock::time_point start = Clock::now();
+            if (connection.query("READ?").empty())
+                break;
+            latencies.push_back(msSince(start));
+        }
+    }
+    answerer.join();
+    ::close(listener);
+    return latencies.empty() ? -1.0 : medianOf(latencies);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -200,6 +253,12 @@ int main(int argc, char *argv[])
     }
     QProcess server;
     server.setReadChannel(QProcess::StandardError);
+    // A runtime folder of its own: its simulated instrument's node lock is not ours, so
+    // that this process samples its own simulated instrument between the server's rounds.
+    QTemporaryDir serverRuntime;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), serverRuntime.path());
+    server.setProcessEnvironment(environment);
     server.start(QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli-simulated"),
                  {QStringLiteral("serve"), QStringLiteral("--port"), QStringLiteral("0")});
     QByteArray err;
@@ -218,23 +277,34 @@ int main(int argc, char *argv[])
     std::printf("server on 127.0.0.1:%d, %.1f s per phase\n\n", port, seconds);
     std::printf("%-6s %7s %10s %9s %10s %10s %22s %9s\n", "query", "clients", "queries/s", "failed", "median ms",
                 "p99 ms", "client medians ms", "max/min");
-    double socketReadMedian = 0.0;
     for (const char *query : {"FETC?", "READ?"}) {
         for (int clients : {1, 16}) {
             const Phase phase = runPhase(port, clients, query, seconds);
             std::printf("%-6s %7d %10.0f %9ld %10.3f %10.3f %10.3f .. %9.3f %9.2f\n", query, clients, phase.qps,
                         phase.failures, phase.median, phase.p99, phase.smallestMedian, phase.largestMedian,
                         phase.fairness);
-            if (std::string(query) == "READ?" && clients == 1)
-                socketReadMedian = phase.median;
         }
+    }
+
+    // What the server adds to a READ?: its median over the socket less the sample
+    // itself (taken directly) and less a plain loopback round trip of the same lines.
+    // Five rounds, the three taking turns so that they meet the same load.
+    const int rounds = 5;
+    std::vector<double> socketRead, direct, plain, added;
+    for (int round = 0; round < rounds; ++round) {
+        socketRead.push_back(runPhase(port, 1, "READ?", seconds / rounds).median);
+        direct.push_back(directMedianMs(seconds / rounds));
+        plain.push_back(plainRoundTripMedianMs(seconds / rounds));
+        added.push_back(socketRead.back() - direct.back() - plain.back());
     }
     server.terminate();
     server.waitForFinished();
 
-    const double direct = directMedianMs(seconds);
-    std::printf("\nREAD? median over the socket  %.3f ms\n", socketReadMedian);
-    std::printf("same sample taken directly    %.3f ms\n", direct);
-    std::printf("added by the server           %.3f ms (goal < 1 ms)\n", socketReadMedian - direct);
+    std::printf("\nmedians of %d rounds of %.1f s each:\n", rounds, seconds / rounds);
+    benchstats::printSpread("READ? over the socket        ", socketRead, "ms");
+    benchstats::printSpread("same sample taken directly   ", direct, "ms");
+    benchstats::printSpread("plain loopback round trip    ", plain, "ms");
+    benchstats::printSpread("added by the server          ", added, "ms");
+    std::printf("added by the server (median) %.3f ms (goal < 1 ms)\n", benchstats::spreadOf(added).median);
     return 0;
 }

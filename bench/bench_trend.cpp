@@ -8,15 +8,17 @@
 //                                   (goal: at most 1.5 times the bare plot)
 //   bench_trend scale [readings]    one reading appended and replotted in the trend window
 //                                   with 100,000 and with 10,000,000 readings (or as
-//                                   many as given), against a bare QCustomPlot with
-//                                   100,000, in one run (goal: the trend window at ten
-//                                   million within 1.5 times the bare plot at 100,000)
+//                                   many as given), each against a bare QCustomPlot with
+//                                   the same readings, in one run (goal: the trend window
+//                                   at ten million within 1.5 times the bare plot at ten
+//                                   million); min/median/max of five rounds each
 //   bench_trend run [seconds]       sampling at 100 ms for `seconds` (default 120) with the
 //                                   trend window open: rows, readings in the window,
 //                                   intervals
 //
 // Run with QT_QPA_PLATFORM=offscreen (or under Xvfb) from a Release build.
 
+#include "bench/benchstats.h"
 #include "bench/benchsupport.h"
 #include "app/application.h"
 #include "app/mainwindow.h"
@@ -277,42 +279,42 @@ int benchScale(int large)
         ++next;
         pane->refresh(); // figures, ranges, and the replot
     };
-    BarePlot bare(pane->plot()->size(), small, start, pool);
-    QCoreApplication::processEvents();
     std::printf("plot %dx%d px\n", pane->plot()->width(), pane->plot()->height());
 
+    // Each size against a bare plot of the same readings, in alternating rounds so that
+    // both see the same load of the machine. CPU per reading of each round.
+    const auto compare = [&](int shown, std::vector<double> &bareRounds, std::vector<double> &trendRounds) {
+        BarePlot bare(pane->plot()->size(), shown, start, pool);
+        QCoreApplication::processEvents();
+        for (int round = 0; round < 5; ++round) {
+            bareRounds.push_back(timeRounds(&bare.plot, [&](int) { bare.append(); }).cpuMean);
+            trendRounds.push_back(timeRounds(nullptr, appendTrend).cpuMean);
+        }
+    };
     fill(small);
-    Timing bareSmall, trendSmall, trendLarge;
-    for (int round = 0; round < 3; ++round) {
-        const Timing b = timeRounds(&bare.plot, [&](int) { bare.append(); });
-        const Timing t = timeRounds(nullptr, appendTrend);
-        bareSmall.cpuMean += b.cpuMean / 3;
-        trendSmall.cpuMean += t.cpuMean / 3;
-    }
+    std::vector<double> bareSmall, trendSmall, bareLarge, trendLarge;
+    compare(small, bareSmall, trendSmall);
     QElapsedTimer filling;
     filling.start();
     fill(large);
     const double fillSeconds = double(filling.elapsed()) / 1000.0;
     const long rssKiB = benchsupport::residentKiB();
-    // The bare plot again in the same rounds, so that both see the same load of the machine.
-    Timing bareAgain;
-    for (int round = 0; round < 3; ++round) {
-        const Timing b = timeRounds(&bare.plot, [&](int) { bare.append(); });
-        const Timing t = timeRounds(nullptr, appendTrend);
-        bareAgain.cpuMean += b.cpuMean / 3;
-        trendLarge.cpuMean += t.cpuMean / 3;
-    }
-    const double bareMean = (bareSmall.cpuMean + bareAgain.cpuMean) / 2;
-    std::printf("append + replot, CPU per reading:\n");
-    std::printf("  bare QCustomPlot, %d readings:  %.3f ms (%.3f ms in the later rounds)\n", small,
-                bareSmall.cpuMean, bareAgain.cpuMean);
-    std::printf("  trend window, %d readings:      %.3f ms\n", small, trendSmall.cpuMean);
-    std::printf("  trend window, %d readings:    %.3f ms (filled in %.1f s; resident %ld MiB)\n", pane->series().size(),
-                trendLarge.cpuMean, fillSeconds, rssKiB / 1024);
-    const double ratio = trendLarge.cpuMean / bareMean;
-    std::printf("trend window at %d: %.2f times the bare plot at %d (goal at most 1.5); %.2f times the trend "
-                "window at %d\n",
-                pane->series().size(), ratio, small, trendLarge.cpuMean / trendSmall.cpuMean, small);
+    const int largeShown = int(pane->series().size());
+    compare(largeShown, bareLarge, trendLarge);
+
+    std::printf("append + replot, CPU per reading (window filled to %d in %.1f s; resident %ld MiB with it):\n",
+                largeShown, fillSeconds, rssKiB / 1024);
+    const QByteArray smallLabel = QByteArray::number(small);
+    const QByteArray largeLabel = QByteArray::number(largeShown);
+    benchstats::printSpread(("  bare QCustomPlot, " + smallLabel + " readings").constData(), bareSmall, "ms");
+    benchstats::printSpread(("  trend window,     " + smallLabel + " readings").constData(), trendSmall, "ms");
+    benchstats::printSpread(("  bare QCustomPlot, " + largeLabel + " readings").constData(), bareLarge, "ms");
+    benchstats::printSpread(("  trend window,     " + largeLabel + " readings").constData(), trendLarge, "ms");
+    const double ratioSmall = benchstats::spreadOf(trendSmall).median / benchstats::spreadOf(bareSmall).median;
+    const double ratio = benchstats::spreadOf(trendLarge).median / benchstats::spreadOf(bareLarge).median;
+    std::printf("trend window / bare plot of the same readings (medians): %.2f at %d, %.2f at %d (goal at most 1.5 "
+                "at %d)\n",
+                ratioSmall, small, ratio, largeShown, largeShown);
     return ratio <= 1.5 ? 0 : 1;
 }
 

@@ -19,6 +19,7 @@
 // runs, so every run finds it in the page cache. Build in Release.
 
 #include "results/resultsformat.h"
+#include "benchstats.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -76,28 +77,6 @@ Run run(const std::vector<QByteArray> &args)
     r.peakMiB = double(usage.ru_maxrss) / 1024.0;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
-}
-
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    Spread s;
-    if (values.empty())
-        return s;
-    s.min = values.front();
-    s.max = values.back();
-    const std::size_t n = values.size();
-    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return s;
-}
-
-void print(const char *what, const Spread &s, const char *unit)
-{
-    std::printf("  %-34s min %8.3f  median %8.3f  max %8.3f %s\n", what, s.min, s.median, s.max, unit);
 }
 
 // Writes `count` rows made by `make` (row number from 1) through the format's writer.
@@ -223,14 +202,14 @@ int main(int argc, char *argv[])
         ratios.push_back(ours.seconds / peer.seconds);
     }
     std::printf("verify of %lld rows, a %.1f MiB file; %d runs each, paired\n", (long long)rows, fileMiB, repetitions);
-    print("verify time", spread(oursTime), "s");
-    print("sha256sum time", spread(peerTime), "s");
-    print("verify / sha256sum (same pair)", spread(ratios), "x");
-    print("verify peak memory", spread(oursMemory), "MiB");
-    print("sha256sum peak memory", spread(peerMemory), "MiB");
-    const double memoryShare = spread(oursMemory).max / fileMiB;
+    benchstats::printSpread("  verify time", oursTime, "s");
+    benchstats::printSpread("  sha256sum time", peerTime, "s");
+    benchstats::printSpread("  verify / sha256sum (same pair)", ratios, "x");
+    benchstats::printSpread("  verify peak memory", oursMemory, "MiB");
+    benchstats::printSpread("  sha256sum peak memory", peerMemory, "MiB");
+    const double memoryShare = benchstats::spreadOf(oursMemory).max / fileMiB;
     std::printf("  verify peak memory / file size: %.3f\n", memoryShare);
-    const bool timeMet = spread(ratios).median <= 3.0;
+    const bool timeMet = benchstats::spreadOf(ratios).median <= 3.0;
     std::printf("  goal within 3x sha256sum: %s (median)\n", timeMet ? "met" : "NOT MET");
     ok = ok && timeMet;
     QFile::remove(big);
@@ -256,9 +235,9 @@ int main(int argc, char *argv[])
         partRatios.push_back(distinct.seconds / one.seconds);
     }
     std::printf("verify of %lld parts (%lld rows), paired\n", (long long)parts, (long long)(3 * parts));
-    print("every part its own id", spread(distinctTime), "s");
-    print("every part on one id", spread(oneTime), "s");
-    print("distinct / one id (same pair)", spread(partRatios), "x");
+    benchstats::printSpread("  every part its own id", distinctTime, "s");
+    benchstats::printSpread("  every part on one id", oneTime, "s");
+    benchstats::printSpread("  distinct / one id (same pair)", partRatios, "x");
 
     // 3. The report's memory against its file.
     const qint64 reportRows = std::min<qint64>(100000, std::max<qint64>(1, rows / 10));
@@ -283,9 +262,17 @@ int main(int argc, char *argv[])
         reportPeerTime.push_back(peer.seconds);
     }
     std::printf("report of %lld rows, a %.1f MiB file; %d runs\n", (long long)reportRows, reportMiB, reportRuns);
-    print("report time", spread(reportTime), "s");
-    print("sha256sum time", spread(reportPeerTime), "s");
-    print("report peak memory", spread(reportMemory), "MiB");
-    std::printf("  report peak memory / file size: %.2f\n", spread(reportMemory).max / reportMiB);
+    benchstats::printSpread("  report time", reportTime, "s");
+    benchstats::printSpread("  sha256sum time", reportPeerTime, "s");
+    benchstats::printSpread("  report peak memory", reportMemory, "MiB");
+    std::printf("  report peak memory / file size: %.2f\n", benchstats::spreadOf(reportMemory).max / reportMiB);
+    // The program's own floor (Qt, fonts, the PDF writer): the report of a one-row file.
+    const QString tiny = dir.filePath(QStringLiteral("tiny.csv"));
+    if (!writeRows(tiny, 1, pointRow))
+        return 1;
+    const QString tinyPdf = dir.filePath(QStringLiteral("tiny.pdf"));
+    const Run floor = run({verifier, "report", QFile::encodeName(tiny), "--output", QFile::encodeName(tinyPdf)});
+    std::printf("  report peak memory of a one-row file: %.1f MiB; above it per MiB of file: %.2f MiB\n", floor.peakMiB,
+                (benchstats::spreadOf(reportMemory).max - floor.peakMiB) / reportMiB);
     return ok ? 0 : 1;
 }

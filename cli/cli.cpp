@@ -2,6 +2,7 @@
 
 #include "cli/clicommand.h"
 #include "cli/cliconsole.h"
+#include "cli/clioutput.h"
 #include "cli/clistop.h"
 #include "base/programinfo.h"
 #include "export/diskfile.h"
@@ -87,6 +88,7 @@ int readCommonOptions(const QCommandLineParser &parser, CommonOptions &options)
     const QString publish = QStringLiteral("publish");
     const QString caFile = QStringLiteral("cafile");
     const QString drain = QStringLiteral("publish-drain");
+    const QString from = QStringLiteral("publish-from");
     if (parser.isSet(device)) {
         options.device = parser.value(device);
         if (options.device.isEmpty())
@@ -132,6 +134,16 @@ int readCommonOptions(const QCommandLineParser &parser, CommonOptions &options)
             || options.publish.drainSeconds > 3600.0)
             return usageError(CommandLineTool::tr("--publish-drain 必须是 0 到 3600 之间的秒数，而不是 “%1”")
                                       .arg(parser.value(drain)));
+    }
+    if (parser.isSet(from)) {
+        if (!parser.isSet(publish))
+            return usageError(CommandLineTool::tr("--publish-from 需要 --publish"));
+        bool ok = false;
+        options.publish.fromRow = parser.value(from).toLongLong(&ok);
+        if (!ok || options.publish.fromRow < 1 || options.publish.fromRow > MaxCount)
+            return usageError(CommandLineTool::tr("--publish-from 必须是 1 到 %1 之间的行号，而不是 “%2”")
+                                      .arg(MaxCount)
+                                      .arg(parser.value(from)));
     }
     return Success;
 }
@@ -231,10 +243,22 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOptions(sharedOptions());
+    QStringList knownOptions;
+    for (const QCommandLineOption &option : sharedOptions())
+        knownOptions << option.names();
     for (const Command &command : table) {
         names << command.name;
         optionalNumber << command.optionalNumber;
-        parser.addOptions(command.options);
+        // An option two commands take (--point, --plan) is known once, by its first entry.
+        for (const QCommandLineOption &option : command.options) {
+            bool known = false;
+            for (const QString &name : option.names())
+                known = known || knownOptions.contains(name);
+            if (!known) {
+                parser.addOption(option);
+                knownOptions << option.names();
+            }
+        }
     }
     parser.addPositionalArgument(QStringLiteral("command"), alternatives(names), QStringLiteral("<command>"));
 

@@ -23,6 +23,7 @@ using program::NotCaptured;
 using program::PermissionDenied;
 using program::Success;
 using program::UsageError;
+using program::Signalled;
 
 // `checkNode` judges a --device path before hidapi sees it: hidraw::checkNode for the
 // real hidapi.

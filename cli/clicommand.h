@@ -82,6 +82,7 @@ Command reportCommand();
 Command captureCommand();
 Command verifyCommand();
 Command planCommand();
+Command spcCommand();
 
 // Hands the run over to `program` beside this executable, with the arguments `argv`.
 // Never looked up on PATH. Returns only when it could not be started (said why).

@@ -36,6 +36,10 @@ QList<QCommandLineOption> sharedOptions()
         QCommandLineOption(QStringLiteral("publish-drain"),
                            CommandLineTool::tr("--publish：结束时最多等待这么多秒，让服务器收完剩余的行（0 到 3600，默认 10）。"),
                            QStringLiteral("SECONDS")),
+        QCommandLineOption(QStringLiteral("publish-from"),
+                           CommandLineTool::tr("--publish：先发送 --output 文件中从第 N 行起的行，不论 FILE.published 记录到哪一行"
+                                               "（例如它被删除之后）。"),
+                           QStringLiteral("N")),
     };
 }
 
@@ -44,7 +48,8 @@ const std::vector<Command> &commands()
     // Built on first use, once the catalogue is installed: the texts are translated.
     static const std::vector<Command> table{listCommand(),   readCommand(),    logCommand(),
                                             downloadCommand(), serveCommand(), reportCommand(),
-                                            captureCommand(), verifyCommand(), planCommand()};
+                                            captureCommand(), verifyCommand(), planCommand(),
+                                            spcCommand()};
     return table;
 }
 

@@ -5,6 +5,7 @@
 #include "cli/clistop.h"
 
 #include "base/programinfo.h"
+#include "publish/journalfile.h"
 #include "publish/publishmessage.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,9 @@ bool RowPublisher::configure(const PublishOptions &given, QString &error)
         return false;
     }
     password = QString::fromUtf8(secret);
+    if (!password.isEmpty() && url.passwordInClear())
+        say(QCoreApplication::translate("CommandLineTool", "MQTT：警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://")
+                    .arg(url.host));
     if (!password.isEmpty() && url.user.isEmpty())
         say(QCoreApplication::translate("CommandLineTool", "MQTT：设置了 %1，但地址中没有用户名，密码不会使用")
                     .arg(QLatin1String(PasswordVariable)));
@@ -101,7 +105,14 @@ void RowPublisher::start(const QString &instrument, bool simulated, const QStrin
         header = fileHeader;
         csv::splitCsvRecord(header, columns, MaxJournalColumns);
         QString error;
-        const qint64 earlier = publisher->resume(file, subtopic, columns, error);
+        qint64 takenAsDelivered = 0;
+        const qint64 earlier = publisher->resume(file, subtopic, columns, error, options.fromRow, &takenAsDelivered);
+        if (takenAsDelivered > 0)
+            say(QCoreApplication::translate("CommandLineTool",
+                                            "MQTT：%1 旁没有 %2：文件中已有的 %3 行视为已送达，不会发送；"
+                                            "要从第 N 行起发送，请用 --publish-from N")
+                        .arg(file, QFileInfo(journalfile::markerPath(file)).fileName())
+                        .arg(takenAsDelivered));
         if (earlier < 0)
             say(QCoreApplication::translate("CommandLineTool", "MQTT：%1；以前的运行未送达的行不会补发").arg(error));
         else if (earlier > 0)

@@ -20,6 +20,7 @@ struct PublishOptions {
     QString url;         // empty: no publishing
     QString caFile;
     double drainSeconds = 10.0;
+    qint64 fromRow = 0;  // --publish-from: the file's rows from this number are sent first
 };
 
 class RowPublisher

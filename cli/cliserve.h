@@ -17,12 +17,15 @@ struct ServeSettings {
     int modbusPort = -1;  // -1: no Modbus server; 0: a free port
     int maxClients = 16;  // for each server
     int intervalMs = 500; // the Modbus server's sampling while a client is connected
+    bool modbusReadOnly = false; // every Modbus write refused (exception 01)
 };
 
 // Serves the open `instrument` until the application's event loop quits; then every
 // connection is closed and at most the exchange in flight is finished. Says "listening
 // on ADDRESS:PORT" once the SCPI server listens, "Modbus TCP: listening on ADDRESS:PORT"
-// for the Modbus one, and a warning first when the address is not a loopback one.
+// for the Modbus one, and a warning first when the address is not a loopback one (what
+// any client that reaches it can read and change). Either server that runs out of
+// descriptors says so once.
 // Returns the exit status: Success, or Failure when a server cannot listen (said why).
 int serve(Instrument &instrument, const ServeSettings &settings, const std::function<void(const QString &)> &say);
 

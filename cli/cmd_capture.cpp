@@ -5,6 +5,8 @@
 #include "cli/clicapture.h"
 #include "cli/cliconsole.h"
 #include "cli/cliplancapture.h"
+#include "cli/clispc.h"
+#include "spc/alarmjournal.h"
 #include "cli/clistop.h"
 #include "cli/clidevice.h"
 #include "cli/clisampling.h"
@@ -175,6 +177,15 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         switch (ran.end) {
         case PlanCapture::Result::End::PartEnded: {
             const int written = finishOutput(out, output, Success);
+            // The control charts of the file, with the rows of this part: what they signal.
+            if (written == Success && !output.isEmpty()) {
+                // Their alarms to the journal beside the file, and to TOPIC/alarm from it.
+                journalAlarms(output, sayNewSignals(output, next, plan->plan(), say),
+                              [&](const QString &journal, const QByteArray &line) {
+                                  publisher.row(journal, spc::alarmJournalHeader(), QStringLiteral("alarm"), line);
+                              },
+                              say);
+            }
             return written == Success ? partStatus(ran.verdict) : written;
         }
         case PlanCapture::Result::End::LinkLost:
@@ -358,7 +369,7 @@ Command captureCommand()
     };
     command.shared = QStringList{QStringLiteral("device"), QStringLiteral("interval"), QStringLiteral("output"),
                                  QStringLiteral("append"),  QStringLiteral("publish"),  QStringLiteral("cafile"),
-                                 QStringLiteral("publish-drain")};
+                                 QStringLiteral("publish-drain"), QStringLiteral("publish-from")};
     command.prepare = [](const Invocation &invocation, Work &work) {
         CaptureOptions options;
         options.common = invocation.common;

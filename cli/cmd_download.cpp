@@ -62,7 +62,8 @@ bool lastDownloadTexts(const QString &output, QStringList &texts)
     return true;
 }
 
-int download(const CommonOptions &options)
+// all: --all, every record appended without looking at the file's last download.
+int download(const CommonOptions &options, bool all)
 {
     const QString &output = options.output.file;
     Instrument instrument;
@@ -96,10 +97,15 @@ int download(const CommonOptions &options)
     }
     // --append: when the records of the file's last download are the start of the
     // instrument's records, only the rest is new; otherwise the instrument's memory has
-    // been cleared (or changed) since, and the whole upload is a new download.
+    // been cleared (or changed) since, and the whole upload is a new download. Records
+    // carry nothing but their reading: a memory cleared and filled again with the same
+    // readings cannot be told from the old records, so the assumption is said, and
+    // --all appends everything.
     int known = 0;
     bool newDownload = true;
-    if (options.output.append && QFileInfo::exists(output)) {
+    if (all && options.output.append) {
+        say(CommandLineTool::tr("--all：追加全部 %1 条记录，不与 %2 上次下载的记录比较").arg(records.size()).arg(output));
+    } else if (options.output.append && QFileInfo::exists(output)) {
         QStringList earlier;
         if (lastDownloadTexts(output, earlier)) {
             bool prefix = earlier.size() <= records.size();
@@ -112,6 +118,11 @@ int download(const CommonOptions &options)
                             .arg(known)
                             .arg(output)
                             .arg(records.size() - known));
+                if (known > 0)
+                    say(CommandLineTool::tr("这是假定：仪器的前 %1 条记录读数相同、顺序相同，就是上次下载的那些记录；"
+                                            "若仪器的存储在此期间清除过，请用 --all 追加全部 %2 条记录")
+                                .arg(known)
+                                .arg(records.size()));
             } else {
                 say(CommandLineTool::tr("仪器的存储中已没有 %1 上次下载的 %2 条记录；追加全部 %3 条记录")
                             .arg(output)
@@ -147,9 +158,16 @@ Command downloadCommand()
     command.name = QStringLiteral("download");
     command.summary = CommandLineTool::tr("上传仪器中的存储记录");
     command.shared = QStringList{QStringLiteral("device"), QStringLiteral("output"), QStringLiteral("append")};
+    command.options = {QCommandLineOption(
+            QStringLiteral("all"),
+            CommandLineTool::tr("download --append：追加仪器中的全部记录，不与文件上次下载的记录比较"
+                                "（仪器的存储清除过，又存入了相同的读数时）。"))};
     command.prepare = [](const Invocation &invocation, Work &work) {
         const CommonOptions options = invocation.common;
-        work = [options] { return download(options); };
+        const bool all = invocation.parser.isSet(QStringLiteral("all"));
+        if (all && !options.output.append)
+            return usageError(CommandLineTool::tr("--all 需要 --append"));
+        work = [options, all] { return download(options, all); };
         return int(Success);
     };
     return command;

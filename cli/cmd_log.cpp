@@ -294,7 +294,7 @@ Command logCommand()
     command.optionalNumber = QStringList{QStringLiteral("reconnect")};
     command.shared = QStringList{QStringLiteral("device"), QStringLiteral("interval"), QStringLiteral("output"),
                                  QStringLiteral("append"),  QStringLiteral("publish"),  QStringLiteral("cafile"),
-                                 QStringLiteral("publish-drain")};
+                                 QStringLiteral("publish-drain"), QStringLiteral("publish-from")};
     command.prepare = [](const Invocation &invocation, Work &work) {
         LogOptions options;
         options.common = invocation.common;

@@ -37,7 +37,7 @@ bool readPort(const QString &text, uint &port)
     return ok && port <= 65535;
 }
 
-// Reads --port, --modbus-port, --max-clients and --listen.
+// Reads --port, --modbus-port, --modbus-read-only, --max-clients and --listen.
 int readServeOptions(const QCommandLineParser &parser, ServeSettings &settings)
 {
     const QString port = QStringLiteral("port");
@@ -63,6 +63,11 @@ int readServeOptions(const QCommandLineParser &parser, ServeSettings &settings)
         if (!ok || settings.maxClients < 1 || settings.maxClients > 1000)
             return usageError(CommandLineTool::tr("--max-clients 必须是 1 到 1000 之间的整数，而不是 “%1”")
                                       .arg(parser.value(maxClients)));
+    }
+    if (parser.isSet(QStringLiteral("modbus-read-only"))) {
+        if (settings.modbusPort < 0)
+            return usageError(CommandLineTool::tr("--modbus-read-only 只能与 --modbus-port 一起使用"));
+        settings.modbusReadOnly = true;
     }
     if (parser.isSet(listen)) {
         // An IP address only: a host name would be looked up on the network.
@@ -93,6 +98,9 @@ Command serveCommand()
                            CommandLineTool::tr("serve：同时在这个 TCP 端口上提供 Modbus TCP 服务器，0 到 65535（0 表示任一空闲端口；"
                                                "502 需要 root 权限）。有客户端连接时每隔 --interval 毫秒取一个样本。"),
                            QStringLiteral("N")),
+        QCommandLineOption(QStringLiteral("modbus-read-only"),
+                           CommandLineTool::tr("serve：Modbus 服务器拒绝一切写入（异常 01）：客户端只能读取，"
+                                               "不能更改限值、开关限值测试或写入确认计数。")),
         QCommandLineOption(QStringLiteral("max-clients"),
                            CommandLineTool::tr("serve：每个服务器最多同时连接的客户端数，1 到 1000（默认 16）。"),
                            QStringLiteral("N")),

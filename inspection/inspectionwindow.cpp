@@ -4,11 +4,13 @@
 
 #include "base/programinfo.h"
 #include "device/shownvalue.h"
+#include "inspection/alarmbanner.h"
 #include "inspection/inspectiontable.h"
 #include "inspection/planpanel.h"
 #include "export/csvformat.h"
 #include "export/tableworkbook.h"
 #include "inspection/simulatedmark.h"
+#include "inspection/spcpanel.h"
 #include "inspection/verdictpanel.h"
 #include "plan/planrows.h"
 #include "report/reportwriter.h"
@@ -35,9 +37,11 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -205,6 +209,21 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
             endPart(*ended, tr("已中止"));
     });
 
+    // The control charts of the points, fed every row recorded; the alarm banner on top.
+    alarmBanner = new AlarmBanner(this);
+    layout->insertWidget(0, alarmBanner);
+    spcPanel = new SpcPanel(alarmBanner, this);
+    layout->insertWidget(layout->indexOf(table), spcPanel);
+    spcPanel->setSettingsOf([this](const spc::SeriesKey &key) {
+        if (!key.plan.isEmpty() && key.plan == partPlan.name)
+            for (const plans::PlanPoint &point : partPlan.points)
+                if (point.name == key.point)
+                    return point.spc;
+        return spc::Settings();
+    });
+    spcPanel->setResultsFile([this] { return fileFailed ? QString() : results.filePath(); });
+    connect(this, &InspectionWindow::resultRecorded, spcPanel, &SpcPanel::addRow);
+
     loadSettings();
     applyLimits();
     applySettings();
@@ -272,6 +291,7 @@ void InspectionWindow::saveSettings()
 void InspectionWindow::retranslate()
 {
     setWindowTitle(tr("检验"));
+    spcPanel->retranslate();
     dutLabel->setText(tr("被测件编号"));
     dutEdit->setPlaceholderText(tr("扫描或输入编号，按回车"));
     pointEdit->setPlaceholderText(tr("测试点，例如 J1"));
@@ -384,6 +404,15 @@ void InspectionWindow::armPart()
         updateStatus();
         return;
     }
+    // Held (the PLC has not acknowledged the last result): the id waits and is armed
+    // when the hold ends. A part under way is not ended for it.
+    if (!holdReason.isEmpty() && !planPanel->partOpen()) {
+        heldPart = id;
+        dutEdit->selectAll();
+        updateStatus();
+        return;
+    }
+    heldPart.clear();
     // Under a test plan (chosen, or the one plan the id matches) the part's points are
     // captured in turn; a part still open ends INCOMPLETE.
     const PlanPanel::Scan scan = planPanel->scan(id);
@@ -408,6 +437,26 @@ void InspectionWindow::armPart()
     // contact still held (the probes on the last part) does not count: lift first.
     rule.arm();
     updateStatus();
+}
+
+void InspectionWindow::holdNextPart(const QString &why)
+{
+    if (why == holdReason)
+        return;
+    holdReason = why;
+    if (why.isEmpty() && !heldPart.isEmpty()) {
+        // Armed as scanned, if the field still holds it.
+        const QString waiting = std::exchange(heldPart, QString());
+        if (dutEdit->text().trimmed() == waiting) {
+            armPart();
+            return;
+        }
+    }
+    // Said once the row that brought the hold has said its own.
+    QTimer::singleShot(0, this, [this] {
+        if (part.isEmpty())
+            updateStatus();
+    });
 }
 
 void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDateTime &time)
@@ -594,6 +643,9 @@ void InspectionWindow::updateStatus()
         text = tr("不捕获读数：%1").arg(blocked);
     else if (!sampling)
         text = tr("采样未运行：请在主窗口中开始采样");
+    else if (part.isEmpty() && !holdReason.isEmpty())
+        text = heldPart.isEmpty() ? tr("%1：确认之前不接受下一个被测件").arg(holdReason)
+                                  : tr("%1：%2 在确认后开始").arg(holdReason, heldPart);
     else if (part.isEmpty())
         text = tr("没有被测件编号：请先扫描编号，没有编号不捕获读数");
     else if (rule.state() == inspection::CaptureRule::State::AwaitingLift)

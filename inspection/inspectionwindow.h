@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+class AlarmBanner;
 class InspectionTable;
 class PlanPanel;
 class QAction;
@@ -31,6 +32,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QStandardItemModel;
+class SpcPanel;
 class TallyBox;
 class VerdictPanel;
 
@@ -55,6 +57,8 @@ public:
     // The results file of this run; empty before the first result.
     QString resultsFilePath() const { return results.filePath(); }
     QStandardItemModel *resultsModel() const;
+    // The control charts and their alarms (inspection/spcpanel.h).
+    SpcPanel *controlCharts() const { return spcPanel; }
 
 public slots:
     void addLiveReading(const QDateTime &time, const protocol::ShownValue &value);
@@ -69,6 +73,11 @@ public slots:
     // The readings come from the simulated instrument: the window carries the same mark
     // as the main window.
     void markSimulated();
+
+    // Holds the next part for `why` (shown in the status line), or lets it come (empty).
+    // A part scanned meanwhile waits with its id in the field and is armed when the hold
+    // ends; a part under way is not held.
+    void holdNextPart(const QString &why);
 
     void copySelection();
     void saveResultsAs();
@@ -136,6 +145,8 @@ private:
     QLabel *ruleLabel = nullptr;
 
     PlanPanel *planPanel = nullptr;
+    AlarmBanner *alarmBanner = nullptr;
+    SpcPanel *spcPanel = nullptr;
     bool panelHoldsPoint = false; // the panel shows the open part's last point verdict
     VerdictPanel *verdictPanel = nullptr;
     TallyBox *tallyBox = nullptr;
@@ -154,6 +165,8 @@ private:
     QString fieldsReason; // why the id, point or operator is refused; empty when none
     inspection::ResultsLog results;
     QString part;
+    QString holdReason; // the next part waits for this (holdNextPart); empty when not held
+    QString heldPart;   // the id scanned while held
     QString instrument;
     bool sampling = false;
     bool placed = false;

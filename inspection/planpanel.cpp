@@ -126,14 +126,28 @@ void PlanPanel::retranslate()
 
 void PlanPanel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
+        readProblems();
         retranslate();
+    }
     QWidget::changeEvent(event);
+}
+
+void PlanPanel::readProblems()
+{
+    if (plansFolder.isEmpty())
+        return;
+    problems.clear();
+    for (const plans::LoadedPlan &loaded : plans::loadPlansFolder(plansFolder)) {
+        if (!loaded.ok())
+            problems << loaded.error.message();
+    }
 }
 
 void PlanPanel::loadPlans(const QString &folder)
 {
     const QString chosen = chosenFile();
+    plansFolder = folder;
     available.clear();
     problems.clear();
     for (const plans::LoadedPlan &loaded : plans::loadPlansFolder(folder)) {

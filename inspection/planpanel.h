@@ -89,6 +89,10 @@ private:
     QPushButton *abortButton = nullptr;
 
     std::vector<plans::TestPlan> available;
+    // The reasons are worded when a plan is read: after a language change the folder's
+    // refused plans are read again for them (the usable ones stay as they are).
+    void readProblems();
+    QString plansFolder;
     QStringList problems;
     std::unique_ptr<plans::PartSequence> sequence;
 };

@@ -66,6 +66,7 @@ void VerdictPanel::showVerdict(inspection::Verdict verdict, const QString &dut, 
         word = QString::fromLatin1(NotJudgedWord);
         break;
     }
+    partShown.reset();
     setColours(background, text);
     verdictLabel->setText(word);
     detailLabel->setText(value.isEmpty() ? dut : dut + QStringLiteral("   ") + value);
@@ -73,13 +74,22 @@ void VerdictPanel::showVerdict(inspection::Verdict verdict, const QString &dut, 
 
 void VerdictPanel::showPart(const QString &id, const QString &detail)
 {
+    partShown.reset();
     setColours(PartColour, DarkText);
     verdictLabel->setText(id);
     detailLabel->setText(detail);
 }
 
+void VerdictPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && partShown)
+        showPartVerdict(*partShown);
+    QFrame::changeEvent(event);
+}
+
 void VerdictPanel::showPartVerdict(const plans::PartResult &ended)
 {
+    partShown = ended;
     switch (ended.verdict) {
     case plans::PartVerdict::Pass:
         setColours(PassColour, LightText);

@@ -9,6 +9,7 @@
 #include "plan/partsequence.h"
 
 #include <QFrame>
+#include <optional>
 #include <QGroupBox>
 
 class QLabel;
@@ -29,11 +30,17 @@ public:
     // its points passed.
     void showPartVerdict(const plans::PartResult &ended);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void setColours(const char *background, const char *text);
 
     QLabel *verdictLabel = nullptr;
     QLabel *detailLabel = nullptr;
+    // The part verdict shown, worded again after a language change (the other texts
+    // are the window's, which shows them again itself).
+    std::optional<plans::PartResult> partShown;
 };
 
 class TallyBox : public QGroupBox

@@ -109,6 +109,8 @@ no root rights are needed.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)   # micro-ohm-meter_<version>_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${OHM_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# Qt's own buttons and dialogs in the Chinese interface.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: from the shared libraries the programs link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

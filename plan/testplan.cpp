@@ -275,7 +275,56 @@ struct Reader {
         return true;
     }
 
-    bool point(const QJsonValue &value, int index, PlanPoint &out)
+    // "spc": at the plan, "baseline" and "rules"; at a point, "baseline", "centre" and
+    // "sigma". `out` holds what applies already (the plan's, for a point).
+    bool spcSettings(const QJsonValue &value, bool atPoint, const QString &point, spc::Settings &out)
+    {
+        if (!value.isObject())
+            return fail(Code::NotAnObject, point, PlanFile::tr("“spc”必须是对象"));
+        const QJsonObject object = value.toObject();
+        const QStringList known = atPoint ? QStringList{QStringLiteral("baseline"), QStringLiteral("centre"),
+                                                        QStringLiteral("sigma")}
+                                          : QStringList{QStringLiteral("baseline"), QStringLiteral("rules")};
+        if (!onlyKnownKeys(object, known, point, QStringLiteral("spc")))
+            return false;
+        if (object.contains(QStringLiteral("baseline"))) {
+            double count = 0;
+            if (!number(object, QStringLiteral("baseline"), spc::MinBaseline, spc::MaxBaseline, false, Code::BadSpc,
+                        count)) {
+                error.point = point; // number() names no point
+                return false;
+            }
+            if (count != std::floor(count))
+                return fail(Code::BadSpc, point, PlanFile::tr("“baseline”必须是整数"));
+            out.baseline.count = int(count);
+        }
+        if (object.contains(QStringLiteral("rules"))) {
+            const QJsonValue rules = object.value(QStringLiteral("rules"));
+            const std::optional<spc::RuleSet> set =
+                    rules.isString() ? spc::ruleSetFromWord(rules.toString()) : std::nullopt;
+            if (!set)
+                return fail(Code::BadSpc, point, PlanFile::tr("“rules”必须是 \"western-electric\" 或 \"nelson\""));
+            out.rules = *set;
+        }
+        const bool centre = object.contains(QStringLiteral("centre"));
+        if (centre != object.contains(QStringLiteral("sigma")))
+            return fail(Code::BadSpc, point, PlanFile::tr("“centre”和“sigma”必须一起给出"));
+        if (centre) {
+            const Value c = typedValue(QStringLiteral("centre"), object.value(QStringLiteral("centre")), Kind::Ohms);
+            if (c.error != Code::None)
+                return fail(c.error, point, c.reason);
+            const Value sigma = typedValue(QStringLiteral("sigma"), object.value(QStringLiteral("sigma")), Kind::Ohms);
+            if (sigma.error != Code::None)
+                return fail(sigma.error, point, sigma.reason);
+            if (!(sigma.value > 0))
+                return fail(Code::BadSpc, point, PlanFile::tr("“sigma”必须大于零"));
+            out.baseline.centre = c.value;
+            out.baseline.sigma = sigma.value;
+        }
+        return true;
+    }
+
+    bool point(const QJsonValue &value, int index, const spc::Settings &planSpc, PlanPoint &out)
     {
         QString label = QStringLiteral("#%1").arg(index + 1);
         if (!value.isObject())
@@ -287,8 +336,12 @@ struct Reader {
         label = out.name;
         if (!onlyKnownKeys(object,
                            {QStringLiteral("name"), QStringLiteral("low"), QStringLiteral("high"),
-                            QStringLiteral("nominal"), QStringLiteral("percent"), QStringLiteral("zero")},
+                            QStringLiteral("nominal"), QStringLiteral("percent"), QStringLiteral("zero"),
+                            QStringLiteral("spc")},
                            label, QString()))
+            return false;
+        out.spc = planSpc;
+        if (object.contains(QStringLiteral("spc")) && !spcSettings(object.value(QStringLiteral("spc")), true, label, out.spc))
             return false;
         const bool between = object.contains(QStringLiteral("low")) || object.contains(QStringLiteral("high"));
         const bool around = object.contains(QStringLiteral("nominal")) || object.contains(QStringLiteral("percent"));
@@ -336,7 +389,7 @@ struct Reader {
         const QJsonObject object = document.object();
         if (!onlyKnownKeys(object,
                            {QStringLiteral("name"), QStringLiteral("id_pattern"), QStringLiteral("capture"),
-                            QStringLiteral("temperature"), QStringLiteral("points")},
+                            QStringLiteral("temperature"), QStringLiteral("spc"), QStringLiteral("points")},
                            QString(), QString()))
             return false;
         if (!text(object, QStringLiteral("name"), MaxPlanNameLength, QString(), out.name)
@@ -356,6 +409,8 @@ struct Reader {
                 return false;
             out.temperature = temperature;
         }
+        if (object.contains(QStringLiteral("spc")) && !spcSettings(object.value(QStringLiteral("spc")), false, QString(), out.spc))
+            return false;
         if (!object.contains(QStringLiteral("points")))
             return fail(Code::MissingKey, QString(), PlanFile::tr("缺少“%1”").arg(QStringLiteral("points")));
         if (!object.value(QStringLiteral("points")).isArray())
@@ -368,7 +423,7 @@ struct Reader {
         QSet<QString> names;
         for (int i = 0; i < points.size(); ++i) {
             PlanPoint p;
-            if (!point(points.at(i), i, p))
+            if (!point(points.at(i), i, out.spc, p))
                 return false;
             if (names.contains(p.name))
                 return fail(Code::DuplicatePoint, p.name, PlanFile::tr("测试点名称重复"));

@@ -8,9 +8,11 @@
 //     "id_pattern": "^A7-[0-9]{6}$",
 //     "capture": {"samples": 5, "spread_percent": 0.1, "timeout_s": 10},
 //     "temperature": {"material": "copper", "reference_c": 20},
+//     "spc": {"baseline": 30, "rules": "nelson"},
 //     "points": [
 //       {"name": "J1", "low": "11.9m", "high": "12.4m"},
-//       {"name": "J2", "nominal": "12.1m", "percent": 2, "zero": "0.015m"}
+//       {"name": "J2", "nominal": "12.1m", "percent": 2, "zero": "0.015m",
+//        "spc": {"centre": "12.08m", "sigma": "0.02m"}}
 //     ]
 //   }
 //
@@ -25,11 +27,17 @@
 //               -0.01 to 0.05), and "reference_c" (default 20, -60 to 300). With it every
 //               capture is referred to the reference temperature from the temperature
 //               the operator types, as the trend window corrects its readings.
+// - spc         optional: the control charts of the plan's points: "baseline", the number
+//               of first results the limits come from (5 to 1000, default 25), and
+//               "rules", "western-electric" (the default) or "nelson"
 // - points      1 to 1000 test points in the order they are touched; each has a unique
 //               "name" (1 to 64 characters) and either "low" and "high" or "nominal" and
 //               "percent", and an optional lead "zero" subtracted before judging
 //               (ohm values as the window takes them typed: "11.9m", "45u", "1.2k", or a
-//               JSON number in ohms; none negative; low not above high)
+//               JSON number in ohms; none negative; low not above high), and an
+//               optional "spc" with "centre" and "sigma" (ohms, sigma above zero) from
+//               an earlier study: the point's chart then has these limits from its first
+//               result (a "baseline" there counts for that point alone)
 //
 // Loading is strict: unknown keys, a value of the wrong type, a value the typed-value rule
 // refuses, a pair of limits with low above high, a duplicate point name or a pattern that
@@ -38,6 +46,7 @@
 // under it. Pure, QtCore only.
 
 #include "inspection/capturerule.h"
+#include "spc/controlchart.h"
 #include "trend/trendstats.h"
 
 #include <QByteArray>
@@ -62,6 +71,7 @@ struct PlanPoint {
     QString name;
     trend::Limits limits; // always enabled
     double zeroOhms = 0;  // the lead zero; 0 without one
+    spc::Settings spc;    // its control chart: the plan's settings, and the point's own
 };
 
 // The capture settings a plan sets; a setting it leaves out keeps the one in use.
@@ -86,6 +96,7 @@ struct TestPlan {
     QRegularExpression idExpression; // the pattern anchored at both ends
     PlanCapture capture;
     std::optional<PlanTemperature> temperature;
+    spc::Settings spc; // the plan's "spc" (each point's chart: PlanPoint::spc)
     std::vector<PlanPoint> points;
     QString sha256; // of the file's bytes, 64 lower-case hex digits
 
@@ -114,6 +125,7 @@ struct PlanError {
         MixedLimits,    // low/high and nominal/percent together, or half of a pair
         BadCapture,     // a capture setting out of its range
         BadTemperature, // an unknown material, both material and alpha, a value out of range
+        BadSpc,         // a baseline out of range, an unknown rule set, half of centre/sigma
         DuplicateKey,   // a key twice in one object (JSON would keep the last one silently)
         NotAFile,       // a FIFO, device, socket or folder: never waited on
     };

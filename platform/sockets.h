@@ -32,6 +32,8 @@ bool interrupted();
 int lastError();
 bool accessDenied(int error);
 bool connectionAborted(int error);
+// The system is out of descriptors or buffers for now (EMFILE, ENFILE, ENOBUFS, ENOMEM).
+bool outOfResources(int error);
 QString errorText(int error);
 
 // A socket that poll() watches for "something to do": notify() from any thread makes it

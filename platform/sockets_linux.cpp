@@ -63,6 +63,11 @@ bool connectionAborted(int error)
     return error == ECONNABORTED || error == EINTR;
 }
 
+bool outOfResources(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));

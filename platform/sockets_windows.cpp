@@ -97,6 +97,11 @@ bool connectionAborted(int error)
     return error == WSAECONNABORTED || error == WSAECONNRESET || error == WSAEINTR;
 }
 
+bool outOfResources(int error)
+{
+    return error == WSAEMFILE || error == WSAENOBUFS;
+}
+
 QString errorText(int error)
 {
     wchar_t *text = nullptr;

@@ -102,6 +102,30 @@ QByteArray lastRecord(const QString &path, qint64 end)
     return data.mid(from);
 }
 
+bool rowOffset(const QString &path, qint64 number, qint64 &offset)
+{
+    qint64 records = 0, firstEnd = 0, size = 0;
+    if (!countRecords(path, 0, records, firstEnd, size) || firstEnd <= 0)
+        return false;
+    offset = firstEnd;
+    while (offset < size) {
+        QList<QByteArray> batch;
+        qint64 consumed = 0;
+        QString error;
+        if (!readRecords(path, offset, size, 256, batch, consumed, error))
+            return false;
+        for (const QByteArray &record : batch) {
+            QStringList fields;
+            csv::splitCsvRecord(record, fields, MaxJournalColumns);
+            bool numbered = false;
+            if (fields.value(0).toLongLong(&numbered) >= number && numbered)
+                return true;
+            offset += record.size();
+        }
+    }
+    return true;
+}
+
 QString markerPath(const QString &journal)
 {
     return journal + QStringLiteral(".published");

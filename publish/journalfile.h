@@ -22,6 +22,11 @@ bool countRecords(const QString &path, qint64 offset, qint64 &records, qint64 &f
 // there is none.
 QByteArray lastRecord(const QString &path, qint64 end);
 
+// Where the first record of `path` after its header whose row number (its first
+// field) is at least `number` begins; the end of the file when there is none. False
+// when the file cannot be read.
+bool rowOffset(const QString &path, qint64 number, qint64 &offset);
+
 // JOURNAL.published.
 QString markerPath(const QString &journal);
 

@@ -153,9 +153,11 @@ void MqttPublisher::setStatusState(const QByteArray &state)
 }
 
 qint64 MqttPublisher::resume(const QString &journal, const QString &subtopic, const QStringList &columns,
-                             QString &error)
+                             QString &error, qint64 fromRow, qint64 *takenAsDelivered)
 {
     Shared &s = *shared;
+    if (takenAsDelivered)
+        *takenAsDelivered = 0;
     qint64 records = 0, firstEnd = 0, size = 0;
     if (!countRecords(journal, 0, records, firstEnd, size) || firstEnd <= 0) {
         error = QStringLiteral("cannot read %1").arg(journal);
@@ -164,9 +166,22 @@ qint64 MqttPublisher::resume(const QString &journal, const QString &subtopic, co
     qint64 offset = 0;
     QByteArray line;
     qint64 from = 0; // where the rows not yet acknowledged begin
-    if (!QFileInfo::exists(markerPath(journal))) {
+    if (fromRow > 0) {
+        // Asked for: the rows from that number on, and the marker made to say so.
+        if (!rowOffset(journal, fromRow, from)) {
+            error = QStringLiteral("cannot read %1").arg(journal);
+            return -1;
+        }
+        if (!writeMarker(journal, from, lastRecord(journal, from))) {
+            error = QStringLiteral("cannot write %1").arg(markerPath(journal));
+            return -1;
+        }
+    } else if (!QFileInfo::exists(markerPath(journal))) {
         // Publishing starts here: the rows already in the file are not for the broker.
+        // (Or the marker was deleted: the caller says how many rows that leaves out.)
         from = size;
+        if (takenAsDelivered)
+            *takenAsDelivered = records - 1;
         line = lastRecord(journal, size);
         if (!writeMarker(journal, size, line)) {
             error = QStringLiteral("cannot write %1").arg(markerPath(journal));

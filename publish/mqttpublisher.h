@@ -99,7 +99,11 @@ public:
     // is (its rows predate publishing); a marker that does not match the file (another
     // file of that name) or cannot be read means every row is sent. Returns the rows queued, or -1 with
     // `error` when the file or the marker cannot be used.
-    qint64 resume(const QString &journal, const QString &subtopic, const QStringList &columns, QString &error);
+    // `fromRow` > 0 sends the rows numbered from it on, whatever the marker says. When
+    // no marker was found, `takenAsDelivered` (if given) is set to the rows already in
+    // the file that are therefore not sent; 0 otherwise.
+    qint64 resume(const QString &journal, const QString &subtopic, const QStringList &columns, QString &error,
+                  qint64 fromRow = 0, qint64 *takenAsDelivered = nullptr);
 
     // TOPIC/status while connected: "online" (the start) or another state such as
     // "waiting"; retained, published at once and after every reconnect.

@@ -1,5 +1,6 @@
 #include "publish/publishurl.h"
 
+#include <QStringList>
 #include <QUrl>
 
 namespace {
@@ -45,6 +46,23 @@ QString maskedUrl(const QString &text)
         return text;
     const int skip = userInfo.at(colon) == QLatin1Char(':') ? 1 : 3;
     return text.left(start + colon + skip) + QStringLiteral("***") + text.mid(at);
+}
+
+bool PublishUrl::passwordInClear() const
+{
+    if (tls || user.isEmpty())
+        return false;
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1")
+        || host == QLatin1String("0:0:0:0:0:0:0:1"))
+        return false;
+    // 127.0.0.0/8, as a dotted quad.
+    const QStringList parts = host.split(QLatin1Char('.'));
+    bool loopback = parts.size() == 4 && parts.first() == QLatin1String("127");
+    for (const QString &part : parts) {
+        bool number = false;
+        loopback = loopback && part.toInt(&number) <= 255 && number;
+    }
+    return !loopback;
 }
 
 QString PublishUrl::toString() const

@@ -18,6 +18,9 @@ struct PublishUrl {
 
     // "mqtt://user@host:port/topic" again, IPv6 in brackets; never a password.
     QString toString() const;
+    // A password would cross the network unencrypted: plain mqtt:// with a user name to a
+    // host that is not this machine's loopback (localhost, 127.0.0.0/8, ::1).
+    bool passwordInClear() const;
 };
 
 // The environment variable that holds the broker password.

@@ -67,7 +67,7 @@ void putCounter(std::uint16_t *registers, std::uint32_t value)
 struct ModbusServer::Registers {
     std::mutex mutex;
     modbus_t *context = nullptr;        // the TCP backend, for encoding replies
-    modbus_mapping_t *mapping = nullptr; // input 0..8, holding 100..104
+    modbus_mapping_t *mapping = nullptr; // input 0..13, holding 100..104
     Sample newest;
     bool hasSample = false;
     std::uint32_t samples = 0;
@@ -80,12 +80,14 @@ struct ModbusServer::Client {
     QByteArray in;
     Clock::time_point partialSince;
     bool hasPartial = false;
+    Clock::time_point lastRequest; // its last complete request, or its connection
 };
 
-ModbusServer::ModbusServer(SerialMeter *meter, int intervalMs, int maxClients)
+ModbusServer::ModbusServer(SerialMeter *meter, int intervalMs, int maxClients, int idleSeconds)
     : serial(meter)
     , intervalMs(std::max(1, intervalMs))
     , maxClients(std::clamp(maxClients, 1, MaxMaxClients))
+    , idleSeconds(std::max(1, idleSeconds))
     , registers(std::make_unique<Registers>())
     , wakeup(std::make_unique<Wakeup>())
 {
@@ -169,6 +171,33 @@ void ModbusServer::publishResult(int result, std::uint32_t counter)
     putCounter(registers->input() + ResultCounterRegister, counter);
 }
 
+void ModbusServer::publishAlarms(int unacknowledged, int lastRule)
+{
+    std::lock_guard<std::mutex> lock(registers->mutex);
+    registers->input()[AlarmCountRegister] = std::uint16_t(std::clamp(unacknowledged, 0, 65535));
+    registers->input()[AlarmRuleRegister] = std::uint16_t(std::clamp(lastRule, 0, 65535));
+}
+
+void ModbusServer::publishPart(int verdict, std::uint32_t counter)
+{
+    std::lock_guard<std::mutex> lock(registers->mutex);
+    registers->input()[PartVerdictRegister] = std::uint16_t(verdict);
+    putCounter(registers->input() + PartCounterRegister, counter);
+}
+
+void ModbusServer::setAcknowledged(std::uint32_t counter)
+{
+    std::lock_guard<std::mutex> lock(registers->mutex);
+    putCounter(registers->holding() + (AcknowledgedRegister - FirstHoldingRegister), counter);
+}
+
+std::uint32_t ModbusServer::acknowledged() const
+{
+    std::lock_guard<std::mutex> lock(registers->mutex);
+    const std::uint16_t *ack = registers->holding() + (AcknowledgedRegister - FirstHoldingRegister);
+    return (std::uint32_t(ack[0]) << 16) | ack[1];
+}
+
 void ModbusServer::refreshLimitTest()
 {
     const std::uint16_t *holding = registers->holding();
@@ -220,7 +249,8 @@ void ModbusServer::loop()
         int timeout = -1;
         fds.clear();
         fds.push_back({wakeup->fd(), POLLIN, 0});
-        fds.push_back({listening.fd(), POLLIN, 0});
+        // Not watched while it rests (out of descriptors): it would stay readable.
+        fds.push_back({listening.fd(), short(gate.watch(now, timeout) ? POLLIN : 0), 0});
         for (const auto &client : clients) {
             fds.push_back({client->fd, POLLIN, 0});
             if (client->hasPartial) {
@@ -262,15 +292,35 @@ void ModbusServer::loop()
 void ModbusServer::accept()
 {
     for (;;) {
-        const int fd = acceptClient(listening.fd());
-        if (fd < 0)
+        int failure = 0;
+        const int fd = acceptClient(listening.fd(), &failure);
+        if (fd < 0) {
+            if (failure && gate.failed(failure, Clock::now()) && gate.takeFirstRest() && outOfDescriptors)
+                outOfDescriptors();
             return;
+        }
         if (clients.size() >= std::size_t(maxClients)) {
-            sockets::close(fd);
-            continue;
+            // The place of the client idle longest, if it has sent no request for the
+            // limit: a PLC that rebooted leaves its old socket behind.
+            const Clock::time_point now = Clock::now();
+            std::size_t oldest = clients.size();
+            for (std::size_t i = 0; i < clients.size(); ++i) {
+                const Client &c = *clients[i];
+                const bool idle = !c.hasPartial && now - c.lastRequest >= std::chrono::seconds(idleSeconds);
+                if (idle && (oldest == clients.size() || c.lastRequest < clients[oldest]->lastRequest))
+                    oldest = i;
+            }
+            if (oldest == clients.size()) {
+                sockets::close(fd); // no room
+                continue;
+            }
+            sockets::close(clients[oldest]->fd);
+            clients.erase(clients.begin() + std::ptrdiff_t(oldest));
+            --connected;
         }
         auto client = std::make_unique<Client>();
         client->fd = fd;
+        client->lastRequest = Clock::now();
         clients.push_back(std::move(client));
         {
             std::lock_guard<std::mutex> lock(samplerMutex);
@@ -316,17 +366,26 @@ bool ModbusServer::serveFrames(Client &client)
             return true;
         }
         const int total = 6 + be16(bytes + 4);
-        if (!answer(client, bytes, total))
+        bool acknowledged = false;
+        const bool sent = answer(client, bytes, total, acknowledged);
+        if (acknowledged && onAcknowledged)
+            onAcknowledged(this->acknowledged()); // written, even if the reply was lost
+        if (!sent)
             return false;
         client.in.remove(0, total);
         client.hasPartial = false;
+        client.lastRequest = Clock::now();
     }
 }
 
-bool ModbusServer::answer(Client &client, const std::uint8_t *frame, int length)
+bool ModbusServer::answer(Client &client, const std::uint8_t *frame, int length, bool &acknowledged)
 {
     // length: the whole frame, header included; the PDU starts at frame[7].
     const int function = frame[HeaderLength];
+    // The function byte of an exception reply: no request carries it, and answering it
+    // would wrap the exception's 0x80 bit into a normal function.
+    if (function >= 0x80)
+        return false;
     const int data = length - HeaderLength - 1; // bytes after the function code
     int exception = 0;
     std::lock_guard<std::mutex> lock(registers->mutex);
@@ -348,6 +407,10 @@ bool ModbusServer::answer(Client &client, const std::uint8_t *frame, int length)
     }
     case WriteSingle:
     case WriteMultiple: {
+        if (writesRefused) {
+            exception = MODBUS_EXCEPTION_ILLEGAL_FUNCTION;
+            break;
+        }
         int address = 0;
         int count = 0;
         const std::uint8_t *values = nullptr;
@@ -383,6 +446,8 @@ bool ModbusServer::answer(Client &client, const std::uint8_t *frame, int length)
         if (!std::isfinite(low) || !std::isfinite(high) || low < 0.0f || high < 0.0f || low > high
             || (state != 0 && state != 1))
             exception = MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE;
+        // The acknowledged counter takes any value.
+        acknowledged = !exception && address + count > AcknowledgedRegister;
         break;
     }
     default:

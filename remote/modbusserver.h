@@ -15,17 +15,30 @@
 //     6-7  the result counter (uint32)
 //     8    the limit test on the newest reading: 0 off (or no reading), 1 PASS,
 //          2 FAIL-LO, 3 FAIL-HI (OL fails high); inclusive limits
+//     9    the newest part's verdict under a test plan: 0 none, 1 PASS, 2 FAIL,
+//          3 INCOMPLETE (always 0 where no inspection runs)
+//     10-11 the part counter (uint32): advances when a part's row is written
+//     12   the control-chart alarms not yet acknowledged (uint16, at most 65535; always
+//          0 where no inspection runs)
+//     13   the rule of the newest alarm: 0 none, 1-4 WE1-WE4, 11-18 N1-N8, 20 MR
+//          (spc::ruleNumber)
 //   holding registers (functions 03, 06, 16)
 //     100-101 the low limit, 102-103 the high limit, in ohms (float32; at first 0 and
 //          9.9E37), 104 the limit test on (1) or off (0). A write that would leave a
 //          limit negative or not a number, the low limit above the high one, or 104 at
 //          anything but 0 or 1 is refused with exception 03 and changes nothing.
-//   any other address: exception 02; any other function: exception 01.
+//     105-106 the result counter the PLC has read (uint32), written by the PLC to
+//          acknowledge it; the window can hold the next part until it equals 6-7.
+//   any other address: exception 02; any other function below 0x80: exception 01; a
+//   function code of 0x80 or above (an exception reply's, never a request's) closes
+//   the client. Read-only (setReadOnly): every write is refused with exception 01.
 //
-// At most maxClients are connected (a newcomer beyond is closed at once). A client that
-// sends what is not a Modbus TCP request, or leaves a request incomplete for
-// IncompleteSeconds, is closed; never the server. One poll() loop thread serves the
-// connections; the sampler has its own thread.
+// At most maxClients are connected. A newcomer beyond takes the place of the client
+// idle longest, if one has sent no request for idleSeconds (a PLC that rebooted or lost
+// its cable leaves such a socket behind); otherwise it is closed at once. Every client
+// socket has TCP keep-alive. A client that sends what is not a Modbus TCP request, or
+// leaves a request incomplete for IncompleteSeconds, is closed; never the server. One
+// poll() loop thread serves the connections; the sampler has its own thread.
 
 #include "remote/meter.h"
 #include "remote/tcplisten.h"
@@ -36,6 +49,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -51,6 +65,7 @@ public:
     static constexpr int DefaultMaxClients = 16;
     static constexpr int MaxMaxClients = 1000;
     static constexpr int IncompleteSeconds = 10;
+    static constexpr int DefaultIdleSeconds = 10; // as the SCPI server
 
     // The register addresses.
     enum : int {
@@ -60,23 +75,41 @@ public:
         ResultRegister = 5,
         ResultCounterRegister = 6,
         LimitTestRegister = 8,
-        InputRegisterCount = 9,
+        PartVerdictRegister = 9,
+        PartCounterRegister = 10,
+        AlarmCountRegister = 12,
+        AlarmRuleRegister = 13,
+        InputRegisterCount = 14,
         LowLimitRegister = 100,
         HighLimitRegister = 102,
         LimitStateRegister = 104,
+        AcknowledgedRegister = 105,
         FirstHoldingRegister = 100,
-        HoldingRegisterCount = 5,
+        HoldingRegisterCount = 7,
     };
     enum State : int { NoneYet = 0, Reading = 1, Overload = 2, SampleFailed = 3 };
     enum LimitTest : int { LimitOff = 0, LimitPass = 1, LimitFailLow = 2, LimitFailHigh = 3 };
+    enum PartCode : int { PartNone = 0, PartPass = 1, PartFail = 2, PartIncomplete = 3 };
 
     // With a meter, the server samples it itself every `intervalMs` while a client is
     // connected. Without one (nullptr), samples come through publish(). `meter` must
     // outlive the server.
-    ModbusServer(SerialMeter *meter, int intervalMs = 500, int maxClients = DefaultMaxClients);
+    ModbusServer(SerialMeter *meter, int intervalMs = 500, int maxClients = DefaultMaxClients,
+                 int idleSeconds = DefaultIdleSeconds);
     ~ModbusServer(); // close()
     ModbusServer(const ModbusServer &) = delete;
     ModbusServer &operator=(const ModbusServer &) = delete;
+
+    // Before listen(): refuse every write (exception 01).
+    void setReadOnly(bool readOnly) { writesRefused = readOnly; }
+    bool readOnly() const { return writesRefused.load(); }
+    // Before listen(): called on the server's thread with the acknowledged counter
+    // (105-106) after every write to it.
+    void setAcknowledgedHandler(std::function<void(std::uint32_t)> handler) { onAcknowledged = std::move(handler); }
+    // Before listen(): called once, on the server's thread, the first time it cannot take
+    // a connection for want of descriptors (it then retries every
+    // AcceptGate::RestMilliseconds).
+    void setOutOfDescriptorsHandler(std::function<void()> handler) { outOfDescriptors = std::move(handler); }
 
     // Starts serving on its own threads. False with errorString() when it cannot.
     bool listen(const QHostAddress &address, quint16 port);
@@ -91,6 +124,13 @@ public:
     void publish(const Sample &sample);
     // Any thread: a new inspection result (the codes of register 5) and its counter.
     void publishResult(int result, std::uint32_t counter);
+    // Any thread: a new part verdict (PartCode) and the part counter.
+    void publishPart(int verdict, std::uint32_t counter);
+    // Any thread: the acknowledged counter (105-106), as a PLC would write it.
+    void setAcknowledged(std::uint32_t counter);
+    std::uint32_t acknowledged() const;
+    // Any thread: the control-chart alarms (registers 12 and 13).
+    void publishAlarms(int unacknowledged, int lastRule);
 
 private:
     struct Client;
@@ -99,14 +139,20 @@ private:
     void accept();
     bool readFrom(Client &client);
     bool serveFrames(Client &client);
-    bool answer(Client &client, const std::uint8_t *frame, int length);
+    // False when the client is to be closed; `acknowledged` is set by a write to 105-106.
+    bool answer(Client &client, const std::uint8_t *frame, int length, bool &acknowledged);
     void refreshLimitTest(); // registers locked
 
     SerialMeter *const serial;
     std::unique_ptr<StoppableMeter> sampling;
     const int intervalMs;
     const int maxClients;
+    const int idleSeconds;
+    std::atomic<bool> writesRefused{false};
+    std::function<void(std::uint32_t)> onAcknowledged;
+    std::function<void()> outOfDescriptors;
     Listener listening;
+    AcceptGate gate; // loop thread only
     std::atomic<bool> stopping{false};
     std::atomic<int> connected{0};
     std::vector<std::unique_ptr<Client>> clients; // loop thread only

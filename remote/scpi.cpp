@@ -156,25 +156,6 @@ int parseHeader(const QByteArray &text, Header &header)
     return NoError;
 }
 
-// The multipliers of SCPI's suffixes, as powers of ten. Upper case: the parameter's
-// suffix is compared upper-cased, which is why milli is M and mega MA.
-int multiplierExponent(const QByteArray &multiplier, bool &known)
-{
-    static const struct {
-        const char *name;
-        int exponent;
-    } multipliers[] = {{"", 0},   {"EX", 18}, {"PE", 15}, {"T", 12},  {"G", 9},   {"MA", 6}, {"K", 3},
-                       {"M", -3}, {"U", -6},  {"N", -9},  {"P", -12}, {"F", -15}, {"A", -18}};
-    for (const auto &m : multipliers) {
-        if (multiplier == m.name) {
-            known = true;
-            return m.exponent;
-        }
-    }
-    known = false;
-    return 0;
-}
-
 // A boolean parameter: ON, OFF, or a number (0 is OFF, anything that does not round to
 // 0 is ON).
 int parseBoolean(const QByteArray &text, bool &value)
@@ -219,11 +200,16 @@ const char *errorText(int code)
     case MnemonicTooLong: return "Program mnemonic too long";
     case UndefinedHeader: return "Undefined header";
     case InvalidSuffix: return "Invalid suffix";
+    case ExecutionError: return "Execution error";
+    case TriggerIgnored: return "Trigger ignored";
+    case InitIgnored: return "Init ignored";
+    case TriggerDeadlock: return "Trigger deadlock";
     case DataOutOfRange: return "Data out of range";
     case IllegalParameterValue: return "Illegal parameter value";
     case DataCorruptOrStale: return "Data corrupt or stale";
     case HardwareError: return "Hardware error";
     case SettingsConflict: return "Settings conflict";
+    case SelfTestFailed: return "Self-test failed";
     case QueueOverflow: return "Queue overflow";
     default: return "";
     }
@@ -240,64 +226,32 @@ QByteArray nr3(double value)
     return text.startsWith('-') ? text : '+' + text;
 }
 
+int numberError(typed::Refusal refusal)
+{
+    switch (refusal) {
+    case typed::Refusal::None:
+        return NoError;
+    case typed::Refusal::UnknownUnit:
+        return InvalidSuffix;
+    case typed::Refusal::NotFinite:
+    case typed::Refusal::Negative:
+    case typed::Refusal::PercentRange:
+        return DataOutOfRange;
+    case typed::Refusal::Empty:
+    case typed::Refusal::DecimalComma:
+    case typed::Refusal::NotANumber:
+        break;
+    }
+    return DataTypeError;
+}
+
 int parseNumber(const QByteArray &text, double &value)
 {
-    const QByteArray input = trimmed(text);
-    const int n = input.size();
-    int i = 0;
-    QByteArray mantissa;
-    if (i < n && (input.at(i) == '+' || input.at(i) == '-'))
-        mantissa += input.at(i++);
-    int digits = 0;
-    while (i < n && isDigit(input.at(i))) {
-        mantissa += input.at(i++);
-        ++digits;
-    }
-    if (i < n && input.at(i) == '.') {
-        mantissa += input.at(i++);
-        while (i < n && isDigit(input.at(i))) {
-            mantissa += input.at(i++);
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return DataTypeError;
-
-    // An exponent is E with digits; E followed by a letter is the multiplier EX.
-    long exponent = 0;
-    if (i < n && (input.at(i) == 'E' || input.at(i) == 'e')) {
-        int j = i + 1;
-        bool negative = false;
-        if (j < n && (input.at(j) == '+' || input.at(j) == '-'))
-            negative = input.at(j++) == '-';
-        if (j < n && isDigit(input.at(j))) {
-            while (j < n && isDigit(input.at(j))) {
-                if (exponent < 100000) // far beyond a double's range either way
-                    exponent = exponent * 10 + (input.at(j) - '0');
-                ++j;
-            }
-            if (negative)
-                exponent = -exponent;
-            i = j;
-        }
-    }
-    while (i < n && isSpace(input.at(i)))
-        ++i;
-
-    QByteArray suffix = input.mid(i).toUpper();
-    if (suffix.endsWith("OHM"))
-        suffix.chop(3);
-    bool known = false;
-    const int shift = multiplierExponent(suffix, known);
-    if (!known)
-        return InvalidSuffix;
-
-    bool ok = false;
-    const double number = QByteArray(mantissa + 'e' + QByteArray::number(qlonglong(exponent + shift))).toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return DataOutOfRange;
-    value = number;
-    return NoError;
+    // The program's one reader of typed numbers, with SCPI's multipliers.
+    const typed::Value read = typed::parseNumber(QString::fromUtf8(text), typed::Prefixes::Scpi);
+    if (read.ok())
+        value = read.value;
+    return numberError(read.refusal);
 }
 
 void ErrorQueue::push(int code)
@@ -325,6 +279,16 @@ struct Session::Command {
 };
 
 struct Session::Entry {
+    Entry(const char *name, bool query, Handler handler, int minParameters, int maxParameters)
+        : name(name)
+        , nodes(pattern(name))
+        , query(query)
+        , handler(handler)
+        , minParameters(minParameters)
+        , maxParameters(maxParameters)
+    {
+    }
+    const char *name;
     std::vector<Node> nodes;
     bool query;
     Handler handler;
@@ -335,36 +299,53 @@ struct Session::Entry {
 const std::vector<Session::Entry> &Session::table()
 {
     static const std::vector<Entry> entries{
-        {pattern("*IDN"), true, &Session::identify, 0, 0},
-        {pattern("*RST"), false, &Session::resetCommand, 0, 0},
-        {pattern("*CLS"), false, &Session::clearStatus, 0, 0},
-        {pattern("*OPC"), true, &Session::operationComplete, 0, 0},
-        // Every command is complete before the next one starts.
-        {pattern("*OPC"), false, &Session::nothing, 0, 0},
-        {pattern("*WAI"), false, &Session::nothing, 0, 0},
-        {pattern("READ"), true, &Session::read, 0, 0},
+        {"*IDN", true, &Session::identify, 0, 0},
+        {"*RST", false, &Session::resetCommand, 0, 0},
+        {"*CLS", false, &Session::clearStatus, 0, 0},
+        // Every command is complete before the next one starts: *OPC sets its bit at
+        // once, *OPC? answers 1 at once, *WAI has nothing to wait for.
+        {"*OPC", true, &Session::operationCompleteQuery, 0, 0},
+        {"*OPC", false, &Session::operationComplete, 0, 0},
+        {"*WAI", false, &Session::nothing, 0, 0},
+        {"*ESR", true, &Session::eventStatus, 0, 0},
+        {"*ESE", false, &Session::eventEnable, 1, 1},
+        {"*ESE", true, &Session::eventEnable, 0, 0},
+        {"*SRE", false, &Session::serviceEnable, 1, 1},
+        {"*SRE", true, &Session::serviceEnable, 0, 0},
+        {"*STB", true, &Session::statusByte, 0, 0},
+        {"*TST", true, &Session::selfTest, 0, 0},
+        {"*TRG", false, &Session::trigger, 0, 0},
+        {"READ", true, &Session::read, 0, 0},
+        {"READ:FRESistance", true, &Session::readFourWire, 0, 0},
         // The common forms of test software: MEAS?, MEAS:RES? DEF,DEF, CONF:RES with
-        // INIT and FETC?. The range and resolution are taken and ignored: the meter
-        // ranges itself.
-        {pattern("MEASure:[SCALar]:RESistance"), true, &Session::measure, 0, 2},
-        {pattern("MEASure"), true, &Session::measure, 0, 2},
-        {pattern("CONFigure:[SCALar]:RESistance"), false, &Session::configure, 0, 2},
-        {pattern("CONFigure"), true, &Session::configuration, 0, 0},
-        {pattern("INITiate:[IMMediate]"), false, &Session::initiate, 0, 0},
-        {pattern("FETCh"), true, &Session::fetch, 0, 0},
-        {pattern("[SENSe]:[RESistance]:RANGe:[UPPer]"), true, &Session::range, 0, 0},
-        {pattern("[SENSe]:[RESistance]:RANGe:AUTO"), true, &Session::autoRange, 0, 0},
-        {pattern("DATA:POINts"), true, &Session::points, 0, 0},
-        {pattern("DATA:[DATA]"), true, &Session::data, 0, 0},
-        {pattern("CALCulate:LIMit:LOWer:[DATA]"), false, &Session::lowerLimit, 1, 1},
-        {pattern("CALCulate:LIMit:LOWer:[DATA]"), true, &Session::lowerLimit, 0, 0},
-        {pattern("CALCulate:LIMit:UPPer:[DATA]"), false, &Session::upperLimit, 1, 1},
-        {pattern("CALCulate:LIMit:UPPer:[DATA]"), true, &Session::upperLimit, 0, 0},
-        {pattern("CALCulate:LIMit:STATe"), false, &Session::limitState, 1, 1},
-        {pattern("CALCulate:LIMit:STATe"), true, &Session::limitState, 0, 0},
-        {pattern("CALCulate:LIMit:FAIL"), true, &Session::limitFail, 0, 0},
-        {pattern("SYSTem:ERRor:[NEXT]"), true, &Session::nextError, 0, 0},
-        {pattern("SYSTem:VERSion"), true, &Session::version, 0, 0},
+        // INIT and FETC?. The range and resolution are checked and then ignored: the
+        // meter ranges itself. FRES is the four-wire form, which a micro-ohmmeter is.
+        {"MEASure:[SCALar]:RESistance", true, &Session::measure, 0, 2},
+        {"MEASure:[SCALar]:FRESistance", true, &Session::measureFourWire, 0, 2},
+        {"MEASure", true, &Session::measure, 0, 2},
+        {"CONFigure:[SCALar]:RESistance", false, &Session::configure, 0, 2},
+        {"CONFigure:[SCALar]:FRESistance", false, &Session::configureFourWire, 0, 2},
+        {"CONFigure", true, &Session::configuration, 0, 0},
+        {"INITiate:[IMMediate]", false, &Session::initiate, 0, 0},
+        {"ABORt", false, &Session::abort, 0, 0},
+        {"FETCh", true, &Session::fetch, 0, 0},
+        {"[SENSe]:SAMPle:COUNt", false, &Session::sampleCountCommand, 1, 1},
+        {"[SENSe]:SAMPle:COUNt", true, &Session::sampleCountCommand, 0, 0},
+        {"TRIGger:SOURce", false, &Session::triggerSource, 1, 1},
+        {"TRIGger:SOURce", true, &Session::triggerSource, 0, 0},
+        {"[SENSe]:[RESistance]:RANGe:[UPPer]", true, &Session::range, 0, 0},
+        {"[SENSe]:[RESistance]:RANGe:AUTO", true, &Session::autoRange, 0, 0},
+        {"DATA:POINts", true, &Session::points, 0, 0},
+        {"DATA:[DATA]", true, &Session::data, 0, 0},
+        {"CALCulate:LIMit:LOWer:[DATA]", false, &Session::lowerLimit, 1, 1},
+        {"CALCulate:LIMit:LOWer:[DATA]", true, &Session::lowerLimit, 0, 0},
+        {"CALCulate:LIMit:UPPer:[DATA]", false, &Session::upperLimit, 1, 1},
+        {"CALCulate:LIMit:UPPer:[DATA]", true, &Session::upperLimit, 0, 0},
+        {"CALCulate:LIMit:STATe", false, &Session::limitState, 1, 1},
+        {"CALCulate:LIMit:STATe", true, &Session::limitState, 0, 0},
+        {"CALCulate:LIMit:FAIL", true, &Session::limitFail, 0, 0},
+        {"SYSTem:ERRor:[NEXT]", true, &Session::nextError, 0, 0},
+        {"SYSTem:VERSion", true, &Session::version, 0, 0},
     };
     return entries;
 }
@@ -372,6 +353,19 @@ const std::vector<Session::Entry> &Session::table()
 Session::Session(Meter &meter)
     : meter(meter)
 {
+}
+
+QList<QByteArray> Session::commands()
+{
+    QList<QByteArray> names;
+    for (const Entry &entry : table()) {
+        QByteArray name = entry.name;
+        if (entry.query)
+            name += '?';
+        if (!names.contains(name))
+            names.append(name);
+    }
+    return names;
 }
 
 bool Session::execute(const QByteArray &line, QByteArray &answer)
@@ -382,7 +376,7 @@ bool Session::execute(const QByteArray &line, QByteArray &answer)
     QList<QByteArray> answers;
     QList<QByteArray> commands;
     if (!splitOutsideQuotes(text, ';', commands)) {
-        errors.push(SyntaxError); // a string without its closing quote
+        error(SyntaxError); // a string without its closing quote
         return false;
     }
     QList<QByteArray> path; // the keywords before the last one of the previous command
@@ -390,9 +384,9 @@ bool Session::execute(const QByteArray &line, QByteArray &answer)
         const QByteArray unit = trimmed(command);
         if (unit.isEmpty())
             continue;
-        const int error = run(unit, path, answers);
-        if (error != NoError) {
-            errors.push(error);
+        const int code = run(unit, path, answers);
+        if (code != NoError) {
+            error(code);
             break; // a command error drops the rest of the line
         }
     }
@@ -406,8 +400,8 @@ int Session::run(const QByteArray &text, QList<QByteArray> &path, QList<QByteArr
     while (end < text.size() && !isSpace(text.at(end)))
         ++end;
     Header header;
-    if (const int error = parseHeader(text.left(end), header))
-        return error;
+    if (const int code = parseHeader(text.left(end), header))
+        return code;
 
     Command command;
     command.query = header.query;
@@ -446,6 +440,53 @@ int Session::run(const QByteArray &text, QList<QByteArray> &path, QList<QByteArr
     return UndefinedHeader;
 }
 
+void Session::error(int code)
+{
+    errors.push(code);
+    // The class of the error, by its hundreds (IEEE 488.2 and SCPI).
+    if (code <= -100 && code > -200)
+        eventRegister |= CommandErrorBit;
+    else if (code <= -200 && code > -300)
+        eventRegister |= ExecutionErrorBit;
+    else if (code <= -300 && code > -400)
+        eventRegister |= DeviceErrorBit;
+    else if (code <= -400 && code > -500)
+        eventRegister |= QueryErrorBit;
+}
+
+bool Session::integerParameter(const QByteArray &text, int low, int high, int def, int &value)
+{
+    const QByteArray word = text.toUpper();
+    if (def >= low && (word == "MIN" || word == "MINIMUM")) {
+        value = low;
+        return true;
+    }
+    if (def >= low && (word == "MAX" || word == "MAXIMUM")) {
+        value = high;
+        return true;
+    }
+    if (def >= low && (word == "DEF" || word == "DEFAULT")) {
+        value = def;
+        return true;
+    }
+    double number = 0.0;
+    if (const int code = parseNumber(text, number)) {
+        if (code == DataOutOfRange)
+            error(code);
+        else
+            parameterError = code; // not a number, or a suffix: a command error
+        return false;
+    }
+    // A decimal is rounded, as IEEE 488.2 lets a device do with an integer parameter.
+    const double rounded = std::round(number);
+    if (rounded < low || rounded > high) {
+        error(DataOutOfRange);
+        return false;
+    }
+    value = int(rounded);
+    return true;
+}
+
 QByteArray Session::sampleAnswer(const Sample &sample)
 {
     switch (sample.kind) {
@@ -454,20 +495,56 @@ QByteArray Session::sampleAnswer(const Sample &sample)
     case Sample::Kind::Overload:
         return nr3(OverloadAnswer);
     case Sample::Kind::Invalid:
-        errors.push(DataCorruptOrStale);
+        error(DataCorruptOrStale);
         return nr3(InvalidAnswer);
     case Sample::Kind::Failed:
         break;
     }
-    errors.push(HardwareError);
+    error(HardwareError);
     return nr3(InvalidAnswer);
+}
+
+// The readings of `last`, comma separated; each reason for a reading without a value
+// is queued once per answer.
+QByteArray Session::samplesAnswer()
+{
+    QList<QByteArray> values;
+    bool invalid = false;
+    bool failed = false;
+    for (const Sample &sample : last) {
+        bool &said = sample.kind == Sample::Kind::Invalid ? invalid : failed;
+        if (sample.kind == Sample::Kind::Value || sample.kind == Sample::Kind::Overload || !said)
+            values.append(sampleAnswer(sample));
+        else
+            values.append(nr3(InvalidAnswer));
+        if (sample.kind == Sample::Kind::Invalid || sample.kind == Sample::Kind::Failed)
+            said = true;
+    }
+    return values.join(',');
+}
+
+// SAMP:COUN fresh samples into `last`. After a failed one the rest fail too without
+// asking: the instrument is gone or silent, and each would wait its time-out. The answer
+// still has SAMP:COUN readings, so a client's answers never fall out of step.
+void Session::takeSamples()
+{
+    last.clear();
+    while (int(last.size()) < sampleCount) {
+        if (!last.empty() && last.back().kind == Sample::Kind::Failed)
+            last.push_back(Sample());
+        else
+            last.push_back(meter.sample());
+    }
 }
 
 void Session::reset()
 {
     limits = Limits();
-    hasLast = false;
-    last = Sample();
+    last.clear();
+    function = Function::Resistance;
+    sampleCount = 1;
+    busTrigger = false;
+    waitingForTrigger = false;
 }
 
 void Session::identify(const Command &, QList<QByteArray> &answers)
@@ -485,11 +562,79 @@ void Session::resetCommand(const Command &, QList<QByteArray> &)
 void Session::clearStatus(const Command &, QList<QByteArray> &)
 {
     errors.clear();
+    eventRegister = 0;
 }
 
-void Session::operationComplete(const Command &, QList<QByteArray> &answers)
+void Session::operationComplete(const Command &, QList<QByteArray> &)
+{
+    eventRegister |= OperationComplete;
+}
+
+void Session::operationCompleteQuery(const Command &, QList<QByteArray> &answers)
 {
     answers.append("1");
+}
+
+void Session::eventStatus(const Command &, QList<QByteArray> &answers)
+{
+    answers.append(QByteArray::number(std::exchange(eventRegister, 0)));
+}
+
+void Session::eventEnable(const Command &command, QList<QByteArray> &answers)
+{
+    if (command.query) {
+        answers.append(QByteArray::number(eventEnableMask));
+        return;
+    }
+    int value = 0;
+    if (integerParameter(command.parameters.at(0), 0, 255, -1, value))
+        eventEnableMask = value;
+}
+
+void Session::serviceEnable(const Command &command, QList<QByteArray> &answers)
+{
+    if (command.query) {
+        answers.append(QByteArray::number(serviceEnableMask));
+        return;
+    }
+    int value = 0;
+    if (integerParameter(command.parameters.at(0), 0, 255, -1, value))
+        serviceEnableMask = value & ~ServiceRequest; // bit 6 cannot be enabled
+}
+
+void Session::statusByte(const Command &, QList<QByteArray> &answers)
+{
+    int status = 0;
+    if (errors.size() > 0)
+        status |= ErrorAvailable;
+    if (eventRegister & eventEnableMask)
+        status |= EventSummary;
+    if (status & serviceEnableMask)
+        status |= ServiceRequest;
+    answers.append(QByteArray::number(status));
+}
+
+// The self-test of what can be tested from here: the link answers a status exchange
+// with a valid reply.
+void Session::selfTest(const Command &, QList<QByteArray> &answers)
+{
+    const RecordCount count = meter.recordCount();
+    if (count.outcome == StoredRecords::Outcome::Ok) {
+        answers.append("0");
+        return;
+    }
+    error(SelfTestFailed);
+    answers.append("1");
+}
+
+void Session::trigger(const Command &, QList<QByteArray> &)
+{
+    if (!waitingForTrigger) {
+        error(TriggerIgnored);
+        return;
+    }
+    waitingForTrigger = false;
+    takeSamples();
 }
 
 void Session::nothing(const Command &, QList<QByteArray> &)
@@ -498,53 +643,133 @@ void Session::nothing(const Command &, QList<QByteArray> &)
 
 void Session::read(const Command &, QList<QByteArray> &answers)
 {
-    last = meter.sample();
-    hasLast = true;
-    answers.append(sampleAnswer(last));
+    // READ? is INIT and FETC?: under the bus trigger its *TRG could only come from this
+    // client after the answer it waits for.
+    if (busTrigger) {
+        error(TriggerDeadlock);
+        answers.append(nr3(InvalidAnswer));
+        return;
+    }
+    waitingForTrigger = false;
+    takeSamples();
+    answers.append(samplesAnswer());
+}
+
+void Session::readFourWire(const Command &command, QList<QByteArray> &answers)
+{
+    read(command, answers);
 }
 
 void Session::measure(const Command &command, QList<QByteArray> &answers)
 {
-    configure(command, answers);
+    setUp(command, Function::Resistance);
+    if (parameterError == NoError)
+        read(command, answers);
+}
+
+void Session::measureFourWire(const Command &command, QList<QByteArray> &answers)
+{
+    setUp(command, Function::FourWire);
     if (parameterError == NoError)
         read(command, answers);
 }
 
 void Session::configure(const Command &command, QList<QByteArray> &)
 {
-    // Range, then resolution: each DEF, MIN, MAX or a number (with a suffix or not).
-    for (const QByteArray &parameter : command.parameters) {
-        const QByteArray word = parameter.toUpper();
+    setUp(command, Function::Resistance);
+}
+
+void Session::configureFourWire(const Command &command, QList<QByteArray> &)
+{
+    setUp(command, Function::FourWire);
+}
+
+// CONF and MEAS: range, then resolution, checked; then a bench DMM's presets (one
+// sample, the immediate trigger), as test software written for one expects.
+void Session::setUp(const Command &command, Function chosen)
+{
+    for (int i = 0; i < command.parameters.size(); ++i) {
+        const QByteArray word = command.parameters.at(i).toUpper();
         if (word == "DEF" || word == "DEFAULT" || word == "MIN" || word == "MINIMUM" || word == "MAX"
-            || word == "MAXIMUM")
+            || word == "MAXIMUM" || (i == 0 && word == "AUTO"))
             continue;
-        double value = 0.0;
-        if (const int error = parseNumber(parameter, value)) {
-            parameterError = error; // not a number, an unknown suffix, out of range
+        // A range or a resolution is a resistance, read as CALC:LIM reads a limit.
+        const typed::Value value = typed::parseOhms(QString::fromUtf8(command.parameters.at(i)), typed::Prefixes::Scpi);
+        if (const int code = numberError(value.refusal)) {
+            parameterError = code; // not a number, an unknown suffix, out of range
             return;
         }
     }
+    function = chosen;
+    sampleCount = 1;
+    busTrigger = false;
+    waitingForTrigger = false;
 }
 
 void Session::configuration(const Command &, QList<QByteArray> &answers)
 {
-    answers.append("\"RES DEF,DEF\"");
+    answers.append(function == Function::FourWire ? "\"FRES DEF,DEF\"" : "\"RES DEF,DEF\"");
 }
 
 void Session::initiate(const Command &, QList<QByteArray> &)
 {
-    last = meter.sample();
-    hasLast = true;
+    if (waitingForTrigger) {
+        error(InitIgnored);
+        return;
+    }
+    last.clear();
+    if (busTrigger)
+        waitingForTrigger = true; // measured at *TRG
+    else
+        takeSamples();
+}
+
+void Session::abort(const Command &, QList<QByteArray> &)
+{
+    waitingForTrigger = false;
 }
 
 void Session::fetch(const Command &, QList<QByteArray> &answers)
 {
-    if (!hasLast) {
-        errors.push(DataCorruptOrStale); // nothing measured yet
+    if (waitingForTrigger) {
+        error(TriggerDeadlock); // the *TRG it waits for could only come after it
         answers.append(nr3(InvalidAnswer));
         return;
     }
-    answers.append(sampleAnswer(last));
+    if (last.empty()) {
+        error(DataCorruptOrStale); // nothing measured yet
+        answers.append(nr3(InvalidAnswer));
+        return;
+    }
+    answers.append(samplesAnswer());
+}
+
+void Session::sampleCountCommand(const Command &command, QList<QByteArray> &answers)
+{
+    if (command.query) {
+        answers.append(QByteArray::number(sampleCount));
+        return;
+    }
+    int value = 0;
+    if (integerParameter(command.parameters.at(0), 1, MaxSampleCount, 1, value))
+        sampleCount = value;
+}
+
+void Session::triggerSource(const Command &command, QList<QByteArray> &answers)
+{
+    if (command.query) {
+        answers.append(busTrigger ? "BUS" : "IMM");
+        return;
+    }
+    const QByteArray word = command.parameters.at(0).toUpper();
+    if (word == "IMM" || word == "IMMEDIATE") {
+        busTrigger = false;
+        waitingForTrigger = false;
+    } else if (word == "BUS") {
+        busTrigger = true;
+    } else {
+        error(IllegalParameterValue); // EXTernal and the rest: the instrument has no such input
+    }
 }
 
 void Session::range(const Command &, QList<QByteArray> &answers)
@@ -554,7 +779,7 @@ void Session::range(const Command &, QList<QByteArray> &answers)
         answers.append(nr3(sample.rangeOhms));
         return;
     }
-    errors.push(sample.kind == Sample::Kind::Failed ? HardwareError : DataCorruptOrStale);
+    error(sample.kind == Sample::Kind::Failed ? HardwareError : DataCorruptOrStale);
     answers.append(nr3(InvalidAnswer));
 }
 
@@ -562,7 +787,7 @@ void Session::autoRange(const Command &, QList<QByteArray> &answers)
 {
     const Sample sample = meter.sample();
     if (!sample.hasRange)
-        errors.push(sample.kind == Sample::Kind::Failed ? HardwareError : DataCorruptOrStale);
+        error(sample.kind == Sample::Kind::Failed ? HardwareError : DataCorruptOrStale);
     answers.append(sample.hasRange && sample.automatic ? "1" : "0");
 }
 
@@ -584,7 +809,7 @@ void Session::points(const Command &, QList<QByteArray> &answers)
         answers.append(QByteArray::number(count.count));
         return;
     }
-    errors.push(storedRecordsError(count.outcome));
+    error(storedRecordsError(count.outcome));
     answers.append("0");
 }
 
@@ -598,7 +823,7 @@ void Session::data(const Command &, QList<QByteArray> &answers)
         answers.append(values.join(','));
         return;
     }
-    errors.push(storedRecordsError(stored.outcome));
+    error(storedRecordsError(stored.outcome));
     answers.append(nr3(InvalidAnswer));
 }
 
@@ -611,27 +836,19 @@ void Session::setLimit(const Command &command, double &limit, QList<QByteArray> 
     // A limit is read by the program's one rule for typed resistances, with SCPI's own
     // multipliers (M is milli, MA mega) and the unit OHM or Ω; never below zero.
     const typed::Value typedLimit = typed::parseOhms(QString::fromUtf8(command.parameters.at(0)), typed::Prefixes::Scpi);
-    switch (typedLimit.refusal) {
-    case typed::Refusal::None:
-        break;
-    case typed::Refusal::UnknownUnit:
-        parameterError = InvalidSuffix; // a command error
+    const int code = numberError(typedLimit.refusal);
+    if (code == DataOutOfRange) {
+        error(code); // an execution error: the rest of the line goes on
         return;
-    case typed::Refusal::NotFinite:
-    case typed::Refusal::Negative:
-    case typed::Refusal::PercentRange:
-        errors.push(DataOutOfRange);
-        return;
-    case typed::Refusal::Empty:
-    case typed::Refusal::DecimalComma:
-    case typed::Refusal::NotANumber:
-        parameterError = DataTypeError; // not a number at all: a command error
+    }
+    if (code != NoError) {
+        parameterError = code; // not a number, or an unknown suffix: a command error
         return;
     }
     const double value = typedLimit.value;
     // No higher than the overload answer.
     if (value > OverloadAnswer) {
-        errors.push(DataOutOfRange);
+        error(DataOutOfRange);
         return;
     }
     limit = value;
@@ -654,8 +871,8 @@ void Session::limitState(const Command &command, QList<QByteArray> &answers)
         return;
     }
     bool enabled = false;
-    if (const int error = parseBoolean(command.parameters.at(0), enabled)) {
-        errors.push(error);
+    if (const int code = parseBoolean(command.parameters.at(0), enabled)) {
+        error(code);
         return;
     }
     limits.enabled = enabled;
@@ -667,10 +884,14 @@ void Session::limitFail(const Command &, QList<QByteArray> &answers)
     // A lower limit above the upper one is never swapped: nothing is judged until one
     // of them is set again.
     if (limits.enabled && !typed::limitsInOrder(limits.lower, limits.upper)) {
-        errors.push(SettingsConflict);
-    } else if (limits.enabled && hasLast) {
-        // Inclusive limits; a sample without a value (OL, invalid, failed) fails.
-        failed = last.kind != Sample::Kind::Value || last.ohms < limits.lower || last.ohms > limits.upper;
+        error(SettingsConflict);
+    } else if (limits.enabled) {
+        // Every reading of the last READ? is judged; inclusive limits; a sample without a
+        // value (OL, invalid, failed) fails.
+        for (const Sample &sample : last) {
+            if (sample.kind != Sample::Kind::Value || sample.ohms < limits.lower || sample.ohms > limits.upper)
+                failed = true;
+        }
     }
     answers.append(failed ? "1" : "0");
 }

@@ -109,7 +109,8 @@ void Server::loop()
         int timeout = -1;
         fds.clear();
         fds.push_back({shared->wakeup.fd(), POLLIN, 0});
-        fds.push_back({listening.fd(), POLLIN, 0});
+        // Not watched while it rests (out of descriptors): it would stay readable.
+        fds.push_back({listening.fd(), short(gate.watch(now, timeout) ? POLLIN : 0), 0});
         for (const auto &client : clients) {
             short events = 0;
             // Read while no line of it runs and none waits; the end of its sending is
@@ -181,9 +182,13 @@ void Server::loop()
 void Server::accept()
 {
     for (;;) {
-        const int fd = remote::acceptClient(listening.fd());
-        if (fd < 0)
+        int failure = 0;
+        const int fd = remote::acceptClient(listening.fd(), &failure);
+        if (fd < 0) {
+            if (failure && gate.failed(failure, Clock::now()) && gate.takeFirstRest() && outOfDescriptors)
+                outOfDescriptors();
             return;
+        }
         if (clients.size() >= std::size_t(maxClients))
             refreshEnds(); // connections taken in this same burst may have ended already
         if (clients.size() >= std::size_t(maxClients)) {

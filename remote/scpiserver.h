@@ -22,6 +22,8 @@
 //   unread answers beyond MaxBacklog bytes close the connection;
 // - a line longer than MaxLineLength is dropped with error -112; a line that stays
 //   incomplete for IncompleteLineSeconds closes the connection;
+// - every client socket has TCP keep-alive; when the process runs out of descriptors,
+//   the listener rests a moment instead of spinning (remote::AcceptGate);
 // - at most maxClients are connected; a newcomer beyond that takes the place of a client
 //   that has stopped sending, or else of the client idle for longest, if one has been
 //   idle IncompleteLineSeconds or more; otherwise it is closed at once;
@@ -37,6 +39,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -57,6 +60,11 @@ public:
     ~Server(); // close()
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
+
+    // Before listen(): called once, on the server's thread, the first time it cannot take
+    // a connection for want of descriptors (it then retries every
+    // AcceptGate::RestMilliseconds).
+    void setOutOfDescriptorsHandler(std::function<void()> handler) { outOfDescriptors = std::move(handler); }
 
     // Starts serving on its own thread. False with errorString() when it cannot listen.
     bool listen(const QHostAddress &address, quint16 port);
@@ -94,6 +102,8 @@ private:
     remote::SerialMeter &meter;
     const int maxClients;
     remote::Listener listening;
+    remote::AcceptGate gate; // loop thread only
+    std::function<void()> outOfDescriptors;
     std::thread loopThread;
     std::atomic<bool> stopping{false};
     std::atomic<int> connected{0};

@@ -83,21 +83,62 @@ void Listener::close()
     descriptor = -1;
 }
 
-int acceptClient(int listener)
+int acceptClient(int listener, int *failure)
 {
     for (;;) {
         const int fd = sockets::accept(listener);
         if (fd >= 0) {
             // Answers are short and awaited: send each at once.
             const int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&one), sizeof one);
+            const char *const on = reinterpret_cast<const char *>(&one);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, on, sizeof one);
+            // A client that vanished without closing (rebooted, unplugged) holds a place
+            // until the keep-alive probes go unanswered.
+            const int idle = KeepAliveIdleSeconds;
+            const int interval = KeepAliveIntervalSeconds;
+            const int count = KeepAliveCount;
+            ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, on, sizeof one);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, reinterpret_cast<const char *>(&idle), sizeof idle);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, reinterpret_cast<const char *>(&interval), sizeof interval);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, reinterpret_cast<const char *>(&count), sizeof count);
+            if (failure)
+                *failure = 0;
             return fd;
         }
         // A connection that was reset before it was taken: try the next one.
-        if (sockets::connectionAborted(sockets::lastError()))
+        const int error = sockets::lastError();
+        if (sockets::connectionAborted(error))
             continue;
+        if (failure)
+            *failure = sockets::wouldBlock() ? 0 : error;
         return -1;
     }
+}
+
+bool AcceptGate::watch(Clock::time_point now, int &timeout) const
+{
+    if (!resting || now >= restUntil)
+        return true;
+    timeout = timeoutUntil(timeout, restUntil, now);
+    return false;
+}
+
+bool AcceptGate::failed(int failure, Clock::time_point now)
+{
+    if (!sockets::outOfResources(failure))
+        return false;
+    resting = true;
+    rested = true;
+    restUntil = now + std::chrono::milliseconds(RestMilliseconds);
+    return true;
+}
+
+bool AcceptGate::takeFirstRest()
+{
+    if (!rested || told)
+        return false;
+    told = true;
+    return true;
 }
 
 int timeoutUntil(int timeout, std::chrono::steady_clock::time_point deadline,

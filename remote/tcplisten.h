@@ -20,8 +20,41 @@ namespace remote {
 int listenTcp(const QHostAddress &address, quint16 port, QString &error, bool &refusedPrivileged);
 // The port a socket is bound to.
 quint16 boundPort(int fd);
-// Takes the next waiting connection as a non-blocking socket; -1 when none waits.
-int acceptClient(int listener);
+// Takes the next waiting connection as a non-blocking socket with TCP keep-alive on (a
+// peer that vanished without a word, a PLC rebooted or its cable pulled, is noticed
+// within about KeepAliveIdleSeconds + KeepAliveCount * KeepAliveIntervalSeconds); -1 when
+// none waits, or when it cannot be taken (`failure`, if given, holds errno then, 0 when
+// simply none waits).
+constexpr int KeepAliveIdleSeconds = 30;
+constexpr int KeepAliveIntervalSeconds = 10;
+constexpr int KeepAliveCount = 3;
+int acceptClient(int listener, int *failure = nullptr);
+
+// The listening socket's place in a server's poll() loop. When the process has run out
+// of descriptors (EMFILE, ENFILE, no memory for a socket) the waiting connection cannot
+// be taken and the listener stays readable: polling it would spin. It then rests for
+// RestMilliseconds, and the first time the server tells its owner.
+class AcceptGate
+{
+public:
+    static constexpr int RestMilliseconds = 1000;
+    using Clock = std::chrono::steady_clock;
+
+    // Whether to poll the listener now; while it rests, `timeout` (-1: none) is shortened
+    // to the end of the rest.
+    bool watch(Clock::time_point now, int &timeout) const;
+    // accept() failed with `failure`: true when it is for want of descriptors (the
+    // listener rests from `now`).
+    bool failed(int failure, Clock::time_point now);
+    // True once, the first time the listener rested.
+    bool takeFirstRest();
+
+private:
+    Clock::time_point restUntil;
+    bool resting = false;
+    bool rested = false;
+    bool told = false;
+};
 
 // A server's listening socket, and what came of asking for it: the address, the port it
 // got, or why it could not listen. The servers answer their own accessors from here.

@@ -76,7 +76,8 @@ ReportPainter::ReportPainter(QPainter &painter, const ResultsFile &file, const R
         partBlocks = partsBlocks();
         partPages = paginate(partBlocks);
     }
-    pages = reportPageCount(file.results.size()) + int(partPages.size());
+    charts = pointCharts(file.results);
+    pages = reportPageCount(file.results.size()) + int(partPages.size()) + int(charts.size());
 }
 
 QString ReportPainter::figure(double value) const
@@ -371,12 +372,21 @@ bool ReportPainter::draw(QPdfWriter &writer)
     firstPage();
     footer(1);
     // The parts pages, when the file has parts, right after the summary.
-    const int shift = int(partPages.size());
+    int shift = int(partPages.size());
     for (int k = 0; k < shift; ++k) {
         if (!writer.newPage())
             return false;
         partsPage(partBlocks, partPages[std::size_t(k)]);
         footer(2 + k);
+    }
+
+    // The control chart of every plan point, after the parts.
+    for (const PointChart &chart : charts) {
+        if (!writer.newPage())
+            return false;
+        controlChartPage(chart);
+        footer(2 + shift);
+        ++shift;
     }
 
     if (!writer.newPage())

@@ -7,6 +7,8 @@
 //   ...          the rest of the table, the signature block
 // The figures come from summarize() and partFigures(); nothing here computes them.
 
+#include "spc/controlchart.h"
+#include "spc/resultseries.h"
 #include "report/partfigures.h"
 #include "report/reportwriter.h"
 #include "report/resultsfile.h"
@@ -140,6 +142,17 @@ private:
     static std::vector<std::vector<int>> paginate(const std::vector<page::Block> &blocks);
     void partsPage(const std::vector<page::Block> &blocks, const std::vector<int> &onPage);
 
+    // The control chart pages (reportspc.cpp): one per plan point, its I-MR chart with
+    // limits, zones and baseline, the signals, Cp/Cpk beside Pp/Ppk.
+    struct PointChart {
+        spc::SeriesKey key;
+        spc::Chart chart;
+        double low = NAN, high = NAN; // the point's limits, NaN when they differ between rows
+        QVector<int> rows;            // the file's row of each result
+    };
+    static std::vector<PointChart> pointCharts(const QVector<Result> &results);
+    void controlChartPage(const PointChart &chart);
+
     QString ohms(double value, int lastDigit) const { return ohmsText(value, lastDigit); }
     QString figure(double value) const;
 
@@ -151,6 +164,7 @@ private:
     QString title;
     std::vector<page::Block> partBlocks;
     std::vector<std::vector<int>> partPages;
+    std::vector<PointChart> charts;
     int pages = 1;
 };
 

@@ -17,8 +17,13 @@ Texts::Texts(Language language)
 
 QString Texts::operator()(const char *source) const
 {
+    return (*this)("Report", source);
+}
+
+QString Texts::operator()(const char *context, const char *source) const
+{
     if (english) {
-        const QString translated = english->translate("Report", source);
+        const QString translated = english->translate(context, source);
         if (!translated.isEmpty())
             return translated;
     }

@@ -20,6 +20,8 @@ public:
     Language language() const { return lang; }
     // The text of a source marked QT_TRANSLATE_NOOP("Report", source).
     QString operator()(const char *source) const;
+    // The text of a source of another context (the rules of the control charts, "SpcRule").
+    QString operator()(const char *context, const char *source) const;
 
 private:
     Language lang;

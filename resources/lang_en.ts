@@ -500,6 +500,26 @@ else 2 with the file, the point and the reason</translation>
         <translation>--publish-drain needs --publish</translation>
     </message>
     <message>
+        <source>MQTT：警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://</source>
+        <translation>MQTT: warning: the password goes to %1 over the network in the clear (mqtt:// is not encrypted); use mqtts://</translation>
+    </message>
+    <message>
+        <source>--publish-from 需要 --publish</source>
+        <translation>--publish-from needs --publish</translation>
+    </message>
+    <message>
+        <source>--publish-from 必须是 1 到 %1 之间的行号，而不是 “%2”</source>
+        <translation>--publish-from must be a row number from 1 to %1, not “%2”</translation>
+    </message>
+    <message>
+        <source>--publish：先发送 --output 文件中从第 N 行起的行，不论 FILE.published 记录到哪一行（例如它被删除之后）。</source>
+        <translation>--publish: send first the rows of the --output file from row N on, whatever FILE.published says (for example after it was deleted).</translation>
+    </message>
+    <message>
+        <source>MQTT：%1 旁没有 %2：文件中已有的 %3 行视为已送达，不会发送；要从第 N 行起发送，请用 --publish-from N</source>
+        <translation>MQTT: there is no %2 beside %1: its %3 rows already there are taken as delivered and not sent; --publish-from N sends them from row N on</translation>
+    </message>
+    <message>
         <source>--publish-drain 必须是 0 到 3600 之间的秒数，而不是 “%1”</source>
         <translation>--publish-drain must be a number of seconds from 0 to 3600, not “%1”</translation>
     </message>
@@ -640,6 +660,22 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 records are in %2 already (its last download); %3 new records appended</translation>
     </message>
     <message>
+        <source>这是假定：仪器的前 %1 条记录读数相同、顺序相同，就是上次下载的那些记录；若仪器的存储在此期间清除过，请用 --all 追加全部 %2 条记录</source>
+        <translation>this assumes that the instrument’s first %1 records, with the same readings in the same order, are the ones of the last download; if its memory was cleared since, --all appends all %2 records</translation>
+    </message>
+    <message>
+        <source>--all：追加全部 %1 条记录，不与 %2 上次下载的记录比较</source>
+        <translation>--all: all %1 records appended, without comparing them with the last download in %2</translation>
+    </message>
+    <message>
+        <source>download --append：追加仪器中的全部记录，不与文件上次下载的记录比较（仪器的存储清除过，又存入了相同的读数时）。</source>
+        <translation>download --append: append all the instrument’s records without comparing them with the file’s last download (when its memory was cleared and filled again with the same readings).</translation>
+    </message>
+    <message>
+        <source>--all 需要 --append</source>
+        <translation>--all needs --append</translation>
+    </message>
+    <message>
         <source>仪器的存储中已没有 %1 上次下载的 %2 条记录；追加全部 %3 条记录</source>
         <translation>the instrument&apos;s memory no longer holds the %2 records of the last download in %1; all %3 records appended</translation>
     </message>
@@ -650,6 +686,130 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>无法追加到 %1：这是格式 1 的结果文件（行未链接），请把新结果写入新文件</source>
         <translation>cannot append to %1: it is a format-1 results file (rows not chained); write new results to a new file</translation>
+    </message>
+    <message>
+        <source>SCPI 客户端只能更改它自己连接的设置（限值、采样数、触发源）</source>
+        <translation>a SCPI client can change only its own connection&apos;s settings (limits, sample count, trigger source)</translation>
+    </message>
+    <message>
+        <source>警告：任何 Modbus 客户端都能更改限值、开关限值测试并写入确认计数；--modbus-read-only 拒绝一切写入</source>
+        <translation>warning: any Modbus client can change the limits, switch the limit test and write the acknowledged counter; --modbus-read-only refuses every write</translation>
+    </message>
+    <message>
+        <source>%1：进程已用完可打开的文件数，暂时无法接受新连接；每 %2 毫秒再试一次</source>
+        <translation>%1: the process has run out of file descriptors and cannot take new connections for now; trying again every %2 ms</translation>
+    </message>
+    <message>
+        <source>--modbus-read-only 只能与 --modbus-port 一起使用</source>
+        <translation>--modbus-read-only applies only with --modbus-port</translation>
+    </message>
+    <message>
+        <source>serve：Modbus 服务器拒绝一切写入（异常 01）：客户端只能读取，不能更改限值、开关限值测试或写入确认计数。</source>
+        <translation>serve: the Modbus server refuses every write (exception 01): clients can only read, not change the limits, switch the limit test or write the acknowledged counter.</translation>
+    </message>
+    <message>
+        <source>%1：%2 个结果</source>
+        <translation>%1: %2 results</translation>
+    </message>
+    <message>
+        <source>，固定的中心线和 σ 不可用</source>
+        <translation>, the fixed centre and σ cannot be used</translation>
+    </message>
+    <message>
+        <source>，基线收集中（需要 %1 个）</source>
+        <translation>, collecting the baseline (%1 needed)</translation>
+    </message>
+    <message>
+        <source>，基线的 %1 个结果全都相同：没有 σ，不判定</source>
+        <translation>, the baseline&apos;s %1 results are all equal: no σ, nothing judged</translation>
+    </message>
+    <message>
+        <source>，固定限值（以前的研究）</source>
+        <translation>, fixed limits (an earlier study)</translation>
+    </message>
+    <message>
+        <source>，基线：前 %1 个结果（%2 第 %3 行到 %4 第 %5 行）</source>
+        <translation>, baseline: the first %1 results (%2 row %3 to %4 row %5)</translation>
+    </message>
+    <message>
+        <source>  中心线 %1 Ω，σ %2 Ω，UCL %3 Ω，LCL %4 Ω；MR 平均 %5 Ω，MR UCL %6 Ω；规则 %7</source>
+        <translation>  centre %1 Ω, σ %2 Ω, UCL %3 Ω, LCL %4 Ω; mean MR %5 Ω, MR UCL %6 Ω; rules %7</translation>
+    </message>
+    <message>
+        <source>%1：%2，第 %3 行，被测件 %4：%5</source>
+        <translation>%1: %2, row %3, part %4: %5</translation>
+    </message>
+    <message>
+        <source>%1：%2，第 %3 行，各被测件 %4：%5</source>
+        <translation>%1: %2, row %3, parts %4: %5</translation>
+    </message>
+    <message>
+        <source>没有可以画控制图的结果</source>
+        <translation>no results to chart</translation>
+    </message>
+    <message>
+        <source>测试点 %1 没有可以画控制图的结果</source>
+        <translation>point %1 has no results to chart</translation>
+    </message>
+    <message>
+        <source>%1：第 %2 行未通过验证：%3</source>
+        <translation>%1: line %2 does not verify: %3</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>控制图：无法读回 %1：%2</source>
+        <translation>control chart: cannot read %1 back: %2</translation>
+    </message>
+    <message>
+        <source>控制图信号：%1</source>
+        <translation>control chart signal: %1</translation>
+    </message>
+    <message>
+        <source>结果文件的控制图：spc FILE... 输出每个测试点的单值-移动极差图的数值和历史中的每个信号；没有信号时退出 0，有信号时退出 10</source>
+        <translation>control charts of results files: spc FILE... prints the individuals and moving-range chart of every point and every signal of the files&apos; history; exits 0 without a signal, 10 with one</translation>
+    </message>
+    <message>
+        <source>spc：只看这个测试点。</source>
+        <translation>spc: this point only.</translation>
+    </message>
+    <message>
+        <source>spc：判异规则，western-electric（默认）或 nelson。</source>
+        <translation>spc: the run rules, western-electric (the default) or nelson.</translation>
+    </message>
+    <message>
+        <source>spc：控制限取自每个测试点的前 N 个结果，%1 到 %2（默认 %3 或计划的设置）。</source>
+        <translation>spc: the control limits come from the first N results of each point, %1 to %2 (default %3, or the plan&apos;s).</translation>
+    </message>
+    <message>
+        <source>spc：结果所用的测试计划（JSON），取其 spc 设置。</source>
+        <translation>spc: the test plan (JSON) the results were made under, for its spc settings.</translation>
+    </message>
+    <message>
+        <source>spc：每个信号输出一行 JSON（point、rule、number、plan、centre、ucl、lcl ...）。</source>
+        <translation>spc: one JSON line per signal (point, rule, number, plan, centre, ucl, lcl ...).</translation>
+    </message>
+    <message>
+        <source>用法：spc FILE... [--point P] [--rules R] [--baseline N] [--json]</source>
+        <translation>usage: spc FILE... [--point P] [--rules R] [--baseline N] [--json]</translation>
+    </message>
+    <message>
+        <source>--point 需要一个测试点名称</source>
+        <translation>--point needs the name of a point</translation>
+    </message>
+    <message>
+        <source>--rules 必须是 western-electric 或 nelson，而不是 “%1”</source>
+        <translation>--rules must be western-electric or nelson, not “%1”</translation>
+    </message>
+    <message>
+        <source>--baseline 必须是 %1 到 %2 之间的整数，而不是 “%3”</source>
+        <translation>--baseline must be a whole number from %1 to %2, not “%3”</translation>
+    </message>
+    <message>
+        <source>无法写入报警记录 %1：%2</source>
+        <translation>cannot write the alarm journal %1: %2</translation>
     </message>
     <message>
         <source>%1：探针仍在接触，请抬起探针，再接触被测件</source>
@@ -1237,6 +1397,14 @@ else 2 with the file, the point and the reason</translation>
         <source>图表未能保存。</source>
         <translation>The chart could not be saved.</translation>
     </message>
+    <message>
+        <source>控制图</source>
+        <translation>Control chart</translation>
+    </message>
+    <message>
+        <source>实时读数的单值-移动极差控制图：控制限取自前 25 个读数</source>
+        <translation>The individuals and moving-range chart of the live readings: the control limits come from the first 25 readings</translation>
+    </message>
 </context>
 <context>
     <name>PublishDialog</name>
@@ -1770,6 +1938,90 @@ else 2 with the file, the point and the reason</translation>
         <source>* 运行中更改过限值：显示最近一次采集的限值，Cp 和 Cpk 不计算。</source>
         <translation>* Limits changed during the run: those of the latest capture shown; Cp and Cpk not computed.</translation>
     </message>
+    <message>
+        <source>控制图：%1（%2）</source>
+        <translation>Control chart: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>基线</source>
+        <translation>Baseline</translation>
+    </message>
+    <message>
+        <source>收集中：%1 个结果，需要 %2 个</source>
+        <translation>collecting: %1 results, %2 needed</translation>
+    </message>
+    <message>
+        <source>前 %1 个结果全都相同：没有 σ，不判定</source>
+        <translation>the first %1 results are all equal: no σ, nothing judged</translation>
+    </message>
+    <message>
+        <source>前 %1 个结果（第 %2 行到第 %3 行），之后不再改变</source>
+        <translation>the first %1 results (rows %2 to %3), not changed after</translation>
+    </message>
+    <message>
+        <source>控制限</source>
+        <translation>Control limits</translation>
+    </message>
+    <message>
+        <source>中心线 %1，UCL %2，LCL %3；σ = MR̄/1.128 = %4</source>
+        <translation>centre %1, UCL %2, LCL %3; σ = MR̄/1.128 = %4</translation>
+    </message>
+    <message>
+        <source>移动极差</source>
+        <translation>Moving range</translation>
+    </message>
+    <message>
+        <source>MR̄ %1，UCL %2</source>
+        <translation>MR̄ %1, UCL %2</translation>
+    </message>
+    <message>
+        <source>能力</source>
+        <translation>Capability</translation>
+    </message>
+    <message>
+        <source>Cp %1，Cpk %2（组内 σ %3）；Pp %4，Ppk %5（整体 σ %6）</source>
+        <translation>Cp %1, Cpk %2 (within σ %3); Pp %4, Ppk %5 (overall σ %6)</translation>
+    </message>
+    <message>
+        <source>规则</source>
+        <translation>Rules</translation>
+    </message>
+    <message>
+        <source>Nelson 1-8 和 MR</source>
+        <translation>Nelson 1-8 and MR</translation>
+    </message>
+    <message>
+        <source>Western Electric 1-4 和 MR</source>
+        <translation>Western Electric 1-4 and MR</translation>
+    </message>
+    <message>
+        <source>基线收集中：%1/%2</source>
+        <translation>collecting the baseline: %1 of %2</translation>
+    </message>
+    <message>
+        <source>基线的结果全都相同：没有 σ</source>
+        <translation>the baseline&apos;s results are all equal: no σ</translation>
+    </message>
+    <message>
+        <source>信号（%1 个）</source>
+        <translation>Signals (%1)</translation>
+    </message>
+    <message>
+        <source>没有规则发出信号。</source>
+        <translation>No rule signalled.</translation>
+    </message>
+    <message>
+        <source>第 %1 行</source>
+        <translation>row %1</translation>
+    </message>
+    <message>
+        <source>……以及另外 %1 个信号（micro-ohm-meter-cli spc 列出全部）</source>
+        <translation>… and %1 more signals (micro-ohm-meter-cli spc lists them all)</translation>
+    </message>
 </context>
 <context>
     <name>PlanFile</name>
@@ -1900,6 +2152,26 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>无法把 %1 复制到 %2：%3</source>
         <translation>cannot copy %1 to %2: %3</translation>
+    </message>
+    <message>
+        <source>“spc”必须是对象</source>
+        <translation>“spc” must be an object</translation>
+    </message>
+    <message>
+        <source>“baseline”必须是整数</source>
+        <translation>“baseline” must be a whole number</translation>
+    </message>
+    <message>
+        <source>“rules”必须是 &quot;western-electric&quot; 或 &quot;nelson&quot;</source>
+        <translation>“rules” must be &quot;western-electric&quot; or &quot;nelson&quot;</translation>
+    </message>
+    <message>
+        <source>“centre”和“sigma”必须一起给出</source>
+        <translation>“centre” and “sigma” must be given together</translation>
+    </message>
+    <message>
+        <source>“sigma”必须大于零</source>
+        <translation>“sigma” must be above zero</translation>
     </message>
     <message>
         <source>“%1”：%2</source>
@@ -2188,6 +2460,14 @@ else 2 with the file, the point and the reason</translation>
         <translation>touch the probes</translation>
     </message>
     <message>
+        <source>%1：确认之前不接受下一个被测件</source>
+        <translation>%1: no next part until it is acknowledged</translation>
+    </message>
+    <message>
+        <source>%1：%2 在确认后开始</source>
+        <translation>%1: %2 starts once it is acknowledged</translation>
+    </message>
+    <message>
         <source>%1：抬起探针：探针仍在接触，这次接触不计，抬起后再接触</source>
         <translation>%1: lift the probes: they still touch, this contact does not count; lift them, then touch the part</translation>
     </message>
@@ -2329,6 +2609,18 @@ else 2 with the file, the point and the reason</translation>
         <source>“%1” 不是 IP 地址</source>
         <translation>“%1” is not an IP address</translation>
     </message>
+    <message>
+        <source>Modbus 只读：拒绝一切写入（限值、限值测试、确认计数）</source>
+        <translation>Modbus read-only: refuse every write (limits, limit test, acknowledgement)</translation>
+    </message>
+    <message>
+        <source>PLC 确认上一个结果（保持寄存器 105-106）之前不接受下一个被测件</source>
+        <translation>Hold the next part until the PLC has acknowledged the last result (holding registers 105-106)</translation>
+    </message>
+    <message>
+        <source>不是只读时，任何能连接的 Modbus 客户端都能更改限值、开关限值测试并确认结果；SCPI 客户端只能更改它自己连接的设置。</source>
+        <translation>Unless read-only, any Modbus client that can connect can change the limits, switch the limit test and acknowledge results; a SCPI client can change only its own connection&apos;s settings.</translation>
+    </message>
 </context>
 <context>
     <name>WindowRemote</name>
@@ -2343,6 +2635,14 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>（1024 以下的端口需要 root 权限）</source>
         <translation>(ports below 1024 need root)</translation>
+    </message>
+    <message>
+        <source>%1：程序已用完可打开的文件数，暂时无法接受新连接</source>
+        <translation>%1: the program has run out of file descriptors and cannot take new connections for now</translation>
+    </message>
+    <message>
+        <source>等待 PLC 确认结果 %1（保持寄存器 105-106）</source>
+        <translation>waiting for the PLC to acknowledge result %1 (holding registers 105-106)</translation>
     </message>
 </context>
 <context>
@@ -2401,10 +2701,180 @@ else 2 with the file, the point and the reason</translation>
     </message>
 </context>
 <context>
+    <name>SpcRule</name>
+    <message>
+        <source>1 个点超出 3σ</source>
+        <translation>1 point beyond 3σ</translation>
+    </message>
+    <message>
+        <source>连续 3 个点中有 2 个在同一侧超出 2σ</source>
+        <translation>2 of 3 points in a row beyond 2σ on one side</translation>
+    </message>
+    <message>
+        <source>连续 5 个点中有 4 个在同一侧超出 1σ</source>
+        <translation>4 of 5 points in a row beyond 1σ on one side</translation>
+    </message>
+    <message>
+        <source>连续 8 个点在中心线同一侧</source>
+        <translation>8 points in a row on one side of the centre line</translation>
+    </message>
+    <message>
+        <source>连续 9 个点在中心线同一侧</source>
+        <translation>9 points in a row on one side of the centre line</translation>
+    </message>
+    <message>
+        <source>连续 6 个点持续上升或下降</source>
+        <translation>6 points in a row steadily rising or falling</translation>
+    </message>
+    <message>
+        <source>连续 14 个点交替上下</source>
+        <translation>14 points in a row alternating up and down</translation>
+    </message>
+    <message>
+        <source>连续 15 个点都在 1σ 以内</source>
+        <translation>15 points in a row within 1σ</translation>
+    </message>
+    <message>
+        <source>连续 8 个点都在 1σ 以外，且两侧都有</source>
+        <translation>8 points in a row beyond 1σ, on both sides</translation>
+    </message>
+    <message>
+        <source>移动极差超出其上控制限</source>
+        <translation>a moving range above its upper control limit</translation>
+    </message>
+</context>
+<context>
+    <name>AlarmBanner</name>
+    <message>
+        <source>确认人：</source>
+        <translation>Acknowledged by:</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Acknowledge</translation>
+    </message>
+    <message>
+        <source>姓名</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>%1 … %2（%3 个）</source>
+        <translation>%1 … %2 (%3 parts)</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>控制图报警：测试点 %1：%2（%3）。被测件：%4</source>
+        <translation>Control chart alarm: point %1: %2 (%3). Parts: %4</translation>
+    </message>
+    <message>
+        <source>（共 %1 个未确认的信号）</source>
+        <translation>(%1 signals not acknowledged)</translation>
+    </message>
+</context>
+<context>
+    <name>SpcPanel</name>
+    <message>
+        <source>控制图：还没有结果</source>
+        <translation>Control chart: no results yet</translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1：固定的中心线和 σ 不可用</source>
+        <translation>%1: the fixed centre and σ cannot be used</translation>
+    </message>
+    <message>
+        <source>%1：基线收集中，%2/%3 个结果</source>
+        <translation>%1: collecting the baseline, %2 of %3 results</translation>
+    </message>
+    <message>
+        <source>%1：基线的结果全都相同：没有 σ，不判定</source>
+        <translation>%1: the baseline&apos;s results are all equal: no σ, nothing judged</translation>
+    </message>
+    <message>
+        <source>%1：%2 个结果；中心线 %3，σ %4，UCL %5，LCL %6；%7；%8 个信号</source>
+        <translation>%1: %2 results; centre %3, σ %4, UCL %5, LCL %6; %7; %8 signals</translation>
+    </message>
+    <message>
+        <source>固定限值</source>
+        <translation>fixed limits</translation>
+    </message>
+    <message>
+        <source>基线为前 %1 个结果</source>
+        <translation>baseline: the first %1 results</translation>
+    </message>
+    <message>
+        <source>控制图（单值-移动极差）</source>
+        <translation>Control chart (individuals and moving range)</translation>
+    </message>
+</context>
+<context>
+    <name>ControlChartView</name>
+    <message>
+        <source>基线</source>
+        <translation>baseline</translation>
+    </message>
+    <message>
+        <source>基线收集中：%1/%2</source>
+        <translation>collecting the baseline: %1 of %2</translation>
+    </message>
+    <message>
+        <source>基线的结果全都相同：没有 σ</source>
+        <translation>the baseline&apos;s results are all equal: no σ</translation>
+    </message>
+</context>
+<context>
     <name>ResultsFileLock</name>
     <message>
         <source>另一个程序正在写这个结果文件</source>
         <translation>another program is writing this results file</translation>
+    </message>
+</context>
+<context>
+    <name>TrendControlChart</name>
+    <message>
+        <source>控制图：基线收集中，%1/%2 个读数</source>
+        <translation>Control chart: collecting the baseline, %1 of %2 readings</translation>
+    </message>
+    <message>
+        <source>控制图：基线的读数全都相同：没有 σ</source>
+        <translation>Control chart: the baseline&apos;s readings are all equal: no σ</translation>
+    </message>
+    <message>
+        <source>控制图：%1 个读数；中心线 %2 Ω，UCL %3 Ω，LCL %4 Ω（基线为前 %5 个读数）；%6 个信号</source>
+        <translation>Control chart: %1 readings; centre %2 Ω, UCL %3 Ω, LCL %4 Ω (baseline: the first %5 readings); %6 signals</translation>
+    </message>
+    <message>
+        <source>最新：%1（第 %2 个读数）</source>
+        <translation>newest: %1 (reading %2)</translation>
+    </message>
+    <message>
+        <source>另有 %1 个读数未画入</source>
+        <translation>%1 more readings not charted</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowButtons</name>
+    <message>
+        <source>开始：连接仪器并采样</source>
+        <translation>Start: connect to the instrument and sample</translation>
+    </message>
+    <message>
+        <source>停止采样</source>
+        <translation>Stop sampling</translation>
+    </message>
+    <message>
+        <source>把实时数据表保存为 .xlsx 工作簿</source>
+        <translation>Save the real-time table as an .xlsx workbook</translation>
+    </message>
+    <message>
+        <source>把存储记录表保存为 .xlsx 工作簿</source>
+        <translation>Save the stored-records table as an .xlsx workbook</translation>
     </message>
 </context>
 </TS>

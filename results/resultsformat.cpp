@@ -47,6 +47,11 @@ bool isFigureColumn(const QString &name)
                      Column::AlphaPerC, Column::ReferenceC})
         if (name == QLatin1String(ColumnNames[int(c)]))
             return true;
+    // The figures of the alarm journal (spc/alarmjournal.h): the row that completed the
+    // signal and the chart's limits.
+    for (const char *figure : {"row", "centre", "ucl", "lcl"})
+        if (name == QLatin1String(figure))
+            return true;
     return false;
 }
 

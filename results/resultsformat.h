@@ -207,3 +207,7 @@ bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Tra
 QString verdictProblem(const Row &row, int format, const QString &written, const Translate &tx);
 
 } // namespace results
+
+// Implicitly shared texts and plain figures: moved in memory as they are (a vector of
+// rows grows without copying each).
+Q_DECLARE_TYPEINFO(results::Row, Q_MOVABLE_TYPE);

@@ -54,7 +54,10 @@ void setText(QString &text, const Field &field)
         text = field.text();
         return;
     }
-    text.resize(field.size);
+    if (text.isDetached())
+        text.resize(field.size);
+    else
+        text = QString(field.size, Qt::Uninitialized); // the row before is kept: a buffer of its own
     QChar *out = text.data();
     for (int i = 0; i < field.size; ++i)
         out[i] = QLatin1Char(field.data[i]);
@@ -121,7 +124,7 @@ bool verdictFromWord(const Field &word, int format, Verdict &verdict)
         const Verdict v = Verdicts[i];
         if (word.is(Words[i].constData())) {
             verdict = v;
-            return format == 2 || (v != Verdict::NotJudged && v != Verdict::Fail && v != Verdict::Incomplete);
+            return format >= 2 || (v != Verdict::NotJudged && v != Verdict::Fail && v != Verdict::Incomplete);
         }
     }
     if (format == 1 && (word.isEmpty() || word.is("—"))) {
@@ -343,7 +346,7 @@ public:
     void facts(Facts &facts) const
     {
         facts.format = format;
-        facts.chainHead = format == 2 ? chain : QByteArray();
+        facts.chainHead = format >= 2 ? chain : QByteArray();
         facts.rows = rows;
     }
 
@@ -438,7 +441,8 @@ const QString &Reader::text(Column column)
 {
     Remembered &r = remembered[int(column)];
     const Field &f = at[int(column)];
-    if (!r.known || r.bytes.size() != std::size_t(f.size) || std::memcmp(r.bytes.data(), f.data, std::size_t(f.size)) != 0) {
+    if (!r.known || r.bytes.size() != std::size_t(f.size)
+        || (f.size > 0 && std::memcmp(r.bytes.data(), f.data, std::size_t(f.size)) != 0)) {
         r.bytes.assign(f.data, std::size_t(f.size));
         r.text = textOf(f);
         r.known = true;
@@ -456,7 +460,7 @@ void Reader::record(const csv::RecordReader &records)
     const int line = records.line();
     // The chain first: a row that is not the one written is refused as such, whatever
     // else is wrong with it.
-    if (format == 2 && !chainBroken) {
+    if (format >= 2 && !chainBroken) {
         bool chained = fields.size() >= 2;
         if (chained) {
             hash.add(chain);

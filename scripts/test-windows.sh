@@ -40,7 +40,9 @@ cleanup() {
   kill "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
-export DISPLAY=$display WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono, no Gecko, and no menu entries or file types of Wine's on the Linux desktop
+# (winemenubuilder would write them into the XDG folders the tests watch).
+export DISPLAY=$display WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # Wine's own OpenGL (Mesa) would keep a shader cache in the XDG cache folder, which the
 # tests point at the canary tree that nothing may touch.
 export MESA_SHADER_CACHE_DISABLE=true

@@ -159,6 +159,51 @@ ReadingCode PlanProbeCycle::reading(std::uint64_t index)
     return overloadReading(); // not reached: k lies within the part
 }
 
+namespace {
+
+constexpr int WearScatter[16] = {3, -5, 7, 0, -8, 4, -2, 6, -6, 1, 8, -3, -7, 2, 5, -4};
+
+} // namespace
+
+long ElectrodeWear::j1Microohms(std::uint64_t part)
+{
+    return std::lround(12150.0 * (1.0 + 0.00005 * double(part))) + WearScatter[part % 16];
+}
+
+std::uint64_t ElectrodeWear::partLength()
+{
+    const Part steady[PlanPoints] = {{12150, 0}, {12100, 0}, {25000, 0}, {8215, 0}};
+    return std::uint64_t(planPartLength(steady));
+}
+
+ReadingCode ElectrodeWear::reading(std::uint64_t index)
+{
+    const std::uint64_t part = index / partLength();
+    int k = int(index % partLength()) - (BetweenPartsReadings - OpenReadings);
+    if (k < 0)
+        return overloadReading();
+    // J2-J4 scatter as J1 does, each from another place in the table, without creeping.
+    const Part points[PlanPoints] = {{int(j1Microohms(part)), 0},
+                                     {12100 + WearScatter[(part + 5) % 16], 0},
+                                     {25000 + WearScatter[(part + 9) % 16], 0},
+                                     {8215 + WearScatter[(part + 13) % 16], 0}};
+    for (const Part &point : points) {
+        if (k < OpenReadings)
+            return overloadReading();
+        k -= OpenReadings;
+        if (k < touchLength(point))
+            return touchReading(point, k);
+        k -= touchLength(point);
+    }
+    return overloadReading(); // not reached: k lies within the part
+}
+
+ReadingCode nextElectrodeWearReading()
+{
+    static std::atomic<std::uint64_t> next{0};
+    return ElectrodeWear::reading(next++);
+}
+
 ReadingCode nextPlanProbeReading()
 {
     static std::atomic<std::uint64_t> next{0};

@@ -55,6 +55,28 @@ public:
 // The next reading of the process's one multi-point cycle (thread-safe).
 ReadingCode nextPlanProbeReading();
 
+// The electrode-wear mode ("electrode-wear"): the parts of the example plan touched at
+// J1-J4 as in the multi-point mode, every part good, but J1 is a resistance weld whose
+// electrode wears: part k (0 for the first) settles at
+//   J1 = round(12150 μΩ × (1 + 0.00005 k)) + scatter(k)
+// a creep of 0.6 μΩ per part (0.005 %), under a part-to-part scatter of -8 to +8 μΩ (a
+// fixed table of 16). J1's high limit is 12.4 mΩ: the parts pass for about 400 parts
+// before the creep takes one over it. J2 12.100, J3 25.000 and J4 8.215 mΩ scatter the
+// same way (from other places of the table) and do not creep. Not a cycle: the parts go
+// on creeping.
+class ElectrodeWear
+{
+public:
+    static ReadingCode reading(std::uint64_t index);
+    // The readings of one part (the same for every part), and J1's value of part `part`
+    // in μΩ (before the ±2 μΩ of each held reading).
+    static std::uint64_t partLength();
+    static long j1Microohms(std::uint64_t part);
+};
+
+// The next reading of the process's one electrode-wear sequence (thread-safe).
+ReadingCode nextElectrodeWearReading();
+
 // The reading that means OL: 1100.0 (11000 / 10).
 ReadingCode overloadReading();
 

@@ -28,11 +28,15 @@
 //                        delivers only N bytes of its report R (default 0): a reply cut
 //                        short on the way
 //   time-scale=X         multiplies every wait (read timeouts), e.g. 0.05 for quick tests
+//   announce-requests    every measurement request is said on standard error
+//                        ("simulated measurement request N"), for a test to wait on
 //   serial=TEXT          the instrument's USB serial number (serial= for none)
 //   probe                the live readings of an operator testing parts one after the
 //                        other: open, bounce, settle, hold, lift (sim/probescenario.h)
 //   probe-points[=K]     the same, four points per part for the example plan; from
 //                        its K-th part (1 to 4: PASS, FAIL, INCOMPLETE, FAIL) when given
+//   electrode-wear[=K]   the example plan's parts with J1's weld creeping up part by part
+//                        (sim/probescenario.h); from its K-th part (1 for the first)
 //
 // The program code is the same as in the real build; only hidapi is replaced.
 
@@ -66,9 +70,12 @@ struct Scenario {
     long readErrorsAfter = -1;
     long badUnitEvery = 0;
     long badHeaderEvery = 0;
+    bool announce = false; // say every measurement request on stderr
     bool probe = false; // the probe cycle instead of the drifting demo reading
     bool probePoints = false; // the multi-point probe cycle
     std::uint64_t probePointsStart = 0; // its reading to begin with
+    bool electrodeWear = false;         // the electrode-wear sequence
+    std::uint64_t electrodeWearStart = 0;
 };
 
 bool parseCode(const QByteArray &hex, sim::ReadingCode &code)
@@ -207,6 +214,16 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
                 if (ok)
                     scenario.probePointsStart = sim::PlanProbeCycle::partStart(part - 1);
             }
+        } else if (key == "electrode-wear") {
+            scenario.electrodeWear = true;
+            if (eq >= 0) {
+                const int part = value.toInt(&ok);
+                ok = ok && part >= 1 && part <= 100000;
+                if (ok)
+                    scenario.electrodeWearStart = std::uint64_t(part - 1) * sim::ElectrodeWear::partLength();
+            }
+        } else if (key == "announce-requests") {
+            scenario.announce = true;
         } else if (key == "time-scale") {
             instrument.setTimeScale(value.toDouble(&ok));
         } else if (key == "serial") {
@@ -239,6 +256,8 @@ int main(int argc, char *argv[])
     sim::SimInstrument::instance().setReadingGenerator([scenario, requests]() {
         sim::SimInstrument &instrument = sim::SimInstrument::instance();
         const long n = ++*requests; // 1 for the first sample
+        if (scenario->announce)
+            std::fprintf(stderr, "micro-ohm-meter-cli: simulated measurement request %ld\n", n);
         if (scenario->stopAfter >= 0 && n > scenario->stopAfter)
             silenceEverything(instrument);
         if (scenario->unplugAfter >= 0 && n > scenario->unplugAfter) {
@@ -262,7 +281,8 @@ int main(int argc, char *argv[])
                 ? scenario->readings[std::size_t(n - 1) % scenario->readings.size()]
                 : scenario->probe ? sim::ProbeCycle::reading(std::uint64_t(n - 1))
                 : scenario->probePoints ? sim::PlanProbeCycle::reading(scenario->probePointsStart + std::uint64_t(n - 1))
-                                        : sim::nextDemoReading();
+                : scenario->electrodeWear ? sim::ElectrodeWear::reading(scenario->electrodeWearStart + std::uint64_t(n - 1))
+                                          : sim::nextDemoReading();
         if (scenario->badUnitEvery > 0 && n % scenario->badUnitEvery == 0)
             code[2] = static_cast<unsigned char>((code[2] & 0xF0) | 0x03);
         return code;

@@ -5,6 +5,8 @@
 // other (open, bounce, settle, hold, lift: sim/probescenario.h), for the inspection
 // window. OHM_SIM_SCENARIO=probe-points: the same operator touching four points of each
 // part, for a test plan (the example plan) in the inspection window.
+// OHM_SIM_SCENARIO=electrode-wear: the same plan's parts with J1's weld creeping up part
+// by part, for the control charts.
 // OHM_SIM_STEPS plays steps on the windows for the screenshot scripts
 // (sim/demosteps.h).
 
@@ -33,6 +35,8 @@ int main(int argc, char *argv[])
         sim::SimInstrument::instance().setReadingGenerator(sim::nextProbeReading);
     else if (qgetenv("OHM_SIM_SCENARIO") == "probe-points")
         sim::SimInstrument::instance().setReadingGenerator(sim::nextPlanProbeReading);
+    else if (qgetenv("OHM_SIM_SCENARIO") == "electrode-wear")
+        sim::SimInstrument::instance().setReadingGenerator(sim::nextElectrodeWearReading);
 
     // Marked, with the inspection window and every record and message it makes.
     MainWindow window(MainWindow::InstrumentSource::Simulated);

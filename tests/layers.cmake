@@ -29,22 +29,26 @@ set(OHM_LAYERS
   "trendstats | trend/trendstats.*,trend/trendseries.*,trend/minmaxpyramid.* | protocol,typed | Core"
   # The results file's format: one owner below everything that writes or reads results.
   "results | results/* | base,protocol,trendstats,typed,platform | Core,nettle"
+  # Control charts and run rules of the results, below every interface.
+  "spc | spc/* | base,typed,protocol,trendstats,results | Core"
+  # The picture of a control chart, for the windows and the report.
+  "spcchart | spcchart/* | base,typed,protocol,trendstats,results,spc | Core,Gui"
   "publish | publish/* | base,results,platform | Core,mosquitto"
   # What the windows share (opening beside the main window, saving as .xlsx).
-  "windowparts | widgets/* | base,export | Core,Gui,Widgets"
-  "trendwindow | trend/* | base,typed,protocol,trendstats,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
-  "report | report/* | base,typed,protocol,trendstats,results,platform | Core,Gui"
+  "windowparts | widgets/* | base,export,spc,spcchart | Core,Gui,Widgets"
+  "trendwindow | trend/* | base,typed,protocol,trendstats,windowparts,spc | Core,Gui,Widgets,PrintSupport,qcustomplot"
+  "report | report/* | base,typed,protocol,trendstats,results,spc,spcchart,platform | Core,Gui"
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
-  "plan | plan/* | base,typed,protocol,trendstats,results,inspection,platform | Core"
-  "inspectionwindow | inspection/* | base,typed,protocol,trendstats,results,export,report,inspection,plan,windowparts
+  "plan | plan/* | base,typed,protocol,trendstats,results,inspection,spc,platform | Core"
+  "inspectionwindow | inspection/* | base,typed,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
   "meter | remote/meter.* | | Core"
   "scpi | remote/scpi.* | meter,typed | Core"
   "remote | remote/* | scpi,meter,typed,platform | Core,Network,modbus"
   # The logger: the device layer and what sits beside it, never the window or its workers.
-  "cli | cli/* | base,typed,protocol,device,export,publish,trendstats,results,inspection,plan,meter,scpi,remote,
+  "cli | cli/* | base,typed,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote,
               platform
        | Core,Network"
   # The simulated instrument (hidapi's functions), and the two programs built on it.

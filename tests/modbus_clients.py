@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Clients none of us wrote against the logger's Modbus TCP server: Debian's pymodbus and
-mbpoll read every register, write the limits, and meet every exception; a client that
-sends garbage is closed while the server goes on serving; the server samples only while
-a client is connected; a client beyond --max-clients is closed at once.
+mbpoll read every register, write the limits and the acknowledged counter, and meet every
+exception; a client that sends garbage or an exception's function code is closed while
+the server goes on serving; the server samples only while a client is connected; a
+client beyond --max-clients is closed at once unless one has been idle for 10 s, whose
+place it then takes (sixteen clients that never send, then a PLC that reconnects);
+--modbus-read-only refuses every write; every client socket has TCP keep-alive.
 
 usage: modbus_clients.py <micro-ohm-meter-cli-simulated>"""
 import math
 import os
+import resource
 import re
 import signal
 import socket
@@ -16,6 +20,7 @@ import sys
 import time
 
 from pymodbus.client import ModbusTcpClient
+from pymodbus.exceptions import ConnectionException
 
 READING_12345_MOHM = "39303104"  # 12345 / 1000, 3 decimals, mOhm
 READING_OVERLOAD = "f82a3201"    # 11000 / 10 = 1100: OL
@@ -40,18 +45,25 @@ def float_words(value):
 
 
 class Server:
-    def __init__(self, program, scenario, extra=()):
+    def __init__(self, program, scenario, extra=(), descriptors=None):
         env = dict(os.environ)
         env["OHM_SIM_SCENARIO"] = scenario
+        limit = None
+        if descriptors:
+            def limit():
+                resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
         self.process = subprocess.Popen(
             [program, "serve", "--port", "0", "--modbus-port", "0", "--interval", "100", *extra],
-            env=env, stderr=subprocess.PIPE, text=True)
+            env=env, stderr=subprocess.PIPE, text=True, preexec_fn=limit)
         self.port = None
+        self.scpi_port = None
         for line in self.process.stderr:
-            match = re.search(r"Modbus TCP: listening on 127\.0\.0\.1:(\d+)$", line.rstrip("\n"))
-            if match:
-                self.port = int(match.group(1))
+            match = re.search(r"(Modbus TCP: )?listening on 127\.0\.0\.1:(\d+)$", line.rstrip("\n"))
+            if match and match.group(1):
+                self.port = int(match.group(2))
                 break
+            if match:
+                self.scpi_port = int(match.group(2))
         if self.port is None:
             raise SystemExit("FAIL: the Modbus server never said where it listens")
 
@@ -69,7 +81,7 @@ def client(port):
 
 
 def inputs(c):
-    r = c.read_input_registers(0, 9, slave=1)
+    r = c.read_input_registers(0, 12, slave=1)
     if r.isError():
         raise SystemExit(f"FAIL: reading the input registers: {r}")
     return r.registers
@@ -121,12 +133,22 @@ def readings_and_limits(program):
         check("state: a reading", regs[2], 1)
         check("inspection result and its counter from the logger", regs[5:8], [0, 0, 0])
         check("limit test off", regs[8], 0)
+        check("part verdict and part counter from the logger", regs[9:12], [0, 0, 0])
+        check("control-chart alarms and their rule from the logger", c.read_input_registers(12, 2, slave=1).registers, [0, 0])
         first = regs[3] << 16 | regs[4]
         check("the counter goes on", (wait_for_sample(c, first)[3] << 16) >= 0, True)
 
-        r = c.read_holding_registers(100, 5, slave=1)
-        check("limits at first", (as_float(*r.registers[0:2]), as_float(*r.registers[2:4]), r.registers[4]),
-              (0.0, struct.unpack(">f", struct.pack(">f", 9.9e37))[0], 0))
+        r = c.read_holding_registers(100, 7, slave=1)
+        check("limits and acknowledged counter at first",
+              (as_float(*r.registers[0:2]), as_float(*r.registers[2:4]), r.registers[4], r.registers[5:7]),
+              (0.0, struct.unpack(">f", struct.pack(">f", 9.9e37))[0], 0, [0, 0]))
+
+        # The handshake's register takes any counter, high word first, and keeps it.
+        check("acknowledge 0x00010002", c.write_registers(105, [1, 2], slave=1).isError(), False)
+        check("the acknowledged counter read back", c.read_holding_registers(105, 2, slave=1).registers, [1, 2])
+        check("acknowledge by single writes", (c.write_register(105, 0, slave=1).isError(),
+                                               c.write_register(106, 7, slave=1).isError()), (False, False))
+        check("the acknowledged counter is 7", c.read_holding_registers(105, 2, slave=1).registers, [0, 7])
 
         # The limits written, and the test on the newest reading.
         cases = [
@@ -138,8 +160,8 @@ def readings_and_limits(program):
             w = c.write_registers(100, float_words(low) + float_words(high) + [1], slave=1)
             check(f"write limits ({name})", w.isError(), False)
             check(f"limit test: {name}", inputs(c)[8], expected)
-        r = c.read_holding_registers(100, 5, slave=1)
-        check("limits read back", r.registers, float_words(0.001) + float_words(0.012) + [1])
+        r = c.read_holding_registers(100, 7, slave=1)
+        check("limits read back", r.registers, float_words(0.001) + float_words(0.012) + [1, 0, 7])
 
         # Writes that are refused whole (exception 03) and change nothing.
         refused = [
@@ -153,17 +175,18 @@ def readings_and_limits(program):
         ]
         for name, write in refused:
             check(f"refused: {name}", exception_of(write()), 3)
-        r = c.read_holding_registers(100, 5, slave=1)
-        check("nothing changed by the refused writes", r.registers, float_words(0.001) + float_words(0.012) + [1])
+        r = c.read_holding_registers(100, 7, slave=1)
+        check("nothing changed by the refused writes", r.registers, float_words(0.001) + float_words(0.012) + [1, 0, 7])
         check("limit test off again", (exception_of(c.write_register(104, 0, slave=1)), inputs(c)[8]), (None, 0))
 
         # Other addresses: exception 02; other functions: exception 01.
         bad = [
-            ("input 9", lambda: c.read_input_registers(9, 1, slave=1), 2),
-            ("inputs 8-9", lambda: c.read_input_registers(8, 2, slave=1), 2),
+            ("input 14", lambda: c.read_input_registers(14, 1, slave=1), 2),
+            ("inputs 13-14", lambda: c.read_input_registers(13, 2, slave=1), 2),
             ("holding 99", lambda: c.read_holding_registers(99, 1, slave=1), 2),
-            ("holding 104-105", lambda: c.read_holding_registers(104, 2, slave=1), 2),
-            ("write holding 105", lambda: c.write_register(105, 0, slave=1), 2),
+            ("holding 106-107", lambda: c.read_holding_registers(106, 2, slave=1), 2),
+            ("write holding 107", lambda: c.write_register(107, 0, slave=1), 2),
+            ("write holdings 105-107", lambda: c.write_registers(105, [0, 0, 0], slave=1), 2),
             ("write input 0", lambda: c.write_register(0, 0, slave=1), 2),
             ("too many registers", lambda: c.read_input_registers(0, 126, slave=1), 3),
             ("coils (01)", lambda: c.read_coils(0, 1, slave=1), 1),
@@ -176,8 +199,11 @@ def readings_and_limits(program):
                           ("device identification (43)", "2b0e0100")]:
             check(f"exception: {name}", raw_request(server.port, bytes.fromhex(pdu))[7:], bytes([pdu_function(pdu) | 0x80, 1]))
 
-        # Garbage closes that client only.
+        # Garbage closes that client only; so does a function code of 0x80 or above, which
+        # only an exception reply carries.
         for name, garbage in [("text", b"GET / HTTP/1.0\r\n\r\n"),
+                              ("function 0x84", bytes.fromhex("000100000006018400000001")),
+                              ("function 0xff", bytes.fromhex("00010000000201ff")),
                               ("protocol id 1", bytes.fromhex("000100010006010400000001")),
                               ("length 0", bytes.fromhex("000100000000")),
                               ("read with a short body", bytes.fromhex("0001000000040104000000"))]:
@@ -205,6 +231,23 @@ def readings_and_limits(program):
         check("mbpoll writes the low limit", out.returncode, 0)
         r = c.read_holding_registers(100, 2, slave=1)
         check("the low limit mbpoll wrote", as_float(*r.registers), struct.unpack(">f", struct.pack(">f", 0.0115))[0])
+        # mbpoll as a PLC acknowledging result 9: both words of 105-106 (int32, high word first).
+        out = subprocess.run(["mbpoll", "-m", "tcp", "-p", str(server.port), "-t", "4:int", "-B", "-0", "-r", "105",
+                              "-1", "127.0.0.1", "9"], capture_output=True, text=True, timeout=30)
+        check("mbpoll acknowledges", (out.returncode, c.read_holding_registers(105, 2, slave=1).registers), (0, [0, 9]))
+        out = subprocess.run(["mbpoll", "-m", "tcp", "-p", str(server.port), "-t", "3", "-0", "-r", "9", "-c", "3",
+                              "-1", "127.0.0.1"], capture_output=True, text=True, timeout=30)
+        check("mbpoll reads the part registers", re.findall(r"^\[(\d+)\]:\s+(\S+)$", out.stdout, re.M),
+              [("9", "0"), ("10", "0"), ("11", "0")])
+
+        # Keep-alive on the server's side of a client's connection (one that sends
+        # nothing, so that no other timer of it shows).
+        quiet = socket.create_connection(("127.0.0.1", server.port), timeout=5)
+        peer = quiet.getsockname()[1]
+        out = subprocess.run(["ss", "-tnoH", "state", "established", f"( sport = :{server.port} and dport = :{peer} )"],
+                             capture_output=True, text=True, timeout=30)
+        check("the client socket has keep-alive", "timer:(keepalive" in out.stdout, True)
+        quiet.close()
         c.close()
     finally:
         server.stop()
@@ -260,11 +303,137 @@ def client_limit(program):
         server.stop()
 
 
+def closed_by_server(sock):
+    try:
+        return sock.recv(10) == b""
+    except ConnectionResetError:
+        return True
+    except socket.timeout:
+        return False
+
+
+def idle_clients_make_room(program):
+    """Sixteen clients that connect and never send (the sockets a rebooted PLC leaves
+    behind) hold every place; a newcomer is closed at once until the eldest has sent
+    nothing for 10 s, then takes its place and is served."""
+    server = Server(program, f"readings={READING_12345_MOHM}")
+    try:
+        idle = [socket.create_connection(("127.0.0.1", server.port), timeout=5) for _ in range(16)]
+        all_idle_since = time.monotonic()
+        def answered(c):
+            try:
+                return not c.read_input_registers(2, 1, slave=1).isError()
+            except ConnectionException:
+                return False
+
+        c = ModbusTcpClient("127.0.0.1", port=server.port, timeout=2, retries=0)
+        c.connect()
+        check("a newcomer while the sixteen are fresh is closed", answered(c), False)
+        c.close()
+        # The PLC reconnects every half second, as one does after a reboot.
+        served_after = None
+        while time.monotonic() - all_idle_since < 20:
+            c = ModbusTcpClient("127.0.0.1", port=server.port, timeout=2, retries=0)
+            if c.connect():
+                asked = time.monotonic()
+                if answered(c):
+                    served_after = time.monotonic() - all_idle_since
+                    print(f"info: the newcomer was served {served_after:.2f} s after the sixteen went idle "
+                          f"(its request answered in {1000 * (time.monotonic() - asked):.1f} ms)")
+                    break
+            c.close()
+            time.sleep(0.5)
+        check("a newcomer is served once the sixteen have been idle 10 s",
+              served_after is not None and served_after >= 9.5, True)
+        for sock in idle:
+            sock.settimeout(0.2)
+        check("the eldest idle client gave up its place", closed_by_server(idle[0]), True)
+        check("the others keep theirs", any(closed_by_server(s) for s in idle[1:]), False)
+        check("the newcomer goes on being served", c.read_input_registers(0, 12, slave=1).isError(), False)
+        c.close()
+        for sock in idle:
+            sock.close()
+    finally:
+        server.stop()
+
+
+def read_only(program):
+    server = Server(program, f"readings={READING_12345_MOHM}", ["--modbus-read-only"])
+    try:
+        c = client(server.port)
+        for name, write in [("limits", lambda: c.write_registers(100, float_words(0.0) + float_words(1.0), slave=1)),
+                            ("limit test", lambda: c.write_register(104, 1, slave=1)),
+                            ("acknowledgement", lambda: c.write_registers(105, [0, 1], slave=1))]:
+            check(f"read-only: {name} refused with exception 01", exception_of(write()), 1)
+        r = c.read_holding_registers(100, 7, slave=1)
+        check("read-only: nothing changed", r.registers, float_words(0.0) + float_words(9.9e37) + [0, 0, 0])
+        check("read-only: the reading is served", wait_for_sample(c)[2], 1)
+        out = subprocess.run(["mbpoll", "-m", "tcp", "-p", str(server.port), "-t", "4", "-0", "-r", "104",
+                              "-1", "127.0.0.1", "1"], capture_output=True, text=True, timeout=30)
+        check("read-only: mbpoll's write is refused",
+              ("Illegal function" in out.stdout + out.stderr, out.returncode != 0), (True, True))
+        c.close()
+    finally:
+        server.stop()
+
+
+def cpu_seconds(pid):
+    """The user and system time a process has used so far."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def out_of_descriptors(program):
+    """With its descriptors used up, neither server spins on the listener that stays
+    readable: each says so once and takes connections again once some are free."""
+    server = Server(program, f"readings={READING_12345_MOHM}", ["--max-clients", "200"], descriptors=48)
+    try:
+        held = []
+        for port in (server.port, server.scpi_port):
+            for _ in range(40):
+                held.append(socket.create_connection(("127.0.0.1", port), timeout=5))
+        said = ""
+        deadline = time.monotonic() + 10
+        while said.count("run out of file descriptors") < 2 and time.monotonic() < deadline:
+            said += server.process.stderr.readline()
+        check("each server says once that it ran out of descriptors",
+              (said.count("Modbus TCP: the process has run out of file descriptors"),
+               said.count("SCPI: the process has run out of file descriptors")), (1, 1))
+        before = cpu_seconds(server.process.pid)
+        time.sleep(2.0)  # real time is the point: how much of it the server spends
+        used = cpu_seconds(server.process.pid) - before
+        print(f"info: out of descriptors, the server used {used:.2f} s of CPU in 2 s")
+        check("out of descriptors, the server does not spin", used < 0.5, True)
+        for sock in held:
+            sock.close()
+        c = ModbusTcpClient("127.0.0.1", port=server.port, timeout=5)
+        regs = None
+        deadline = time.monotonic() + 10
+        while regs is None and time.monotonic() < deadline:
+            try:
+                if c.connect():
+                    r = c.read_input_registers(0, 12, slave=1)
+                    regs = None if r.isError() else r.registers
+            except ConnectionException:
+                pass
+            if regs is None:
+                c.close()
+                time.sleep(0.2)
+        check("with descriptors free again, a client is served", regs is not None, True)
+        c.close()
+    finally:
+        server.stop()
+
+
 def main():
     program = sys.argv[1]
     readings_and_limits(program)
     overload_and_failures(program)
     client_limit(program)
+    idle_clients_make_room(program)
+    read_only(program)
+    out_of_descriptors(program)
     if failures:
         print(f"{len(failures)} checks failed")
         return 1

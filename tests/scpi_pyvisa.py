@@ -4,7 +4,9 @@ queries `micro-ohm-meter-cli serve` as it would any bench instrument on a raw so
 
 usage: scpi_pyvisa.py <micro-ohm-meter-cli-simulated> <version>
 Starts the server on a free loopback port over a scripted simulated instrument, asks
-*IDN?, READ?, DATA:DATA? and the measurement forms (MEAS?, CONF, INIT, FETC?), then ends the server with SIGINT (exit status 0)."""
+*IDN?, READ?, DATA:DATA? and the measurement forms (MEAS?, CONF, INIT, FETC?), the
+four-wire forms, IEEE 488.2 status reporting, SAMP:COUN, the bus trigger and ABOR as a
+bench DMM's script does, then ends the server with SIGINT (exit status 0)."""
 import os
 import re
 import signal
@@ -66,6 +68,40 @@ def main():
         check("INIT, then FETC?", meter.query("FETC?"), "+1.23450000E-02")
         check("FETC? again, as a number", meter.query_ascii_values("FETC?"), [0.012345])
         check("SYST:ERR?", meter.query("SYST:ERR?"), '0,"No error"')
+
+        # A bench DMM's script: reset, clear, self-test, the four-wire forms.
+        meter.write("*RST;*CLS")
+        check("*TST?", meter.query("*TST?"), "0")
+        check("*OPC?", meter.query("*OPC?"), "1")
+        for form in ["MEAS:FRES?", "MEAS:FRES? AUTO", "MEAS:RES? AUTO", "MEAS:RES? MAX,DEF", "READ:FRES?"]:
+            check(form, meter.query(form), "+1.23450000E-02")
+        meter.write("CONF:FRES AUTO,DEF")
+        check("CONF:FRES, then CONF?", meter.query("CONF?"), '"FRES DEF,DEF"')
+        # Several readings per READ?, as numbers.
+        meter.write("SAMP:COUN 5")
+        check("SAMP:COUN?", meter.query("SAMP:COUN?"), "5")
+        check("READ? with SAMP:COUN 5", meter.query_ascii_values("READ?"), [0.012345] * 5)
+        # The bus trigger: INIT arms, *TRG measures, FETC? answers; ABOR disarms.
+        meter.write("TRIG:SOUR BUS")
+        check("TRIG:SOUR?", meter.query("TRIG:SOUR?"), "BUS")
+        meter.write("INIT")
+        meter.write("*TRG")
+        check("INIT, *TRG, FETC?", meter.query_ascii_values("FETC?"), [0.012345] * 5)
+        meter.write("INIT;ABOR;*TRG")
+        check("*TRG after ABOR is ignored", meter.query("SYST:ERR?"), '-211,"Trigger ignored"')
+        # Status reporting: an error sets its bit; *STB? shows the queue and the event.
+        meter.write("*ESE 60;*SRE 32")
+        meter.write("TRIG:SOUR EXT")
+        check("*STB? with an execution error queued", int(meter.query("*STB?")), 4 + 32 + 64)
+        check("*ESR? reads the execution error bit", int(meter.query("*ESR?")), 16)
+        check("*ESR? is cleared by reading", int(meter.query("*ESR?")), 0)
+        check("the error", meter.query("SYST:ERR?"), '-224,"Illegal parameter value"')
+        meter.write("*OPC")
+        check("*OPC sets bit 0", int(meter.query("*ESR?")), 1)
+        check("*STB? with nothing pending", int(meter.query("*STB?")), 0)
+        # A command the instrument cannot do answers the standard's error, never a hang.
+        meter.write("CONF:VOLT:DC")
+        check("an unknown command", meter.query("SYST:ERR?"), '-113,"Undefined header"')
         meter.close()
         rm.close()
 

@@ -219,6 +219,8 @@ void TestCli::usageErrors_data()
     QTest::newRow("interval beyond 32 bits") << QStringList{"log", "--interval", "4294967396"} << "4294967396";
     QTest::newRow("append without output") << QStringList{"log", "--append"} << "--append";
     QTest::newRow("append given to read") << QStringList{"read", "--append"} << "--append";
+    QTest::newRow("all without append") << QStringList{"download", "--output", "x.csv", "--all"} << "--all needs --append";
+    QTest::newRow("all given to log") << QStringList{"log", "--all"} << "--all";
 }
 
 void TestCli::usageErrors()
@@ -898,23 +900,42 @@ void TestCli::downloadAppendsWhatIsNew_data()
     QTest::addColumn<QList<QByteArray>>("downloads"); // the instrument's records at each run
     QTest::addColumn<QByteArray>("file");             // the records of the file at the end
     QTest::addColumn<QByteArray>("err");              // what the last run says
+    QTest::addColumn<QStringList>("options");         // of the last run, beside --append
 
     // Each letter one stored record with a reading of its own.
     QTest::newRow("same records") << QList<QByteArray>{"ABC", "ABC"} << QByteArray("ABC")
-                                  << QByteArray("3 records are in %1 already (its last download); 0 new records appended");
+                                  << QByteArray("3 records are in %1 already (its last download); 0 new records appended")
+            << QStringList();
     QTest::newRow("more records") << QList<QByteArray>{"AB", "ABCD"} << QByteArray("ABCD")
-                                  << QByteArray("2 records are in %1 already (its last download); 2 new records appended");
+                                  << QByteArray("2 records are in %1 already (its last download); 2 new records appended")
+            << QStringList();
     QTest::newRow("fewer records") << QList<QByteArray>{"ABC", "AB"} << QByteArray("ABCAB")
                                    << QByteArray("the instrument's memory no longer holds the 3 records of the last "
-                                                 "download in %1; all 2 records appended");
+                                                 "download in %1; all 2 records appended")
+            << QStringList();
     QTest::newRow("different records") << QList<QByteArray>{"AB", "BA"} << QByteArray("ABBA")
-                                       << QByteArray("no longer holds the 2 records of the last download in %1; all 2 records");
+                                       << QByteArray("no longer holds the 2 records of the last download in %1; all 2 records")
+            << QStringList();
     QTest::newRow("none stored, then some") << QList<QByteArray>{"", "AB"} << QByteArray("AB")
-                                            << QByteArray("0 records are in %1 already (its last download); 2 new");
+                                            << QByteArray("0 records are in %1 already (its last download); 2 new")
+            << QStringList();
     // The memory cleared and filled again: the file's last download is the second run's
     // records, not the whole file.
     QTest::newRow("more after a cleared memory") << QList<QByteArray>{"ABC", "A", "AD"} << QByteArray("ABCAD")
-                                                 << QByteArray("1 records are in %1 already (its last download); 1 new");
+                                                 << QByteArray("1 records are in %1 already (its last download); 1 new")
+            << QStringList();
+    // Cleared and filled again with the same first readings: the records cannot be told
+    // from the old ones. The assumption is said; --all appends everything.
+    QTest::newRow("same readings after a cleared memory")
+            << QList<QByteArray>{"ABC", "ABCD"} << QByteArray("ABCD")
+            << QByteArray("this assumes that the instrument’s first 3 records, with the same readings in the same "
+                          "order, are the ones of the last download; if its memory was cleared since, --all appends "
+                          "all 4 records")
+            << QStringList();
+    QTest::newRow("--all after a cleared memory")
+            << QList<QByteArray>{"ABC", "ABCD"} << QByteArray("ABCABCD")
+            << QByteArray("--all: all 4 records appended, without comparing them with the last download in %1")
+            << QStringList{"--all"};
 }
 
 void TestCli::downloadAppendsWhatIsNew()
@@ -922,6 +943,7 @@ void TestCli::downloadAppendsWhatIsNew()
     QFETCH(QList<QByteArray>, downloads);
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, err);
+    QFETCH(QStringList, options);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("stored.csv"));
@@ -934,8 +956,12 @@ void TestCli::downloadAppendsWhatIsNew()
         QByteArray scenario = "records=";
         for (const char letter : downloads.at(i))
             scenario += (scenario.endsWith('=') ? "" : ",") + code(letter);
-        run = runCli(QStringList{"download", "--output", path} + (i > 0 ? QStringList{"--append"} : QStringList{}),
-                     scenario);
+        QStringList arguments{"download", "--output", path};
+        if (i > 0)
+            arguments << "--append";
+        if (i == downloads.size() - 1)
+            arguments += options;
+        run = runCli(arguments, scenario);
         QCOMPARE(run.exitCode, 0);
     }
     QVERIFY2(run.err.contains(QString::fromUtf8(err).arg(path).toUtf8()), run.err.constData());

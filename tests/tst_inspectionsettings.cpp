@@ -32,12 +32,14 @@ void type(QWidget &w, const char *name, const QString &text)
     QTest::keyClick(edit, Qt::Key_Return); // editingFinished
 }
 
-// Scans `id` and holds the probes on `reading` until a result is listed; its verdict.
+// Scans `id`, lifts the probes and holds them on `reading` until a result is listed; its
+// verdict.
 QString captureVerdict(InspectionWindow &w, const QString &id, const QString &reading)
 {
     type(w, "dutEdit", id);
     const protocol::ShownValue value = protocol::parseShownValue(reading);
     const QDateTime start = QDateTime::currentDateTime();
+    w.addLiveReading(start.addMSecs(-500), protocol::overloadValue()); // a part needs a fresh contact
     const int before = w.resultsModel()->rowCount();
     for (int i = 0; i < 60 && w.resultsModel()->rowCount() == before; ++i)
         w.addLiveReading(start.addMSecs(500 * i), value);

@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QTranslator>
 #include <QXmlStreamReader>
+#include <QDialogButtonBox>
 #include <QtTest>
 
 #include <functional>
@@ -534,6 +535,15 @@ const QVector<TextProbe> &startStateProbes()
             {"exitAct tip", actionTip("exitAct"), utf8("退出程序"), QStringLiteral("Exit program")},
             {"ChineseAct tip", actionTip("ChineseAct"), utf8("中文界面"), QStringLiteral("Chinese interface")},
             {"EnglishAct tip", actionTip("EnglishAct"), utf8("英文界面"), QStringLiteral("English interface")},
+            // The icon-only buttons' tips (ours, beside the window's own texts).
+            {"start button tip", [](MainWindow &w) { return child<QPushButton>(w, "readbackBtn")->toolTip(); },
+             utf8("开始：连接仪器并采样"), QStringLiteral("Start: connect to the instrument and sample")},
+            {"stop button tip", [](MainWindow &w) { return child<QPushButton>(w, "pushButton")->toolTip(); },
+             utf8("停止采样"), QStringLiteral("Stop sampling")},
+            {"save real-time tip", [](MainWindow &w) { return child<QPushButton>(w, "saveRealBtn")->toolTip(); },
+             utf8("把实时数据表保存为 .xlsx 工作簿"), QStringLiteral("Save the real-time table as an .xlsx workbook")},
+            {"save stored tip", [](MainWindow &w) { return child<QPushButton>(w, "saveBackBtn")->toolTip(); },
+             utf8("把存储记录表保存为 .xlsx 工作簿"), QStringLiteral("Save the stored-records table as an .xlsx workbook")},
             {"spin box suffix", [](MainWindow &w) { return child<QSpinBox>(w, "spinBox")->suffix(); },
              QStringLiteral("ms"), QStringLiteral("ms")},
             {"spin box value",
@@ -615,6 +625,7 @@ private slots:
     void switchShowsStartStateInNewLanguage();
     void chineseWhileChineseChangesNothing();
     void readingKeepsLanguageItWasDecodedIn();
+    void qtOwnTextsFollowTheLanguage();
 
 private:
     MainWindow &window() { return *mainWindow; }
@@ -900,4 +911,19 @@ void TestLanguage::readingKeepsLanguageItWasDecodedIn()
 }
 
 QTEST_MAIN(TestLanguage)
+// Qt's own buttons and dialogs speak the interface's language: Chinese from Debian's
+// qttranslations5-l10n (scripts/install-deps.sh installs it), English without it.
+void TestLanguage::qtOwnTextsFollowTheLanguage()
+{
+    const auto buttonTexts = [] {
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        return QStringList{box.button(QDialogButtonBox::Ok)->text(), box.button(QDialogButtonBox::Cancel)->text()};
+    };
+    QCOMPARE(buttonTexts(), (QStringList{"OK", "Cancel"}));
+    switchLanguage(window(), "ChineseAct");
+    QCOMPARE(buttonTexts(), (QStringList{utf8("确定"), utf8("取消")}));
+    switchLanguage(window(), "EnglishAct");
+    QCOMPARE(buttonTexts(), (QStringList{"OK", "Cancel"}));
+}
+
 #include "tst_language.moc"

@@ -8,6 +8,7 @@
 #include "inspection/inspectionwindow.h"
 #include "plan/testplan.h"
 #include "results/resultsformat.h"
+#include "inspection/verdictpanel.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -119,6 +120,8 @@ private slots:
     void init();
     void guidedSequence();
     void temperatureNeededAndNoPlan();
+    void refusalsFollowTheLanguage();
+    void partVerdictFollowsTheLanguage();
 
 private:
     QTranslator english;
@@ -294,4 +297,40 @@ void TestPlanWindow::temperatureNeededAndNoPlan()
 }
 
 QTEST_MAIN(TestPlanWindow)
+// The window is made before the interface switches to English (the main window makes
+// it at its start): the reasons a plan is refused are in the language shown, not the
+// one the window was made in.
+void TestPlanWindow::refusalsFollowTheLanguage()
+{
+    QCoreApplication::removeTranslator(&english);
+    const auto reinstall = qScopeGuard([this] { QCoreApplication::installTranslator(&english); });
+    InspectionWindow w(results->path());
+    QVERIFY2(label(w, "planErrorsLabel").contains(QStringLiteral("c-broken.json")), qPrintable(label(w, "planErrorsLabel")));
+    QVERIFY2(!label(w, "planErrorsLabel").contains(QStringLiteral("low is above high")),
+             qPrintable(label(w, "planErrorsLabel")));
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    QVERIFY2(label(w, "planErrorsLabel").contains(QStringLiteral("c-broken.json: point J1: low is above high")),
+             qPrintable(label(w, "planErrorsLabel")));
+}
+
+// A part's verdict stays on the panel after the part: a language switch words it again.
+void TestPlanWindow::partVerdictFollowsTheLanguage()
+{
+    QCoreApplication::removeTranslator(&english);
+    const auto reinstall = qScopeGuard([this] { QCoreApplication::installTranslator(&english); });
+    VerdictPanel panel;
+    plans::PartResult ended;
+    ended.dut = QStringLiteral("EX-0007");
+    ended.verdict = plans::PartVerdict::Fail;
+    ended.points = 3;
+    ended.passed = 2;
+    panel.showPartVerdict(ended);
+    QCOMPARE(child<QLabel>(panel, "verdictDetailLabel")->text(), QStringLiteral("EX-0007   2/3 个测试点合格"));
+    QCoreApplication::installTranslator(&english);
+    QCoreApplication::processEvents();
+    QCOMPARE(child<QLabel>(panel, "verdictDetailLabel")->text(), QStringLiteral("EX-0007   2/3 points passed"));
+    QCOMPARE(child<QLabel>(panel, "verdictLabel")->text(), QStringLiteral("FAIL"));
+}
+
 #include "tst_planwindow.moc"

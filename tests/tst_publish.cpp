@@ -11,6 +11,7 @@
 #include "publish/publishmessage.h"
 #include "publish/publishurl.h"
 #include "mqttbroker.h"
+#include "spcfixture.h"
 #include "testsupport.h"
 #include "version.h"
 
@@ -136,12 +137,15 @@ private slots:
     void urls();
     void messages_data();
     void messages();
+    void passwordInClear_data();
+    void passwordInClear();
     void usageErrors_data();
     void usageErrors();
     void everyRowArrives();
     void appendedLogGoesOnNumbering();
     void capturedResultArrives();
     void planPartArrives();
+    void controlChartAlarmArrives();
     void brokerRestartLosesNothing_data();
     void brokerRestartLosesNothing();
     void rowsReadBackFromFile_data();
@@ -155,6 +159,7 @@ private slots:
     void resumeFromMarker();
     void markerFollowsNoLink_data();
     void markerFollowsNoLink();
+    void deletedMarkerIsSaid();
     void undeliveredSentByNextRun_data();
     void undeliveredSentByNextRun();
     void drainEndedBySignal_data();
@@ -300,6 +305,34 @@ void TestPublish::messages()
     QCOMPARE(parseError.error, QJsonParseError::NoError);
 }
 
+// A password over plain mqtt:// leaves this machine unencrypted unless the broker is on
+// loopback; mqtts:// and a URL without a user send none in the clear.
+void TestPublish::passwordInClear_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("inClear");
+    QTest::newRow("user, LAN address") << "mqtt://line4@192.168.1.20/plant" << true;
+    QTest::newRow("user, host name") << "mqtt://line4@broker.plant.example/plant" << true;
+    QTest::newRow("user, 128.0.0.1") << "mqtt://line4@128.0.0.1/plant" << true;
+    QTest::newRow("user, 127 as a name") << "mqtt://line4@127.example/plant" << true;
+    QTest::newRow("user, 127.0.0.1") << "mqtt://line4@127.0.0.1/plant" << false;
+    QTest::newRow("user, 127.1.2.3") << "mqtt://line4@127.1.2.3/plant" << false;
+    QTest::newRow("user, localhost") << "mqtt://line4@LocalHost/plant" << false;
+    QTest::newRow("user, ::1") << "mqtt://line4@[::1]/plant" << false;
+    QTest::newRow("user, TLS") << "mqtts://line4@192.168.1.20/plant" << false;
+    QTest::newRow("no user") << "mqtt://192.168.1.20/plant" << false;
+}
+
+void TestPublish::passwordInClear()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, inClear);
+    PublishUrl parsed;
+    QString error;
+    QVERIFY2(parsePublishUrl(url, parsed, error), qPrintable(error));
+    QCOMPARE(parsed.passwordInClear(), inClear);
+}
+
 void TestPublish::usageErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -326,6 +359,13 @@ void TestPublish::usageErrors_data()
         << QByteArray("--publish-drain must be a number of seconds from 0 to 3600, not “3601”");
     QTest::newRow("drain without publish")
         << QStringList{QStringLiteral("--publish-drain"), QStringLiteral("5")} << QByteArray("--publish-drain needs --publish");
+    QTest::newRow("publish-from without publish")
+        << QStringList{QStringLiteral("--output"), QStringLiteral("x.csv"), QStringLiteral("--publish-from"), QStringLiteral("2")}
+        << QByteArray("--publish-from needs --publish");
+    QTest::newRow("publish-from 0")
+        << QStringList{QStringLiteral("--output"), QStringLiteral("x.csv"), QStringLiteral("--publish"),
+                       QStringLiteral("mqtt://127.0.0.1/b"), QStringLiteral("--publish-from"), QStringLiteral("0")}
+        << QByteArray("--publish-from must be a row number from 1 to 1000000000, not “0”");
 }
 
 void TestPublish::usageErrors()
@@ -509,6 +549,49 @@ void TestPublish::planPartArrives()
     QCOMPARE(part.value(QStringLiteral("dut")).toString(), QStringLiteral("EX-0007"));
     QCOMPARE(part.value(QStringLiteral("plan")).toString(), QStringLiteral("Busbar"));
     QCOMPARE(messages.at(1).json.value(QStringLiteral("verdict")).toString(), QStringLiteral("UNSTABLE"));
+}
+
+// A control-chart alarm goes to TOPIC/alarm from the alarm journal beside the results
+// file. The file holds the 25 J1 results of tests/spcfixture.h (UCL 12.1814 mΩ); the
+// electrode-wear scenario's 101st part settles J1 at 12.203 mΩ, beyond it (WE1) and more
+// than the MR UCL from the 25th (MR).
+void TestPublish::controlChartAlarmArrives()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("line4/bench-3")));
+    QTemporaryDir dir;
+    const QString plan = dir.filePath(QStringLiteral("example.json"));
+    QFile example(QStringLiteral(":/plans/example.json"));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    QVERIFY(spcfixture::writeFile(plan, example.readAll()));
+    const QString file = dir.filePath(QStringLiteral("results.csv"));
+    QVERIFY(spcfixture::writeFile(file, spcfixture::resultsFile(spcfixture::baselineValues())));
+    QProcess capture;
+    startCommand(capture, QStringLiteral("capture"), "electrode-wear=101",
+                 {QStringLiteral("--interval"), QStringLiteral("100"), QStringLiteral("--plan"), plan,
+                  QStringLiteral("--dut"), QStringLiteral("EX-0101"), QStringLiteral("--output"), file,
+                  QStringLiteral("--append"), QStringLiteral("--publish"),
+                  QStringLiteral("mqtt://127.0.0.1:%1/line4/bench-3").arg(broker.port)});
+    QVERIFY(capture.waitForFinished(120000));
+    const QByteArray err = capture.readAllStandardError();
+    QVERIFY2(capture.exitStatus() == QProcess::NormalExit && capture.exitCode() == 0, err.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("alarm")).size(), 2, 10000);
+    const QList<Subscription::Message> alarms = subscriber.of(QStringLiteral("alarm"));
+    const QJsonObject we1 = alarms.at(0).json;
+    QCOMPARE(we1.value(QStringLiteral("number")).toInt(), 1);
+    QCOMPARE(we1.value(QStringLiteral("rule")).toString(), QStringLiteral("WE1"));
+    QCOMPARE(we1.value(QStringLiteral("point")).toString(), QStringLiteral("J1"));
+    QCOMPARE(we1.value(QStringLiteral("plan")).toString(), spcfixture::PlanName);
+    QCOMPARE(we1.value(QStringLiteral("row")).toInt(), 26);
+    QCOMPARE(we1.value(QStringLiteral("parts")).toString(), QStringLiteral("EX-0101"));
+    QVERIFY(qAbs(we1.value(QStringLiteral("ucl")).toDouble() - 0.0121814) < 1e-12);
+    QCOMPARE(we1.value(QStringLiteral("results_file")).toString(), QStringLiteral("results.csv"));
+    QCOMPARE(we1.value(QStringLiteral("simulated")).toBool(), true);
+    QCOMPARE(alarms.at(1).json.value(QStringLiteral("rule")).toString(), QStringLiteral("MR"));
+    // The part's rows went to TOPIC/result as ever: four points and the part.
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("result")).size(), 5, 10000);
 }
 
 void TestPublish::brokerRestartLosesNothing_data()
@@ -783,30 +866,50 @@ void TestPublish::refusals()
 void TestPublish::resumeFromMarker_data()
 {
     QTest::addColumn<QByteArray>("marker"); // "-" for none; %1: where row 2 ends
+    QTest::addColumn<qint64>("fromRow");    // --publish-from; 0: not given
     QTest::addColumn<qint64>("queued");
     QTest::addColumn<QByteArray>("markerAfter"); // its first line afterwards; %1 as above
+    QTest::addColumn<qint64>("takenAsDelivered"); // rows the missing marker leaves out
 
-    QTest::newRow("no marker") << QByteArray("-") << qint64(0) << QByteArray("3 %3");
-    QTest::newRow("acknowledged up to row 2") << QByteArray("2 %1\n2,b\n") << qint64(1) << QByteArray("2 %1");
-    QTest::newRow("nothing acknowledged yet") << QByteArray("0 %0\nnumber,reading\n") << qint64(3)
-                                              << QByteArray("0 %0");
+    // No marker (never published, or deleted): the rows there are not sent, and the
+    // caller learns how many that is.
+    QTest::newRow("no marker") << QByteArray("-") << qint64(0) << qint64(0) << QByteArray("3 %3") << qint64(3);
+    QTest::newRow("acknowledged up to row 2") << QByteArray("2 %1\n2,b\n") << qint64(0) << qint64(1)
+                                              << QByteArray("2 %1") << qint64(0);
+    QTest::newRow("nothing acknowledged yet") << QByteArray("0 %0\nnumber,reading\n") << qint64(0) << qint64(3)
+                                              << QByteArray("0 %0") << qint64(0);
     // Another file of the same name: row 2 there was not this row 2.
-    QTest::newRow("row 2 of another file") << QByteArray("2 %1\n2,x\n") << qint64(3) << QByteArray("0 %0");
-    QTest::newRow("beyond the end") << QByteArray("9 999\n9,i\n") << qint64(3) << QByteArray("0 %0");
-    QTest::newRow("not a marker") << QByteArray("garbage") << qint64(3) << QByteArray("0 %0");
+    QTest::newRow("row 2 of another file") << QByteArray("2 %1\n2,x\n") << qint64(0) << qint64(3) << QByteArray("0 %0")
+                                           << qint64(0);
+    QTest::newRow("beyond the end") << QByteArray("9 999\n9,i\n") << qint64(0) << qint64(3) << QByteArray("0 %0")
+                                    << qint64(0);
+    QTest::newRow("not a marker") << QByteArray("garbage") << qint64(0) << qint64(3) << QByteArray("0 %0") << qint64(0);
+    // --publish-from N: rows N.. are sent whatever the marker says (%r1: where row 1 ends).
+    QTest::newRow("from row 2, no marker") << QByteArray("-") << qint64(2) << qint64(2) << QByteArray("1 %r1")
+                                           << qint64(0);
+    QTest::newRow("from row 2, row 3 acknowledged") << QByteArray("3 %3\n3,c\n") << qint64(2) << qint64(2)
+                                                    << QByteArray("1 %r1") << qint64(0);
+    QTest::newRow("from row 1") << QByteArray("3 %3\n3,c\n") << qint64(1) << qint64(3) << QByteArray("0 %0")
+                                << qint64(0);
+    QTest::newRow("from beyond the last row") << QByteArray("-") << qint64(9) << qint64(0) << QByteArray("3 %3")
+                                              << qint64(0);
 }
 
 void TestPublish::resumeFromMarker()
 {
     QFETCH(QByteArray, marker);
+    QFETCH(qint64, fromRow);
     QFETCH(qint64, queued);
     QFETCH(QByteArray, markerAfter);
+    QFETCH(qint64, takenAsDelivered);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("journal.csv"));
     const QByteArray data = "number,reading\n1,a\n2,b\n3,c\n";
     const auto fill = [&](QByteArray text) {
-        // %0: where the header ends, %1: where row 2 ends, %3: where row 3 ends.
+        // %0: where the header ends, %r1: where row 1 ends, %1: where row 2 ends, %3:
+        // where row 3 ends.
         return text.replace("%0", QByteArray::number(data.indexOf('\n') + 1))
+                .replace("%r1", QByteArray::number(data.indexOf("2,b")))
                 .replace("%1", QByteArray::number(data.indexOf("3,c")))
                 .replace("%3", QByteArray::number(data.size()));
     };
@@ -824,13 +927,47 @@ void TestPublish::resumeFromMarker()
     QVERIFY(parsePublishUrl(QStringLiteral("mqtt://127.0.0.1:1/bench"), settings.url, error));
     settings.rememberDelivered = true;
     MqttPublisher publisher(settings);
+    qint64 leftOut = -1;
     QCOMPARE(publisher.resume(path, QStringLiteral("reading"), {QStringLiteral("number"), QStringLiteral("reading")},
-                              error),
+                              error, fromRow, &leftOut),
              queued);
+    QCOMPARE(leftOut, takenAsDelivered);
     QCOMPARE(publisher.status().queued, queued);
     QFile after(path + QStringLiteral(".published"));
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readLine().trimmed(), fill(markerAfter));
+}
+
+// FILE.published deleted between two runs on the same file: the next run says that the
+// rows already there are taken as delivered, and --publish-from sends them. (No broker
+// listens: only what the logger says about the file is the point.)
+void TestPublish::deletedMarkerIsSaid()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.csv"));
+    const auto run = [&](const QStringList &extra) {
+        QProcess logger;
+        startLogger(logger, QStringList{QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--interval"),
+                                        QStringLiteral("100"), QStringLiteral("--output"), file,
+                                        QStringLiteral("--publish"), QStringLiteral("mqtt://127.0.0.1:1/bench"),
+                                        QStringLiteral("--publish-drain"), QStringLiteral("0")}
+                                    + extra);
+        const bool clean = finishedCleanly(logger);
+        const QByteArray err = logger.readAllStandardError();
+        return clean ? err : QByteArray("<failed> ") + err;
+    };
+    QByteArray err = run({});
+    QVERIFY2(!err.startsWith("<failed>") && !err.contains("taken as delivered"), err.constData());
+    QVERIFY(QFile::remove(file + QStringLiteral(".published")));
+
+    err = run({QStringLiteral("--append")});
+    QVERIFY2(err.contains("there is no log.csv.published beside " + QFile::encodeName(file)
+                          + ": its 2 rows already there are taken as delivered and not sent"),
+             err.constData());
+    // The marker is back: the third run leaves nothing out, and row 1 on is sent first.
+    err = run({QStringLiteral("--append"), QStringLiteral("--publish-from"), QStringLiteral("1")});
+    QVERIFY2(!err.contains("taken as delivered"), err.constData());
+    QVERIFY2(err.contains("sending first the 4 rows that earlier runs left undelivered"), err.constData());
 }
 
 // FILE.published is replaced through FILE.published.new. Whatever another user of a

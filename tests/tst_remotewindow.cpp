@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -46,25 +47,50 @@ QByteArray scpiQuery(quint16 port, const QByteArray &line)
     return socket.readLine().trimmed();
 }
 
-// Input registers 0..8 by function 04, as raw bytes on the wire.
-QVector<quint16> modbusInputs(quint16 port)
+// One Modbus TCP request (transaction 1, unit 1) as raw bytes on the wire; the reply's
+// PDU (function code and data), empty when none came.
+QByteArray modbusRequest(quint16 port, const QByteArray &pdu)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     if (!socket.waitForConnected(5000))
         return {};
-    socket.write(QByteArray::fromHex("000100000006" "01" "04" "0000" "0009"));
+    QByteArray header = QByteArray::fromHex("00010000");
+    header.append(char((pdu.size() + 1) >> 8)).append(char((pdu.size() + 1) & 0xFF)).append(char(1));
+    socket.write(header + pdu);
     QByteArray reply;
-    const bool whole = QTest::qWaitFor([&] {
+    const auto whole = [&] {
+        return reply.size() >= 6 && reply.size() >= 6 + ((quint8(reply[4]) << 8) | quint8(reply[5]));
+    };
+    const bool came = QTest::qWaitFor([&] {
         reply += socket.readAll();
-        return reply.size() >= 9 + 18;
+        return whole();
     }, 5000);
-    if (!whole || reply.size() != 9 + 18 || quint8(reply[7]) != 0x04 || quint8(reply[8]) != 18)
+    return came && reply.size() > 7 ? reply.mid(7) : QByteArray();
+}
+
+// Input registers 0..count-1 by function 04 (0..11 unless asked).
+QVector<quint16> modbusInputs(quint16 port, int count = 12)
+{
+    QByteArray pdu = QByteArray::fromHex("040000");
+    pdu.append(char(count >> 8)).append(char(count & 0xFF));
+    const QByteArray reply = modbusRequest(port, pdu);
+    if (reply.size() != 2 + 2 * count || quint8(reply[0]) != 0x04 || quint8(reply[1]) != 2 * count)
         return {};
     QVector<quint16> registers;
-    for (int i = 0; i < 9; ++i)
-        registers.append(quint16((quint8(reply[9 + 2 * i]) << 8) | quint8(reply[10 + 2 * i])));
+    for (int i = 0; i < count; ++i)
+        registers.append(quint16((quint8(reply[2 + 2 * i]) << 8) | quint8(reply[3 + 2 * i])));
     return registers;
+}
+
+// The PLC's acknowledgement: `counter` into holding registers 105-106 (function 16); the
+// reply's PDU.
+QByteArray acknowledge(quint16 port, quint32 counter)
+{
+    QByteArray pdu = QByteArray::fromHex("10" "0069" "0002" "04");
+    for (const int shift : {24, 16, 8, 0})
+        pdu.append(char((counter >> shift) & 0xFF));
+    return modbusRequest(port, pdu);
 }
 
 float floatOf(quint16 high, quint16 low)
@@ -87,6 +113,9 @@ private slots:
     void inspectionResultRegisters_data();
     void inspectionResultRegisters();
     void planPointsReachTheResultRegister();
+    void handshakeHoldsTheNextPart();
+    void readOnlyRefusesWrites();
+    void alarmRegisters();
 
 private:
     QTemporaryDir config;
@@ -167,7 +196,7 @@ void TestRemoteWindow::servesItsOwnInstrument()
     QVERIFY(live->rowCount() >= rowsBefore + 3);
 
     const QVector<quint16> registers = modbusInputs(modbusPort);
-    QCOMPARE(registers.size(), 9);
+    QCOMPARE(registers.size(), 12);
     QCOMPARE(floatOf(registers[0], registers[1]), 0.012345f);
     QCOMPARE(registers[2], quint16(1));
     QVERIFY(((quint32(registers[3]) << 16) | registers[4]) >= quint32(rowsBefore));
@@ -187,18 +216,20 @@ void TestRemoteWindow::inspectionResultRegisters_data()
     QTest::addColumn<int>("verdict");
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("counted");
+    QTest::addColumn<int>("partCode");
+    QTest::addColumn<int>("partsCounted");
 
     const int point = int(results::Kind::Point);
     const int part = int(results::Kind::Part);
-    QTest::newRow("PASS") << point << int(results::Verdict::Pass) << 1 << 1;
-    QTest::newRow("FAIL-LO") << point << int(results::Verdict::FailLow) << 2 << 1;
-    QTest::newRow("FAIL-HI") << point << int(results::Verdict::FailHigh) << 3 << 1;
-    QTest::newRow("UNSTABLE") << point << int(results::Verdict::Unstable) << 4 << 1;
-    QTest::newRow("NONE: no limits") << point << int(results::Verdict::NotJudged) << 5 << 1;
-    // A test plan's part has no code: its row leaves the register and its counter alone.
-    QTest::newRow("part PASS") << part << int(results::Verdict::Pass) << 0 << 0;
-    QTest::newRow("part FAIL") << part << int(results::Verdict::Fail) << 0 << 0;
-    QTest::newRow("part INCOMPLETE") << part << int(results::Verdict::Incomplete) << 0 << 0;
+    QTest::newRow("PASS") << point << int(results::Verdict::Pass) << 1 << 1 << 0 << 0;
+    QTest::newRow("FAIL-LO") << point << int(results::Verdict::FailLow) << 2 << 1 << 0 << 0;
+    QTest::newRow("FAIL-HI") << point << int(results::Verdict::FailHigh) << 3 << 1 << 0 << 0;
+    QTest::newRow("UNSTABLE") << point << int(results::Verdict::Unstable) << 4 << 1 << 0 << 0;
+    QTest::newRow("NONE: no limits") << point << int(results::Verdict::NotJudged) << 5 << 1 << 0 << 0;
+    // A test plan's part goes to register 9 and its counter 10-11, never to 5-7.
+    QTest::newRow("part PASS") << part << int(results::Verdict::Pass) << 0 << 0 << 1 << 1;
+    QTest::newRow("part FAIL") << part << int(results::Verdict::Fail) << 0 << 0 << 2 << 1;
+    QTest::newRow("part INCOMPLETE") << part << int(results::Verdict::Incomplete) << 0 << 0 << 3 << 1;
 }
 
 // Register 5 holds the verdict of the newest inspection result row, 6-7 count them.
@@ -208,6 +239,8 @@ void TestRemoteWindow::inspectionResultRegisters()
     QFETCH(int, verdict);
     QFETCH(int, code);
     QFETCH(int, counted);
+    QFETCH(int, partCode);
+    QFETCH(int, partsCounted);
     QMainWindow window;
     auto *tools = new QMenu(&window);
     WindowRemote served(&window, tools, window.statusBar(), [] { return remote::Identity(); });
@@ -215,16 +248,25 @@ void TestRemoteWindow::inspectionResultRegisters()
     settings.modbus = true;
     settings.modbusPort = 0;
     QVERIFY(served.configure(settings));
-    QCOMPARE(modbusInputs(served.modbusPort()).mid(5, 3), (QVector<quint16>{0, 0, 0})); // none yet
+    const auto registers = [&] {
+        const QVector<quint16> inputs = modbusInputs(served.modbusPort());
+        return inputs.mid(5, 3) + inputs.mid(9, 3);
+    };
+    QCOMPARE(registers(), (QVector<quint16>{0, 0, 0, 0, 0, 0})); // none yet
 
     results::Row row;
     row.kind = results::Kind(kind);
     row.verdict = results::Verdict(verdict);
     served.result(row);
-    QCOMPARE(modbusInputs(served.modbusPort()).mid(5, 3), (QVector<quint16>{quint16(code), 0, quint16(counted)}));
+    QCOMPARE(registers(), (QVector<quint16>{quint16(code), 0, quint16(counted), quint16(partCode), 0,
+                                            quint16(partsCounted)}));
     served.result(row);
-    QCOMPARE(modbusInputs(served.modbusPort()).mid(5, 3),
-             (QVector<quint16>{quint16(code), 0, quint16(2 * counted)}));
+    QCOMPARE(registers(), (QVector<quint16>{quint16(code), 0, quint16(2 * counted), quint16(partCode), 0,
+                                            quint16(2 * partsCounted)}));
+    // A server started again begins with what was recorded.
+    QVERIFY(served.configure(settings));
+    QCOMPARE(registers(), (QVector<quint16>{quint16(code), 0, quint16(2 * counted), quint16(partCode), 0,
+                                            quint16(2 * partsCounted)}));
 }
 
 // The inspection window's results reach the register through the main window, under the
@@ -268,6 +310,125 @@ void TestRemoteWindow::planPointsReachTheResultRegister()
     QCOMPARE(inspection->resultsModel()->rowCount(), 5);
     QCOMPARE(inspection->resultsModel()->item(4, 5)->text(), QStringLiteral("FAIL"));
     QCOMPARE(resultRegisters(), (QVector<quint16>{1, 0, 4}));
+    // The part's row: FAIL (2) in register 9, the first part in 10-11.
+    QCOMPARE(modbusInputs(port).mid(9, 3), (QVector<quint16>{2, 0, 1}));
+}
+
+// With the handshake on, the next part waits until the PLC has written the result
+// counter to 105-106: the status line says so, a part scanned meanwhile is armed once
+// the right counter comes, and a wrong one holds it still.
+void TestRemoteWindow::handshakeHoldsTheNextPart()
+{
+    auto window = std::make_unique<MainWindow>();
+    QCoreApplication::processEvents(); // the start-up switch to English
+    auto *served = window->findChild<WindowRemote *>(QStringLiteral("windowRemote"));
+    RemoteSettings settings;
+    settings.modbus = true;
+    settings.modbusPort = 0;
+    settings.holdUntilAcknowledged = true;
+    QVERIFY(served->configure(settings));
+    QVERIFY(WindowRemote::storedSettings().holdUntilAcknowledged);
+    const quint16 port = served->modbusPort();
+    auto *inspection = window->findChild<InspectionWindow *>(QStringLiteral("inspectionWindow"));
+    inspection->setSampling(true);
+    auto *dut = inspection->findChild<QLineEdit *>(QStringLiteral("dutEdit"));
+    auto *status = inspection->findChild<QLabel *>(QStringLiteral("inspStatusLabel"));
+    const auto scan = [&](const QString &id) {
+        dut->setText(id);
+        QTest::keyClick(dut, Qt::Key_Return);
+    };
+    QDateTime clock = QDateTime::currentDateTime();
+    const auto touch = [&] {
+        for (int i = 0; i < 2; ++i)
+            inspection->addLiveReading(clock = clock.addMSecs(500), protocol::overloadValue());
+        for (int i = 0; i < 12; ++i)
+            inspection->addLiveReading(clock = clock.addMSecs(500), protocol::parseShownValue(QStringLiteral("12.000mΩ")));
+    };
+
+    // Single results (a test plan chosen by an earlier test is remembered), against limits.
+    inspection->findChild<QComboBox *>(QStringLiteral("planCombo"))->setCurrentIndex(0); // "No plan"
+    inspection->findChild<QLineEdit *>(QStringLiteral("inspLowEdit"))->setText(QStringLiteral("11.5m"));
+    inspection->findChild<QLineEdit *>(QStringLiteral("inspHighEdit"))->setText(QStringLiteral("11.9m"));
+    // Nothing recorded: nothing to acknowledge.
+    scan(QStringLiteral("P-1"));
+    QCOMPARE(inspection->currentPart(), QStringLiteral("P-1"));
+    touch();
+    QCOMPARE(inspection->resultsModel()->rowCount(), 1);
+    QCOMPARE(modbusInputs(port).mid(5, 3), (QVector<quint16>{3, 0, 1})); // FAIL-HI: above 11.9m
+    QTRY_COMPARE(status->text(), QStringLiteral("waiting for the PLC to acknowledge result 1 (holding registers "
+                                                "105-106): no next part until it is acknowledged"));
+
+    scan(QStringLiteral("P-2"));
+    QCOMPARE(inspection->currentPart(), QString());
+    QCOMPARE(status->text(), QStringLiteral("waiting for the PLC to acknowledge result 1 (holding registers "
+                                            "105-106): P-2 starts once it is acknowledged"));
+    // A counter the PLC has not read yet (2), or an old one (0), holds the part still.
+    // Its reply and then the read-back come after the server has passed it on; the
+    // window has it once its queued events are delivered.
+    for (const quint32 wrong : {2u, 0u}) {
+        QCOMPARE(acknowledge(port, wrong), QByteArray::fromHex("10" "0069" "0002"));
+        QCOMPARE(modbusRequest(port, QByteArray::fromHex("03" "0069" "0002")),
+                 QByteArray::fromHex("03" "04" "0000") + char(0) + char(wrong));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(inspection->currentPart(), QString());
+        QVERIFY(status->text().endsWith(QStringLiteral("P-2 starts once it is acknowledged")));
+    }
+    QCOMPARE(acknowledge(port, 1), QByteArray::fromHex("10" "0069" "0002"));
+    QTRY_COMPARE(inspection->currentPart(), QStringLiteral("P-2"));
+    QCOMPARE(modbusRequest(port, QByteArray::fromHex("03" "0069" "0002")), QByteArray::fromHex("03" "04" "0000" "0001"));
+
+    // Off: the next part comes at once.
+    settings.holdUntilAcknowledged = false;
+    QVERIFY(served->configure(settings));
+    touch();
+    QCOMPARE(inspection->resultsModel()->rowCount(), 2);
+    scan(QStringLiteral("P-3"));
+    QCOMPARE(inspection->currentPart(), QStringLiteral("P-3"));
+}
+
+// Read-only: every write is refused with exception 01 and changes nothing; reads go on.
+void TestRemoteWindow::readOnlyRefusesWrites()
+{
+    QMainWindow window;
+    auto *tools = new QMenu(&window);
+    WindowRemote served(&window, tools, window.statusBar(), [] { return remote::Identity(); });
+    RemoteSettings settings;
+    settings.modbus = true;
+    settings.modbusPort = 0;
+    settings.modbusReadOnly = true;
+    settings.holdUntilAcknowledged = true; // cannot be served without writes: off
+    QVERIFY(served.configure(settings));
+    QVERIFY(WindowRemote::storedSettings().modbusReadOnly);
+    QCOMPARE(modbusRequest(served.modbusPort(), QByteArray::fromHex("06" "0068" "0001")), QByteArray::fromHex("86" "01"));
+    QCOMPARE(acknowledge(served.modbusPort(), 1), QByteArray::fromHex("90" "01"));
+    QCOMPARE(modbusRequest(served.modbusPort(), QByteArray::fromHex("03" "0068" "0003")),
+             QByteArray::fromHex("03" "06" "0000" "0000" "0000"));
+    QSignalSpy held(&served, &WindowRemote::holdNextPart);
+    results::Row row;
+    row.verdict = results::Verdict::Pass;
+    served.result(row);
+    QCOMPARE(held.count(), 0);
+}
+
+// Registers 12 and 13: the control-chart alarms not acknowledged and the newest rule's
+// number, also for a server started after the alarms came.
+void TestRemoteWindow::alarmRegisters()
+{
+    QMainWindow window;
+    auto *tools = new QMenu(&window);
+    WindowRemote served(&window, tools, window.statusBar(), [] { return remote::Identity(); });
+    served.alarms(2, 4); // two waiting, the newest WE4
+    RemoteSettings settings;
+    settings.modbus = true;
+    settings.modbusPort = 0;
+    QVERIFY(served.configure(settings));
+    QCOMPARE(modbusInputs(served.modbusPort(), 14).mid(12, 2), (QVector<quint16>{2, 4}));
+    served.alarms(0, 4); // acknowledged: the rule stays
+    QCOMPARE(modbusInputs(served.modbusPort(), 14).mid(12, 2), (QVector<quint16>{0, 4}));
+    served.alarms(70000, 20); // more than a register holds
+    QCOMPARE(modbusInputs(served.modbusPort(), 14).mid(12, 2), (QVector<quint16>{65535, 20}));
+    // One beyond the last register is refused as a whole (exception 02).
+    QVERIFY(modbusInputs(served.modbusPort(), 15).isEmpty());
 }
 
 QTEST_MAIN(TestRemoteWindow)

@@ -76,6 +76,7 @@ private slots:
     void editedRowsRefused();
     void partsAndPlansReadBack();
     void manyPartsWithDistinctIds();
+    void fileReadInPieces();
     void formatOne();
     void windowLogContinuesOrLeaves();
 };
@@ -354,6 +355,68 @@ void TestResultsFormat::manyPartsWithDistinctIds()
     forged[partLine[7] - 2].replace(",FAIL,", ",PASS,");
     QVERIFY(!results::parse(chained(forged), file, problem, english));
     QCOMPARE(problem.line, partLine[7]);
+}
+
+// A file is read a megabyte at a time: a row whose quoted part id (3,000 bytes, with
+// commas, doubled quotes and ten line feeds) holds the first megabyte's end comes out
+// whole, the rows after it on their lines, and a row after it written wrong is refused
+// at its own line, as when the file is read as one piece of bytes.
+void TestResultsFormat::fileReadInPieces()
+{
+    const int megabyte = 1 << 20;
+    QByteArray longId = "\"";
+    for (int i = 0; i < 10; ++i)
+        longId += QByteArray(296, 'x') + ",\"\"\n";
+    longId += '"';
+    QCOMPARE(longId.size(), 3002);
+    const auto pass = [](int number, const QByteArray &dut) {
+        return point(number, "12.303mΩ", "0.012303", "PASS", "0.012", "0.0124", dut);
+    };
+    QList<QByteArray> bodies;
+    // Rows up to somewhere between 2,900 and 100 bytes before the megabyte's end (each
+    // line is its body, a comma, 64 digits of chain and its line end).
+    int size = Header.size() + 1;
+    while (size < megabyte - 2900) {
+        bodies << pass(bodies.size() + 1, "C-1");
+        size += bodies.last().size() + 66;
+    }
+    QCOMPARE(testsupport::chained(bodies).size(), size);
+    QVERIFY(size <= megabyte - 100);
+    const int special = bodies.size() + 1; // its number
+    bodies << pass(special, longId);
+    for (int i = 0; i < 8000; ++i)
+        bodies << pass(bodies.size() + 1, "C-2");
+    const QByteArray bytes = testsupport::chained(bodies);
+    QVERIFY(bytes.size() > 2 * megabyte);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pieces.csv"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+    results::File file;
+    results::Problem problem;
+    QVERIFY2(results::readFile(path, file, problem, english), qPrintable(problem.message));
+    QCOMPARE(file.rows.size(), bodies.size());
+    QCOMPARE(file.sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    QCOMPARE(file.chainHead, bytes.right(65).left(64));
+    QString expectedId;
+    for (int i = 0; i < 10; ++i)
+        expectedId += QString(296, QLatin1Char('x')) + QStringLiteral(",\"\n");
+    QCOMPARE(file.rows[special - 1].dut, expectedId);
+    QCOMPARE(file.lines[special - 1], special + 1);
+    QCOMPARE(file.lines[special], special + 12); // after the ten line feeds inside
+    QCOMPARE(file.rows.last().dut, QStringLiteral("C-2"));
+    QCOMPARE(file.lines.last(), bodies.size() + 11);
+
+    // The row after the long one says FAIL-HI for a reading inside its limits.
+    bodies[special].replace(",PASS,", ",FAIL-HI,");
+    const QByteArray forged = testsupport::chained(bodies);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(forged) == forged.size());
+    out.close();
+    QVERIFY(!results::readFile(path, file, problem, english));
+    QCOMPARE(problem.line, special + 12);
+    QVERIFY2(problem.message.contains("should be PASS"), qPrintable(problem.message));
 }
 
 void TestResultsFormat::formatOne()

@@ -119,6 +119,14 @@ private slots:
     void nr3();
     void numbers_data();
     void numbers();
+    void oneNumberReader_data();
+    void oneNumberReader();
+    void everyCommand_data();
+    void everyCommand();
+    void everyCommandHasARow();
+    void statusReporting_data();
+    void statusReporting();
+    void sampleCountAndTrigger();
 };
 
 void TestScpi::lines_data()
@@ -419,7 +427,7 @@ void TestScpi::numbers_data()
     QTest::newRow("too large") << QByteArray("1e99999") << -222 << 0.0;
     QTest::newRow("letters") << QByteArray("MAX") << -104 << 0.0;
     QTest::newRow("point only") << QByteArray(".") << -104 << 0.0;
-    QTest::newRow("second point") << QByteArray("1.2.3") << -131 << 0.0;
+    QTest::newRow("second point") << QByteArray("1.2.3") << -104 << 0.0;
     QTest::newRow("unknown unit") << QByteArray("3 V") << -131 << 0.0;
 }
 
@@ -432,6 +440,242 @@ void TestScpi::numbers()
     QCOMPARE(scpi::parseNumber(text, parsed), error);
     if (error == 0)
         QCOMPARE(parsed, value);
+}
+
+// Every text a number parameter may take, read alike by the limit commands (CALC:LIM)
+// and by the range and resolution of MEAS and CONF: the same value or the same error.
+void TestScpi::oneNumberReader_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<double>("ohms");
+    QTest::newRow("milli") << QByteArray("11.9m") << 0 << 0.0119;
+    QTest::newRow("milli-ohm, upper case") << QByteArray("11.9 MOHM") << 0 << 0.0119;
+    QTest::newRow("milli with Ω") << QByteArray("11.9mΩ") << 0 << 0.0119;
+    QTest::newRow("Ω after a blank") << QByteArray("11.9 Ω") << 0 << 11.9;
+    QTest::newRow("micro sign") << QByteArray("12µ") << 0 << 12e-6;
+    QTest::newRow("Greek mu, OHM") << QByteArray("12 μOHM") << 0 << 12e-6;
+    QTest::newRow("micro as U") << QByteArray("250u") << 0 << 250e-6;
+    QTest::newRow("kilo") << QByteArray("2K") << 0 << 2000.0;
+    QTest::newRow("kilo-ohm, lower case") << QByteArray("2.5 kohm") << 0 << 2500.0;
+    QTest::newRow("mega is MA") << QByteArray("1.5MA") << 0 << 1.5e6;
+    QTest::newRow("giga-ohm") << QByteArray("1 GOHM") << 0 << 1e9;
+    QTest::newRow("exa, not an exponent") << QByteArray("2EX") << 0 << 2e18;
+    QTest::newRow("pico with Ω") << QByteArray("3 PΩ") << 0 << 3e-12;
+    QTest::newRow("ohm") << QByteArray("5 ohm") << 0 << 5.0;
+    QTest::newRow("OHM after 100") << QByteArray("100 OHM") << 0 << 100.0;
+    QTest::newRow("exponent") << QByteArray("1.2E-3") << 0 << 0.0012;
+    QTest::newRow("exponent and multiplier") << QByteArray("1e3m") << 0 << 1.0;
+    QTest::newRow("sign, no integer part") << QByteArray("+.5") << 0 << 0.5;
+    QTest::newRow("zero") << QByteArray("0") << 0 << 0.0;
+    QTest::newRow("too large") << QByteArray("1e99999") << -222 << 0.0;
+    QTest::newRow("negative") << QByteArray("-1") << -222 << 0.0;
+    QTest::newRow("letters") << QByteArray("abc") << -104 << 0.0;
+    QTest::newRow("point only") << QByteArray(".") << -104 << 0.0;
+    QTest::newRow("second point") << QByteArray("1.2.3") << -104 << 0.0;
+    QTest::newRow("volts") << QByteArray("3 V") << -131 << 0.0;
+    QTest::newRow("unknown letter") << QByteArray("5x") << -131 << 0.0;
+    QTest::newRow("milli-volt") << QByteArray("12 mV") << -131 << 0.0;
+}
+
+void TestScpi::oneNumberReader()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, error);
+    QFETCH(double, ohms);
+    ScriptedMeter meter;
+    scpi::Session session(meter);
+    const QList<int> errors = error ? QList<int>{error} : QList<int>{};
+
+    // The limit: a command error drops the rest of the line, "out of range" does not.
+    const QByteArray limit = answerOf(session, "CALC:LIM:LOW " + text + ";LOW?");
+    if (error == 0)
+        QCOMPARE(limit, scpi::nr3(ohms));
+    else
+        QCOMPARE(limit, error == -222 ? QByteArray("+0.00000000E+00") : QByteArray("<none>"));
+    QCOMPARE(drainErrors(session), errors);
+
+    // The range of MEAS? and of CONF:FRES: taken and ignored, or refused alike.
+    QCOMPARE(answerOf(session, "MEAS:RES? " + text), error ? QByteArray("<none>") : QByteArray("+1.23450000E-02"));
+    QCOMPARE(drainErrors(session), errors);
+    QCOMPARE(answerOf(session, "CONF:FRES " + text + ",DEF;CONF?"), error ? QByteArray("<none>") : QByteArray("\"FRES DEF,DEF\""));
+    QCOMPARE(drainErrors(session), errors);
+}
+
+namespace {
+
+// Every command the interpreter knows (its pattern, '?' for a query) with a line that
+// uses it, the answer and the errors that line leaves, over ScriptedMeter's defaults.
+struct CommandRow {
+    const char *command;
+    const char *line;
+    const char *answer;
+    QList<int> errors;
+};
+
+const std::vector<CommandRow> &commandRows()
+{
+    static const std::vector<CommandRow> rows{
+        {"*IDN?", "*IDN?", "Maker  Inc.,Meter 1,0,1.1.0", {}},
+        {"*RST", "SAMP:COUN 2;TRIG:SOUR BUS;CONF:FRES;CALC:LIM:LOW 1;*RST;SAMP:COUN?;TRIG:SOUR?;CONF?;CALC:LIM:LOW?",
+         "1;IMM;\"RES DEF,DEF\";+0.00000000E+00", {}},
+        {"*CLS", "*OPC;*CLS;*ESR?;SYST:ERR?", "0;0,\"No error\"", {}},
+        {"*OPC?", "*OPC?", "1", {}},
+        {"*OPC", "*OPC;*ESR?", "1", {}},
+        {"*WAI", "*WAI", "<none>", {}},
+        {"*ESR?", "CALC:LIM:UPP -1;*ESR?;*ESR?", "16;0", {-222}},
+        {"*ESE", "*ESE 36;*ESE?", "36", {}},
+        {"*ESE?", "*ESE?", "0", {}},
+        {"*SRE", "*SRE 255;*SRE?", "191", {}},
+        {"*SRE?", "*SRE?", "0", {}},
+        // The error queue not empty (4), an enabled event (32), the request (64).
+        {"*STB?", "CALC:LIM:UPP -1;*ESE 16;*SRE 32;*STB?", "100", {-222}},
+        {"*TST?", "*TST?", "0", {}},
+        {"*TRG", "*TRG", "<none>", {-211}},
+        {"READ?", "READ?", "+1.23450000E-02", {}},
+        {"READ:FRESistance?", "READ:FRES?", "+1.23450000E-02", {}},
+        {"MEASure:[SCALar]:RESistance?", "MEAS:RES? AUTO,DEF", "+1.23450000E-02", {}},
+        {"MEASure:[SCALar]:FRESistance?", "MEAS:FRES? 100 mΩ,MIN", "+1.23450000E-02", {}},
+        {"MEASure?", "MEAS? MAX", "+1.23450000E-02", {}},
+        {"CONFigure:[SCALar]:RESistance", "CONF:RES AUTO;CONF?", "\"RES DEF,DEF\"", {}},
+        {"CONFigure:[SCALar]:FRESistance", "CONFigure:FRESistance;CONF?", "\"FRES DEF,DEF\"", {}},
+        {"CONFigure?", "CONF?", "\"RES DEF,DEF\"", {}},
+        {"INITiate:[IMMediate]", "INIT;FETC?", "+1.23450000E-02", {}},
+        {"ABORt", "TRIG:SOUR BUS;INIT;ABOR;*TRG;FETC?", "+9.91000000E+37", {-211, -230}},
+        {"FETCh?", "FETC?", "+9.91000000E+37", {-230}},
+        {"[SENSe]:SAMPle:COUNt", "SAMP:COUN 2;READ?", "+1.23450000E-02,+1.23450000E-02", {}},
+        {"[SENSe]:SAMPle:COUNt?", "SENS:SAMP:COUN?", "1", {}},
+        {"TRIGger:SOURce", "TRIG:SOUR BUS;READ?", "+9.91000000E+37", {-214}},
+        {"TRIGger:SOURce?", "TRIG:SOUR?", "IMM", {}},
+        {"[SENSe]:[RESistance]:RANGe:[UPPer]?", "SENS:RANG?", "+1.00000000E-02", {}},
+        {"[SENSe]:[RESistance]:RANGe:AUTO?", "RANG:AUTO?", "1", {}},
+        {"DATA:POINts?", "DATA:POIN?", "3", {}},
+        {"DATA:[DATA]?", "DATA?", "+1.23450000E-02,+9.90000000E+37,+1.00000000E+00", {}},
+        {"CALCulate:LIMit:LOWer:[DATA]", "CALC:LIM:LOW 11.9mΩ;LOW?", "+1.19000000E-02", {}},
+        {"CALCulate:LIMit:LOWer:[DATA]?", "CALC:LIM:LOW?", "+0.00000000E+00", {}},
+        {"CALCulate:LIMit:UPPer:[DATA]", "CALC:LIM:UPP 12.5m;UPP?", "+1.25000000E-02", {}},
+        {"CALCulate:LIMit:UPPer:[DATA]?", "CALC:LIM:UPP?", "+0.00000000E+00", {}},
+        {"CALCulate:LIMit:STATe", "CALC:LIM:STAT ON;STAT?", "1", {}},
+        {"CALCulate:LIMit:STATe?", "CALC:LIM:STAT?", "0", {}},
+        {"CALCulate:LIMit:FAIL?", "CALC:LIM:LOW 11.9m;UPP 12.3m;STAT ON;:READ?;CALC:LIM:FAIL?", "+1.23450000E-02;1", {}},
+        {"SYSTem:ERRor:[NEXT]?", "SYST:ERR?", "0,\"No error\"", {}},
+        {"SYSTem:VERSion?", "SYST:VERS?", "1999.0", {}},
+    };
+    return rows;
+}
+
+} // namespace
+
+void TestScpi::everyCommand_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QList<int>>("errors");
+    for (const CommandRow &row : commandRows())
+        QTest::newRow(row.command) << QByteArray(row.line) << QByteArray(row.answer) << row.errors;
+}
+
+void TestScpi::everyCommand()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, answer);
+    QFETCH(QList<int>, errors);
+    ScriptedMeter meter;
+    scpi::Session session(meter);
+    QCOMPARE(answerOf(session, line), answer);
+    QCOMPARE(drainErrors(session), errors);
+}
+
+// The table above names every command the interpreter knows, and the README lists them.
+void TestScpi::everyCommandHasARow()
+{
+    QList<QByteArray> rows;
+    for (const CommandRow &row : commandRows())
+        rows.append(row.command);
+    QCOMPARE(rows, scpi::Session::commands());
+
+    QFile readme(QStringLiteral(OHM_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QByteArray text = readme.readAll();
+    for (const QByteArray &command : rows)
+        QVERIFY2(text.contains("`" + command + "`"), command.constData());
+}
+
+void TestScpi::statusReporting_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("answer");
+    // One error of each class sets its bit of the event status register; *ESR? reads and
+    // clears it; *STB? shows the queue (4) and the enabled events (32), with bit 6 when
+    // *SRE enables one of them.
+    QTest::newRow("command error sets bit 5") << QByteArray("FOO") << QByteArray("32");
+    QTest::newRow("execution error sets bit 4") << QByteArray("TRIG:SOUR EXT") << QByteArray("16");
+    QTest::newRow("device error sets bit 3") << QByteArray("*TST?") << QByteArray("8");
+    QTest::newRow("no error, nothing set") << QByteArray("*OPC?") << QByteArray("0");
+}
+
+void TestScpi::statusReporting()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, answer);
+    ScriptedMeter meter;
+    meter.count.outcome = Outcome::Failed; // the self-test fails
+    scpi::Session session(meter);
+    answerOf(session, line);
+    QCOMPARE(answerOf(session, "*ESR?;*ESR?"), answer + ";0");
+
+    // The status byte follows the queue and the enabled events; reading it clears nothing.
+    answerOf(session, "*CLS;*ESE 32;*SRE 36");
+    QCOMPARE(answerOf(session, "*STB?"), QByteArray("0"));
+    answerOf(session, line);
+    const QByteArray expected = answer == "0" ? "0" : answer == "32" ? "100" : "68";
+    QCOMPARE(answerOf(session, "*STB?;*STB?"), expected + ';' + expected);
+    // *CLS empties the queue and the register; the enable masks stay, *RST keeps them too.
+    QCOMPARE(answerOf(session, "*CLS;*RST;*STB?;*ESE?;*SRE?"), QByteArray("0;32;36"));
+    // Out of range is an execution error; a word is a command error.
+    QCOMPARE(answerOf(session, "*ESE 256;*ESE?;*SRE ON"), QByteArray("32"));
+    QCOMPARE(drainErrors(session), (QList<int>{-222, -104}));
+}
+
+void TestScpi::sampleCountAndTrigger()
+{
+    ScriptedMeter meter;
+    scpi::Session session(meter);
+    meter.queued = {makeSample(Kind::Value, 0.5), makeSample(Kind::Overload), makeSample(Kind::Value, 0.25)};
+    QCOMPARE(answerOf(session, "SAMP:COUN 3;READ?"), QByteArray("+5.00000000E-01,+9.90000000E+37,+2.50000000E-01"));
+    QCOMPARE(meter.samples, 3);
+    // FETC? answers the three again; the limit test judges all three (OL fails).
+    QCOMPARE(answerOf(session, "FETC?;CALC:LIM:UPP 1;STAT ON;FAIL?"),
+             QByteArray("+5.00000000E-01,+9.90000000E+37,+2.50000000E-01;1"));
+    QCOMPARE(meter.samples, 3);
+
+    // The bus trigger: INIT waits, *TRG measures, FETC? answers; READ? would deadlock.
+    meter.queued = {makeSample(Kind::Value, 0.125), makeSample(Kind::Value, 0.0625), makeSample(Kind::Value, 1.0)};
+    QCOMPARE(answerOf(session, "TRIG:SOUR BUS;INIT;FETC?"), QByteArray("+9.91000000E+37"));
+    QCOMPARE(meter.samples, 3);
+    QCOMPARE(answerOf(session, "INIT;*TRG;FETC?"), QByteArray("+1.25000000E-01,+6.25000000E-02,+1.00000000E+00"));
+    QCOMPARE(meter.samples, 6);
+    QCOMPARE(answerOf(session, "READ?"), QByteArray("+9.91000000E+37"));
+    QCOMPARE(drainErrors(session), (QList<int>{-214, -213, -214}));
+    QCOMPARE(meter.samples, 6);
+
+    // MEAS? sets a bench DMM's presets: one sample, the immediate trigger.
+    QCOMPARE(answerOf(session, "MEAS?;SAMP:COUN?;TRIG:SOUR?"), QByteArray("+1.23450000E-02;1;IMM"));
+    QCOMPARE(meter.samples, 7);
+
+    // A failed sample ends the series: the rest fail without waiting on the instrument,
+    // the answer keeps its count, and the reason is queued once.
+    meter.queued = {makeSample(Kind::Value, 0.5), makeSample(Kind::Failed)};
+    QCOMPARE(answerOf(session, "SAMP:COUN 4;READ?"),
+             QByteArray("+5.00000000E-01,+9.91000000E+37,+9.91000000E+37,+9.91000000E+37"));
+    QCOMPARE(meter.samples, 9);
+    QCOMPARE(drainErrors(session), QList<int>{-240});
+
+    // The count's bounds, and the words it takes.
+    QCOMPARE(answerOf(session, "SAMP:COUN MAX;SAMP:COUN?;SAMP:COUN MIN;SAMP:COUN?;SAMP:COUN 2.4;SAMP:COUN?"),
+             QByteArray("1000;1;2"));
+    QCOMPARE(answerOf(session, "SAMP:COUN 0;SAMP:COUN 1001;SAMP:COUN?"), QByteArray("2"));
+    QCOMPARE(drainErrors(session), (QList<int>{-222, -222}));
 }
 
 QTEST_GUILESS_MAIN(TestScpi)

@@ -66,6 +66,18 @@ public:
         }
     }
 
+    // Waits until the server has said `text` on standard error (the simulated instrument's
+    // announce-requests); false when it does not within 10 s.
+    bool waitForSaid(const QByteArray &text)
+    {
+        while (!err.contains(text)) {
+            if (!process.waitForReadyRead(10000))
+                return false;
+            err += process.readAllStandardError();
+        }
+        return true;
+    }
+
     // Sends the signal; the exit code, or -1 when it did not end normally.
     int stop(int signalNumber)
     {
@@ -186,6 +198,17 @@ void TestScpiServer::answers_data()
     QTest::newRow("upload fails") << QByteArray("records=") + Reading12345mOhm + ";upload-fails"
                                   << QByteArray("DATA:DATA?;SYST:ERR?")
                                   << QByteArray("+9.91000000E+37;-240,\"Hardware error\"");
+    // A bench DMM's script: the self-test of the link, the four-wire form, three
+    // readings per READ?, the bus trigger, the status byte with an error queued.
+    QTest::newRow("bench DMM forms")
+            << reading
+            << QByteArray("*TST?;MEAS:FRES? AUTO;SAMP:COUN 3;READ:FRES?;TRIG:SOUR BUS;INIT;*TRG;FETC?;ABOR;*TRG;*STB?;*ESR?")
+            << QByteArray("0;+1.23450000E-02;+1.23450000E-02,+1.23450000E-02,+1.23450000E-02;"
+                          "+1.23450000E-02,+1.23450000E-02,+1.23450000E-02;4;16");
+    // Silent after no sample: the status exchange of the self-test fails too.
+    QTest::newRow("self-test without the instrument") << reading + ";stop-after=0;time-scale=0.05"
+                                                      << QByteArray("READ?;*TST?;SYST:ERR?;SYST:ERR?")
+                                                      << QByteArray("+9.91000000E+37;1;-240,\"Hardware error\";-330,\"Self-test failed\"");
     QTest::newRow("limit test") << reading << QByteArray("CALC:LIM:LOW 11.9m;UPP 12.3m;STAT ON;:READ?;CALC:LIM:FAIL?")
                                 << QByteArray("+1.23450000E-02;1");
 }
@@ -368,13 +391,14 @@ void TestScpiServer::abandonedWorkIsDropped()
 void TestScpiServer::answersWithoutInstrumentDoNotWait()
 {
     Server server;
-    QVERIFY2(server.start(QByteArray("readings=") + Reading12345mOhm + ";reply-delay=1000"), server.err.constData());
+    QVERIFY2(server.start(QByteArray("readings=") + Reading12345mOhm + ";reply-delay=1000;announce-requests"),
+             server.err.constData());
     Client slow;
     QVERIFY(slow.connectTo(server.port));
     Client quick;
     QVERIFY(quick.connectTo(server.port));
     slow.send("READ?;READ?;READ?");
-    QTest::qWait(100); // the slow line has started
+    QVERIFY(server.waitForSaid("simulated measurement request 1\n")); // the slow line has started
     const QByteArray quickAnswer = quick.query("*IDN?;SYST:ERR?;*OPC?");
     QVERIFY2(quickAnswer.startsWith("Simulated instruments,") && quickAnswer.endsWith(";0,\"No error\";1"),
              quickAnswer.constData());
@@ -463,7 +487,7 @@ void TestScpiServer::endsOnSignal()
 {
     QFETCH(int, signalNumber);
     Server server;
-    QVERIFY2(server.start(QByteArray("reply-delay=1000")), server.err.constData());
+    QVERIFY2(server.start(QByteArray("reply-delay=1000;announce-requests")), server.err.constData());
     Client client;
     QVERIFY(client.connectTo(server.port));
     QCOMPARE(client.query("*OPC?"), QByteArray("1"));
@@ -473,7 +497,7 @@ void TestScpiServer::endsOnSignal()
     for (int i = 1; i < 100; ++i)
         line += ";READ?";
     client.send(line);
-    QTest::qWait(200);
+    QVERIFY(server.waitForSaid("simulated measurement request 1\n")); // the first exchange is under way
     QCOMPARE(server.stop(signalNumber), 0);
     QVERIFY(client.closedByServer());
 }
@@ -500,6 +524,9 @@ void TestScpiServer::refusesToStart_data()
                                        << QByteArrayList{"--max-clients must be a whole number from 1 to 1000, not “0”"};
     QTest::newRow("--modbus-port with log") << QStringList{"log", "--modbus-port", "1502"} << QByteArray() << 2
                                             << QByteArrayList{"option --modbus-port does not apply to the log command"};
+    QTest::newRow("--modbus-read-only without a Modbus server")
+            << QStringList{"serve", "--port", "0", "--modbus-read-only"} << QByteArray() << 2
+            << QByteArrayList{"--modbus-read-only applies only with --modbus-port"};
     QTest::newRow("no instrument") << QStringList{"serve", "--port", "0"} << QByteArray("no-device") << 3
                                    << QByteArrayList{"no micro-ohmmeter (USB 1a86:e429) found"};
     // A documentation address (TEST-NET-1) that no interface here has: the warning comes
@@ -507,7 +534,12 @@ void TestScpiServer::refusesToStart_data()
     QTest::newRow("address of no interface here")
             << QStringList{"serve", "--port", "0", "--listen", "192.0.2.1"} << QByteArray() << 1
             << QByteArrayList{"warning: serving on 192.0.2.1: anyone who can reach this address can read the meter",
+                              "a SCPI client can change only its own connection's settings",
                               "cannot listen on 192.0.2.1 port 0"};
+    QTest::newRow("Modbus reachable: what a client can change")
+            << QStringList{"serve", "--port", "0", "--modbus-port", "0", "--listen", "192.0.2.1"} << QByteArray() << 1
+            << QByteArrayList{"warning: any Modbus client can change the limits, switch the limit test and write the "
+                              "acknowledged counter; --modbus-read-only refuses every write"};
 }
 
 void TestScpiServer::refusesToStart()

@@ -73,6 +73,8 @@ private slots:
     void goodPlans();
     void badPlans_data();
     void badPlans();
+    void controlChartSettings_data();
+    void controlChartSettings();
     void fileHashAndFileErrors();
     void scannedIdSelectsOnePlan_data();
     void scannedIdSelectsOnePlan();
@@ -241,6 +243,30 @@ void TestTestPlan::badPlans_data()
                                    << Code::WrongType << "J2";
     QTest::newRow("bad zero") << planWithPoints(j1 + R"({"name": "J2", "low": "1m", "high": "2m", "zero": "0.015 mV"})")
                               << Code::BadValue << "J2";
+    // Control charts.
+    QTest::newRow("spc baseline 4") << planWith(R"("spc": {"baseline": 4})") << Code::BadSpc << "";
+    QTest::newRow("spc baseline 1001") << planWith(R"("spc": {"baseline": 1001})") << Code::BadSpc << "";
+    QTest::newRow("spc baseline not whole") << planWith(R"("spc": {"baseline": 25.5})") << Code::BadSpc << "";
+    QTest::newRow("spc baseline as text") << planWith(R"("spc": {"baseline": "25"})") << Code::WrongType << "";
+    QTest::newRow("spc unknown rules") << planWith(R"("spc": {"rules": "Nelson"})") << Code::BadSpc << "";
+    QTest::newRow("spc centre at the plan") << planWith(R"("spc": {"centre": "1m", "sigma": "1u"})")
+                                            << Code::UnknownKey << "";
+    QTest::newRow("spc not an object") << planWith(R"("spc": 30)") << Code::NotAnObject << "";
+    QTest::newRow("spc centre without sigma")
+            << planWithPoints(j1 + R"({"name": "J2", "low": "1m", "high": "2m", "spc": {"centre": "1.5m"}})")
+            << Code::BadSpc << "J2";
+    QTest::newRow("spc sigma 0")
+            << planWithPoints(j1 + R"({"name": "J2", "low": "1m", "high": "2m", "spc": {"centre": "1.5m", "sigma": 0}})")
+            << Code::BadSpc << "J2";
+    QTest::newRow("spc negative centre")
+            << planWithPoints(j1 + R"({"name": "J2", "low": "1m", "high": "2m", "spc": {"centre": "-1.5m", "sigma": "1u"}})")
+            << Code::NegativeValue << "J2";
+    QTest::newRow("spc baseline of a point out of range")
+            << planWithPoints(j1 + R"({"name": "J2", "low": "1m", "high": "2m", "spc": {"baseline": 2}})")
+            << Code::BadSpc << "J2";
+    QTest::newRow("spc rules at a point")
+            << planWithPoints(j1 + R"({"name": "J2", "low": "1m", "high": "2m", "spc": {"rules": "nelson"}})")
+            << Code::UnknownKey << "J2";
     QByteArray many;
     for (int i = 0; i <= plans::MaxPoints; ++i)
         many += QStringLiteral(R"(%1{"name": "J%2", "low": 1, "high": 2})").arg(i ? "," : "").arg(i).toUtf8();
@@ -267,6 +293,45 @@ void TestTestPlan::badPlans()
     QVERIFY2(message.contains(loaded.error.reason), qPrintable(message));
     if (!point.isEmpty())
         QVERIFY2(message.contains(point), qPrintable(message));
+}
+
+void TestTestPlan::controlChartSettings_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("charts");
+    const QByteArray points = R"("points": [{"name": "J1", "low": "11.9m", "high": "12.4m"},
+        {"name": "J2", "low": "11.9m", "high": "12.4m", "spc": {"centre": "12.08m", "sigma": "20u"}},
+        {"name": "J3", "low": "11.9m", "high": "12.4m", "spc": {"baseline": 50}}]})";
+    const QByteArray head = R"({"name": "P", "id_pattern": "x", )";
+    QTest::newRow("defaults: Western Electric, 25")
+            << head + points << QStringList{"J1 western-electric 25", "J2 western-electric fixed 0.01208 0.00002",
+                                            "J3 western-electric 50"};
+    QTest::newRow("the plan's baseline and rules, the points' own")
+            << head + R"("spc": {"baseline": 30, "rules": "nelson"}, )" + points
+            << QStringList{"J1 nelson 30", "J2 nelson fixed 0.01208 0.00002", "J3 nelson 50"};
+    QTest::newRow("the extremes of the baseline")
+            << head + R"("spc": {"baseline": 5}, "points": [{"name": "J1", "low": 1, "high": 2},
+                         {"name": "J2", "low": 1, "high": 2, "spc": {"baseline": 1000}}]})"
+            << QStringList{"J1 western-electric 5", "J2 western-electric 1000"};
+}
+
+void TestTestPlan::controlChartSettings()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, charts);
+    const LoadedPlan loaded = plans::readPlan(json, QStringLiteral("spc.json"));
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error.message()));
+    QStringList lines;
+    for (const plans::PlanPoint &p : loaded.plan.points) {
+        QString line = p.name + QLatin1Char(' ') + QString::fromLatin1(spc::ruleSetWord(p.spc.rules)) + QLatin1Char(' ');
+        if (p.spc.baseline.fixed())
+            line += QStringLiteral("fixed %1 %2").arg(results::plainNumberText(*p.spc.baseline.centre),
+                                                      results::plainNumberText(*p.spc.baseline.sigma));
+        else
+            line += QString::number(p.spc.baseline.count);
+        lines << line;
+    }
+    QCOMPARE(lines, charts);
 }
 
 void TestTestPlan::fileHashAndFileErrors()

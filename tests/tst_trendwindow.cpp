@@ -6,6 +6,7 @@
 
 #include "testsupport.h"
 #include "trend/trendpane.h"
+#include "trend/trendplotitems.h"
 #include "trend/trendwindow.h"
 
 #include <qcustomplot.h>
@@ -60,6 +61,8 @@ private slots:
     void init();
     void cleanup();
 
+    void lineBreaksAtOverloads_data();
+    void lineBreaksAtOverloads();
     void opensFromToolsMenuAndHidesOnClose();
     void sameReadingsAsTheTablesAndRestartsWithThem();
     void followsTheLanguageSwitch();
@@ -517,4 +520,40 @@ void TestTrendWindow::savesChartAndCopiesFigures()
 }
 
 QTEST_MAIN(TestTrendWindow)
+// The reading line runs over consecutive readings and breaks where the probes were in
+// the air: before a point with an OL reading between it and the point before. A point
+// stands for one reading (first = last) or a pixel column of them.
+void TestTrendWindow::lineBreaksAtOverloads_data()
+{
+    QTest::addColumn<QVector<double>>("spans"); // first, last of each point, in turn
+    QTest::addColumn<QVector<double>>("overloads");
+    QTest::addColumn<QVector<int>>("runs");
+
+    const QVector<double> readings{10, 10, 11, 11, 12, 12, 20, 20, 21, 21};
+    QTest::newRow("no OL: one run") << readings << QVector<double>{} << QVector<int>{0};
+    QTest::newRow("OL from 13 to 19: broken before 20") << readings << QVector<double>{13, 14, 19} << QVector<int>{0, 3};
+    QTest::newRow("OL before the first and after the last: one run")
+            << readings << QVector<double>{5, 25} << QVector<int>{0};
+    QTest::newRow("two gaps") << readings << QVector<double>{10.5, 15} << QVector<int>{0, 1, 3};
+    // At a reading's own time (not between two) the line is not broken.
+    QTest::newRow("OL at a reading's x") << readings << QVector<double>{12, 20} << QVector<int>{0};
+    // Pixel columns: the OL between two columns breaks; inside a column it cannot show.
+    QTest::newRow("between columns") << QVector<double>{0, 1, 0, 1, 1, 2, 3, 4} << QVector<double>{2.5}
+                                     << QVector<int>{0, 3};
+    QTest::newRow("inside a column") << QVector<double>{0, 1, 0, 1, 1, 2, 3, 4} << QVector<double>{0.5, 1.5}
+                                     << QVector<int>{0};
+}
+
+void TestTrendWindow::lineBreaksAtOverloads()
+{
+    QFETCH(QVector<double>, spans);
+    QFETCH(QVector<double>, overloads);
+    QFETCH(QVector<int>, runs);
+    std::vector<trend::LineSpan> points;
+    for (int i = 0; i + 1 < spans.size(); i += 2)
+        points.push_back({spans[i], spans[i + 1]});
+    const std::vector<int> got = trend::lineRuns(points, std::vector<double>(overloads.begin(), overloads.end()));
+    QCOMPARE(QVector<int>(got.begin(), got.end()), runs);
+}
+
 #include "tst_trendwindow.moc"

@@ -112,6 +112,17 @@ void TestTypedValue::ohms()
         QCOMPARE(read.value, value); // the double nearest to the decimal value, exactly
         QVERIFY(!std::signbit(read.value));
     }
+    // A number with its sign (SCPI's counts and ranges) is read by the same rule: the same
+    // refusal and value, except that a negative one is taken.
+    const typed::Value number = typed::parseNumber(text, prefixes);
+    if (refusal == Refusal::Negative) {
+        QVERIFY(number.ok());
+        QVERIFY(number.value < 0);
+    } else {
+        QCOMPARE(number.refusal, refusal);
+        if (!std::isnan(value))
+            QCOMPARE(number.value, value);
+    }
 }
 
 void TestTypedValue::percent_data()

@@ -80,7 +80,7 @@ TrendPane::TrendPane(Abscissa abscissa, const QString &namePrefix, QWidget *pare
     valueGraph->setPen(trend::thinPen(trend::ValueColour));
     valueGraph->setScatterStyle(trend::valueDots());
     valueGraph->setVisible(false); // the data and the legend's entry; trend::ValueLine draws the line
-    new trend::ValueLine(customPlot, valueGraph, valuePyramid, pyramidStale);
+    new trend::ValueLine(customPlot, valueGraph, valuePyramid, pyramidStale, overloadXs);
     failGraph = customPlot->addGraph();
     failGraph->setLineStyle(QCPGraph::lsNone);
     failGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, trend::thinPen(trend::FailColour), QBrush(trend::FailColour), 6));

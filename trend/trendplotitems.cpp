@@ -111,11 +111,27 @@ void OverloadMarks::draw(QCPPainter *painter)
     painter->drawRects(bars);
 }
 
-ValueLine::ValueLine(QCustomPlot *plot, QCPGraph *graph, MinMaxPyramid &pyramid, bool &stale)
+std::vector<int> lineRuns(const std::vector<LineSpan> &spans, const std::vector<double> &overloads)
+{
+    std::vector<int> runs;
+    if (spans.empty())
+        return runs;
+    runs.push_back(0);
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        const auto ol = std::upper_bound(overloads.begin(), overloads.end(), spans[i - 1].last);
+        if (ol != overloads.end() && *ol < spans[i].first)
+            runs.push_back(int(i));
+    }
+    return runs;
+}
+
+ValueLine::ValueLine(QCustomPlot *plot, QCPGraph *graph, MinMaxPyramid &pyramid, bool &stale,
+                     const std::vector<double> &overloadXs)
     : QCPAbstractItem(plot)
     , graph(graph)
     , pyramid(pyramid)
     , stale(stale)
+    , overloadXs(overloadXs)
 {
     setClipToAxisRect(true);
     setSelectable(false);
@@ -142,31 +158,54 @@ void ValueLine::draw(QCPPainter *painter)
     const int first = pyramid.lowerBound(range.lower, at);
     const int end = pyramid.lowerBound(std::nextafter(range.upper, INFINITY), at);
     QVector<QPointF> line;
+    std::vector<LineSpan> spans; // the readings each point of `line` stands for
+    const auto reading = [&](int i) {
+        const double x = data.at(i)->key;
+        line.append(QPointF(xAxis->coordToPixel(x), yAxis->coordToPixel(data.at(i)->value)));
+        spans.push_back({x, x});
+    };
     // The readings just outside the view, so that the line runs to the edges.
     if (first > 0)
-        line.append(QPointF(xAxis->coordToPixel(data.at(first - 1)->key), yAxis->coordToPixel(data.at(first - 1)->value)));
+        reading(first - 1);
     const bool sparse = (end - first) * SparsePixels <= columns;
     if (sparse) {
         for (int i = first; i < end; ++i)
-            line.append(QPointF(xAxis->coordToPixel(data.at(i)->key), yAxis->coordToPixel(data.at(i)->value)));
+            reading(i);
     } else {
         const double left = std::min(xAxis->coordToPixel(range.lower), xAxis->coordToPixel(range.upper));
         for (const PlotColumn &c : pyramid.columns(range.lower, range.upper, columns, at)) {
             const double px = left + c.column + 0.5;
+            // The column's readings lie between its two edges.
+            const double from = xAxis->pixelToCoord(left + c.column);
+            const double to = xAxis->pixelToCoord(left + c.column + 1);
+            const LineSpan span{std::min(from, to), std::max(from, to)};
             line.append(QPointF(px, yAxis->coordToPixel(c.first)));
+            spans.push_back(span);
             if (c.count > 1) {
-                line.append(QPointF(px, yAxis->coordToPixel(c.low)));
-                line.append(QPointF(px, yAxis->coordToPixel(c.high)));
-                line.append(QPointF(px, yAxis->coordToPixel(c.last)));
+                for (const double y : {c.low, c.high, c.last}) {
+                    line.append(QPointF(px, yAxis->coordToPixel(y)));
+                    spans.push_back(span);
+                }
             }
         }
     }
     if (end < pyramid.size())
-        line.append(QPointF(xAxis->coordToPixel(data.at(end)->key), yAxis->coordToPixel(data.at(end)->value)));
+        reading(end);
+    // OL readings in order of x (a clock set back leaves them out of order).
+    std::vector<double> sortedOverloads;
+    const std::vector<double> *overloads = &overloadXs;
+    if (!std::is_sorted(overloadXs.begin(), overloadXs.end())) {
+        sortedOverloads = overloadXs;
+        std::sort(sortedOverloads.begin(), sortedOverloads.end());
+        overloads = &sortedOverloads;
+    }
+    std::vector<int> runs = lineRuns(spans, *overloads);
+    runs.push_back(line.size());
     painter->setAntialiasing(sparse);
     painter->setPen(graph->pen());
     painter->setBrush(Qt::NoBrush);
-    painter->drawPolyline(line.constData(), line.size());
+    for (std::size_t r = 0; r + 1 < runs.size(); ++r)
+        painter->drawPolyline(line.constData() + runs[r], runs[r + 1] - runs[r]);
     if (sparse) {
         const QCPScatterStyle dots = graph->scatterStyle();
         dots.applyTo(painter, graph->pen());

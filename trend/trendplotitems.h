@@ -68,10 +68,23 @@ private:
 // ten million readings as at a hundred thousand. While the readings in view can be told
 // apart (at most one per `SparsePixels` pixels) each is drawn, with its dot. The graph
 // holds the data; the pyramid is rebuilt from it before drawing while `stale` is set.
+// The line breaks where the probes were in the air: a straight ramp over an OL gap would
+// show readings that were never taken. Each point of the line covers the readings from
+// `first` to `last` x (one reading, or a pixel column of them); the line breaks before a
+// point when an OL reading lies strictly between the previous point's last x and its
+// first x. `overloads` in order of x. Returns where each run of the line begins (0 first).
+struct LineSpan {
+    double first = 0;
+    double last = 0;
+};
+std::vector<int> lineRuns(const std::vector<LineSpan> &spans, const std::vector<double> &overloads);
+
+// The line, broken at OL gaps (lineRuns).
 class ValueLine : public QCPAbstractItem
 {
 public:
-    ValueLine(QCustomPlot *plot, QCPGraph *graph, MinMaxPyramid &pyramid, bool &stale);
+    ValueLine(QCustomPlot *plot, QCPGraph *graph, MinMaxPyramid &pyramid, bool &stale,
+              const std::vector<double> &overloadXs);
     double selectTest(const QPointF &, bool, QVariant *) const override { return -1; }
 
     static constexpr int SparsePixels = 4;
@@ -83,6 +96,7 @@ private:
     QCPGraph *graph;
     MinMaxPyramid &pyramid;
     bool &stale;
+    const std::vector<double> &overloadXs;
 };
 
 } // namespace trend

@@ -2,6 +2,7 @@
 
 #include "base/programinfo.h"
 #include "device/shownvalue.h"
+#include "trend/trendcontrolchart.h"
 #include "trend/trendpane.h"
 #include "widgets/besidewindow.h"
 
@@ -73,6 +74,10 @@ TrendWindow::TrendWindow(QWidget *parent)
     tabs->addTab(live, QString());
     tabs->addTab(stored, QString());
     layout->addWidget(tabs, 1);
+    // The control chart of the live readings, below the trends when asked for.
+    controlChartView = new TrendControlChart(this);
+    controlChartView->hide();
+    layout->addWidget(controlChartView);
 
     auto *controls = new QHBoxLayout;
     // Limits: low and high, or nominal ± percent.
@@ -152,6 +157,10 @@ TrendWindow::TrendWindow(QWidget *parent)
     logAxisCheck = new QCheckBox(this);
     logAxisCheck->setObjectName(QStringLiteral("logAxisCheck"));
     actions->addWidget(logAxisCheck);
+    controlChartCheck = new QCheckBox(this);
+    controlChartCheck->setObjectName(QStringLiteral("controlChartCheck"));
+    actions->addWidget(controlChartCheck);
+    connect(controlChartCheck, &QCheckBox::toggled, controlChartView, &QWidget::setVisible);
     saveChartButton = new QPushButton(this);
     saveChartButton->setObjectName(QStringLiteral("saveChartBtn"));
     copyButton = new QPushButton(this);
@@ -221,6 +230,9 @@ void TrendWindow::retranslate()
     temperatureSpin->setSuffix(tr(" °C"));
     referenceSpin->setSuffix(tr(" °C"));
     logAxisCheck->setText(tr("对数坐标"));
+    controlChartCheck->setText(tr("控制图"));
+    controlChartCheck->setToolTip(tr("实时读数的单值-移动极差控制图：控制限取自前 25 个读数"));
+    controlChartView->retranslate();
     logAxisCheck->setToolTip(tr("电阻轴按对数刻度，适合跨越几个数量级的读数"));
     saveChartButton->setText(tr("保存图表…"));
     copyButton->setText(tr("复制统计"));
@@ -247,11 +259,14 @@ void TrendWindow::showBeside(QWidget *other)
 void TrendWindow::addLiveReading(const QDateTime &time, const protocol::ShownValue &value)
 {
     live->addReading(double(time.toMSecsSinceEpoch()) / 1000.0, value);
+    if (value.valid && !value.overload)
+        controlChartView->addReading(protocol::ohmsValue(value));
 }
 
 void TrendWindow::clearLive()
 {
     live->clear();
+    controlChartView->clear();
 }
 
 void TrendWindow::showStoredRecords(const QVector<protocol::StoredRecord> &records)

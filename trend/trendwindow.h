@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class TrendControlChart;
 class TrendPane;
 
 namespace protocol {
@@ -40,6 +41,8 @@ public:
 
     TrendPane *livePane() const { return live; }
     TrendPane *storedPane() const { return stored; }
+    // The control chart of the live readings (trend/trendcontrolchart.h).
+    TrendControlChart *controlChart() const { return controlChartView; }
     TrendPane *currentPane() const;
     // Shows the window, the first time to the right of `other`.
     void showBeside(QWidget *other);
@@ -114,6 +117,8 @@ private:
     QDoubleSpinBox *referenceSpin = nullptr;
 
     QCheckBox *logAxisCheck = nullptr;
+    QCheckBox *controlChartCheck = nullptr;
+    TrendControlChart *controlChartView = nullptr;
     QPushButton *saveChartButton = nullptr;
     QPushButton *copyButton = nullptr;
     QLabel *noteLabel = nullptr;

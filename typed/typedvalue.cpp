@@ -67,7 +67,7 @@ bool prefixExponent(const QString &letters, Prefixes prefixes, int &exponent)
     return false;
 }
 
-enum class Kind { Ohms, Percent };
+enum class Kind { Ohms, SignedOhms, Percent };
 
 Value parse(const QString &text, Kind kind, Prefixes prefixes)
 {
@@ -87,7 +87,7 @@ Value parse(const QString &text, Kind kind, Prefixes prefixes)
     // What follows the number: a prefix and a unit, nothing else.
     QString suffix = t.mid(m.capturedLength()).trimmed();
     int shift = 0;
-    if (kind == Kind::Ohms) {
+    if (kind != Kind::Percent) {
         if (suffix.endsWith(Omega))
             suffix.chop(1);
         else if (suffix.endsWith(QLatin1String("ohm"), Qt::CaseInsensitive))
@@ -121,7 +121,7 @@ Value parse(const QString &text, Kind kind, Prefixes prefixes)
         result.refusal = Refusal::NotFinite;
         return result;
     }
-    if (value < 0) {
+    if (value < 0 && kind != Kind::SignedOhms) {
         result.refusal = kind == Kind::Ohms ? Refusal::Negative : Refusal::PercentRange;
         return result;
     }
@@ -141,6 +141,11 @@ Value parse(const QString &text, Kind kind, Prefixes prefixes)
 Value parseOhms(const QString &text, Prefixes prefixes)
 {
     return parse(text, Kind::Ohms, prefixes);
+}
+
+Value parseNumber(const QString &text, Prefixes prefixes)
+{
+    return parse(text, Kind::SignedOhms, prefixes);
 }
 
 Value parsePercent(const QString &text)

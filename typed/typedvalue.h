@@ -49,6 +49,10 @@ struct Value {
 
 // A resistance in ohms.
 Value parseOhms(const QString &text, Prefixes prefixes = Prefixes::SI);
+// A number read exactly as parseOhms reads a resistance (prefix and unit included), but
+// with its sign kept: SCPI's decimal parameters (a count, a boolean as a number, a range)
+// are read by this same rule, so a text CALC:LIM takes is never refused by MEAS or CONF.
+Value parseNumber(const QString &text, Prefixes prefixes = Prefixes::SI);
 // A percentage: the number and an optional '%', above 0 and below 100.
 Value parsePercent(const QString &text);
 // A temperature in °C: a plain decimal number with '.' as the point and an optional sign,

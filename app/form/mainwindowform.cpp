@@ -296,6 +296,11 @@ void MainWindowForm::retranslateForm(QMainWindow *window)
     exitAct->setToolTip(QCoreApplication::translate("MainWindow", "退出程序"));
     readbackBtn->setText(QString());
     pushButton->setText(QString());
+    // The buttons that show only an icon say what they do when the pointer rests on them.
+    readbackBtn->setToolTip(QCoreApplication::translate("MainWindowButtons", "开始：连接仪器并采样"));
+    pushButton->setToolTip(QCoreApplication::translate("MainWindowButtons", "停止采样"));
+    saveRealBtn->setToolTip(QCoreApplication::translate("MainWindowButtons", "把实时数据表保存为 .xlsx 工作簿"));
+    saveBackBtn->setToolTip(QCoreApplication::translate("MainWindowButtons", "把存储记录表保存为 .xlsx 工作簿"));
     spinBox->setSuffix(QCoreApplication::translate("MainWindow", "ms"));
     saveRealBtn->setText(QString());
     saveBackBtn->setText(QString());
