@@ -21,6 +21,10 @@ int openStream(int family);
 // accept() of a non-blocking, not inherited socket; -1 when none waits.
 int accept(int listener);
 void close(int socket);
+// Keep-alive probes on `socket`: the first after `idleSeconds` of silence, then every
+// `intervalSeconds`, the connection given up after `count` unanswered (Windows always
+// sends 10).
+void keepAlive(int socket, int idleSeconds, int intervalSeconds, int count);
 // recv() and send() (never a SIGPIPE); -1 on failure.
 long receive(int socket, char *buffer, std::size_t size);
 long send(int socket, const char *data, std::size_t size);

@@ -28,6 +28,15 @@ void close(int socket)
     ::close(socket);
 }
 
+void keepAlive(int socket, int idleSeconds, int intervalSeconds, int count)
+{
+    const int one = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &intervalSeconds, sizeof intervalSeconds);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
 long receive(int socket, char *buffer, std::size_t size)
 {
     return long(::recv(socket, buffer, size, 0));

@@ -1,5 +1,7 @@
 #include "platform/sockets.h"
 
+#include <mstcpip.h>
+
 namespace sockets {
 
 namespace {
@@ -59,6 +61,16 @@ int accept(int listener)
 void close(int socket)
 {
     closesocket(SOCKET(socket));
+}
+
+void keepAlive(int socket, int idleSeconds, int intervalSeconds, int)
+{
+    tcp_keepalive settings {};
+    settings.onoff = 1;
+    settings.keepalivetime = ULONG(idleSeconds) * 1000;
+    settings.keepaliveinterval = ULONG(intervalSeconds) * 1000;
+    DWORD returned = 0;
+    WSAIoctl(SOCKET(socket), SIO_KEEPALIVE_VALS, &settings, sizeof settings, nullptr, 0, &returned, nullptr, nullptr);
 }
 
 long receive(int socket, char *buffer, std::size_t size)

@@ -94,13 +94,7 @@ int acceptClient(int listener, int *failure)
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, on, sizeof one);
             // A client that vanished without closing (rebooted, unplugged) holds a place
             // until the keep-alive probes go unanswered.
-            const int idle = KeepAliveIdleSeconds;
-            const int interval = KeepAliveIntervalSeconds;
-            const int count = KeepAliveCount;
-            ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, on, sizeof one);
-            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, reinterpret_cast<const char *>(&idle), sizeof idle);
-            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, reinterpret_cast<const char *>(&interval), sizeof interval);
-            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, reinterpret_cast<const char *>(&count), sizeof count);
+            sockets::keepAlive(fd, KeepAliveIdleSeconds, KeepAliveIntervalSeconds, KeepAliveCount);
             if (failure)
                 *failure = 0;
             return fd;
