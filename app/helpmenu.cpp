@@ -12,7 +12,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QDialog>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -21,6 +24,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QUrl>
+
+#include <algorithm>
 
 HelpMenu::HelpMenu(QMainWindow *window, QMenuBar *menuBar)
     : QObject(window)
@@ -49,6 +54,8 @@ void HelpMenu::retranslate()
 {
     menu->setTitle(tr("帮助"));
     manualAct->setText(tr("手册"));
+    if (manualWindow)
+        manualWindow->setWindowTitle(tr("手册"));
     aboutAct->setText(tr("关于"));
 }
 
@@ -79,8 +86,31 @@ void HelpMenu::openManual()
         QMessageBox::warning(window, tr("手册"), tr("找不到手册：%1").arg(QStringLiteral(OHM_README_PATH)));
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    // Shown here, rendered from its Markdown: the desktop may have no viewer for .md.
+    if (!manualWindow) {
+        manualWindow = new QDialog(window);
+        manualWindow->setObjectName(QStringLiteral("manualWindow"));
+        auto *layout = new QVBoxLayout(manualWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *browser = new QTextBrowser(manualWindow);
+        browser->setObjectName(QStringLiteral("manualBrowser"));
+        browser->setOpenExternalLinks(true);
+        layout->addWidget(browser);
+        // Most of the screen's free height, never beyond it.
+        const QRect screen = window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        manualWindow->resize(std::min(900, screen.width() - 40), std::min(900, screen.height() - 80));
+    }
+    auto *browser = manualWindow->findChild<QTextBrowser *>(QStringLiteral("manualBrowser"));
+    browser->setSearchPaths({QFileInfo(path).absolutePath()}); // its pictures, docs/*.png
+    browser->setSource(QUrl::fromLocalFile(path), QTextDocument::MarkdownResource);
+    if (browser->document()->isEmpty()) {
         QMessageBox::warning(window, tr("手册"), tr("无法打开手册：%1").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    manualWindow->setWindowTitle(tr("手册"));
+    manualWindow->show();
+    manualWindow->raise();
+    manualWindow->activateWindow();
 }
 
 bool HelpMenu::isSimulatedBuild()

@@ -1,7 +1,7 @@
 #pragma once
-// The Help menu, last in the main window's menu bar: "Manual" opens the README (the
+// The Help menu, last in the main window's menu bar: "Manual" shows the README (the
 // one the package installs, or the source tree's for a program run from its build
-// tree) with the desktop's viewer; "About" shows the version, the licence, the
+// tree) in a window of its own (manualWindow, its Markdown rendered in manualBrowser); "About" shows the version, the licence, the
 // libraries with their versions and licences, and whether this is the build against
 // the simulated instrument. Both languages.
 
@@ -9,6 +9,7 @@
 #include <QString>
 
 class QAction;
+class QDialog;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
@@ -43,4 +44,5 @@ private:
     QMenu *menu = nullptr;
     QAction *manualAct = nullptr;
     QAction *aboutAct = nullptr;
+    QDialog *manualWindow = nullptr; // made on first use
 };

@@ -46,17 +46,18 @@ void MainWindow::markSimulated()
     inspectionWindow->markSimulated();
 }
 
-QString MainWindow::instrumentRecordText()
+const InstrumentIdentity &MainWindow::instrumentIdentity()
 {
     // A new session may be another meter on the same node: its strings are read again.
+    // Reading them waits for an exchange in flight, so it is done once per session, not
+    // at every row.
     const quint64 session = link->currentSession();
-    if (session != identitySession || identityText.isEmpty()) {
+    if (session != identitySession || !identityRead || identity.recordText().isEmpty()) {
         identitySession = session;
+        identityRead = true;
         const InstrumentLink::NodeStrings strings =
                 session ? link->nodeStrings(hidDevice) : InstrumentLink::NodeStrings();
-        identityText = InstrumentIdentity::of(strings, link->instrumentNode(),
-                                              instrumentSource == InstrumentSource::Simulated)
-                               .recordText();
+        identity = InstrumentIdentity::of(strings, link->instrumentNode(), instrumentSource == InstrumentSource::Simulated);
     }
-    return identityText;
+    return identity;
 }

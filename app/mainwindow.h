@@ -9,6 +9,7 @@
 #include "app/tablerows.h"
 #include "device/hidhotplugwatcher.h"
 #include "device/hidmetatype.h"
+#include "device/instrumentidentity.h"
 #include "device/instrumentlink.h"
 #include "device/storedrecord.h"
 #include "realtime/parserealtimedata.h"
@@ -122,9 +123,11 @@ private:
     void attachPublisher();
     // The simulated build: the mark in the status bar and on the inspection window.
     void markSimulated();
-    // The instrument of the open session as records name it (device/instrumentidentity.h),
-    // read from its USB strings once per session.
-    QString instrumentRecordText();
+    // The instrument of the open session, read from its USB strings once per session:
+    // the one identity the records (instrumentRecordText) and the remote servers' *IDN?
+    // answer both use.
+    const InstrumentIdentity &instrumentIdentity();
+    QString instrumentRecordText() { return instrumentIdentity().recordText(); }
     void attachRemote();
 
     MainWindowForm *ui = nullptr;
@@ -157,7 +160,8 @@ private:
     InspectionWindow *inspectionWindow = nullptr;
     // Set by the constructor, before anything is attached.
     InstrumentSource instrumentSource = InstrumentSource::Hardware;
-    // instrumentRecordText() of the session identitySession.
+    // instrumentIdentity() of the session identitySession (0: not read yet or no session).
     quint64 identitySession = 0;
-    QString identityText;
+    bool identityRead = false;
+    InstrumentIdentity identity;
 };

@@ -17,28 +17,18 @@
 
 void MainWindow::attachRemote()
 {
-    // The USB strings of the open node, read once per node: reading them waits for an
-    // exchange in flight, which the window thread should not do at every row.
-    struct Known {
-        std::string node;
-        remote::Identity identity;
-    };
-    auto known = std::make_shared<Known>();
-    auto *served = new WindowRemote(this, ui->toolsMenu, ui->statusbar, [this, known] {
-        const std::string node = connected && hidDevice ? link->instrumentNode() : std::string();
-        if (node != known->node) {
-            known->node = node;
-            known->identity = remote::Identity();
-            if (!node.empty()) {
-                const InstrumentLink::NodeStrings strings = link->nodeStrings(hidDevice);
-                known->identity.maker = QByteArray::fromStdString(strings.manufacturer);
-                known->identity.model = QByteArray::fromStdString(strings.product);
-                known->identity.serial = QByteArray::fromStdString(strings.serialNumber);
-            }
+    // *IDN?: the instrument as the records name it (instrumentIdentity, read once per
+    // session), nothing while no instrument is connected.
+    auto *served = new WindowRemote(this, ui->toolsMenu, ui->statusbar, [this] {
+        remote::Identity answer;
+        if (connected && hidDevice) {
+            const InstrumentIdentity &known = instrumentIdentity();
+            answer.maker = known.manufacturer.toUtf8();
+            answer.model = known.product.toUtf8();
+            answer.serial = known.serialNumber.toUtf8();
         }
-        remote::Identity identity = known->identity;
-        identity.version = program::version().toUtf8();
-        return identity;
+        answer.version = program::version().toUtf8();
+        return answer;
     });
     connect(this, &MainWindow::liveRowAppended, served, &WindowRemote::liveRow);
     connect(this, &MainWindow::storedRecordsShown, served, &WindowRemote::storedRecords);

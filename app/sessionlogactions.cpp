@@ -7,7 +7,9 @@
 #include "app/sessionlog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QDir>
 #include <QLabel>
 #include <QStatusBar>
@@ -30,8 +32,13 @@ void MainWindow::setUpSessionLog()
             failure->setVisible(!on);
     });
     connect(ui->logFolderAct, &QAction::triggered, this, [this] {
-        QDir().mkpath(sessionLog->folder());
-        QDesktopServices::openUrl(QUrl::fromLocalFile(sessionLog->folder()));
+        const QString folder = sessionLog->folder();
+        // Where the logs are is said when the desktop has no file manager to show it.
+        if (!QDir().mkpath(folder) || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            QMessageBox::information(
+                    this, QCoreApplication::translate("SessionLogActions", "会话记录文件夹"),
+                    QCoreApplication::translate("SessionLogActions", "无法打开文件夹。会话记录在：\n%1")
+                            .arg(QDir::toNativeSeparators(folder)));
     });
 
     // Said once, where the sampling tick's messages do not replace it: a permanent

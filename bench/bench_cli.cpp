@@ -9,6 +9,8 @@
 // shortest and longest interval between the rows' timestamps, and the CPU time the
 // child used (user + system, from wait4). Build in Release.
 
+#include "bench/benchstats.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -121,9 +123,8 @@ int main(int argc, char *argv[])
         for (qint64 g : gaps)
             sum += double(g);
         std::printf("interval mean                %.3f ms\n", sum / double(gaps.size()));
-        std::printf("interval shortest / longest  %lld / %lld ms\n",
-                    static_cast<long long>(*std::min_element(gaps.begin(), gaps.end())),
-                    static_cast<long long>(*std::max_element(gaps.begin(), gaps.end())));
+        benchstats::printSpread("interval between rows       ", std::vector<double>(gaps.begin(), gaps.end()), "ms",
+                                "%.0f", "intervals");
     }
     std::printf("wall time                    %.2f s\n", wall);
     std::printf("CPU time (user + system)     %.3f s (%.3f + %.3f), %.3f%% of one core\n", cpu,

@@ -28,14 +28,15 @@ inline Spread spreadOf(std::vector<double> values)
     return spread;
 }
 
-// "label: min 1.234 / median 1.300 / max 1.500 unit (n runs)"
+// "label: min 1.234 / median 1.300 / max 1.500 unit (n runs)"; `of` names what the
+// values are of.
 inline void printSpread(const char *label, const std::vector<double> &values, const char *unit,
-                        const char *format = "%.3f")
+                        const char *format = "%.3f", const char *of = "runs")
 {
     const Spread s = spreadOf(values);
     char line[256];
-    std::snprintf(line, sizeof line, "%%s: min %s / median %s / max %s %%s (%%zu runs)\n", format, format, format);
-    std::printf(line, label, s.min, s.median, s.max, unit, values.size());
+    std::snprintf(line, sizeof line, "%%s: min %s / median %s / max %s %%s (%%zu %%s)\n", format, format, format);
+    std::printf(line, label, s.min, s.median, s.max, unit, values.size(), of);
 }
 
 } // namespace benchstats

@@ -4,6 +4,7 @@
 #include "export/csvformat.h"
 #include "plan/planrows.h"
 #include "results/resultsformat.h"
+#include "results/tally.h"
 #include "typed/typedvalue.h"
 
 #include <QCoreApplication>
@@ -16,14 +17,10 @@ namespace cli {
 
 int partStatus(plans::PartVerdict verdict)
 {
-    switch (verdict) {
-    case plans::PartVerdict::Pass:
+    if (verdict == plans::PartVerdict::Pass)
         return Success;
-    case plans::PartVerdict::Fail:
+    if (verdict == plans::PartVerdict::Fail)
         return CaptureFailed;
-    case plans::PartVerdict::Incomplete:
-        break;
-    }
     return NotCaptured;
 }
 
@@ -117,6 +114,7 @@ PlanCapture::Result PlanCapture::run(const CaptureRequest &request, qint64 first
     inspection::CaptureRule rule(request.settings);
     rule.arm(); // the part's first point needs a fresh contact too
     std::optional<plans::PartResult> part;
+    results::Tally points(results::TallyOf::Points); // the part's captures, by the one tally rule
     while (!part) {
         const int index = sequence.currentIndex();
         const plans::PlanPoint &point = testPlan.points[std::size_t(index)];
@@ -135,6 +133,7 @@ PlanCapture::Result PlanCapture::run(const CaptureRequest &request, qint64 first
             io.say(QCoreApplication::translate("CommandLineTool", "%1 秒内探针没有接触被测件：没有读数").arg(rule.settings().timeoutSeconds));
         const std::optional<plans::PartSequence::Step> step = sequence.capture(captured.record.capture);
         const plans::PointResult &taken = step->point;
+        points.add(taken.verdict);
         io.say(QCoreApplication::translate("CommandLineTool", "%1：%2 %3").arg(taken.point, inspection::verdictText(taken.verdict), taken.reading).trimmed());
         if (!write(plans::pointRow(testPlan, taken, source), captured.record.time)) {
             sequence.abort();
@@ -154,6 +153,7 @@ PlanCapture::Result PlanCapture::run(const CaptureRequest &request, qint64 first
                        .arg(part->points));
         return result;
     }
+    io.say(results::tallyText(points));
     io.say(QCoreApplication::translate("CommandLineTool", "%1 %2：%3/%4 个测试点合格")
                    .arg(part->dut, plans::partVerdictText(part->verdict))
                    .arg(part->passed)

@@ -133,19 +133,21 @@ int runSpc(const SpcOptions &options)
     History history;
     const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
     for (const QString &path : options.files) {
-        results::File file;
+        // Row by row into the history, every check made (one copy of the rows, not two).
+        results::Facts facts;
         results::Problem problem;
-        if (!results::readFile(path, file, problem, translate)) {
+        const int fileIndex = history.files.size();
+        const auto keep = [&history, fileIndex](const results::Row &row, int) {
+            history.rows << row;
+            history.fileOf << fileIndex;
+        };
+        if (!results::readFileRows(path, facts, problem, translate, keep, false)) {
             const QString why = problem.line > 0 ? CommandLineTool::tr("%1：第 %2 行未通过验证：%3").arg(path).arg(problem.line).arg(problem.message)
                                                  : CommandLineTool::tr("%1：%2").arg(path, problem.message);
             say(why);
             return Failure;
         }
         history.files << path;
-        for (const results::Row &row : file.rows) {
-            history.rows << row;
-            history.fileOf << history.files.size() - 1;
-        }
     }
     const QVector<PointChart> charts = chartsOf(history, choice, options.point);
     if (charts.isEmpty() && !options.json) {
@@ -190,17 +192,19 @@ QVector<spc::Alarm> sayNewSignals(const QString &file, qint64 firstNew, const pl
                                   const std::function<void(const QString &)> &say)
 {
     QVector<spc::Alarm> alarms;
-    results::File read;
+    History history;
+    results::Facts facts;
     results::Problem problem;
     const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
-    if (!results::readFile(file, read, problem, translate)) {
+    const auto keep = [&history](const results::Row &row, int) {
+        history.rows << row;
+        history.fileOf << 0;
+    };
+    if (!results::readFileRows(file, facts, problem, translate, keep, false)) {
         say(CommandLineTool::tr("控制图：无法读回 %1：%2").arg(file, problem.message));
         return alarms;
     }
-    History history;
     history.files << file;
-    history.rows = read.rows;
-    history.fileOf.fill(0, read.rows.size());
     SpcChoice choice;
     choice.plan = &plan;
     for (const PointChart &chart : chartsOf(history, choice)) {
@@ -237,7 +241,7 @@ bool journalAlarms(const QString &file, const QVector<spc::Alarm> &alarms,
     }
     qint64 number = spc::nextAlarmNumber(journal.lastLine());
     for (const spc::Alarm &alarm : alarms) {
-        const QByteArray line = spc::alarmJournalLine(number++, alarm.time, alarm, file);
+        const QByteArray line = spc::alarmJournalLine(number++, alarm.time, spc::JournalKind::Alarm, alarm, file);
         if (!journal.appendLine(line)) {
             say(CommandLineTool::tr("无法写入报警记录 %1：%2").arg(path, journal.errorString()));
             return false;

@@ -7,6 +7,7 @@
 #include "inspection/alarmbanner.h"
 #include "inspection/inspectiontable.h"
 #include "inspection/planpanel.h"
+#include "inspection/scancatcher.h"
 #include "export/csvformat.h"
 #include "export/tableworkbook.h"
 #include "inspection/simulatedmark.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -40,6 +42,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -88,7 +91,12 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     partGrid->addWidget(pointLabel, 1, 0);
     partGrid->addWidget(pointEdit, 1, 1);
     partGrid->addWidget(operatorLabel, 1, 2);
-    partGrid->addWidget(operatorEdit, 1, 3);
+    changeOperatorButton = new QPushButton(this);
+    changeOperatorButton->setObjectName(QStringLiteral("changeOperatorBtn"));
+    auto *operatorRow = new QHBoxLayout;
+    operatorRow->addWidget(operatorEdit, 1);
+    operatorRow->addWidget(changeOperatorButton);
+    partGrid->addLayout(operatorRow, 1, 3);
     partGrid->setColumnStretch(1, 1);
     partGrid->setColumnStretch(3, 1);
     layout->addLayout(partGrid);
@@ -105,6 +113,27 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     limitsGrid->addWidget(highLabel, 1, 0);
     limitsGrid->addWidget(highEdit, 1, 1);
     settings->addWidget(limitsBox);
+
+    decisionBox = new QGroupBox(this);
+    decisionBox->setObjectName(QStringLiteral("inspDecisionBox"));
+    auto *decisionGrid = new QGridLayout(decisionBox);
+    accuracyLabel = new QLabel(decisionBox);
+    accuracyEdit = lineEdit(decisionBox, "inspAccuracyEdit");
+    decisionLabel = new QLabel(decisionBox);
+    decisionCombo = new QComboBox(decisionBox);
+    decisionCombo->setObjectName(QStringLiteral("inspDecisionRule"));
+    // The rules' texts are long; the limits beside keep their room.
+    decisionCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    decisionCombo->setMinimumContentsLength(16);
+    accuracyEdit->setMaximumWidth(decisionCombo->sizeHint().width());
+    for (judgement::DecisionRule r :
+         {judgement::DecisionRule::Simple, judgement::DecisionRule::Guarded, judgement::DecisionRule::NonBinary})
+        decisionCombo->addItem(QString(), QString::fromLatin1(judgement::decisionRuleWord(r)));
+    decisionGrid->addWidget(accuracyLabel, 0, 0);
+    decisionGrid->addWidget(accuracyEdit, 0, 1);
+    decisionGrid->addWidget(decisionLabel, 1, 0);
+    decisionGrid->addWidget(decisionCombo, 1, 1);
+    settings->addWidget(decisionBox);
 
     ruleBox = new QGroupBox(this);
     auto *ruleGrid = new QGridLayout(ruleBox);
@@ -177,9 +206,19 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
 
     // A scanner types the id and ends it with Return (QLineEdit takes Enter as well).
     connect(dutEdit, &QLineEdit::returnPressed, this, &InspectionWindow::armPart);
+    // A scan typed while another field has the focus goes to the id, that field untouched.
+    scanCatcher = new ScanCatcher(this, dutEdit, [this](const QString &scanned) {
+        dutEdit->setText(scanned);
+        dutEdit->setFocus();
+        armPart();
+    });
+    connect(changeOperatorButton, &QPushButton::clicked, this, &InspectionWindow::changeOperator);
+    lockOperator(false);
     // The limits in force are always the ones shown: read again on every change.
     for (QLineEdit *edit : {lowEdit, highEdit})
         connect(edit, &QLineEdit::textChanged, this, &InspectionWindow::applyLimits);
+    connect(accuracyEdit, &QLineEdit::textChanged, this, &InspectionWindow::applyDecision);
+    connect(decisionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &InspectionWindow::applyDecision);
     for (QLineEdit *edit : {pointEdit, operatorEdit}) {
         connect(edit, &QLineEdit::textChanged, this, [this] {
             checkRecordFields();
@@ -226,13 +265,15 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
 
     loadSettings();
     applyLimits();
+    applyDecision();
     applySettings();
     retranslate();
     connect(planPanel, &PlanPanel::planChosen, this, &InspectionWindow::saveSettings);
     connect(planPanel, &PlanPanel::temperatureEdited, this, &InspectionWindow::saveSettings);
     // Saved as they change, after loading (which changes them too).
-    for (QLineEdit *edit : {operatorEdit, lowEdit, highEdit})
+    for (QLineEdit *edit : {operatorEdit, lowEdit, highEdit, accuracyEdit})
         connect(edit, &QLineEdit::editingFinished, this, &InspectionWindow::saveSettings);
+    connect(decisionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &InspectionWindow::saveSettings);
     connect(countSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &InspectionWindow::saveSettings);
     for (QDoubleSpinBox *spin : {tolSpin, timeoutSpin})
         connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &InspectionWindow::saveSettings);
@@ -254,14 +295,20 @@ void InspectionWindow::loadSettings()
     // Texts as they were typed (a limit that was no value is marked again); numbers
     // within the ranges of their boxes, which clamp them.
     constexpr int LongestText = 200;
+    // The gap between a scanner's keys, at most 1 s; 0 turns scan catching off.
+    bool gapOk = false;
+    const int gap = stored.value(QStringLiteral("scanner_gap_ms"), ScanCatcher::DefaultGapMs).toInt(&gapOk);
+    scanCatcher->setGapMs(gapOk ? std::clamp(gap, 0, 1000) : ScanCatcher::DefaultGapMs);
     for (auto [edit, key] : {std::pair<QLineEdit *, const char *>{operatorEdit, "operator"}, {lowEdit, "low"},
-                             {highEdit, "high"}}) {
+                             {highEdit, "high"}, {accuracyEdit, "accuracy"}}) {
         const QString key16 = QString::fromLatin1(key);
         if (stored.contains(key16))
             edit->setText(stored.value(key16).toString().left(LongestText));
     }
-    planPanel->choose(stored.value(QStringLiteral("plan")).toString());
-    planPanel->setTemperatureText(stored.value(QStringLiteral("temperature")).toString().left(LongestText));
+    // A rule word the program does not know leaves the default (simple) in place.
+    const int ruleIndex = decisionCombo->findData(stored.value(QStringLiteral("decision_rule")).toString());
+    if (ruleIndex >= 0)
+        decisionCombo->setCurrentIndex(ruleIndex);
     bool ok = false;
     const int samples = stored.value(QStringLiteral("samples")).toInt(&ok);
     if (ok)
@@ -272,6 +319,9 @@ void InspectionWindow::loadSettings()
         if (ok && std::isfinite(value))
             spin->setValue(value);
     }
+    // The plan last: it takes the manual values above aside while it shows its own.
+    planPanel->choose(stored.value(QStringLiteral("plan")).toString());
+    planPanel->setTemperatureText(stored.value(QStringLiteral("temperature")).toString().left(LongestText));
 }
 
 void InspectionWindow::saveSettings()
@@ -279,11 +329,14 @@ void InspectionWindow::saveSettings()
     QSettings stored = inspectionSettings();
     stored.beginGroup(QStringLiteral("inspection"));
     stored.setValue(QStringLiteral("operator"), operatorEdit->text());
-    stored.setValue(QStringLiteral("low"), lowEdit->text());
-    stored.setValue(QStringLiteral("high"), highEdit->text());
-    stored.setValue(QStringLiteral("samples"), countSpin->value());
-    stored.setValue(QStringLiteral("spread_percent"), tolSpin->value());
-    stored.setValue(QStringLiteral("timeout_s"), timeoutSpin->value());
+    // The manual values, not the plan's shown in their place.
+    stored.setValue(QStringLiteral("low"), manual ? manual->low : lowEdit->text());
+    stored.setValue(QStringLiteral("high"), manual ? manual->high : highEdit->text());
+    stored.setValue(QStringLiteral("samples"), manual ? manual->samples : countSpin->value());
+    stored.setValue(QStringLiteral("spread_percent"), manual ? manual->spreadPercent : tolSpin->value());
+    stored.setValue(QStringLiteral("timeout_s"), manual ? manual->timeoutSeconds : timeoutSpin->value());
+    stored.setValue(QStringLiteral("accuracy"), accuracyEdit->text());
+    stored.setValue(QStringLiteral("decision_rule"), decisionCombo->currentData().toString());
     stored.setValue(QStringLiteral("plan"), planPanel->chosenFile());
     stored.setValue(QStringLiteral("temperature"), planPanel->temperatureText());
 }
@@ -299,7 +352,18 @@ void InspectionWindow::retranslate()
     highEdit->setPlaceholderText(tr("上限，例如 12.4m"));
     pointLabel->setText(tr("测试点"));
     operatorLabel->setText(tr("操作员"));
+    changeOperatorButton->setText(tr("更换..."));
+    changeOperatorButton->setToolTip(tr("操作员在一个被测件开始后锁定；更换操作员需要确认"));
     limitsBox->setTitle(tr("限值"));
+    decisionBox->setTitle(tr("判定"));
+    accuracyLabel->setText(tr("准确度"));
+    accuracyEdit->setPlaceholderText(tr("读数的 %+字数，例如 0.1%+3"));
+    accuracyEdit->setToolTip(tr("仪器的准确度 ±(读数的 P% + N 个末位字)；给出时每个结果带扩展不确定度 U（k=2）。"
+                                "空：不给出不确定度"));
+    decisionLabel->setText(tr("判定规则"));
+    decisionCombo->setItemText(0, tr("simple：只比较测量值"));
+    decisionCombo->setItemText(1, tr("guarded：限值各向内收窄 U"));
+    decisionCombo->setItemText(2, tr("non-binary：R ± U 跨过限值时有条件"));
     lowLabel->setText(tr("下限"));
     highLabel->setText(tr("上限"));
     ruleBox->setTitle(tr("捕获规则"));
@@ -405,8 +469,8 @@ void InspectionWindow::armPart()
         return;
     }
     // Held (the PLC has not acknowledged the last result): the id waits and is armed
-    // when the hold ends. A part under way is not ended for it.
-    if (!holdReason.isEmpty() && !planPanel->partOpen()) {
+    // when the hold ends; a plan's part still open goes on until then.
+    if (!holdReason.isEmpty()) {
         heldPart = id;
         dutEdit->selectAll();
         updateStatus();
@@ -432,11 +496,31 @@ void InspectionWindow::armPart()
     if (scan.started)
         partPlan = *planPanel->plan();
     part = id;
+    lockOperator(true); // the part starts under this operator
     panelHoldsPoint = false;
     // A new part: the readings so far were of the last one, and so was the verdict. A
     // contact still held (the probes on the last part) does not count: lift first.
     rule.arm();
     updateStatus();
+}
+
+void InspectionWindow::lockOperator(bool locked)
+{
+    operatorEdit->setReadOnly(locked);
+    changeOperatorButton->setVisible(locked);
+}
+
+void InspectionWindow::changeOperator()
+{
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+            this, tr("更换操作员"),
+            tr("更换操作员“%1”？之后的结果记在新操作员名下。").arg(operatorEdit->text().trimmed()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    lockOperator(false);
+    operatorEdit->setFocus();
+    operatorEdit->selectAll();
 }
 
 void InspectionWindow::holdNextPart(const QString &why)
@@ -454,7 +538,7 @@ void InspectionWindow::holdNextPart(const QString &why)
     }
     // Said once the row that brought the hold has said its own.
     QTimer::singleShot(0, this, [this] {
-        if (part.isEmpty())
+        if (part.isEmpty() || !heldPart.isEmpty())
             updateStatus();
     });
 }
@@ -468,9 +552,11 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDa
     const plans::PointResult &point = step->point;
     writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument}), time,
                  point.capture.figures.resolution - 1);
-    verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point, point.reading);
+    verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point,
+                              results::readingWithUncertainty(point.reading, point.uOhms));
+    tallyBox->count(point.verdict); // points and parts are counted apart
     panelHoldsPoint = true;
-    if (point.verdict == inspection::Verdict::FailLow || point.verdict == inspection::Verdict::FailHigh)
+    if (judgement::isFail(point.verdict))
         QApplication::beep();
     if (step->part) {
         endPart(*step->part, QString(), time);
@@ -520,6 +606,16 @@ void InspectionWindow::applyLimits()
     // Both empty: no limits. A refused field, or a low limit above the high one, marks
     // the field (or both) and stops capturing until it is put right: a verdict is never
     // made against limits other than the ones shown.
+    if (planPanel && planPanel->hasPlan()) {
+        // The plan's limits hold; the fields show them and are not read.
+        markEdit(lowEdit, QString());
+        markEdit(highEdit, QString());
+        limitsReason.clear();
+        limits = judgement::Limits();
+        if (statusLabel)
+            updateStatus();
+        return;
+    }
     const typed::LimitPair pair = typed::parseLimits(lowEdit->text(), highEdit->text());
     QString lowReason = typed::refusalText(pair.lowRefusal);
     QString highReason = typed::refusalText(pair.highRefusal);
@@ -532,8 +628,8 @@ void InspectionWindow::applyLimits()
         limitsReason = tr("下限：%1").arg(lowReason);
     else if (!highReason.isEmpty())
         limitsReason = tr("上限：%1").arg(highReason);
-    limits = pair.state == typed::LimitPair::State::Set ? trend::Limits::between(pair.low, pair.high)
-                                                        : trend::Limits();
+    limits = pair.state == typed::LimitPair::State::Set ? judgement::Limits::between(pair.low, pair.high)
+                                                        : judgement::Limits();
     if (!limitsReason.isEmpty())
         rule.rearm(); // a contact in progress starts over once the limits stand again
     if (statusLabel)
@@ -546,6 +642,10 @@ QString InspectionWindow::checkRecordFields()
     const std::pair<QLineEdit *, QLabel *> fields[] = {{dutEdit, dutLabel}, {pointEdit, pointLabel},
                                                         {operatorEdit, operatorLabel}};
     for (const auto &[edit, label] : fields) {
+        if (edit == pointEdit && planPanel && planPanel->hasPlan()) {
+            markEdit(edit, QString()); // the plan's point name, checked with the plan
+            continue;
+        }
         const typed::TextCheck check = typed::checkRecordText(edit->text().trimmed());
         const QString reason = typed::textRefusalText(check.refusal);
         markEdit(edit, reason);
@@ -562,18 +662,54 @@ QString InspectionWindow::checkRecordFields()
 
 QString InspectionWindow::blockingReason() const
 {
-    return !limitsReason.isEmpty() ? limitsReason : fieldsReason;
+    if (!limitsReason.isEmpty())
+        return limitsReason;
+    // Under a plan the plan's accuracy and rule judge; the window's are not used.
+    const bool planned = planPanel && planPanel->plan();
+    return !decisionReason.isEmpty() && !planned ? decisionReason : fieldsReason;
+}
+
+void InspectionWindow::applyDecision()
+{
+    // As applyLimits: a refused accuracy, or a rule that needs U without one, marks the
+    // field and stops capturing; nothing is judged by a rule other than the one shown.
+    const QString text = accuracyEdit->text().trimmed();
+    judgement::Accuracy typed;
+    QString reason;
+    if (!text.isEmpty() && !judgement::parseAccuracy(text, typed))
+        reason = tr("准确度“%1”不是“P%+N”（如 0.1%+3；0 到 %2 %，0 到 %3 个字，不能都为 0）")
+                         .arg(text)
+                         .arg(judgement::MaxAccuracyPercent)
+                         .arg(judgement::MaxAccuracyCounts);
+    markEdit(accuracyEdit, reason);
+    judgement::DecisionRule chosen = judgement::DecisionRule::Simple;
+    judgement::decisionRuleFromWord(decisionCombo->currentData().toString(), chosen);
+    if (reason.isEmpty() && judgement::needsUncertainty(chosen) && !typed.given())
+        reason = tr("判定规则 %1 需要准确度").arg(QString::fromLatin1(judgement::decisionRuleWord(chosen)));
+    decisionReason = reason;
+    accuracy = reason.isEmpty() ? typed : judgement::Accuracy();
+    decisionRule = chosen;
+    if (!decisionReason.isEmpty())
+        rule.rearm();
+    if (statusLabel)
+        updateStatus();
 }
 
 void InspectionWindow::applySettings()
 {
     inspection::CaptureSettings s;
-    s.samples = countSpin->value();
-    s.spreadPercent = tolSpin->value();
-    s.timeoutSeconds = timeoutSpin->value();
+    s.samples = manual ? manual->samples : countSpin->value();
+    s.spreadPercent = manual ? manual->spreadPercent : tolSpin->value();
+    s.timeoutSeconds = manual ? manual->timeoutSeconds : timeoutSpin->value();
     if (planPanel && planPanel->plan())
         s = planPanel->plan()->capture.over(s);
     rule.setSettings(s);
+    // A plan states its own accuracy and decision rule.
+    if (decisionBox)
+        decisionBox->setEnabled(!(planPanel && planPanel->plan()));
+    if (tallyBox)
+        tallyBox->showParts(planPanel && planPanel->hasPlan());
+    showPlanFields();
     if (ruleLabel)
         retranslate();
 }
@@ -606,6 +742,8 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     result.operatorName = operatorEdit->text().trimmed();
     result.capture = capture;
     result.limits = limits;
+    result.accuracy = accuracy;
+    result.decisionRule = decisionRule;
     result.instrument = instrument;
 
     // On disk before the table shows it. A failure does not hide the verdict from the
@@ -619,9 +757,9 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     const inspection::Verdict verdict = row.verdict;
     // The capture's figures at one digit below its readings'.
     table->append(row, time, capture.figures.resolution - 1);
-    verdictPanel->showVerdict(verdict, part, row.reading);
+    verdictPanel->showVerdict(verdict, part, results::readingWithUncertainty(row.reading, row.uOhms));
     tallyBox->count(verdict);
-    if (verdict == inspection::Verdict::FailLow || verdict == inspection::Verdict::FailHigh)
+    if (judgement::isFail(verdict))
         QApplication::beep();
 
     // Ready for the next scan.
@@ -635,15 +773,69 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
         emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());
 }
 
+void InspectionWindow::showPlanFields()
+{
+    if (!planPanel || !pointEdit || !timeoutSpin)
+        return;
+    QLineEdit *const edits[] = {pointEdit, lowEdit, highEdit};
+    QWidget *const fields[] = {pointEdit, lowEdit, highEdit, countSpin, tolSpin, timeoutSpin};
+    const plans::TestPlan *plan = planPanel->plan();
+    if (!plan) {
+        for (QWidget *field : fields)
+            field->setEnabled(true);
+        if (!manual)
+            return;
+        const ManualFields back = *manual;
+        manual.reset();
+        {
+            const QSignalBlocker b1(pointEdit), b2(lowEdit), b3(highEdit), b4(countSpin), b5(tolSpin), b6(timeoutSpin);
+            pointEdit->setText(back.point);
+            lowEdit->setText(back.low);
+            highEdit->setText(back.high);
+            countSpin->setValue(back.samples);
+            tolSpin->setValue(back.spreadPercent);
+            timeoutSpin->setValue(back.timeoutSeconds);
+        }
+        // The manual values are validated again, as typed.
+        applyLimits();
+        checkRecordFields();
+        applySettings();
+        return;
+    }
+    const bool entering = !manual;
+    if (entering)
+        manual = ManualFields{pointEdit->text(), lowEdit->text(), highEdit->text(), countSpin->value(), tolSpin->value(),
+                              timeoutSpin->value()};
+    for (QWidget *field : fields)
+        field->setEnabled(false);
+    for (QLineEdit *edit : edits)
+        markEdit(edit, QString());
+    const plans::PlanPoint &point = plan->points.at(std::size_t(planPanel->currentPoint()));
+    const inspection::CaptureSettings &settings = rule.settings();
+    const QSignalBlocker b1(pointEdit), b2(lowEdit), b3(highEdit), b4(countSpin), b5(tolSpin), b6(timeoutSpin);
+    pointEdit->setText(point.name);
+    lowEdit->setText(limitText(point.limits.low));
+    highEdit->setText(limitText(point.limits.high));
+    countSpin->setValue(settings.samples);
+    tolSpin->setValue(settings.spreadPercent);
+    timeoutSpin->setValue(settings.timeoutSeconds);
+    if (entering) {
+        // A stale manual limit or point no longer stands in the way.
+        applyLimits();
+        checkRecordFields();
+    }
+}
+
 void InspectionWindow::updateStatus()
 {
+    showPlanFields(); // the point to touch may have changed
     QString text;
     const QString blocked = blockingReason();
     if (!blocked.isEmpty())
         text = tr("不捕获读数：%1").arg(blocked);
     else if (!sampling)
         text = tr("采样未运行：请在主窗口中开始采样");
-    else if (part.isEmpty() && !holdReason.isEmpty())
+    else if (!holdReason.isEmpty() && (part.isEmpty() || !heldPart.isEmpty()))
         text = heldPart.isEmpty() ? tr("%1：确认之前不接受下一个被测件").arg(holdReason)
                                   : tr("%1：%2 在确认后开始").arg(holdReason, heldPart);
     else if (part.isEmpty())

@@ -21,10 +21,14 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <optional>
+
 class AlarmBanner;
 class InspectionTable;
 class PlanPanel;
+class ScanCatcher;
 class QAction;
+class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
@@ -76,7 +80,7 @@ public slots:
 
     // Holds the next part for `why` (shown in the status line), or lets it come (empty).
     // A part scanned meanwhile waits with its id in the field and is armed when the hold
-    // ends; a part under way is not held.
+    // ends (a plan's part still open meanwhile goes on, and ends then as on any scan).
     void holdNextPart(const QString &why);
 
     void copySelection();
@@ -101,7 +105,12 @@ protected:
 private:
     void retranslate();
     void armPart();
+    void lockOperator(bool locked);
+    void changeOperator();
     void applyLimits();
+    // Reads the accuracy and the decision rule as shown; refuses a rule that needs an
+    // uncertainty without an accuracy.
+    void applyDecision();
     // Marks the id, point and operator fields that are not printable text; the reason of
     // the first one, empty when all are.
     QString checkRecordFields();
@@ -121,6 +130,10 @@ private:
     void endPart(const plans::PartResult &ended, const QString &why, const QDateTime &time = QDateTime());
     // A row of the open part's plan: on disk, then listed and passed on.
     void writePlanRow(results::Row row, QDateTime time, int lastDigit = 0);
+    // Under a plan the manual point, limit and capture fields are disabled, not
+    // validated, and show the plan's values for the point to touch; the manual values
+    // come back (and are validated again) when the plan is put away.
+    void showPlanFields();
 
     QLabel *dutLabel = nullptr;
     QLineEdit *dutEdit = nullptr;
@@ -128,12 +141,23 @@ private:
     QLineEdit *pointEdit = nullptr;
     QLabel *operatorLabel = nullptr;
     QLineEdit *operatorEdit = nullptr;
+    // Locked once a part has started under the operator; unlocked by this button, after
+    // a confirmation.
+    QPushButton *changeOperatorButton = nullptr;
+    ScanCatcher *scanCatcher = nullptr;
 
     QGroupBox *limitsBox = nullptr;
     QLabel *lowLabel = nullptr;
     QLineEdit *lowEdit = nullptr;
     QLabel *highLabel = nullptr;
     QLineEdit *highEdit = nullptr;
+
+    // How a result is judged without a plan: the instrument's accuracy and the decision rule.
+    QGroupBox *decisionBox = nullptr;
+    QLabel *accuracyLabel = nullptr;
+    QLineEdit *accuracyEdit = nullptr;
+    QLabel *decisionLabel = nullptr;
+    QComboBox *decisionCombo = nullptr;
 
     QGroupBox *ruleBox = nullptr;
     QLabel *countLabel = nullptr;
@@ -160,8 +184,11 @@ private:
     QAction *reportAct = nullptr;
 
     inspection::CaptureRule rule;
-    trend::Limits limits;
+    judgement::Limits limits;
     QString limitsReason; // why the typed limits are refused; empty when they stand
+    judgement::Accuracy accuracy;
+    judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
+    QString decisionReason; // why the accuracy or the rule is refused; empty when they stand
     QString fieldsReason; // why the id, point or operator is refused; empty when none
     inspection::ResultsLog results;
     QString part;
@@ -174,5 +201,11 @@ private:
     QString fileError;
     QString planNotice; // the part a new scan ended, said until the next capture
     plans::TestPlan partPlan; // the plan of the open (or the last) part
+    struct ManualFields {
+        QString point, low, high;
+        int samples = 0;
+        double spreadPercent = 0, timeoutSeconds = 0;
+    };
+    std::optional<ManualFields> manual; // held while a plan shows its values in their fields
     QDateTime lastRowTime;    // of the last row written: a part's row never goes before it
 };

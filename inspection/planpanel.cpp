@@ -26,8 +26,13 @@ enum Column { NameColumn, LowColumn, HighColumn, ZeroColumn, ReadingColumn, Stat
 // The points the list shows without scrolling.
 constexpr int ShownPoints = 5;
 
-// A limit or zero with the prefix that suits it and at most six significant digits
-// ("11.9mΩ", "11.858mΩ"); empty for no zero.
+
+QStandardItem *cell(const QString &text) { return tableCell(text); }
+
+QFont scaled(const QFont &font, double factor) { return scaledFont(font, factor); }
+
+} // namespace
+
 QString limitText(double ohms)
 {
     if (!std::isfinite(ohms) || ohms == 0)
@@ -35,12 +40,6 @@ QString limitText(double ohms)
     const int prefix = trend::prefixExponent(ohms);
     return QString::number(ohms / std::pow(10.0, prefix), 'g', 6) + trend::prefixedUnit(prefix);
 }
-
-QStandardItem *cell(const QString &text) { return tableCell(text); }
-
-QFont scaled(const QFont &font, double factor) { return scaledFont(font, factor); }
-
-} // namespace
 
 PlanPanel::PlanPanel(QWidget *parent)
     : QWidget(parent)

@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,6 +24,10 @@ class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
+
+// A limit or zero with the prefix that suits it and at most six significant digits
+// ("11.9mΩ", "11.858mΩ"); empty for no zero.
+QString limitText(double ohms);
 
 class PlanPanel : public QWidget
 {
@@ -40,6 +46,9 @@ public:
     bool hasPlan() const { return bool(sequence); }
     const plans::TestPlan *plan() const { return sequence ? &sequence->plan() : nullptr; }
     bool partOpen() const { return sequence && sequence->isOpen(); }
+    // The point to touch now: the open part's, or the first before a part; -1 without
+    // a plan.
+    int currentPoint() const { return sequence ? std::max(0, sequence->currentIndex()) : -1; }
 
     struct Scan {
         bool started = false;

@@ -1,7 +1,10 @@
 #include "inspection/spcpanel.h"
 
 #include "inspection/alarmbanner.h"
+#include "export/csvformat.h"
 #include "spc/alarmjournal.h"
+
+#include <QDateTime>
 #include "widgets/controlchartview.h"
 
 #include <QLabel>
@@ -46,7 +49,7 @@ void SpcPanel::setResultsFile(std::function<QString()> file)
     resultsFile = std::move(file);
 }
 
-void SpcPanel::journal(const QVector<spc::Alarm> &raised)
+void SpcPanel::journal(const QVector<spc::Alarm> &alarms, spc::JournalKind kind)
 {
     const QString results = resultsFile ? resultsFile() : QString();
     if (results.isEmpty())
@@ -60,8 +63,11 @@ void SpcPanel::journal(const QVector<spc::Alarm> &raised)
         }
         nextJournalNumber = spc::nextAlarmNumber(journalWriter.lastLine());
     }
-    for (const spc::Alarm &alarm : raised) {
-        const QByteArray line = spc::alarmJournalLine(nextJournalNumber++, alarm.time, alarm, results);
+    // An alarm at the time of its row; an acknowledgement now.
+    const QString now = csvTimestamp(QDateTime::currentDateTime());
+    for (const spc::Alarm &alarm : alarms) {
+        const QByteArray line = spc::alarmJournalLine(
+                nextJournalNumber++, kind == spc::JournalKind::Alarm ? alarm.time : now, kind, alarm, results);
         if (!journalWriter.appendLine(line)) {
             qWarning("alarm journal %s: %s", qPrintable(path), qPrintable(journalWriter.errorString()));
             journalWriter.close();
@@ -83,7 +89,7 @@ void SpcPanel::addRow(const results::Row &row)
         return;
     updateBanner();
     showChart();
-    journal(raised);
+    journal(raised, spc::JournalKind::Alarm);
     emit alarmsRaised(raised);
     emit alarmStateChanged(alarms.unacknowledged(), spc::ruleNumber(*alarms.lastRule()));
 }
@@ -104,6 +110,7 @@ void SpcPanel::acknowledge(const QString &operatorName)
     showChart();
     if (done.isEmpty())
         return;
+    journal(done, spc::JournalKind::Acknowledgement);
     emit alarmsAcknowledged(operatorName, done);
     emit alarmStateChanged(alarms.unacknowledged(), alarms.lastRule() ? spc::ruleNumber(*alarms.lastRule()) : 0);
 }

@@ -7,6 +7,7 @@
 
 #include "export/durablecsvwriter.h"
 #include "results/resultsformat.h"
+#include "spc/alarmjournal.h"
 #include "spc/alarmmonitor.h"
 
 #include <QGroupBox>
@@ -47,7 +48,8 @@ public slots:
 signals:
     // New alarms from the last row.
     void alarmsRaised(const QVector<spc::Alarm> &alarms);
-    // The operator acknowledged these alarms by name: the window records it.
+    // The operator acknowledged these alarms by name (each one's acknowledgement is a row
+    // of the alarm journal, and goes to the broker from there).
     void alarmsAcknowledged(const QString &operatorName, const QVector<spc::Alarm> &alarms);
     // The count of unacknowledged alarms and the last rule's number (spc::ruleNumber; 0
     // before the first), after every change.
@@ -60,7 +62,7 @@ private:
     void acknowledge(const QString &operatorName);
     void showChart();
     void updateBanner();
-    void journal(const QVector<spc::Alarm> &raised);
+    void journal(const QVector<spc::Alarm> &alarms, spc::JournalKind kind);
 
     spc::AlarmMonitor alarms;
     spc::AlarmMonitor::SettingsOf settings;

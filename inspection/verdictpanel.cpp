@@ -1,11 +1,14 @@
 #include "inspection/verdictpanel.h"
 
+#include "plan/planrows.h"
 #include "widgets/tablecell.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +17,9 @@ const char PassColour[] = "rgb(0, 150, 0)";
 const char FailColour[] = "rgb(200, 0, 0)";
 const char UnstableColour[] = "rgb(255, 176, 0)";
 const char NotJudgedColour[] = "rgb(128, 128, 128)";
+// Non-binary statements: the interval R ± U crosses a limit.
+const char ConditionalPassColour[] = "rgb(160, 200, 0)"; // inside the limits, not by U
+const char ConditionalFailColour[] = "rgb(235, 110, 0)"; // outside the limits, not by U
 const char PartColour[] = "rgb(230, 230, 230)"; // a part armed, no result yet
 const char LightText[] = "rgb(255, 255, 255)";
 const char DarkText[] = "rgb(30, 30, 30)";
@@ -51,6 +57,14 @@ void VerdictPanel::showVerdict(inspection::Verdict verdict, const QString &dut, 
     switch (verdict) {
     case inspection::Verdict::Pass:
         background = PassColour;
+        break;
+    case inspection::Verdict::ConditionalPass:
+        background = ConditionalPassColour;
+        text = DarkText;
+        break;
+    case inspection::Verdict::ConditionalFailLow:
+    case inspection::Verdict::ConditionalFailHigh:
+        background = ConditionalFailColour;
         break;
     case inspection::Verdict::FailLow:
     case inspection::Verdict::FailHigh:
@@ -90,17 +104,12 @@ void VerdictPanel::changeEvent(QEvent *event)
 void VerdictPanel::showPartVerdict(const plans::PartResult &ended)
 {
     partShown = ended;
-    switch (ended.verdict) {
-    case plans::PartVerdict::Pass:
+    if (ended.verdict == plans::PartVerdict::Pass)
         setColours(PassColour, LightText);
-        break;
-    case plans::PartVerdict::Fail:
+    else if (ended.verdict == plans::PartVerdict::Fail)
         setColours(FailColour, LightText);
-        break;
-    case plans::PartVerdict::Incomplete:
+    else
         setColours(UnstableColour, DarkText);
-        break;
-    }
     verdictLabel->setText(plans::partVerdictText(ended.verdict));
     detailLabel->setText(tr("%1   %2/%3 个测试点合格").arg(ended.dut).arg(ended.passed).arg(ended.points));
 }
@@ -114,91 +123,149 @@ void VerdictPanel::setColours(const char *background, const char *text)
         setStyleSheet(sheet);
 }
 
+namespace {
+
+// "PASS" -> "Pass", "CONDITIONAL-FAIL" -> "ConditionalFail", "NONE" -> "NotJudged".
+QString objectWord(const QByteArray &word)
+{
+    if (word == "NONE")
+        return QStringLiteral("NotJudged");
+    QString out;
+    for (const QByteArray &part : word.split('-'))
+        out += QString::fromLatin1(part.left(1)) + QString::fromLatin1(part.mid(1)).toLower();
+    return out;
+}
+
+} // namespace
+
 TallyBox::TallyBox(QWidget *parent)
     : QGroupBox(parent)
 {
     setObjectName(QStringLiteral("tallyBox"));
     auto *grid = new QGridLayout(this);
-    const char *const names[TallyCount] = {"tallyResults", "tallyPass", "tallyFail",
-                                           "tallyUnstable", "tallyNotJudged", "tallyYield"};
     const QFont large = scaledFont(font(), 1.3);
     grid->setHorizontalSpacing(12);
-    for (int i = 0; i < TallyCount; ++i) {
-        captions[i] = new QLabel(this);
-        values[i] = new QLabel(this);
-        values[i]->setObjectName(QString::fromLatin1(names[i]));
-        values[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        captions[i]->setFont(large);
-        values[i]->setFont(large);
-        // Two columns of three: results, PASS, FAIL beside UNSTABLE, not judged, yield.
-        grid->addWidget(captions[i], i % 3, (i / 3) * 2);
-        grid->addWidget(values[i], i % 3, (i / 3) * 2 + 1);
+    grid->setVerticalSpacing(2);
+    const auto label = [this, &large](const QString &name, Qt::Alignment align) {
+        auto *l = new QLabel(this);
+        l->setObjectName(name);
+        l->setFont(large);
+        l->setAlignment(align | Qt::AlignVCenter);
+        return l;
+    };
+    pointsHeader = label(QStringLiteral("tallyPointsHeader"), Qt::AlignRight);
+    partsHeader = label(QStringLiteral("tallyPartsHeader"), Qt::AlignRight);
+    grid->addWidget(pointsHeader, 0, 1);
+    grid->addWidget(partsHeader, 0, 2);
+
+    // The lines of both tables, in order: the points' lines, each part line placed after
+    // the one it follows in the parts' table.
+    std::vector<QByteArray> words;
+    for (const results::TallyLineRule &rule : results::lineTable(results::TallyOf::Points))
+        words.push_back(rule.word);
+    auto at = words.begin();
+    for (const results::TallyLineRule &rule : results::lineTable(results::TallyOf::Parts)) {
+        const auto found = std::find(words.begin(), words.end(), rule.word);
+        at = found != words.end() ? found + 1 : words.insert(at, rule.word) + 1;
     }
+    const auto has = [](results::TallyOf of, const QByteArray &word) {
+        const auto &table = results::lineTable(of);
+        return std::any_of(table.begin(), table.end(), [&](const results::TallyLineRule &r) { return r.word == word; });
+    };
+    rows.push_back(Row{QByteArray(), label(QString(), Qt::AlignLeft), label(QStringLiteral("tallyResults"), Qt::AlignRight),
+                       label(QStringLiteral("tallyParts"), Qt::AlignRight)});
+    for (const QByteArray &word : words) {
+        Row row;
+        row.word = word;
+        row.caption = label(QString(), Qt::AlignLeft);
+        if (has(results::TallyOf::Points, word))
+            row.points = label(QStringLiteral("tally") + objectWord(word), Qt::AlignRight);
+        if (has(results::TallyOf::Parts, word))
+            row.parts = label(QStringLiteral("tallyPart") + objectWord(word), Qt::AlignRight);
+        rows.push_back(row);
+    }
+    int r = 1;
+    for (const Row &row : rows) {
+        grid->addWidget(row.caption, r, 0);
+        if (row.points)
+            grid->addWidget(row.points, r, 1);
+        if (row.parts)
+            grid->addWidget(row.parts, r, 2);
+        ++r;
+    }
+    pointYieldCaption = label(QString(), Qt::AlignLeft);
+    pointYield = label(QStringLiteral("tallyYield"), Qt::AlignRight);
+    partYieldCaption = label(QString(), Qt::AlignLeft);
+    partYield = label(QStringLiteral("tallyPartYield"), Qt::AlignRight);
+    grid->addWidget(pointYieldCaption, r, 0);
+    grid->addWidget(pointYield, r, 1);
+    grid->addWidget(partYieldCaption, r + 1, 0);
+    grid->addWidget(partYield, r + 1, 2);
     retranslate();
+    showParts(false);
     showCounts();
 }
 
 void TallyBox::count(inspection::Verdict verdict)
 {
-    ++results;
-    switch (verdict) {
-    case inspection::Verdict::Pass:
-        ++pass;
-        break;
-    case inspection::Verdict::FailLow:
-    case inspection::Verdict::FailHigh:
-    case inspection::Verdict::Fail: // a part's verdicts: never a single capture's
-        ++fail;
-        break;
-    case inspection::Verdict::Unstable:
-    case inspection::Verdict::Incomplete:
-        ++unstable;
-        break;
-    case inspection::Verdict::NotJudged:
-        ++notJudged;
-        break;
-    }
+    pointTally.add(verdict);
     showCounts();
 }
 
 void TallyBox::countPart(plans::PartVerdict verdict)
 {
-    ++results;
-    switch (verdict) {
-    case plans::PartVerdict::Pass:
-        ++pass;
-        break;
-    case plans::PartVerdict::Fail:
-        ++fail;
-        break;
-    case plans::PartVerdict::Incomplete:
-        ++incomplete;
-        break;
-    }
+    partTally.add(verdict);
+    showParts(true);
     showCounts();
+}
+
+void TallyBox::showParts(bool shown)
+{
+    partsShown = shown || partTally.total() > 0;
+    partsHeader->setVisible(partsShown);
+    for (const Row &row : rows) {
+        if (row.parts)
+            row.parts->setVisible(partsShown);
+        // A line only the parts have (INCOMPLETE) shows with them.
+        row.caption->setVisible(row.points || partsShown);
+    }
+    partYieldCaption->setVisible(partsShown);
+    partYield->setVisible(partsShown);
 }
 
 void TallyBox::showCounts()
 {
-    const int counts[] = {results, pass, fail, unstable, notJudged};
-    for (int i = 0; i < Yield; ++i)
-        values[i]->setText(QString::number(counts[i]));
-    // PASS over the judged results: a result without limits is counted, not judged.
-    const int judged = pass + fail + unstable + incomplete;
-    values[Yield]->setText(judged > 0 ? QString::number(100.0 * pass / judged, 'f', 1) + QStringLiteral(" %")
-                                      : QString(QChar(0x2014)));
+    for (const Row &row : rows) {
+        if (row.points)
+            row.points->setText(QString::number(row.word.isEmpty() ? pointTally.total() : pointTally.line(row.word)));
+        if (row.parts)
+            row.parts->setText(QString::number(row.word.isEmpty() ? partTally.total() : partTally.line(row.word)));
+    }
+    pointYield->setText(results::yieldText(pointTally));
+    partYield->setText(results::yieldText(partTally));
 }
 
 void TallyBox::retranslate()
 {
     setTitle(tr("本次运行"));
-    captions[Results]->setText(tr("结果"));
-    captions[Pass]->setText(QStringLiteral("PASS"));
-    captions[Fail]->setText(QStringLiteral("FAIL"));
-    captions[Unstable]->setText(QStringLiteral("UNSTABLE"));
-    captions[NotJudged]->setText(tr("未判定"));
-    captions[Yield]->setText(tr("合格率"));
-    captions[Yield]->setToolTip(tr("PASS 占已判定结果（PASS、FAIL、UNSTABLE）的百分比"));
+    pointsHeader->setText(tr("测试点"));
+    partsHeader->setText(tr("零件"));
+    for (const Row &row : rows) {
+        if (row.word.isEmpty()) {
+            row.caption->setText(tr("结果"));
+            continue;
+        }
+        for (results::TallyOf of : {results::TallyOf::Points, results::TallyOf::Parts}) {
+            for (const results::TallyLineRule &rule : results::lineTable(of)) {
+                if (rule.word == row.word)
+                    row.caption->setText(results::lineCaption(rule));
+            }
+        }
+    }
+    pointYieldCaption->setText(results::yieldName(results::TallyOf::Points));
+    pointYieldCaption->setToolTip(tr("PASS 与 CONDITIONAL-PASS 占已判定测试点（PASS、CONDITIONAL-PASS、CONDITIONAL-FAIL、FAIL、UNSTABLE）的百分比"));
+    partYieldCaption->setText(results::yieldName(results::TallyOf::Parts));
+    partYieldCaption->setToolTip(tr("PASS 占已判定零件（PASS、FAIL；INCOMPLETE 未判定）的百分比"));
 }
 
 void TallyBox::changeEvent(QEvent *event)

@@ -67,8 +67,19 @@ void ReportPainter::histogram(const QRectF &area)
     for (const Result &r : file.results)
         if (r.verdict != Outcome::Unstable && !std::isnan(r.ohms))
             values.push_back(r.ohms);
-    const QRectF plot = area.adjusted(14 * Mm, 8 * Mm, -4 * Mm, -10 * Mm);
-    p.setFont(font(8));
+    histogramOf(area, values, summary.lowOhms, summary.highOhms, summary.resolution, QString());
+}
+
+void ReportPainter::histogramOf(const QRectF &area, const std::vector<double> &values, double low, double high,
+                                int resolution, const QString &caption)
+{
+    const bool small = !caption.isEmpty();
+    const QRectF plot = area.adjusted(14 * Mm, (small ? 10 : 8) * Mm, -4 * Mm, -10 * Mm);
+    if (small) {
+        p.setFont(font(9, true));
+        p.drawText(QRectF(area.left(), area.top(), area.width(), 4.5 * Mm), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    }
+    p.setFont(font(small ? 7 : 8));
     if (values.empty()) {
         p.drawText(area, Qt::AlignCenter, tx(QT_TRANSLATE_NOOP("Report", "没有值")));
         return;
@@ -90,7 +101,7 @@ void ReportPainter::histogram(const QRectF &area)
 
     double lo = binFrom;
     double hi = binFrom + bins * binWidth;
-    for (double limit : {summary.lowOhms, summary.highOhms})
+    for (double limit : {low, high})
         if (std::isfinite(limit)) {
             lo = std::min(lo, limit);
             hi = std::max(hi, limit);
@@ -134,16 +145,21 @@ void ReportPainter::histogram(const QRectF &area)
     const struct {
         double value;
         const char *name;
-    } limits[] = {{summary.lowOhms, QT_TRANSLATE_NOOP("Report", "下限")},
-                  {summary.highOhms, QT_TRANSLATE_NOOP("Report", "上限")}};
+    } limits[] = {{low, QT_TRANSLATE_NOOP("Report", "下限")}, {high, QT_TRANSLATE_NOOP("Report", "上限")}};
     for (const auto &limit : limits) {
         if (!std::isfinite(limit.value))
             continue;
         const double x = xOf(limit.value);
         p.setPen(QPen(FailColour, 0.35 * Mm, Qt::DashLine));
         p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        p.drawText(QRectF(x - 20 * Mm, plot.top() - 6 * Mm, 40 * Mm, 5 * Mm), Qt::AlignCenter,
-                   tx(limit.name) + QLatin1Char(' ') + ohms(limit.value, summary.resolution));
+        const QString text = tx(limit.name) + QLatin1Char(' ') + ohms(limit.value, resolution);
+        // Small multiples: the low limit's label ends at its line, the high one's starts
+        // there, so that two close limits never print over each other.
+        const bool isLow = &limit == &limits[0];
+        const QRectF where = !small ? QRectF(x - 20 * Mm, plot.top() - 6 * Mm, 40 * Mm, 5 * Mm)
+                             : isLow ? QRectF(x - 41 * Mm, plot.top() - 5 * Mm, 40 * Mm, 4.5 * Mm)
+                                     : QRectF(x + 1 * Mm, plot.top() - 5 * Mm, 40 * Mm, 4.5 * Mm);
+        p.drawText(where, !small ? Qt::AlignCenter : (isLow ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
     }
     p.setPen(Qt::black);
     p.drawText(QRectF(plot.left(), area.bottom() - 4 * Mm, plot.width(), 4 * Mm), Qt::AlignRight | Qt::AlignVCenter,
@@ -216,6 +232,7 @@ void ReportPainter::numberChart(const QRectF &area)
     p.setPen(Qt::NoPen);
     for (const Result &result : results) {
         const QColor colour = result.verdict == Outcome::Pass       ? PassColour
+                              : judgement::isConditional(result.verdict) ? ConditionalColour
                               : result.verdict == Outcome::Unstable ? UnstableColour
                               : result.verdict == Outcome::NotJudged ? BarColour
                                                                      : FailColour;

@@ -5,6 +5,7 @@
 // offscreen platform.
 
 #include "report/reportwriter.h"
+#include "typed/recordtext.h"
 #include "results/resultsformat.h"
 #include "base/exitstatus.h"
 #include "base/programinfo.h"
@@ -105,12 +106,21 @@ int main(int argc, char *argv[])
     const QCommandLineOption titleOption(QStringLiteral("title"),
                                          tx(QT_TRANSLATE_NOOP("Report", "报告的标题（默认：检验报告）。")),
                                          QStringLiteral("TEXT"));
+    const QCommandLineOption preparedOption(
+            QStringLiteral("prepared-by"),
+            tx(QT_TRANSLATE_NOOP("Report", "编制人的姓名和职务，印在其签字线旁（如 \"Wang Fang, QA\"）。")),
+            QStringLiteral("TEXT"));
+    const QCommandLineOption approvedOption(
+            QStringLiteral("approved-by"),
+            tx(QT_TRANSLATE_NOOP("Report", "批准人的姓名和职务，印在其签字线旁。")), QStringLiteral("TEXT"));
     parser.addOption(outputOption);
     parser.addOption(titleOption);
+    parser.addOption(preparedOption);
+    parser.addOption(approvedOption);
 
     const auto usage = [&](const QString &message) {
         say(message);
-        say(tx(QT_TRANSLATE_NOOP("Report", "用法：%1 report RESULTS.csv --output REPORT.pdf [--title TEXT]"))
+        say(tx(QT_TRANSLATE_NOOP("Report", "用法：%1 report RESULTS.csv --output REPORT.pdf [--title TEXT] [--prepared-by TEXT] [--approved-by TEXT]"))
                     .arg(QLatin1String(ProgramName)));
         say(tx(QT_TRANSLATE_NOOP("Report", "或：%1 verify RESULTS.csv...")).arg(QLatin1String(ProgramName)));
         return UsageError;
@@ -125,7 +135,8 @@ int main(int argc, char *argv[])
     QStringList positional = parser.positionalArguments();
     if (!positional.isEmpty() && positional.first() == QLatin1String("verify")) {
         positional.removeFirst();
-        if (parser.isSet(outputOption) || parser.isSet(titleOption))
+        if (parser.isSet(outputOption) || parser.isSet(titleOption) || parser.isSet(preparedOption)
+            || parser.isSet(approvedOption))
             return usage(tx(QT_TRANSLATE_NOOP("Report", "verify 只接受结果文件，不接受选项")));
         if (positional.isEmpty())
             return usage(tx(QT_TRANSLATE_NOOP("Report", "verify 需要至少一个结果文件")));
@@ -140,6 +151,16 @@ int main(int argc, char *argv[])
 
     report::ReportOptions options;
     options.title = parser.value(titleOption);
+    // Printed on the report: printable text, as every name in a record.
+    for (const auto &[option, into] : {std::pair<const QCommandLineOption *, QString *>{&preparedOption, &options.preparedBy},
+                                       {&approvedOption, &options.approvedBy}}) {
+        const QString text = parser.value(*option).trimmed();
+        const typed::TextCheck check = typed::checkRecordText(text);
+        if (!check.ok())
+            return usage(tx(QT_TRANSLATE_NOOP("Report", "--%1 无法印在报告上：%2"))
+                                 .arg(option->names().first(), typed::textRefusalText(check.refusal)));
+        *into = text;
+    }
     options.language = tx.language();
     options.replace = false;
     QString error;

@@ -24,6 +24,10 @@ struct ReportOptions {
     Language language = Language::English;
     // False: a file already at the PDF's path is left alone and the report refused.
     bool replace = true;
+    // Who prepares and who approves the report, as they are to be printed beside the
+    // lines they sign ("Wang Fang, QA engineer"); empty: the line alone.
+    QString preparedBy;
+    QString approvedBy;
 };
 
 // Reads `resultsPath` strictly and writes the report to `pdfPath` (the file appears

@@ -9,7 +9,7 @@ namespace spc {
 
 QByteArray alarmJournalHeader()
 {
-    return QByteArrayLiteral("number,time,plan,point,rule,rule_text,row,rows,parts,centre,ucl,lcl,results_file");
+    return QByteArrayLiteral("number,time,kind,plan,point,rule,rule_text,row,rows,parts,operator,centre,ucl,lcl,results_file");
 }
 
 QString alarmJournalPath(const QString &resultsFile)
@@ -20,14 +20,17 @@ QString alarmJournalPath(const QString &resultsFile)
     return path + QStringLiteral(".alarms.csv");
 }
 
-QByteArray alarmJournalLine(qint64 number, const QString &time, const Alarm &alarm, const QString &resultsFile)
+QByteArray alarmJournalLine(qint64 number, const QString &time, JournalKind kind, const Alarm &alarm,
+                            const QString &resultsFile)
 {
+    const bool ack = kind == JournalKind::Acknowledgement;
     QStringList rows;
     for (qint64 n : alarm.signal.numbers)
         rows << QString::number(n);
     const QList<QByteArray> fields{
         QByteArray::number(number),
         csvField(time),
+        ack ? QByteArrayLiteral("ack") : QByteArrayLiteral("alarm"),
         csvField(alarm.key.plan),
         csvField(alarm.key.point),
         ruleCode(alarm.signal.rule),
@@ -35,6 +38,7 @@ QByteArray alarmJournalLine(qint64 number, const QString &time, const Alarm &ala
         QByteArray::number(alarm.signal.number()),
         rows.join(QLatin1Char(' ')).toLatin1(),
         csvField(alarm.signal.parts.join(QLatin1Char(' '))),
+        csvField(ack ? alarm.acknowledgedBy : QString()),
         results::plainNumberText(alarm.centre).toLatin1(),
         results::plainNumberText(alarm.ucl).toLatin1(),
         results::plainNumberText(alarm.lcl).toLatin1(),

@@ -1,5 +1,5 @@
-// The Help menu: last in the menu bar, in both languages; Manual hands the README to the
-// desktop's viewer; About names the version, the licence, every library with its
+// The Help menu: last in the menu bar, in both languages; Manual shows the README in a
+// window of the program; About names the version, the licence, every library with its
 // version and licence, and the simulated build.
 
 #include "testsupport.h"
@@ -9,6 +9,9 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QScreen>
+#include <QTextBrowser>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
@@ -92,6 +95,8 @@ void TestHelpMenu::menuAndAboutInBothLanguages()
     QCOMPARE(answerer.seen.first().title, english ? QStringLiteral("About Micro Ohm Meter") : QStringLiteral("关于微欧计"));
 }
 
+// The README is shown inside the program, rendered: no desktop viewer is asked (one
+// that has none for .md would fail silently).
 void TestHelpMenu::manualOpensTheReadme()
 {
     Viewer viewer;
@@ -101,12 +106,23 @@ void TestHelpMenu::manualOpensTheReadme()
     testsupport::ModalAnswerer answerer; // no box expected; one would be recorded
     testsupport::widget<QAction>(window, "manualAct")->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(viewer.opened.size(), 1);
+    QVERIFY(viewer.opened.isEmpty());
     QVERIFY(answerer.seen.isEmpty());
-    QFile readme(viewer.opened.first().toLocalFile());
-    QCOMPARE(QFileInfo(readme).fileName(), QStringLiteral("README.md"));
-    QVERIFY(readme.open(QIODevice::ReadOnly));
-    QVERIFY(readme.readLine().startsWith("# Micro Ohm Meter"));
+    auto *manual = window.findChild<QDialog *>(QStringLiteral("manualWindow"));
+    QVERIFY(manual);
+    QVERIFY(manual->isVisible());
+    QCOMPARE(manual->windowTitle(), QStringLiteral("Manual"));
+    auto *browser = manual->findChild<QTextBrowser *>(QStringLiteral("manualBrowser"));
+    QVERIFY(browser);
+    QCOMPARE(QFileInfo(browser->source().toLocalFile()).fileName(), QStringLiteral("README.md"));
+    // Rendered, not shown as source: the title without its '#', a heading of its own.
+    const QString text = browser->toPlainText();
+    QVERIFY2(text.startsWith(QStringLiteral("Micro Ohm Meter (微欧计)")), qPrintable(text.left(80)));
+    QVERIFY(!text.contains(QStringLiteral("# Micro Ohm Meter")));
+    QVERIFY(browser->document()->toHtml().contains(QStringLiteral("<h1")));
+    // It fits on the screen.
+    const QRect screen = window.screen()->availableGeometry();
+    QVERIFY(manual->height() <= screen.height());
 }
 
 QTEST_MAIN(TestHelpMenu)

@@ -72,6 +72,8 @@ void TestInspectionSettings::initTestCase()
 void TestInspectionSettings::init()
 {
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).remove(QStringLiteral("inspection"));
+    // Keys typed here come at once, not at a person's pace: no scan catching.
+    QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
     results = std::make_unique<QTemporaryDir>();
 }
 

@@ -116,24 +116,29 @@ void TestPlanCapture::parts_data()
     QTest::addColumn<bool>("toFile");         // --output, else standard output
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("verdicts"); // of the rows in order, the part's last
+    QTest::addColumn<QByteArray>("tally");     // the summary of the part's points, by hand
 
     QTest::newRow("every point passes: PASS, 0, standard output")
             << 1 << QByteArray() << QStringList() << false << 0
-            << QStringList{"PASS", "PASS", "PASS", "PASS", "PASS"};
+            << QStringList{"PASS", "PASS", "PASS", "PASS", "PASS"}
+            << QByteArray("points 4: PASS 4, FAIL 0, UNSTABLE 0, not judged 0; Point yield 100.0 %");
     // A failed point does not end the part: the points after it are still touched.
     QTest::newRow("J3 high: FAIL, 7")
             << 2 << QByteArray() << QStringList() << true << 7
-            << QStringList{"PASS", "PASS", "FAIL-HI", "PASS", "FAIL"};
+            << QStringList{"PASS", "PASS", "FAIL-HI", "PASS", "FAIL"}
+            << QByteArray("points 4: PASS 3, FAIL 1, UNSTABLE 0, not judged 0; Point yield 75.0 %");
     // J2 times out in contact: the part ends there, J3 and J4 are never touched.
     QTest::newRow("J2 never settles: INCOMPLETE, 8")
             << 3 << QByteArray() << QStringList() << true << 8
-            << QStringList{"PASS", "UNSTABLE", "INCOMPLETE"};
+            << QStringList{"PASS", "UNSTABLE", "INCOMPLETE"}
+            << QByteArray("points 2: PASS 1, FAIL 0, UNSTABLE 1, not judged 0; Point yield 50.0 %");
     // At the reference temperature the correction is a factor 1: the same verdicts,
     // with the correction's columns filled and checked by the reader.
     QTest::newRow("temperature corrected at 20 °C: PASS, 0")
             << 1 << QByteArray(R"("temperature": {"material": "copper", "reference_c": 20},
   )") << QStringList{"--temperature", "20"} << true << 0
-            << QStringList{"PASS", "PASS", "PASS", "PASS", "PASS"};
+            << QStringList{"PASS", "PASS", "PASS", "PASS", "PASS"}
+            << QByteArray("points 4: PASS 4, FAIL 0, UNSTABLE 0, not judged 0; Point yield 100.0 %");
 }
 
 void TestPlanCapture::parts()
@@ -144,6 +149,7 @@ void TestPlanCapture::parts()
     QFETCH(bool, toFile);
     QFETCH(int, status);
     QFETCH(QStringList, verdicts);
+    QFETCH(QByteArray, tally);
 
     QTemporaryDir dir;
     const QString planPath = dir.filePath(QStringLiteral("plan.json"));
@@ -195,6 +201,7 @@ void TestPlanCapture::parts()
         QVERIFY2(run.err.contains(touch) == (i <= points), run.err.constData());
     }
     QVERIFY2(run.err.contains("EX-0042 " + verdicts.last().toLatin1()), run.err.constData());
+    QVERIFY2(run.err.contains("micro-ohm-meter-cli: " + tally + "\n"), run.err.constData());
 
     const Run verify = runCli({"verify", results});
     QVERIFY2(!verify.crashed && verify.exitCode == 0, verify.err.constData());
@@ -223,6 +230,10 @@ void TestPlanCapture::refusals_data()
             << plan << QStringList{"--dut", "EX-0001", "--point", "J1"} << QByteArray("--point");
     QTest::newRow("--low and --high with --plan")
             << plan << QStringList{"--dut", "EX-0001", "--low", "1m", "--high", "2m"} << QByteArray("--low");
+    QTest::newRow("--accuracy with --plan")
+            << plan << QStringList{"--dut", "EX-0001", "--accuracy", "0.1%+3"} << QByteArray("--accuracy");
+    QTest::newRow("--decision-rule with --plan")
+            << plan << QStringList{"--dut", "EX-0001", "--decision-rule", "simple"} << QByteArray("--decision-rule");
     QTest::newRow("corrected plan without --temperature")
             << corrected << QStringList{"--dut", "EX-0001"} << QByteArray("--temperature");
     QTest::newRow("corrected plan, temperature with a comma")

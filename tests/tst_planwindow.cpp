@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTranslator>
 #include <QtTest>
@@ -120,6 +121,7 @@ private slots:
     void init();
     void guidedSequence();
     void temperatureNeededAndNoPlan();
+    void manualFieldsUnderAPlan();
     void refusalsFollowTheLanguage();
     void partVerdictFollowsTheLanguage();
 
@@ -138,6 +140,8 @@ void TestPlanWindow::initTestCase()
 void TestPlanWindow::init()
 {
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).remove(QStringLiteral("inspection"));
+    // Keys typed here come at once, not at a person's pace: no scan catching.
+    QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
     results = std::make_unique<QTemporaryDir>();
     QDir folder(plans::defaultPlansFolder());
     QVERIFY(folder.removeRecursively() || !folder.exists());
@@ -242,15 +246,66 @@ void TestPlanWindow::guidedSequence()
     QCOMPARE(w.resultsModel()->item(4, 4)->text(), QString());
     QCOMPARE(w.resultsModel()->item(4, 5)->text(), QStringLiteral("PASS"));
     QCOMPARE(w.resultsModel()->item(2, 5)->text(), QStringLiteral("PASS"));
-    // The tally counts parts: one passed of three.
-    const QStringList tally{label(w, "tallyResults"), label(w, "tallyPass"), label(w, "tallyFail"),
-                            label(w, "tallyYield")};
-    QCOMPARE(tally, (QStringList{"3", "1", "0", "33.3 %"}));
+    // Points and parts counted apart. Points: every capture, the redone J2 among them:
+    // 4 PASS, 2 FAIL (J2 FAIL-HI, J1 FAIL-LO) of 6, point yield 4 / 6. Parts: 1 PASS,
+    // 2 INCOMPLETE (never judged as a whole), part yield 1 / 1.
+    const QStringList points{label(w, "tallyResults"), label(w, "tallyPass"), label(w, "tallyFail"),
+                             label(w, "tallyUnstable"), label(w, "tallyNotJudged"), label(w, "tallyYield")};
+    QCOMPARE(points, (QStringList{"6", "4", "2", "0", "0", "66.7 %"}));
+    const QStringList parts{label(w, "tallyParts"), label(w, "tallyPartPass"), label(w, "tallyPartFail"),
+                            label(w, "tallyPartIncomplete"), label(w, "tallyPartYield")};
+    QCOMPARE(parts, (QStringList{"3", "1", "0", "2", "100.0 %"}));
+    QCOMPARE(label(w, "tallyPartsHeader"), QStringLiteral("Parts"));
 
     // The plan chosen is remembered for the next start.
     window.reset();
     InspectionWindow next(results->path());
     QCOMPARE(child<QComboBox>(next, "planCombo")->currentText(), QStringLiteral("Module"));
+}
+
+// Under a plan the manual point, limits and capture settings are the plan's, shown and
+// not typed: a stale manual low limit above the high one refuses nothing. They come back,
+// and are checked again, when the plan is put away.
+void TestPlanWindow::manualFieldsUnderAPlan()
+{
+    InspectionWindow w(results->path());
+    const auto edit = [&w](const char *name) { return child<QLineEdit>(w, name); };
+    const auto shown = [&] {
+        return QStringList{edit("pointEdit")->text(), edit("inspLowEdit")->text(), edit("inspHighEdit")->text(),
+                           QString::number(child<QSpinBox>(w, "stableCountSpin")->value()),
+                           edit("inspLowEdit")->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")};
+    };
+    for (const auto &[name, text] : {std::pair<const char *, const char *>{"pointEdit", "X1"}, {"inspLowEdit", "12.5m"},
+                                     {"inspHighEdit", "12.0m"}}) {
+        edit(name)->setText(QString::fromLatin1(text));
+        QTest::keyClick(edit(name), Qt::Key_Return);
+    }
+    child<QSpinBox>(w, "stableCountSpin")->setValue(7);
+    edit("operatorEdit")->setText(QStringLiteral("Ann"));
+    w.setSampling(true);
+    QVERIFY(label(w, "inspStatusLabel").startsWith(QStringLiteral("Not capturing: ")));
+
+    auto *combo = child<QComboBox>(w, "planCombo");
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Module")));
+    // J1 11.9m-12.4m, N = 3 from the plan.
+    QCOMPARE(shown(), (QStringList{"J1", "11.9mΩ", "12.4mΩ", "3", "disabled"}));
+    QDateTime clock = QDateTime::currentDateTime();
+    scan(w, QStringLiteral("EX-0001"));
+    QCOMPARE(w.currentPart(), QStringLiteral("EX-0001"));
+    touch(w, clock, QStringLiteral("12.000mΩ"));
+    QCOMPARE(states(w), QStringLiteral("J1 PASS, J2 waiting, J3 waiting"));
+    // J2: 12.1m ± 2 % is 11.858m to 12.342m.
+    QCOMPARE(shown(), (QStringList{"J2", "11.858mΩ", "12.342mΩ", "3", "disabled"}));
+    child<QPushButton>(w, "abortPartBtn")->click();
+
+    combo->setCurrentIndex(0); // no plan
+    QCOMPARE(shown(), (QStringList{"X1", "12.5m", "12.0m", "7", "enabled"}));
+    QVERIFY2(label(w, "inspStatusLabel").startsWith(QStringLiteral("Not capturing: ")),
+             qPrintable(label(w, "inspStatusLabel")));
+    // The manual values are what is remembered, not the plan's shown in their place.
+    QSettings stored(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter"));
+    QCOMPARE(stored.value(QStringLiteral("inspection/low")).toString(), QStringLiteral("12.5m"));
+    QCOMPARE(stored.value(QStringLiteral("inspection/samples")).toInt(), 7);
 }
 
 void TestPlanWindow::temperatureNeededAndNoPlan()

@@ -9,12 +9,16 @@
 #include "app/publishdialog.h"
 #include "app/sessionlog.h"
 #include "app/windowpublisher.h"
+#include "device/storedrecord.h"
 #include "inspection/inspectionwindow.h"
+#include "plan/testplan.h"
+#include "sim/probescenario.h"
 #include "mqttbroker.h"
 #include "testsupport.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -89,6 +93,7 @@ private slots:
     void cleanup();
     void sessionLogRowsArrive();
     void inspectionResultsArrive();
+    void controlChartAlarmsArrive();
     void markSaysWhy_data();
     void markSaysWhy();
     void dialogRefusesWhatCannotWork_data();
@@ -194,6 +199,8 @@ void TestPublishWindow::inspectionResultsArrive()
                          : sim::SimInstrument::encodeReading(11000, 1, 3, 1);
     });
 
+    // Keys typed here come at once, not at a person's pace: no scan catching.
+    QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
     MainWindow window;
     QCoreApplication::processEvents();
     window.findChild<WindowPublisher *>(QStringLiteral("windowPublisher"))
@@ -233,6 +240,64 @@ void TestPublishWindow::inspectionResultsArrive()
     QCOMPARE(message.json.value(QStringLiteral("ohms")).toDouble(), 0.012345);
     QCOMPARE(message.json.value(QStringLiteral("verdict")).toString(), QStringLiteral("PASS"));
     QCOMPARE(message.json.value(QStringLiteral("low_ohms")).toDouble(), 0.012);
+    qputenv("XDG_DATA_HOME", savedDataHome);
+}
+
+// The inspection window's control-chart alarms and their acknowledgements go to
+// TOPIC/alarm from the alarm journal beside the results file: under the example plan and
+// the simulated electrode wear, J1 signals WE3 and WE4 at the 33rd part (tst_spcwindow).
+void TestPublishWindow::controlChartAlarmsArrive()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscription subscriber;
+    QVERIFY(subscriber.start(broker.port, QStringLiteral("bench-7")));
+    QTemporaryDir dataHome; // the results folder
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    QDir plans(plans::defaultPlansFolder());
+    QVERIFY(plans.removeRecursively() || !plans.exists());
+    QVERIFY(QDir().mkpath(plans.path()));
+    QVERIFY(QFile::copy(QStringLiteral(":/plans/example.json"), plans.filePath(QStringLiteral("example.json"))));
+    QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
+
+    MainWindow window;
+    QCoreApplication::processEvents();
+    window.findChild<WindowPublisher *>(QStringLiteral("windowPublisher"))
+            ->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench-7").arg(broker.port), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::widget<QLabel>(window, "publishStatus")->text(),
+                              QStringLiteral("MQTT: connected"), 10000);
+    auto *inspection = testsupport::widget<InspectionWindow>(window, "inspectionWindow");
+    inspection->findChild<QLineEdit *>(QStringLiteral("operatorEdit"))->setText(QStringLiteral("Ann"));
+    inspection->setSampling(true);
+    auto *dut = inspection->findChild<QLineEdit *>(QStringLiteral("dutEdit"));
+    QDateTime clock = QDateTime::currentDateTime();
+    for (int part = 0; part < 33; ++part) {
+        dut->setText(QStringLiteral("EX-%1").arg(part + 1, 4, 10, QLatin1Char('0')));
+        QTest::keyClick(dut, Qt::Key_Return);
+        const std::uint64_t first = std::uint64_t(part) * sim::ElectrodeWear::partLength();
+        for (std::uint64_t i = first; i < first + sim::ElectrodeWear::partLength(); ++i) {
+            const sim::ReadingCode code = sim::ElectrodeWear::reading(i);
+            inspection->addLiveReading(clock = clock.addMSecs(500),
+                                       protocol::liveShownValue(protocol::decodeReading(code.data())));
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("alarm")).size(), 2, 20000);
+    QCOMPARE(subscriber.of(QStringLiteral("alarm")).at(0).json.value(QStringLiteral("rule")).toString(), QStringLiteral("WE3"));
+    QCOMPARE(subscriber.of(QStringLiteral("alarm")).at(1).json.value(QStringLiteral("rule")).toString(), QStringLiteral("WE4"));
+    QCOMPARE(subscriber.of(QStringLiteral("alarm")).at(1).json.value(QStringLiteral("kind")).toString(), QStringLiteral("alarm"));
+    // A window on the real instrument: not marked simulated (the simulated logger's are: tst_publish).
+    QVERIFY(!subscriber.of(QStringLiteral("alarm")).at(1).json.contains(QStringLiteral("simulated")));
+
+    auto *name = inspection->findChild<QLineEdit *>(QStringLiteral("spcAckNameEdit"));
+    name->setText(QStringLiteral("Li Wei"));
+    inspection->findChild<QPushButton *>(QStringLiteral("spcAckButton"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("alarm")).size(), 4, 20000);
+    const QJsonObject ack = subscriber.of(QStringLiteral("alarm")).at(2).json;
+    QCOMPARE(ack.value(QStringLiteral("kind")).toString(), QStringLiteral("ack"));
+    QCOMPARE(ack.value(QStringLiteral("operator")).toString(), QStringLiteral("Li Wei"));
+    QCOMPARE(ack.value(QStringLiteral("rule")).toString(), QStringLiteral("WE3"));
+    QCOMPARE(ack.value(QStringLiteral("number")).toInt(), 3);
     qputenv("XDG_DATA_HOME", savedDataHome);
 }
 

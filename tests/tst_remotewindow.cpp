@@ -114,6 +114,7 @@ private slots:
     void inspectionResultRegisters();
     void planPointsReachTheResultRegister();
     void handshakeHoldsTheNextPart();
+    void handshakeHoldsAScanDuringAPlan();
     void readOnlyRefusesWrites();
     void alarmRegisters();
 
@@ -384,6 +385,47 @@ void TestRemoteWindow::handshakeHoldsTheNextPart()
     QCOMPARE(inspection->resultsModel()->rowCount(), 2);
     scan(QStringLiteral("P-3"));
     QCOMPARE(inspection->currentPart(), QStringLiteral("P-3"));
+}
+
+// Under a test plan every point is a result: a part scanned before the PLC acknowledged
+// the last point waits, while the open part goes on; the acknowledgement then ends the
+// open part (INCOMPLETE, as any new scan does) and starts the next.
+void TestRemoteWindow::handshakeHoldsAScanDuringAPlan()
+{
+    auto window = std::make_unique<MainWindow>();
+    QCoreApplication::processEvents(); // the start-up switch to English
+    auto *served = window->findChild<WindowRemote *>(QStringLiteral("windowRemote"));
+    RemoteSettings settings;
+    settings.modbus = true;
+    settings.modbusPort = 0;
+    settings.holdUntilAcknowledged = true;
+    QVERIFY(served->configure(settings));
+    const quint16 port = served->modbusPort();
+    auto *inspection = window->findChild<InspectionWindow *>(QStringLiteral("inspectionWindow"));
+    inspection->setSampling(true);
+    auto *dut = inspection->findChild<QLineEdit *>(QStringLiteral("dutEdit"));
+    auto *status = inspection->findChild<QLabel *>(QStringLiteral("inspStatusLabel"));
+    dut->setText(QStringLiteral("EX-0001")); // the example plan's pattern
+    QTest::keyClick(dut, Qt::Key_Return);
+    QCOMPARE(inspection->currentPart(), QStringLiteral("EX-0001"));
+    QDateTime clock = QDateTime::currentDateTime();
+    for (int i = 0; i < 2; ++i)
+        inspection->addLiveReading(clock = clock.addMSecs(500), protocol::overloadValue());
+    for (int i = 0; i < 6; ++i)
+        inspection->addLiveReading(clock = clock.addMSecs(500), protocol::parseShownValue(QStringLiteral("12.000mΩ")));
+    QCOMPARE(inspection->resultsModel()->rowCount(), 1); // J1
+
+    dut->setText(QStringLiteral("EX-0002"));
+    QTest::keyClick(dut, Qt::Key_Return);
+    QCOMPARE(inspection->currentPart(), QStringLiteral("EX-0001"));
+    QCOMPARE(inspection->resultsModel()->rowCount(), 1);
+    QCOMPARE(status->text(), QStringLiteral("waiting for the PLC to acknowledge result 1 (holding registers "
+                                            "105-106): EX-0002 starts once it is acknowledged"));
+    QCOMPARE(acknowledge(port, 1), QByteArray::fromHex("10" "0069" "0002"));
+    QTRY_COMPARE(inspection->currentPart(), QStringLiteral("EX-0002"));
+    QCOMPARE(inspection->resultsModel()->rowCount(), 2);
+    QCOMPARE(inspection->resultsModel()->item(1, 5)->text(), QStringLiteral("INCOMPLETE"));
+    QCOMPARE(modbusInputs(port).mid(9, 3), (QVector<quint16>{3, 0, 1}));
 }
 
 // Read-only: every write is refused with exception 01 and changes nothing; reads go on.

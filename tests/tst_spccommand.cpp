@@ -178,11 +178,12 @@ void TestSpcCommand::captureAppendSaysTheSignal()
     QVERIFY(journal.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = journal.readAll().split('\n');
     QCOMPARE(lines.size(), 4); // header, two alarms, the empty piece after the last line end
-    QCOMPARE(lines[0], QByteArray("number,time,plan,point,rule,rule_text,row,rows,parts,centre,ucl,lcl,results_file"));
-    QVERIFY2(lines[1].startsWith("1,") && lines[1].contains(",Example busbar module,J1,WE1,1 point beyond 3σ,26,26,EX-0101,"
-                                                            "0.0121548,0.0121814,0.0121282,append.csv"),
+    QCOMPARE(lines[0], QByteArray("number,time,kind,plan,point,rule,rule_text,row,rows,parts,operator,centre,ucl,lcl,"
+                                  "results_file"));
+    QVERIFY2(lines[1].startsWith("1,") && lines[1].contains(",alarm,Example busbar module,J1,WE1,1 point beyond 3σ,26,26,"
+                                                            "EX-0101,,0.0121548,0.0121814,0.0121282,append.csv"),
              lines[1].constData());
-    QVERIFY2(lines[2].startsWith("2,") && lines[2].contains(",J1,MR,") && lines[2].contains(",26,25 26,EX-0025 EX-0101,"),
+    QVERIFY2(lines[2].startsWith("2,") && lines[2].contains(",J1,MR,") && lines[2].contains(",26,25 26,EX-0025 EX-0101,,"),
              lines[2].constData());
     // And the file's history says the same.
     const testsupport::Run spc = testsupport::runProgram(Cli, {"spc", file, "--point", "J1", "--json"});

@@ -9,6 +9,7 @@
 #include "inspection/spcpanel.h"
 #include "plan/testplan.h"
 #include "sim/probescenario.h"
+#include "spc/alarmjournal.h"
 #include "trend/trendcontrolchart.h"
 #include "trend/trendwindow.h"
 #include "testsupport.h"
@@ -140,13 +141,27 @@ void TestSpcWindow::electrodeWearRaisesTheBanner()
     }
     auto *name = child<QLineEdit>(w, "spcAckNameEdit");
     QTest::keyClicks(name, QStringLiteral("Li Wei"));
-    QVERIFY(ack->isEnabled());
+    // Keys typed this fast are held by the window's scan catcher for its gap, then delivered.
+    QTRY_VERIFY(ack->isEnabled());
+    QCOMPARE(name->text(), QStringLiteral("Li Wei"));
     ack->click();
     QVERIFY(!banner->isVisible());
     QCOMPARE(acknowledged.size(), 1);
     QCOMPARE(acknowledged.first().at(0).toString(), QStringLiteral("Li Wei"));
     QCOMPARE(state.last().at(0).toInt(), 0);
     QCOMPARE(panel->monitor().unacknowledged(), 0);
+    // The journal beside the results file: the two alarms, then their acknowledgements.
+    QFile journal(spc::alarmJournalPath(w.resultsFilePath()));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = journal.readAll().split('\n');
+    QCOMPARE(lines.size(), 6); // the header, four rows, the empty piece after the last line end
+    QVERIFY2(lines[1].startsWith("1,") && lines[1].contains(",alarm,Example busbar module,J1,WE3,"), lines[1].constData());
+    QVERIFY2(lines[2].startsWith("2,") && lines[2].contains(",alarm,Example busbar module,J1,WE4,"), lines[2].constData());
+    QVERIFY2(lines[3].startsWith("3,") && lines[3].contains(",ack,Example busbar module,J1,WE3,")
+                     && lines[3].contains(",Li Wei,"),
+             lines[3].constData());
+    QVERIFY2(lines[4].startsWith("4,") && lines[4].contains(",ack,") && lines[4].contains(",WE4,"), lines[4].constData());
+    journal.close();
 
     // The next signal raises the banner again.
     const int before = raised.size();
