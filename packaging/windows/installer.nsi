@@ -3,7 +3,9 @@
 ; Per machine, into Program Files; Start-menu entries for the window, its simulated
 ; build and a command prompt for the logger; an uninstaller (also in Apps & features);
 ; /S installs and uninstalls silently.
-Unicode true
+; A 64-bit installer for the 64-bit program (it also runs where Windows has no 32-bit
+; layer, and under a Wine without one).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
