@@ -24,6 +24,7 @@ class ParseReadBackData;
 class ParseRealTimeData;
 class SessionLog;
 class TrendWindow;
+class HeatRunWindow;
 class InspectionWindow;
 struct MainWindowForm;
 
@@ -100,6 +101,7 @@ private slots:
     void on_pushButton_clicked();
     void usbChecker(quint64 session, int measurementResult, int modeRangeResult, bool nodeGone);
     void on_trendAct_triggered();
+    void on_heatRunAct_triggered();
     void on_inspectAct_triggered();
 
 protected:
@@ -119,6 +121,7 @@ private:
     void setButtonLooks(bool startActive, bool stopActive);
     void setUpSessionLog();
     void attachTrendWindow();
+    void attachHeatRunWindow();
     void attachInspectionWindow();
     void attachPublisher();
     // The simulated build: the mark in the status bar and on the inspection window.
@@ -156,6 +159,8 @@ private:
     SessionLog *sessionLog = nullptr;
     // Trend, statistics and limits of both tables, in a window of its own (Tools menu).
     TrendWindow *trendWindow = nullptr;
+    // The heat run of a winding, in a window of its own (Tools → Temperature rise).
+    HeatRunWindow *heatRunWindow = nullptr;
     // Inspection of parts by the capture rule, in a window of its own (Tools menu).
     InspectionWindow *inspectionWindow = nullptr;
     // Set by the constructor, before anything is attached.

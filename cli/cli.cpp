@@ -71,6 +71,7 @@ QString description(const std::vector<Command> &table)
                     "5 运行中连接中断（包括连续 10 个样本失败），6 仪器正被另一个程序使用，\n"
                     "7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE），\n"
                     "9 verify、report：结果文件中有一行未通过验证（被改动、删除、插入或调换的行），已指出该行。")
+            + QLatin1Char('\n') + HeatRunTool::tr("13 heatrun：冷却曲线无法拟合（读数太少、读数不高于 R∞、读数不下降），或冷态数据不可用。")
             + QStringLiteral("\n\n") + CommandLineTool::tr("测试计划：") + QLatin1Char('\n') + commandEntries(table, true)
             + CommandLineTool::tr("\n  capture --plan FILE --dut ID [--temperature C]\n"
                                   "                   按计划测一个被测件：在标准错误上依次提示接触每个测试点，写出各测试点的\n"

@@ -192,6 +192,27 @@ int ModbusServer::resultCode(judgement::Verdict verdict)
     return 0;
 }
 
+int ModbusServer::partCode(judgement::Verdict verdict)
+{
+    switch (verdict) {
+    case judgement::Verdict::Pass:
+        return PartPass;
+    case judgement::Verdict::Fail:
+        return PartFail;
+    case judgement::Verdict::Incomplete:
+        return PartIncomplete;
+    case judgement::Verdict::ConditionalPass: // a point's verdicts: never a part's
+    case judgement::Verdict::ConditionalFailLow:
+    case judgement::Verdict::ConditionalFailHigh:
+    case judgement::Verdict::FailLow:
+    case judgement::Verdict::FailHigh:
+    case judgement::Verdict::Unstable:
+    case judgement::Verdict::NotJudged:
+        break;
+    }
+    return PartNone;
+}
+
 void ModbusServer::publishResult(int result, std::uint32_t counter)
 {
     std::lock_guard<std::mutex> lock(registers->mutex);

@@ -442,6 +442,11 @@ private:
         QString text;
         bool known = false;
     } remembered[ColumnCount];
+    // The accuracy of the row before, read from the bytes in `accuracyBytes` (a file
+    // states the same accuracy row after row; reading it anew is most of a row's cost).
+    std::string accuracyBytes;
+    judgement::Accuracy accuracyRead;
+    bool accuracyKnown = false;
 };
 
 bool Reader::header(const QByteArray &firstLine, Problem &problem)
@@ -633,9 +638,17 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
             break;
         }
         case Reading::Accuracy:
+            if (accuracyKnown && accuracyBytes.size() == std::size_t(f.size)
+                && (f.size == 0 || std::memcmp(accuracyBytes.data(), f.data, std::size_t(f.size)) == 0)) {
+                r.accuracy = accuracyRead; // as the row before, which passed this check
+                break;
+            }
             r.accuracy = judgement::Accuracy();
             if (!f.isEmpty() && (!judgement::parseAccuracy(textOf(f), r.accuracy) || r.accuracy.text() != textOf(f)))
                 return tx(QT_TRANSLATE_NOOP("Report", "准确度“%1”不是“P%+N”")).arg(textOf(f));
+            accuracyBytes.assign(f.data, std::size_t(f.size));
+            accuracyRead = r.accuracy;
+            accuracyKnown = true;
             break;
         case Reading::DecisionRule:
             // Point rows name their rule; part rows have none.

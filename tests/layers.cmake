@@ -12,7 +12,7 @@ set(OHM_LAYERS
   # (The About box names the libraries' versions from their headers.)
   "window | app/*,app/form/*,device/*slots.cpp,realtime/*slots.cpp,storedrecords/*slots.cpp,export/*slots.cpp
           | version,base,typed,judgement,protocol,device,workers,export,publish,trendstats,trendwindow,report,results,inspection,
-            inspectionwindow,plan,windowparts,meter,scpi,remote
+            inspectionwindow,plan,windowparts,meter,scpi,remote,windings,heatrunwindow
           | Core,Gui,Widgets,Network,qtkeychain,modbus,hidapi,mosquitto,qcustomplot,xlsxwriter"
   # The generated version header; only the program's facts read it.
   "version | version.h | | "
@@ -25,6 +25,8 @@ set(OHM_LAYERS
   # Limits, verdicts, corrections, uncertainty, decision rules, capability: below every
   # interface that judges.
   "judgement | judgement/* | typed | Core"
+  # The heat run of a winding and the conductor's k: pure, below every interface.
+  "windings | windings/* | base,judgement | Core"
   "protocol | device/protocol.*,device/shownvalue.*,device/storedrecord.* | | Core"
   "device | device/* | protocol,typed | Core,hidapi,udev"
   "workers | realtime/parserealtimedata.*,storedrecords/parsereadbackdata.* | protocol,device | Core"
@@ -40,18 +42,20 @@ set(OHM_LAYERS
   # What the windows share (opening beside the main window, saving as .xlsx).
   "windowparts | widgets/* | base,export,spc,spcchart | Core,Gui,Widgets"
   "trendwindow | trend/* | base,typed,judgement,protocol,trendstats,windowparts,spc | Core,Gui,Widgets,PrintSupport,qcustomplot"
-  "report | report/* | base,typed,judgement,protocol,trendstats,results,spc,spcchart,platform | Core,Gui"
+  "report | report/* | base,typed,judgement,protocol,trendstats,results,spc,spcchart,windings,platform | Core,Gui"
+  # The Temperature rise window: the heat run plotted, saved and reported.
+  "heatrunwindow | heatrun/* | base,typed,protocol,export,windings,report,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,judgement,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
-  "plan | plan/* | base,typed,judgement,protocol,trendstats,results,inspection,spc,platform | Core"
-  "inspectionwindow | inspection/* | base,typed,judgement,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc
+  "plan | plan/* | base,typed,judgement,protocol,trendstats,results,inspection,spc,windings,platform | Core"
+  "inspectionwindow | inspection/* | base,typed,judgement,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc,windings
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
   "meter | remote/meter.* | | Core"
   "scpi | remote/scpi.* | meter,typed,judgement | Core"
   "remote | remote/* | scpi,meter,typed,judgement,platform | Core,Network,modbus"
   # The logger: the device layer and what sits beside it, never the window or its workers.
-  "cli | cli/* | base,typed,judgement,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote,
+  "cli | cli/* | base,typed,judgement,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote,windings,
               platform
        | Core,Network"
   # The simulated instrument (hidapi's functions), and the two programs built on it.
