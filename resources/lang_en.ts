@@ -1445,6 +1445,14 @@ else 2 with the file, the point and the reason</translation>
         <source>实时读数的单值-移动极差控制图：控制限取自前 25 个读数</source>
         <translation>The individuals and moving-range chart of the live readings: the control limits come from the first 25 readings</translation>
     </message>
+    <message>
+        <source>α 对应温度</source>
+        <translation>α stated at</translation>
+    </message>
+    <message>
+        <source>α 所对应的温度（铜、铝的 α 为 20 °C 时的值）；k = 1/α − 该温度</source>
+        <translation>The temperature α is stated at (copper's and aluminium's α are those at 20 °C); k = 1/α − that temperature</translation>
+    </message>
 </context>
 <context>
     <name>PublishDialog</name>

@@ -10,6 +10,7 @@
 #include "device/shownvalue.h"
 #include "judgement/correction.h"
 #include "trend/trendstats.h"
+#include "platform/durablefile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -775,7 +776,7 @@ bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Tra
 {
     // Opened without blocking (a FIFO would wait for a writer), then checked to be a
     // regular file before a byte is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = durablefile::open(path, O_RDONLY, 0, durablefile::Wait::DoNotBlock);
     if (fd < 0) {
         problem = {0, QString::fromLocal8Bit(std::strerror(errno))};
         return false;
