@@ -92,7 +92,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     // the run's last write (released when this function returns, after the output is
     // closed). A second writer waits briefly, then refuses.
     results::ResultsFileLock lock;
-    const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
+    const auto translate = [](const char *source) { return QCoreApplication::translate(results::ReaderContext, source); };
     if (outputOptions.append && QFileInfo::exists(output)) {
         if (!lock.acquire(output)) {
             say(CommandLineTool::tr("无法追加到 %1：%2").arg(output, lock.errorString()));

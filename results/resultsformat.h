@@ -177,8 +177,9 @@ bool referredByOldApproximation(const Row &row, int format);
 
 // --- Reading --------------------------------------------------------------------------------
 
-// Translates a reader's message (marked QT_TRANSLATE_NOOP("Report", ...)) into the
-// caller's language.
+// Translates a reader's message into the caller's language. The messages are marked
+// QT_TRANSLATE_NOOP("ResultsReader", ...): translate them in ReaderContext.
+constexpr char ReaderContext[] = "ResultsReader";
 using Translate = std::function<QString(const char *source)>;
 
 struct Problem {
