@@ -843,6 +843,10 @@ else 2 with the file, the point and the reason</translation>
         <source>%1：探针仍在接触，请抬起探针，再接触被测件</source>
         <translation>%1: the probes still touch: lift the probes, then touch the part</translation>
     </message>
+    <message>
+        <source>capture：批号或工单，记录在每一行。</source>
+        <translation>capture: the lot or work order, recorded in every row.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -2019,8 +2023,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>changed during the run</translation>
     </message>
     <message>
-        <source>Pp、Ppk 取自每个测试点全部值的标准差 (n-1)；限值不同的测试点不合并统计。</source>
-        <translation>Pp and Ppk are from the standard deviation (n-1) of all of a point's values; points with different limits are never pooled.</translation>
+        <source>Cp、Cpk 取自组内 σ（相邻结果的移动极差），Pp、Ppk 取自每个测试点全部值的标准差 (n-1)；限值不同的测试点不合并统计。</source>
+        <translation>Cp and Cpk are from the within σ (the moving ranges of consecutive results), Pp and Ppk from the standard deviation (n-1) of all of a point's values; points with different limits are never pooled.</translation>
     </message>
     <message>
         <source>其余 %1 个测试点的数值见零件页。</source>
@@ -2037,6 +2041,10 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>，</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>批号/工单</source>
+        <translation>Lot / work order</translation>
     </message>
 </context>
 <context>
@@ -2614,6 +2622,26 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>操作员在一个被测件开始后锁定；更换操作员需要确认</source>
         <translation>The operator is locked once a part has started; changing it asks for a confirmation</translation>
+    </message>
+    <message>
+        <source>批号/工单</source>
+        <translation>Lot / work order</translation>
+    </message>
+    <message>
+        <source>报告签字人</source>
+        <translation>Who signs the report</translation>
+    </message>
+    <message>
+        <source>姓名，职务</source>
+        <translation>Name, role</translation>
+    </message>
+    <message>
+        <source>编制人</source>
+        <translation>Prepared by</translation>
+    </message>
+    <message>
+        <source>批准人</source>
+        <translation>Approved by</translation>
     </message>
 </context>
 <context>

@@ -125,7 +125,7 @@ struct Row {
     double uOhms;      // format 3; NaN without an accuracy
     judgement::Accuracy accuracy; // format 3; not given() without one
     judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
-    QString lot;       // format 3
+    QString lot;       // format 3: the lot or work order (--lot, the window's Lot field); may be empty
     QByteArray chain; // empty in format 1
     // The format of the file the row was read from (the readers set it; a row made to be
     // written is of the current format).
