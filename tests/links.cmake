@@ -3,8 +3,9 @@
 # against the libraries of the layers its row of the table (layers.cmake) allows, the
 # layers those allow in turn, and the Qt modules and libraries of all of them. A call into
 # any other layer is an undefined reference. EXTRA: more archives linked in whole as part
-# of LAYER (the fixture). LAYER "*": checks that every library is a layer's. Also refuses a source of the library that the table places in
-# another layer.
+# of LAYER (the fixture). Also refuses a source of the library that the table places in
+# another layer, and a link (target_link_libraries) to a layer the row does not allow.
+# LAYER "*": only checks that every library of the program is a layer's.
 cmake_minimum_required(VERSION 3.16)
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 include(${LAYER_FILES})
