@@ -228,7 +228,13 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     alarmBanner = new AlarmBanner(this);
     layout->insertWidget(0, alarmBanner);
     spcPanel = new SpcPanel(alarmBanner, this);
-    layout->insertWidget(layout->indexOf(table), spcPanel);
+    // Beside the verdict and the tally, where it adds no height: the window must fit a
+    // small screen.
+    for (int i = 0; i < layout->count(); ++i) {
+        auto *row = qobject_cast<QHBoxLayout *>(layout->itemAt(i)->layout());
+        if (row && row->indexOf(tallyBox) >= 0)
+            row->insertWidget(row->indexOf(tallyBox) + 1, spcPanel, 1);
+    }
     spcPanel->setSettingsOf([this](const spc::SeriesKey &key) {
         if (!key.plan.isEmpty() && key.plan == partPlan.name)
             for (const plans::PlanPoint &point : partPlan.points)

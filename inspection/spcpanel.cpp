@@ -24,6 +24,8 @@ SpcPanel::SpcPanel(AlarmBanner *banner, QWidget *parent)
       banner(banner)
 {
     setObjectName(QStringLiteral("spcPanel"));
+    // Beside the verdict and the tally: it takes the room they leave, never theirs.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     qRegisterMetaType<QVector<spc::Alarm>>();
     auto *layout = new QVBoxLayout(this);
     figures = new QLabel(this);
@@ -33,7 +35,7 @@ SpcPanel::SpcPanel(AlarmBanner *banner, QWidget *parent)
     chartView = new ControlChartView(this);
     chartView->setObjectName(QStringLiteral("spcChartView"));
     chartView->setLastResults(60);
-    chartView->setMinimumHeight(220);
+    chartView->setMinimumHeight(60); // the window must fit small screens
     layout->addWidget(chartView, 1);
     connect(banner, &AlarmBanner::acknowledgeRequested, this, &SpcPanel::acknowledge);
     retranslate();

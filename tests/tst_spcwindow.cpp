@@ -87,7 +87,7 @@ void TestSpcWindow::electrodeWearRaisesTheBanner()
     QTemporaryDir resultsFolder;
     InspectionWindow w(resultsFolder.path());
     w.markSimulated();
-    w.resize(1100, 1250);
+    w.resize(1400, 1100);
     w.show();
     child<QLineEdit>(w, "operatorEdit")->setText(QStringLiteral("Ann"));
     w.setSampling(true);
