@@ -46,36 +46,17 @@ remote::Sample sampleOf(const LiveRow &row)
     return sample;
 }
 
-// The codes of the Modbus result register (5) and part verdict register (9): the one
-// place where a verdict of the results becomes a register's number.
-int resultCode(results::Verdict verdict)
-{
-    switch (verdict) {
-    case results::Verdict::Pass: return 1;
-    case results::Verdict::FailLow: return 2;
-    case results::Verdict::FailHigh: return 3;
-    case results::Verdict::Unstable: return 4;
-    case results::Verdict::NotJudged: return 5;
-    case results::Verdict::Fail:       // a part's verdicts have no code: the register
-    case results::Verdict::Incomplete: // holds point results
-        return 0;
-    }
-    return 0;
-}
-
+// The code of the part verdict register (9): a part's verdict as the register's number
+// (the result register's codes are remote::ModbusServer::resultCode's).
 int partCode(results::Verdict verdict)
 {
-    switch (verdict) {
-    case results::Verdict::Pass: return remote::ModbusServer::PartPass;
-    case results::Verdict::Fail: return remote::ModbusServer::PartFail;
-    case results::Verdict::Incomplete: return remote::ModbusServer::PartIncomplete;
-    case results::Verdict::FailLow: // a point's verdicts: never a part's
-    case results::Verdict::FailHigh:
-    case results::Verdict::Unstable:
-    case results::Verdict::NotJudged:
-        break;
-    }
-    return remote::ModbusServer::PartNone;
+    if (verdict == results::Verdict::Pass)
+        return remote::ModbusServer::PartPass;
+    if (verdict == results::Verdict::Fail)
+        return remote::ModbusServer::PartFail;
+    if (verdict == results::Verdict::Incomplete)
+        return remote::ModbusServer::PartIncomplete;
+    return remote::ModbusServer::PartNone; // a point's verdicts: never a part's
 }
 
 } // namespace
@@ -379,7 +360,7 @@ void WindowRemote::result(const results::Row &row)
         return;
     }
     ++results;
-    lastResultCode = resultCode(row.verdict);
+    lastResultCode = remote::ModbusServer::resultCode(row.verdict);
     if (modbusServer)
         modbusServer->publishResult(lastResultCode, results);
     refreshHold();

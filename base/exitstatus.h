@@ -20,6 +20,9 @@ enum ExitStatus {
                           // a plan: the part is INCOMPLETE
     NotVerified = 9,      // verify, report: a row of the results file does not verify
     Signalled = 10,       // spc: a run rule signals in the files' history
+    ConditionalPass = 11, // capture --decision-rule non-binary: CONDITIONAL-PASS (the value
+                          // is inside the limits, R ± U crosses one)
+    ConditionalFail = 12, // capture --decision-rule non-binary: CONDITIONAL-FAIL-LO or -HI
 };
 
 } // namespace program

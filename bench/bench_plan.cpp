@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
         // Without a plan: one pair of limits for every capture.
         {
             inspection::CaptureRule rule(settings);
-            const trend::Limits limits = loaded.plan.points.front().limits;
+            const judgement::Limits limits = loaded.plan.points.front().limits;
             long captures = 0;
             int verdicts = 0;
             QElapsedTimer clock;

@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
         // The cost: the whole chart of J1's results, against the verdicts of the same values.
         const QVector<spc::Result> series = run.chart.results;
         const plans::LoadedPlan plan = wearrun::examplePlan();
-        const trend::Limits limits = plan.plan.points.front().limits;
+        const judgement::Limits limits = plan.plan.points.front().limits;
         std::vector<double> ours, peer;
         long sink = 0;
         for (int r = 0; r < Repetitions; ++r) {

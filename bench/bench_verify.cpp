@@ -121,7 +121,7 @@ void pointRow(qint64 i, results::Row &row)
         row.reading = QStringLiteral("%1.%2mΩ").arg(micro / 1000).arg(micro % 1000, 3, 10, QLatin1Char('0'));
         row.ohms = micro * 1e-6;
     }
-    row.verdict = i % 211 == 0 ? results::Verdict::Unstable : results::pointVerdict(row);
+    row.verdict = i % 211 == 0 ? results::Verdict::Unstable : results::pointVerdict(row, results::CurrentFormat);
     row.samples = 5;
     row.stdOhms = 0.0000004;
     row.slopeOhmsPerSecond = 0.00000002;

@@ -15,6 +15,8 @@ enum class Build {
 // Exit statuses (base/exitstatus.h).
 using Status = program::ExitStatus;
 using program::CaptureFailed;
+using program::ConditionalFail;
+using program::ConditionalPass;
 using program::Failure;
 using program::InUse;
 using program::LinkLost;

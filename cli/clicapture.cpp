@@ -29,6 +29,8 @@ CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule
     outcome.record.point = request.point;
     outcome.record.operatorName = request.operatorName;
     outcome.record.limits = request.limits;
+    outcome.record.accuracy = request.accuracy;
+    outcome.record.decisionRule = request.decisionRule;
     outcome.record.instrument = request.instrument;
 
     Clock::time_point tick = Clock::now();
@@ -58,7 +60,7 @@ CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule
             outcome.end = CaptureOutcome::End::Result;
             outcome.record.time = now;
             outcome.record.capture = *capture;
-            outcome.verdict = inspection::judge(*capture, request.limits);
+            outcome.verdict = inspection::judge(outcome.record);
             return outcome;
         }
         if (rule.state() == State::AwaitingLift && !liftAsked) {

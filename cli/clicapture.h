@@ -16,7 +16,9 @@ struct CaptureRequest {
     QString dut;
     QString point;
     QString operatorName;
-    trend::Limits limits; // off: not judged
+    judgement::Limits limits; // off: not judged
+    judgement::Accuracy accuracy; // --accuracy; not given: no U
+    judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
     inspection::CaptureSettings settings;
     int intervalMs = 500;
     QString instrument; // the node path, for the record

@@ -17,14 +17,10 @@ namespace cli {
 
 int partStatus(plans::PartVerdict verdict)
 {
-    switch (verdict) {
-    case plans::PartVerdict::Pass:
+    if (verdict == plans::PartVerdict::Pass)
         return Success;
-    case plans::PartVerdict::Fail:
+    if (verdict == plans::PartVerdict::Fail)
         return CaptureFailed;
-    case plans::PartVerdict::Incomplete:
-        break;
-    }
     return NotCaptured;
 }
 

@@ -17,6 +17,7 @@
 #include "typed/recordtext.h"
 #include "typed/typedvalue.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -39,6 +40,11 @@ int verdictStatus(inspection::Verdict verdict)
     case inspection::Verdict::Pass:
     case inspection::Verdict::NotJudged:
         break;
+    case inspection::Verdict::ConditionalPass:
+        return ConditionalPass;
+    case inspection::Verdict::ConditionalFailLow:
+    case inspection::Verdict::ConditionalFailHigh:
+        return ConditionalFail;
     case inspection::Verdict::FailLow:
     case inspection::Verdict::FailHigh:
     case inspection::Verdict::Fail: // a part's verdict: never a capture's
@@ -53,7 +59,9 @@ int verdictStatus(inspection::Verdict verdict)
 int capture(const CommonOptions &options, CaptureRequest request, const QString &planFile,
             const std::optional<QString> &temperature)
 {
-    const QString &output = options.output.file;
+    // The output as given, or the file that continues a results file of an earlier format.
+    OutputOptions outputOptions = options.output;
+    const QString &output = outputOptions.file;
     // Under a test plan: a whole part, its points in turn (cli/cliplancapture.h).
     std::optional<PlanCapture> plan;
     if (!planFile.isEmpty()) {
@@ -84,7 +92,8 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     // the run's last write (released when this function returns, after the output is
     // closed). A second writer waits briefly, then refuses.
     results::ResultsFileLock lock;
-    if (options.output.append && QFileInfo::exists(output)) {
+    const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
+    if (outputOptions.append && QFileInfo::exists(output)) {
         if (!lock.acquire(output)) {
             say(CommandLineTool::tr("无法追加到 %1：%2").arg(output, lock.errorString()));
             return lock.heldElsewhere() ? InUse : Failure;
@@ -92,8 +101,28 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         // Every row checked as `verify` checks it, none kept: only the head is needed.
         results::Facts existing;
         results::Problem problem;
-        const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
-        if (!results::readFileRows(output, existing, problem, translate, nullptr, false)) {
+        bool read = results::readFileRows(output, existing, problem, translate, nullptr, false);
+        // A file of format 2 is never rewritten nor continued in another format: the rows go
+        // to a new file of the current format beside it (continued by later runs), as the
+        // window starts a new file.
+        if (read && existing.format == 2) {
+            const QFileInfo old(output);
+            const QString next = old.dir().filePath(old.completeBaseName() + QStringLiteral("-format%1.").arg(results::CurrentFormat)
+                                                    + (old.suffix().isEmpty() ? QStringLiteral("csv") : old.suffix()));
+            say(CommandLineTool::tr("%1 是格式 2 的结果文件，不再续写；新结果写入 %2").arg(output, next));
+            lock.release();
+            outputOptions.file = next;
+            existing = results::Facts();
+            existing.format = results::CurrentFormat;
+            if (QFileInfo::exists(next)) {
+                if (!lock.acquire(next)) {
+                    say(CommandLineTool::tr("无法追加到 %1：%2").arg(next, lock.errorString()));
+                    return lock.heldElsewhere() ? InUse : Failure;
+                }
+                read = results::readFileRows(next, existing, problem, translate, nullptr, false);
+            }
+        }
+        if (!read) {
             if (problem.line > 0)
                 say(CommandLineTool::tr("无法追加到 %1：第 %2 行未通过验证：%3")
                             .arg(output)
@@ -103,15 +132,16 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
                 say(CommandLineTool::tr("无法追加到 %1：%2").arg(output, problem.message));
             return Failure;
         }
-        if (existing.format != 2) {
+        if (existing.format == 1) {
             say(CommandLineTool::tr("无法追加到 %1：这是格式 1 的结果文件（行未链接），请把新结果写入新文件")
                         .arg(output));
             return Failure;
         }
-        chain = existing.chainHead;
+        if (existing.format == results::CurrentFormat && !existing.chainHead.isEmpty())
+            chain = existing.chainHead;
     }
     if (!output.isEmpty()) {
-        if (const int failed = openOutput(out, options.output, inspection::resultsCsvHeader(), next); failed >= 0)
+        if (const int failed = openOutput(out, outputOptions, inspection::resultsCsvHeader(), next); failed >= 0)
             return failed;
     }
     request.instrument = instrumentText(instrument, options.simulated);
@@ -153,7 +183,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     if (plan) {
         // The header goes out before the first point: every run from here leaves rows.
         if (output.isEmpty()) {
-            if (const int failed = openOutput(out, options.output, inspection::resultsCsvHeader(), next); failed >= 0)
+            if (const int failed = openOutput(out, outputOptions, inspection::resultsCsvHeader(), next); failed >= 0)
                 return failed;
         }
         // A signal ends the part (INCOMPLETE, its row written) after the sample in progress.
@@ -218,11 +248,12 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         say(CommandLineTool::tr("%1 %2（N=%3）")
                     .arg(result.verdict == inspection::Verdict::NotJudged ? CommandLineTool::tr("未判定")
                                                                           : inspection::verdictText(result.verdict),
-                         inspection::capturedText(captured))
+                         results::readingWithUncertainty(inspection::capturedText(captured),
+                                                           inspection::expandedUncertainty(result.record)))
                     .arg(captured.figures.samples));
 
     if (output.isEmpty()) {
-        if (const int failed = openOutput(out, options.output, inspection::resultsCsvHeader(), next); failed >= 0)
+        if (const int failed = openOutput(out, outputOptions, inspection::resultsCsvHeader(), next); failed >= 0)
             return failed;
     }
     inspection::ResultRecord record = result.record;
@@ -268,7 +299,24 @@ int readCaptureOptions(const QCommandLineParser &parser, CaptureRequest &request
         if (pair.lowAboveHigh)
             return usageError(CommandLineTool::tr("--low %1 高于 --high %2：下限必须不高于上限（不会交换两个限值）")
                                       .arg(lowText, highText));
-        request.limits = trend::Limits::between(pair.low, pair.high);
+        request.limits = judgement::Limits::between(pair.low, pair.high);
+    }
+    // The instrument's accuracy and the decision rule, each refused when in doubt.
+    if (parser.isSet(QStringLiteral("accuracy"))) {
+        const QString text = parser.value(QStringLiteral("accuracy"));
+        if (!judgement::parseAccuracy(text, request.accuracy))
+            return usageError(CommandLineTool::tr("--accuracy 必须是“读数的百分比%+末位字数”，如 0.1%+3（0 到 %1 %，"
+                                                  "0 到 %2 个字，不能都为 0），而不是 “%3”")
+                                      .arg(judgement::MaxAccuracyPercent)
+                                      .arg(judgement::MaxAccuracyCounts)
+                                      .arg(text));
+    }
+    if (parser.isSet(QStringLiteral("decision-rule"))) {
+        const QString text = parser.value(QStringLiteral("decision-rule"));
+        if (!judgement::decisionRuleFromWord(text, request.decisionRule))
+            return usageError(CommandLineTool::tr("--decision-rule 必须是 simple、guarded 或 non-binary，而不是 “%1”").arg(text));
+        if (judgement::needsUncertainty(request.decisionRule) && !request.accuracy.given())
+            return usageError(CommandLineTool::tr("--decision-rule %1 需要 --accuracy：没有不确定度就无法按此规则判定").arg(text));
     }
     inspection::CaptureSettings &settings = request.settings;
     if (parser.isSet(QStringLiteral("samples"))) {
@@ -319,6 +367,12 @@ int readPlanOptions(const QCommandLineParser &parser, QString &plan, std::option
                 return usageError(CommandLineTool::tr("--%1 不能与 --plan 一起使用：测试点和限值取自计划")
                                           .arg(QLatin1String(option)));
         }
+        // The plan states its accuracy and decision rule, once for every station.
+        for (const char *option : {"accuracy", "decision-rule"}) {
+            if (parser.isSet(QLatin1String(option)))
+                return usageError(CommandLineTool::tr("--%1 不能与 --plan 一起使用：准确度和判定规则取自计划")
+                                          .arg(QLatin1String(option)));
+        }
     }
     if (parser.isSet(temperatureOption)) {
         if (plan.isEmpty())
@@ -344,6 +398,14 @@ Command captureCommand()
                            QStringLiteral("X")),
         QCommandLineOption(QStringLiteral("high"), CommandLineTool::tr("capture：上限（与 --low 一起给出）。"),
                            QStringLiteral("Y")),
+        QCommandLineOption(QStringLiteral("accuracy"),
+                           CommandLineTool::tr("capture：仪器的准确度 ±(读数的 P% + N 个末位字)，如 0.1%+3；"
+                                               "给出时每个结果带扩展不确定度 U（k=2）。"),
+                           QStringLiteral("P%+N")),
+        QCommandLineOption(QStringLiteral("decision-rule"),
+                           CommandLineTool::tr("capture：判定规则 simple（默认，只比较测量值）、guarded（限值各向内收窄 U）"
+                                               "或 non-binary（R ± U 跨过限值时为 CONDITIONAL-…）；后两者需要 --accuracy。"),
+                           QStringLiteral("RULE")),
         QCommandLineOption(QStringLiteral("samples"),
                            CommandLineTool::tr("capture：稳定窗口的读数个数 N，%1 到 %2（默认 %3）。")
                                    .arg(inspection::CaptureSettings::MinSamples)

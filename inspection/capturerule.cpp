@@ -174,14 +174,43 @@ QString capturedText(const Capture &capture)
     return trend::formatOhms(capture.figures.mean, capture.figures.resolution);
 }
 
-Verdict judge(const Capture &capture, const trend::Limits &limits)
+Verdict judge(const Capture &capture, const judgement::Limits &limits)
 {
     if (!capture.stable)
         return Verdict::Unstable;
     if (!limits.enabled)
         return Verdict::NotJudged;
     const double recorded = protocol::ohmsValue(protocol::parseShownValue(capturedText(capture)));
-    return results::verdictOf(limits.verdict(recorded));
+    return limits.verdict(recorded);
+}
+
+Verdict judge(const Capture &capture, const judgement::Limits &limits, const judgement::Correction &correction,
+              double expandedU, judgement::DecisionRule rule)
+{
+    if (!capture.stable)
+        return Verdict::Unstable;
+    if (!limits.enabled)
+        return Verdict::NotJudged;
+    const double recorded = protocol::ohmsValue(protocol::parseShownValue(capturedText(capture)));
+    return judgement::decide(limits, correction.apply(recorded), expandedU, rule);
+}
+
+double expandedUncertainty(const Capture &capture, const judgement::Accuracy &accuracy,
+                           const judgement::Correction &correction, double zeroU, double temperatureU)
+{
+    const protocol::ShownValue shown = protocol::parseShownValue(capturedText(capture));
+    if (!shown.valid || shown.overload || !accuracy.given())
+        return std::numeric_limits<double>::quiet_NaN();
+    judgement::UncertaintyInputs in;
+    in.readingOhms = protocol::ohmsValue(shown);
+    in.digitOhms = std::pow(10.0, trend::resolutionExponent(shown));
+    in.accuracy = accuracy;
+    in.stdOhms = capture.figures.standardDeviation;
+    in.samples = capture.figures.samples;
+    in.zeroU = zeroU;
+    in.temperatureU = temperatureU;
+    in.correction = correction;
+    return judgement::budget(in).expanded;
 }
 
 QString verdictText(Verdict verdict)

@@ -27,6 +27,9 @@
 // Every result carries N, the mean, the standard deviation and the least-squares slope
 // of its window, so drift (thermal EMF, self-heating) shows in the record.
 
+#include "judgement/correction.h"
+#include "judgement/limits.h"
+#include "judgement/uncertainty.h"
 #include "results/resultsformat.h"
 #include "trend/trendstats.h"
 
@@ -158,7 +161,21 @@ QString capturedText(const Capture &capture);
 // A stable result is judged by the value it records (capturedText), so that the reading
 // and the verdict written together agree; a value on a limit passes. Without limits
 // (Limits::enabled false) a stable result is NotJudged. An unstable one is Unstable.
-Verdict judge(const Capture &capture, const trend::Limits &limits);
+Verdict judge(const Capture &capture, const judgement::Limits &limits);
+
+// Under a decision rule with the result's expanded uncertainty U (NaN: none stated):
+// judgement::decide on the recorded value after `correction`.
+Verdict judge(const Capture &capture, const judgement::Limits &limits, const judgement::Correction &correction,
+              double expandedU, judgement::DecisionRule rule);
+
+// The expanded uncertainty (k = 2) of the value a stable capture records, after
+// `correction`: the stated accuracy at the recorded value and its last shown digit, the
+// window's spread (standard deviation / √N), the lead zero's and the thermometer's
+// standard uncertainty (judgement::budget). NaN when no accuracy is given or nothing was
+// recorded.
+double expandedUncertainty(const Capture &capture, const judgement::Accuracy &accuracy,
+                           const judgement::Correction &correction = {}, double zeroU = 0,
+                           double temperatureU = 0);
 
 // The verdict as the screen shows it: the results file's word (the same in every
 // language, like "OL"), but "—" (U+2014) when not judged.

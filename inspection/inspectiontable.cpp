@@ -62,7 +62,13 @@ void InspectionTable::append(const results::Row &row, const QDateTime &time, int
                                  tableCell(isPart ? QString() : QString::number(row.samples)),
                                  tableCell(sd),
                                  tableCell(slope)};
-    if (row.verdict != results::Verdict::Pass && row.verdict != results::Verdict::NotJudged)
+    // Red for what did not pass; a conditional statement in the orange of its panel (a
+    // conditional pass in dark olive, readable on white), so it is never read as a plain word.
+    if (row.verdict == results::Verdict::ConditionalPass)
+        cells[VerdictColumn]->setForeground(QColor(110, 140, 0));
+    else if (judgement::isConditional(row.verdict))
+        cells[VerdictColumn]->setForeground(QColor(215, 95, 0));
+    else if (row.verdict != results::Verdict::Pass && row.verdict != results::Verdict::NotJudged)
         cells[VerdictColumn]->setForeground(QColor(200, 0, 0));
     if (isPart) {
         QFont bold = cells[VerdictColumn]->font();

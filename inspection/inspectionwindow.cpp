@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -113,6 +114,27 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     limitsGrid->addWidget(highEdit, 1, 1);
     settings->addWidget(limitsBox);
 
+    decisionBox = new QGroupBox(this);
+    decisionBox->setObjectName(QStringLiteral("inspDecisionBox"));
+    auto *decisionGrid = new QGridLayout(decisionBox);
+    accuracyLabel = new QLabel(decisionBox);
+    accuracyEdit = lineEdit(decisionBox, "inspAccuracyEdit");
+    decisionLabel = new QLabel(decisionBox);
+    decisionCombo = new QComboBox(decisionBox);
+    decisionCombo->setObjectName(QStringLiteral("inspDecisionRule"));
+    // The rules' texts are long; the limits beside keep their room.
+    decisionCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    decisionCombo->setMinimumContentsLength(16);
+    accuracyEdit->setMaximumWidth(decisionCombo->sizeHint().width());
+    for (judgement::DecisionRule r :
+         {judgement::DecisionRule::Simple, judgement::DecisionRule::Guarded, judgement::DecisionRule::NonBinary})
+        decisionCombo->addItem(QString(), QString::fromLatin1(judgement::decisionRuleWord(r)));
+    decisionGrid->addWidget(accuracyLabel, 0, 0);
+    decisionGrid->addWidget(accuracyEdit, 0, 1);
+    decisionGrid->addWidget(decisionLabel, 1, 0);
+    decisionGrid->addWidget(decisionCombo, 1, 1);
+    settings->addWidget(decisionBox);
+
     ruleBox = new QGroupBox(this);
     auto *ruleGrid = new QGridLayout(ruleBox);
     countLabel = new QLabel(ruleBox);
@@ -195,6 +217,8 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     // The limits in force are always the ones shown: read again on every change.
     for (QLineEdit *edit : {lowEdit, highEdit})
         connect(edit, &QLineEdit::textChanged, this, &InspectionWindow::applyLimits);
+    connect(accuracyEdit, &QLineEdit::textChanged, this, &InspectionWindow::applyDecision);
+    connect(decisionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &InspectionWindow::applyDecision);
     for (QLineEdit *edit : {pointEdit, operatorEdit}) {
         connect(edit, &QLineEdit::textChanged, this, [this] {
             checkRecordFields();
@@ -247,13 +271,15 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
 
     loadSettings();
     applyLimits();
+    applyDecision();
     applySettings();
     retranslate();
     connect(planPanel, &PlanPanel::planChosen, this, &InspectionWindow::saveSettings);
     connect(planPanel, &PlanPanel::temperatureEdited, this, &InspectionWindow::saveSettings);
     // Saved as they change, after loading (which changes them too).
-    for (QLineEdit *edit : {operatorEdit, lowEdit, highEdit})
+    for (QLineEdit *edit : {operatorEdit, lowEdit, highEdit, accuracyEdit})
         connect(edit, &QLineEdit::editingFinished, this, &InspectionWindow::saveSettings);
+    connect(decisionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &InspectionWindow::saveSettings);
     connect(countSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &InspectionWindow::saveSettings);
     for (QDoubleSpinBox *spin : {tolSpin, timeoutSpin})
         connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &InspectionWindow::saveSettings);
@@ -280,11 +306,15 @@ void InspectionWindow::loadSettings()
     const int gap = stored.value(QStringLiteral("scanner_gap_ms"), ScanCatcher::DefaultGapMs).toInt(&gapOk);
     scanCatcher->setGapMs(gapOk ? std::clamp(gap, 0, 1000) : ScanCatcher::DefaultGapMs);
     for (auto [edit, key] : {std::pair<QLineEdit *, const char *>{operatorEdit, "operator"}, {lowEdit, "low"},
-                             {highEdit, "high"}}) {
+                             {highEdit, "high"}, {accuracyEdit, "accuracy"}}) {
         const QString key16 = QString::fromLatin1(key);
         if (stored.contains(key16))
             edit->setText(stored.value(key16).toString().left(LongestText));
     }
+    // A rule word the program does not know leaves the default (simple) in place.
+    const int ruleIndex = decisionCombo->findData(stored.value(QStringLiteral("decision_rule")).toString());
+    if (ruleIndex >= 0)
+        decisionCombo->setCurrentIndex(ruleIndex);
     bool ok = false;
     const int samples = stored.value(QStringLiteral("samples")).toInt(&ok);
     if (ok)
@@ -311,6 +341,8 @@ void InspectionWindow::saveSettings()
     stored.setValue(QStringLiteral("samples"), manual ? manual->samples : countSpin->value());
     stored.setValue(QStringLiteral("spread_percent"), manual ? manual->spreadPercent : tolSpin->value());
     stored.setValue(QStringLiteral("timeout_s"), manual ? manual->timeoutSeconds : timeoutSpin->value());
+    stored.setValue(QStringLiteral("accuracy"), accuracyEdit->text());
+    stored.setValue(QStringLiteral("decision_rule"), decisionCombo->currentData().toString());
     stored.setValue(QStringLiteral("plan"), planPanel->chosenFile());
     stored.setValue(QStringLiteral("temperature"), planPanel->temperatureText());
 }
@@ -329,6 +361,15 @@ void InspectionWindow::retranslate()
     changeOperatorButton->setText(tr("更换..."));
     changeOperatorButton->setToolTip(tr("操作员在一个被测件开始后锁定；更换操作员需要确认"));
     limitsBox->setTitle(tr("限值"));
+    decisionBox->setTitle(tr("判定"));
+    accuracyLabel->setText(tr("准确度"));
+    accuracyEdit->setPlaceholderText(tr("读数的 %+字数，例如 0.1%+3"));
+    accuracyEdit->setToolTip(tr("仪器的准确度 ±(读数的 P% + N 个末位字)；给出时每个结果带扩展不确定度 U（k=2）。"
+                                "空：不给出不确定度"));
+    decisionLabel->setText(tr("判定规则"));
+    decisionCombo->setItemText(0, tr("simple：只比较测量值"));
+    decisionCombo->setItemText(1, tr("guarded：限值各向内收窄 U"));
+    decisionCombo->setItemText(2, tr("non-binary：R ± U 跨过限值时有条件"));
     lowLabel->setText(tr("下限"));
     highLabel->setText(tr("上限"));
     ruleBox->setTitle(tr("捕获规则"));
@@ -517,10 +558,11 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDa
     const plans::PointResult &point = step->point;
     writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument}), time,
                  point.capture.figures.resolution - 1);
-    verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point, point.reading);
+    verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point,
+                              results::readingWithUncertainty(point.reading, point.uOhms));
     tallyBox->count(point.verdict); // points and parts are counted apart
     panelHoldsPoint = true;
-    if (point.verdict == inspection::Verdict::FailLow || point.verdict == inspection::Verdict::FailHigh)
+    if (judgement::isFail(point.verdict))
         QApplication::beep();
     if (step->part) {
         endPart(*step->part, QString(), time);
@@ -575,7 +617,7 @@ void InspectionWindow::applyLimits()
         markEdit(lowEdit, QString());
         markEdit(highEdit, QString());
         limitsReason.clear();
-        limits = trend::Limits();
+        limits = judgement::Limits();
         if (statusLabel)
             updateStatus();
         return;
@@ -592,8 +634,8 @@ void InspectionWindow::applyLimits()
         limitsReason = tr("下限：%1").arg(lowReason);
     else if (!highReason.isEmpty())
         limitsReason = tr("上限：%1").arg(highReason);
-    limits = pair.state == typed::LimitPair::State::Set ? trend::Limits::between(pair.low, pair.high)
-                                                        : trend::Limits();
+    limits = pair.state == typed::LimitPair::State::Set ? judgement::Limits::between(pair.low, pair.high)
+                                                        : judgement::Limits();
     if (!limitsReason.isEmpty())
         rule.rearm(); // a contact in progress starts over once the limits stand again
     if (statusLabel)
@@ -626,7 +668,37 @@ QString InspectionWindow::checkRecordFields()
 
 QString InspectionWindow::blockingReason() const
 {
-    return !limitsReason.isEmpty() ? limitsReason : fieldsReason;
+    if (!limitsReason.isEmpty())
+        return limitsReason;
+    // Under a plan the plan's accuracy and rule judge; the window's are not used.
+    const bool planned = planPanel && planPanel->plan();
+    return !decisionReason.isEmpty() && !planned ? decisionReason : fieldsReason;
+}
+
+void InspectionWindow::applyDecision()
+{
+    // As applyLimits: a refused accuracy, or a rule that needs U without one, marks the
+    // field and stops capturing; nothing is judged by a rule other than the one shown.
+    const QString text = accuracyEdit->text().trimmed();
+    judgement::Accuracy typed;
+    QString reason;
+    if (!text.isEmpty() && !judgement::parseAccuracy(text, typed))
+        reason = tr("准确度“%1”不是“P%+N”（如 0.1%+3；0 到 %2 %，0 到 %3 个字，不能都为 0）")
+                         .arg(text)
+                         .arg(judgement::MaxAccuracyPercent)
+                         .arg(judgement::MaxAccuracyCounts);
+    markEdit(accuracyEdit, reason);
+    judgement::DecisionRule chosen = judgement::DecisionRule::Simple;
+    judgement::decisionRuleFromWord(decisionCombo->currentData().toString(), chosen);
+    if (reason.isEmpty() && judgement::needsUncertainty(chosen) && !typed.given())
+        reason = tr("判定规则 %1 需要准确度").arg(QString::fromLatin1(judgement::decisionRuleWord(chosen)));
+    decisionReason = reason;
+    accuracy = reason.isEmpty() ? typed : judgement::Accuracy();
+    decisionRule = chosen;
+    if (!decisionReason.isEmpty())
+        rule.rearm();
+    if (statusLabel)
+        updateStatus();
 }
 
 void InspectionWindow::applySettings()
@@ -638,6 +710,9 @@ void InspectionWindow::applySettings()
     if (planPanel && planPanel->plan())
         s = planPanel->plan()->capture.over(s);
     rule.setSettings(s);
+    // A plan states its own accuracy and decision rule.
+    if (decisionBox)
+        decisionBox->setEnabled(!(planPanel && planPanel->plan()));
     if (tallyBox)
         tallyBox->showParts(planPanel && planPanel->hasPlan());
     showPlanFields();
@@ -673,6 +748,8 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     result.operatorName = operatorEdit->text().trimmed();
     result.capture = capture;
     result.limits = limits;
+    result.accuracy = accuracy;
+    result.decisionRule = decisionRule;
     result.instrument = instrument;
 
     // On disk before the table shows it. A failure does not hide the verdict from the
@@ -686,9 +763,9 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     const inspection::Verdict verdict = row.verdict;
     // The capture's figures at one digit below its readings'.
     table->append(row, time, capture.figures.resolution - 1);
-    verdictPanel->showVerdict(verdict, part, row.reading);
+    verdictPanel->showVerdict(verdict, part, results::readingWithUncertainty(row.reading, row.uOhms));
     tallyBox->count(verdict);
-    if (verdict == inspection::Verdict::FailLow || verdict == inspection::Verdict::FailHigh)
+    if (judgement::isFail(verdict))
         QApplication::beep();
 
     // Ready for the next scan.

@@ -28,6 +28,7 @@ class InspectionTable;
 class PlanPanel;
 class ScanCatcher;
 class QAction;
+class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
@@ -107,6 +108,9 @@ private:
     void lockOperator(bool locked);
     void changeOperator();
     void applyLimits();
+    // Reads the accuracy and the decision rule as shown; refuses a rule that needs an
+    // uncertainty without an accuracy.
+    void applyDecision();
     // Marks the id, point and operator fields that are not printable text; the reason of
     // the first one, empty when all are.
     QString checkRecordFields();
@@ -148,6 +152,13 @@ private:
     QLabel *highLabel = nullptr;
     QLineEdit *highEdit = nullptr;
 
+    // How a result is judged without a plan: the instrument's accuracy and the decision rule.
+    QGroupBox *decisionBox = nullptr;
+    QLabel *accuracyLabel = nullptr;
+    QLineEdit *accuracyEdit = nullptr;
+    QLabel *decisionLabel = nullptr;
+    QComboBox *decisionCombo = nullptr;
+
     QGroupBox *ruleBox = nullptr;
     QLabel *countLabel = nullptr;
     QSpinBox *countSpin = nullptr;
@@ -173,8 +184,11 @@ private:
     QAction *reportAct = nullptr;
 
     inspection::CaptureRule rule;
-    trend::Limits limits;
+    judgement::Limits limits;
     QString limitsReason; // why the typed limits are refused; empty when they stand
+    judgement::Accuracy accuracy;
+    judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
+    QString decisionReason; // why the accuracy or the rule is refused; empty when they stand
     QString fieldsReason; // why the id, point or operator is refused; empty when none
     inspection::ResultsLog results;
     QString part;

@@ -31,7 +31,10 @@ results::Row resultRow(const ResultRecord &record)
     row.operatorName = record.operatorName;
     row.reading = capturedText(capture);
     row.ohms = protocol::ohmsValue(protocol::parseShownValue(row.reading));
-    row.verdict = judge(capture, record.limits);
+    row.verdict = judge(record);
+    row.uOhms = expandedUncertainty(record);
+    row.accuracy = record.accuracy;
+    row.decisionRule = record.decisionRule;
     if (record.limits.enabled) {
         row.lowOhms = record.limits.low;
         row.highOhms = record.limits.high;
@@ -42,6 +45,17 @@ results::Row resultRow(const ResultRecord &record)
     row.instrument = record.instrument;
     row.program = programText();
     return row;
+}
+
+double expandedUncertainty(const ResultRecord &record)
+{
+    return expandedUncertainty(record.capture, record.accuracy);
+}
+
+Verdict judge(const ResultRecord &record)
+{
+    return judge(record.capture, record.limits, judgement::Correction(), expandedUncertainty(record),
+                 record.decisionRule);
 }
 
 QByteArray resultsCsvLine(const ResultRecord &record, const QByteArray &previousChain)

@@ -8,6 +8,8 @@
 //   std_ohms, slope_ohms_per_s   of the capture window; empty below two readings
 //   zero, temperature columns    empty: inspection records the instrument's readings
 //               as they are
+//   u_ohms      the expanded uncertainty when an accuracy is given
+//   decision_rule  the rule the verdict was reached by
 // Pure functions, no I/O.
 
 #include "inspection/capturerule.h"
@@ -26,9 +28,19 @@ struct ResultRecord {
     QString point;
     QString operatorName;
     Capture capture;
-    trend::Limits limits;
+    judgement::Limits limits;
+    // The instrument's stated accuracy (not given: no U) and the rule the verdict is
+    // reached by (judgement/limits.h).
+    judgement::Accuracy accuracy;
+    judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
     QString instrument;
 };
+
+// The record's verdict: its capture judged against its limits under its decision rule
+// with the expanded uncertainty of the recorded value.
+Verdict judge(const ResultRecord &record);
+// That expanded uncertainty (k = 2); NaN without an accuracy or a recorded value.
+double expandedUncertainty(const ResultRecord &record);
 
 // The results file's header line, '\n' included.
 QByteArray resultsCsvHeader();

@@ -17,6 +17,9 @@ const char PassColour[] = "rgb(0, 150, 0)";
 const char FailColour[] = "rgb(200, 0, 0)";
 const char UnstableColour[] = "rgb(255, 176, 0)";
 const char NotJudgedColour[] = "rgb(128, 128, 128)";
+// Non-binary statements: the interval R ± U crosses a limit.
+const char ConditionalPassColour[] = "rgb(160, 200, 0)"; // inside the limits, not by U
+const char ConditionalFailColour[] = "rgb(235, 110, 0)"; // outside the limits, not by U
 const char PartColour[] = "rgb(230, 230, 230)"; // a part armed, no result yet
 const char LightText[] = "rgb(255, 255, 255)";
 const char DarkText[] = "rgb(30, 30, 30)";
@@ -54,6 +57,14 @@ void VerdictPanel::showVerdict(inspection::Verdict verdict, const QString &dut, 
     switch (verdict) {
     case inspection::Verdict::Pass:
         background = PassColour;
+        break;
+    case inspection::Verdict::ConditionalPass:
+        background = ConditionalPassColour;
+        text = DarkText;
+        break;
+    case inspection::Verdict::ConditionalFailLow:
+    case inspection::Verdict::ConditionalFailHigh:
+        background = ConditionalFailColour;
         break;
     case inspection::Verdict::FailLow:
     case inspection::Verdict::FailHigh:
@@ -93,17 +104,12 @@ void VerdictPanel::changeEvent(QEvent *event)
 void VerdictPanel::showPartVerdict(const plans::PartResult &ended)
 {
     partShown = ended;
-    switch (ended.verdict) {
-    case plans::PartVerdict::Pass:
+    if (ended.verdict == plans::PartVerdict::Pass)
         setColours(PassColour, LightText);
-        break;
-    case plans::PartVerdict::Fail:
+    else if (ended.verdict == plans::PartVerdict::Fail)
         setColours(FailColour, LightText);
-        break;
-    case plans::PartVerdict::Incomplete:
+    else
         setColours(UnstableColour, DarkText);
-        break;
-    }
     verdictLabel->setText(plans::partVerdictText(ended.verdict));
     detailLabel->setText(tr("%1   %2/%3 个测试点合格").arg(ended.dut).arg(ended.passed).arg(ended.points));
 }
@@ -208,7 +214,7 @@ void TallyBox::count(inspection::Verdict verdict)
 
 void TallyBox::countPart(plans::PartVerdict verdict)
 {
-    partTally.add(plans::rowVerdict(verdict));
+    partTally.add(verdict);
     showParts(true);
     showCounts();
 }
@@ -257,7 +263,7 @@ void TallyBox::retranslate()
         }
     }
     pointYieldCaption->setText(results::yieldName(results::TallyOf::Points));
-    pointYieldCaption->setToolTip(tr("PASS 占已判定测试点（PASS、FAIL、UNSTABLE）的百分比"));
+    pointYieldCaption->setToolTip(tr("PASS 与 CONDITIONAL-PASS 占已判定测试点（PASS、CONDITIONAL-PASS、CONDITIONAL-FAIL、FAIL、UNSTABLE）的百分比"));
     partYieldCaption->setText(results::yieldName(results::TallyOf::Parts));
     partYieldCaption->setToolTip(tr("PASS 占已判定零件（PASS、FAIL；INCOMPLETE 未判定）的百分比"));
 }

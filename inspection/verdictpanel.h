@@ -2,8 +2,8 @@
 // What the inspection window shows of the part in front of the operator, read from two
 // metres: the verdict panel (verdictPanel: a coloured frame, the verdict's word large in
 // verdictLabel, the part and its value below in verdictDetailLabel), and beside it the
-// tally of the window's run (tallyBox: results, PASS, FAIL, UNSTABLE, not judged and
-// the yield).
+// tally of the window's run (tallyBox: results, PASS, CONDITIONAL, FAIL, UNSTABLE, not
+// judged and the yield).
 
 #include "inspection/capturerule.h"
 #include "plan/partsequence.h"
@@ -24,8 +24,9 @@ class VerdictPanel : public QFrame
 public:
     explicit VerdictPanel(QWidget *parent = nullptr);
 
-    // A result: its word on its colour (green PASS, red FAIL-LO/FAIL-HI, amber
-    // UNSTABLE, grey NOT JUDGED), `dut` and `value` below.
+    // A result: its word on its colour (green PASS, yellow-green CONDITIONAL-PASS, orange
+    // CONDITIONAL-FAIL-LO/-HI, red FAIL-LO/FAIL-HI, amber UNSTABLE, grey NOT JUDGED),
+    // `dut` and `value` below.
     void showVerdict(inspection::Verdict verdict, const QString &dut, const QString &value);
     // A part armed and waiting for its result: its id large on grey, `detail` below.
     void showPart(const QString &id, const QString &detail);

@@ -18,15 +18,7 @@ constexpr double HighestTemperature = 300;
 
 QString partVerdictText(PartVerdict verdict)
 {
-    switch (verdict) {
-    case PartVerdict::Pass:
-        return QStringLiteral("PASS");
-    case PartVerdict::Fail:
-        return QStringLiteral("FAIL");
-    case PartVerdict::Incomplete:
-        break;
-    }
-    return QStringLiteral("INCOMPLETE");
+    return QString::fromLatin1(judgement::verdictWord(verdict));
 }
 
 PartSequence::PartSequence(TestPlan plan)
@@ -48,10 +40,11 @@ PartSequence::Started PartSequence::start(const QString &dut, double temperature
             started.error = StartError::TemperatureNeeded;
             return started;
         }
-        // The correction divides by 1 + alpha (T - T_ref): a factor at or below zero
-        // means a temperature no conductor of the plan's material is measured at.
-        const double factor = 1.0 + testPlan.temperature->alpha * (temperatureC - testPlan.temperature->referenceC);
-        if (!(temperatureC >= LowestTemperature && temperatureC <= HighestTemperature) || !(factor > 0)) {
+        // The referral multiplies by (k + T_ref) / (k + T): a temperature at or beyond -k,
+        // where the conductor's law gives no resistance, is no temperature it is measured at.
+        const double factor = judgement::referralFactor(testPlan.temperature->k, temperatureC,
+                                                        testPlan.temperature->referenceC);
+        if (!(temperatureC >= LowestTemperature && temperatureC <= HighestTemperature) || !std::isfinite(factor)) {
             started.error = StartError::TemperatureOutOfRange;
             return started;
         }
@@ -87,36 +80,30 @@ PointResult PartSequence::judge(const inspection::Capture &capture) const
     r.reading = inspection::capturedText(capture);
     if (!r.reading.isEmpty())
         r.readingOhms = protocol::ohmsValue(protocol::parseShownValue(r.reading));
-    trend::Correction correction;
+    judgement::Correction correction;
     correction.zeroOhms = point.zeroOhms;
     if (testPlan.temperature) {
         correction.temperatureEnabled = true;
-        correction.alpha = testPlan.temperature->alpha;
+        correction.k = testPlan.temperature->k;
         correction.temperature = temperature;
         correction.referenceTemperature = testPlan.temperature->referenceC;
         r.temperatureCorrected = true;
         r.temperatureC = temperature;
-        r.alpha = correction.alpha;
+        r.k = correction.k;
+        r.alpha = judgement::alphaFromK(correction.k);
         r.referenceC = correction.referenceTemperature;
     }
     if (std::isfinite(r.readingOhms))
         r.ohms = correction.apply(r.readingOhms);
+    r.decisionRule = testPlan.decisionRule;
+    r.uOhms = inspection::expandedUncertainty(capture, testPlan.accuracy, correction, point.zeroU,
+                                              testPlan.temperature ? testPlan.temperature->uC : 0);
 
     if (!capture.stable) {
         r.verdict = inspection::Verdict::Unstable;
         return r;
     }
-    switch (point.limits.verdict(r.ohms)) {
-    case trend::Verdict::Pass:
-        r.verdict = inspection::Verdict::Pass;
-        break;
-    case trend::Verdict::FailLow:
-        r.verdict = inspection::Verdict::FailLow;
-        break;
-    case trend::Verdict::FailHigh:
-        r.verdict = inspection::Verdict::FailHigh;
-        break;
-    }
+    r.verdict = judgement::decide(point.limits, r.ohms, r.uOhms, r.decisionRule);
     return r;
 }
 
@@ -164,27 +151,21 @@ PartResult PartSequence::finish(bool early)
     part.points = int(testPlan.points.size());
     part.captures = captures;
     part.redos = redos;
-    bool failed = false;
-    bool unmeasured = false;
+    judgement::PartJudgement judged;
+    bool complete = !early;
     for (const std::optional<PointResult> &r : counting) {
-        if (!r)
-            continue;
-        if (r->verdict == inspection::Verdict::Pass) {
-            ++part.passed;
+        if (!r) {
+            complete = false;
             continue;
         }
-        part.failedPoints << r->point;
-        if (r->verdict == inspection::Verdict::Unstable)
-            unmeasured = true;
+        judged.add(r->verdict);
+        if (judgement::isPass(r->verdict))
+            ++part.passed;
         else
-            failed = true;
+            part.failedPoints << r->point;
     }
-    if (early || (unmeasured && !failed))
-        part.verdict = PartVerdict::Incomplete;
-    else if (failed)
-        part.verdict = PartVerdict::Fail;
-    else
-        part.verdict = PartVerdict::Pass;
+    // A part ended early is INCOMPLETE, even with a failed point: not every point was taken.
+    part.verdict = early ? PartVerdict::Incomplete : judged.verdict(complete);
     open = false;
     redoPending = false;
     return part;

@@ -16,9 +16,14 @@
 //               in the record, the newer one counts for the part
 //   abort()     ends the open part INCOMPLETE
 //
-// The part's verdict: PASS when every point passed; FAIL when a point was judged
-// FAIL-LO or FAIL-HI; otherwise (a point UNSTABLE: no stable reading before the
-// timeout, so not measured) INCOMPLETE, as is every part ended before its last point.
+// Each point is judged under the plan's decision rule with the expanded uncertainty of
+// its result when the plan states an accuracy (judgement::decide).
+//
+// The part's verdict (judgement::PartJudgement): PASS when every point passed (PASS or
+// CONDITIONAL-PASS); FAIL when a point was judged FAIL-LO, FAIL-HI, CONDITIONAL-FAIL-LO
+// or CONDITIONAL-FAIL-HI (a conditional fail is not a pass); otherwise (a point UNSTABLE:
+// no stable reading before the timeout, so not measured) INCOMPLETE, as is every part
+// ended before its last point.
 
 #include "inspection/capturerule.h"
 #include "plan/testplan.h"
@@ -31,7 +36,8 @@
 
 namespace plans {
 
-enum class PartVerdict { Pass, Fail, Incomplete };
+// A part's verdict: Pass, Fail or Incomplete of the program's one verdict.
+using PartVerdict = judgement::Verdict;
 
 // "PASS", "FAIL", "INCOMPLETE" (the same in every language).
 QString partVerdictText(PartVerdict verdict);
@@ -46,12 +52,15 @@ struct PointResult {
     QString reading;                   // as the tables show it; empty when the window held no reading
     double readingOhms = trend::NoValue; // that value in ohms, as the instrument gave it
     double ohms = trend::NoValue;      // after the lead zero and the temperature correction: the value judged
-    inspection::Verdict verdict = inspection::Verdict::Unstable; // Pass, FailLow, FailHigh or Unstable
-    trend::Limits limits;
+    inspection::Verdict verdict = inspection::Verdict::Unstable; // a point's verdict
+    double uOhms = trend::NoValue; // the expanded uncertainty of `ohms`; NaN without an accuracy
+    judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
+    judgement::Limits limits;
     double zeroOhms = 0;
     bool temperatureCorrected = false; // the next three are NaN without it
     double temperatureC = trend::NoValue;
-    double alpha = trend::NoValue;
+    double alpha = trend::NoValue; // 1 / (k + 20), as the row writes it
+    double k = trend::NoValue;
     double referenceC = trend::NoValue;
 };
 

@@ -47,29 +47,20 @@ results::Row pointRow(const TestPlan &plan, const PointResult &point, const RowS
     if (point.temperatureCorrected) {
         row.temperatureC = point.temperatureC;
         row.alphaPerC = point.alpha;
+        row.referralK = point.k;
         row.referenceC = point.referenceC;
     }
+    row.uOhms = point.uOhms;
+    row.accuracy = plan.accuracy;
+    row.decisionRule = point.decisionRule;
     return row;
-}
-
-results::Verdict rowVerdict(PartVerdict verdict)
-{
-    switch (verdict) {
-    case PartVerdict::Pass:
-        return results::Verdict::Pass;
-    case PartVerdict::Fail:
-        return results::Verdict::Fail;
-    case PartVerdict::Incomplete:
-        break;
-    }
-    return results::Verdict::Incomplete;
 }
 
 results::Row partRow(const TestPlan &plan, const PartResult &part, const RowSource &source)
 {
     results::Row row = planRow(plan, part.dut, source);
     row.kind = results::Kind::Part;
-    row.verdict = rowVerdict(part.verdict);
+    row.verdict = part.verdict;
     return row;
 }
 

@@ -25,6 +25,5 @@ results::Row pointRow(const TestPlan &plan, const PointResult &point, const RowS
 // The part's row: its verdict, no reading, ohms, limits or capture figures.
 results::Row partRow(const TestPlan &plan, const PartResult &part, const RowSource &source);
 
-results::Verdict rowVerdict(PartVerdict verdict);
 
 } // namespace plans

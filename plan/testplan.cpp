@@ -1,5 +1,6 @@
 #include "plan/testplan.h"
 
+#include "results/resultsformat.h"
 #include "typed/recordtext.h"
 #include "typed/typedvalue.h"
 
@@ -73,7 +74,7 @@ Value typedValue(const QString &key, const QJsonValue &json, Kind kind)
 }
 
 struct LimitsResult {
-    trend::Limits limits;
+    judgement::Limits limits;
     Code error = Code::None;
     QString reason;
 };
@@ -86,14 +87,14 @@ LimitsResult limitsBetween(double low, double high)
         result.reason = PlanFile::tr("下限高于上限");
         return result;
     }
-    result.limits = trend::Limits::between(low, high);
+    result.limits = judgement::Limits::between(low, high);
     return result;
 }
 
 LimitsResult limitsAround(double nominal, double percent)
 {
     LimitsResult result;
-    result.limits = trend::Limits::nominal(nominal, percent);
+    result.limits = judgement::Limits::nominal(nominal, percent);
     return result;
 }
 
@@ -246,31 +247,85 @@ struct Reader {
         if (!value.isObject())
             return fail(Code::NotAnObject, QString(), PlanFile::tr("“temperature”必须是对象"));
         const QJsonObject object = value.toObject();
-        if (!onlyKnownKeys(object, {QStringLiteral("material"), QStringLiteral("alpha"), QStringLiteral("reference_c")},
+        if (!onlyKnownKeys(object,
+                           {QStringLiteral("material"), QStringLiteral("alpha"), QStringLiteral("alpha_at_c"),
+                            QStringLiteral("k"), QStringLiteral("reference_c"), QStringLiteral("u_c")},
                            QString(), QStringLiteral("temperature")))
             return false;
         const bool material = object.contains(QStringLiteral("material"));
-        if (material == object.contains(QStringLiteral("alpha")))
-            return fail(Code::BadTemperature, QString(), PlanFile::tr("“temperature”需要“material”或“alpha”，二者只能有一个"));
+        const bool givenK = object.contains(QStringLiteral("k"));
+        const int given = int(material) + int(object.contains(QStringLiteral("alpha"))) + int(givenK);
+        if (given != 1)
+            return fail(Code::BadTemperature, QString(),
+                        PlanFile::tr("“temperature”需要“material”、“alpha”或“k”，只能有其中一个"));
+        if (object.contains(QStringLiteral("alpha_at_c")) && !object.contains(QStringLiteral("alpha")))
+            return fail(Code::BadTemperature, QString(), PlanFile::tr("“alpha_at_c”只能与“alpha”一起给出"));
         if (material) {
             const QJsonValue name = object.value(QStringLiteral("material"));
             if (!name.isString())
                 return fail(Code::WrongType, QString(), PlanFile::tr("“%1”必须是文本").arg(QStringLiteral("material")));
             out.material = name.toString();
             if (out.material == QLatin1String("copper"))
-                out.alpha = trend::CopperAlpha;
+                out.alpha = judgement::CopperAlpha;
             else if (out.material == QLatin1String("aluminium"))
-                out.alpha = trend::AluminiumAlpha;
+                out.alpha = judgement::AluminiumAlpha;
             else
                 return fail(Code::BadTemperature, QString(),
                             PlanFile::tr("未知的材料“%1”（copper 或 aluminium；其他材料用“alpha”）")
                                     .arg(out.material.left(MaxPointNameLength)));
-        } else if (!number(object, QStringLiteral("alpha"), -0.01, 0.05, false, Code::BadTemperature, out.alpha)) {
-            return false;
+        } else if (givenK) {
+            if (!number(object, QStringLiteral("k"), judgement::LowestK, judgement::HighestK, false, Code::BadTemperature,
+                        out.k))
+                return false;
+            out.alpha = std::nan("");
+        } else {
+            if (!number(object, QStringLiteral("alpha"), -0.01, 0.05, false, Code::BadTemperature, out.alpha))
+                return false;
+            if (out.alpha == 0)
+                return fail(Code::BadTemperature, QString(), PlanFile::tr("“alpha”不能为 0"));
+            if (object.contains(QStringLiteral("alpha_at_c"))
+                && !number(object, QStringLiteral("alpha_at_c"), -60, 300, false, Code::BadTemperature, out.alphaAtC))
+                return false;
         }
+        if (!givenK)
+            out.k = judgement::kFromAlpha(out.alpha, out.alphaAtC);
+        // As a results row writes it: the verdict judged now is the one recomputed from it.
+        out.k = results::plainNumberText(out.k).toDouble();
         if (object.contains(QStringLiteral("reference_c"))
             && !number(object, QStringLiteral("reference_c"), -60, 300, false, Code::BadTemperature, out.referenceC))
             return false;
+        if (!std::isfinite(judgement::referralFactor(out.k, out.referenceC, out.referenceC)))
+            return fail(Code::BadTemperature, QString(), PlanFile::tr("此导体不能换算到参考温度"));
+        if (object.contains(QStringLiteral("u_c"))
+            && !number(object, QStringLiteral("u_c"), 0, 50, false, Code::BadTemperature, out.uC))
+            return false;
+        return true;
+    }
+
+    bool accuracy(const QJsonValue &value, judgement::Accuracy &out)
+    {
+        if (!value.isObject())
+            return fail(Code::NotAnObject, QString(), PlanFile::tr("“accuracy”必须是对象"));
+        const QJsonObject object = value.toObject();
+        if (!onlyKnownKeys(object, {QStringLiteral("percent"), QStringLiteral("counts")}, QString(),
+                           QStringLiteral("accuracy")))
+            return false;
+        double percent = 0;
+        double counts = 0;
+        if (object.contains(QStringLiteral("percent"))
+            && !number(object, QStringLiteral("percent"), 0, judgement::MaxAccuracyPercent, false, Code::BadAccuracy,
+                       percent))
+            return false;
+        if (object.contains(QStringLiteral("counts"))
+            && !number(object, QStringLiteral("counts"), 0, judgement::MaxAccuracyCounts, false, Code::BadAccuracy,
+                       counts))
+            return false;
+        if (counts != std::floor(counts))
+            return fail(Code::BadAccuracy, QString(), PlanFile::tr("“counts”必须是整数"));
+        if (!judgement::accuracyInRange(percent, int(counts)))
+            return fail(Code::BadAccuracy, QString(), PlanFile::tr("“accuracy”需要“percent”或“counts”大于 0"));
+        out.percent = percent;
+        out.counts = int(counts);
         return true;
     }
 
@@ -336,7 +391,7 @@ struct Reader {
         if (!onlyKnownKeys(object,
                            {QStringLiteral("name"), QStringLiteral("low"), QStringLiteral("high"),
                             QStringLiteral("nominal"), QStringLiteral("percent"), QStringLiteral("zero"),
-                            QStringLiteral("spc")},
+                            QStringLiteral("zero_u"), QStringLiteral("spc")},
                            label, QString()))
             return false;
         out.spc = planSpc;
@@ -371,6 +426,12 @@ struct Reader {
                 return fail(zero.error, label, zero.reason);
             out.zeroOhms = zero.value;
         }
+        if (object.contains(QStringLiteral("zero_u"))) {
+            const Value u = typedValue(QStringLiteral("zero_u"), object.value(QStringLiteral("zero_u")), Kind::Ohms);
+            if (u.error != Code::None)
+                return fail(u.error, label, u.reason);
+            out.zeroU = u.value;
+        }
         return true;
     }
 
@@ -388,7 +449,8 @@ struct Reader {
         const QJsonObject object = document.object();
         if (!onlyKnownKeys(object,
                            {QStringLiteral("name"), QStringLiteral("id_pattern"), QStringLiteral("capture"),
-                            QStringLiteral("temperature"), QStringLiteral("spc"), QStringLiteral("points")},
+                            QStringLiteral("temperature"), QStringLiteral("accuracy"), QStringLiteral("decision_rule"),
+                            QStringLiteral("spc"), QStringLiteral("points")},
                            QString(), QString()))
             return false;
         if (!text(object, QStringLiteral("name"), MaxPlanNameLength, QString(), out.name)
@@ -407,6 +469,20 @@ struct Reader {
             if (!this->temperature(object.value(QStringLiteral("temperature")), temperature))
                 return false;
             out.temperature = temperature;
+        }
+        if (object.contains(QStringLiteral("accuracy")) && !accuracy(object.value(QStringLiteral("accuracy")), out.accuracy))
+            return false;
+        if (object.contains(QStringLiteral("decision_rule"))) {
+            const QJsonValue rule = object.value(QStringLiteral("decision_rule"));
+            if (!rule.isString())
+                return fail(Code::WrongType, QString(), PlanFile::tr("“%1”必须是文本").arg(QStringLiteral("decision_rule")));
+            if (!judgement::decisionRuleFromWord(rule.toString(), out.decisionRule))
+                return fail(Code::BadRule, QString(),
+                            PlanFile::tr("未知的判定规则“%1”（simple、guarded 或 non-binary）")
+                                    .arg(rule.toString().left(MaxPointNameLength)));
+            if (judgement::needsUncertainty(out.decisionRule) && !out.accuracy.given())
+                return fail(Code::BadRule, QString(),
+                            PlanFile::tr("判定规则“%1”需要“accuracy”").arg(rule.toString()));
         }
         if (object.contains(QStringLiteral("spc")) && !spcSettings(object.value(QStringLiteral("spc")), false, QString(), out.spc))
             return false;

@@ -8,6 +8,8 @@
 //     "id_pattern": "^A7-[0-9]{6}$",
 //     "capture": {"samples": 5, "spread_percent": 0.1, "timeout_s": 10},
 //     "temperature": {"material": "copper", "reference_c": 20},
+//     "accuracy": {"percent": 0.1, "counts": 3},
+//     "decision_rule": "non-binary",
 //     "spc": {"baseline": 30, "rules": "nelson"},
 //     "points": [
 //       {"name": "J1", "low": "11.9m", "high": "12.4m"},
@@ -22,17 +24,28 @@
 // - capture     optional: the capture rule's N (3-50), spread in percent (above 0, at
 //               most 100) and timeout in seconds (above 0, at most 86400); each key is
 //               optional, a missing one keeps the setting in use
-// - temperature optional: the conductor's temperature coefficient, by "material"
-//               ("copper" 0.00393 /°C, "aluminium" 0.00403 /°C) or as "alpha" (per °C,
-//               -0.01 to 0.05), and "reference_c" (default 20, -60 to 300). With it every
-//               capture is referred to the reference temperature from the temperature
-//               the operator types, as the trend window corrects its readings.
+// - temperature optional: the conductor, by exactly one of "material" ("copper" α₂₀
+//               0.00393 /°C, k 234.5; "aluminium" 0.00403 /°C, k 228.1), "alpha" (per °C,
+//               -0.01 to 0.05, not 0) with the temperature it is stated at "alpha_at_c"
+//               (default 20, -60 to 300), or "k" directly (°C, 10 to 100000; IEC 60034-1
+//               uses 235 for copper, 225 for aluminium); "reference_c" (default 20, -60 to
+//               300); "u_c" the thermometer's standard uncertainty in °C (0 to 50,
+//               default 0). With it every capture is referred to the reference temperature
+//               from the temperature the operator types:
+//               R_ref = (R - zero) (k + reference_c) / (k + T), k = 1/α - alpha_at_c.
+// - accuracy    optional: the instrument's stated accuracy ± ("percent" % of reading +
+//               "counts" of the last shown digit); percent 0 to 10, counts a whole number
+//               0 to 1000, not both 0. With it every result carries its expanded
+//               uncertainty U (k = 2).
+// - decision_rule optional: "simple" (default), "guarded" or "non-binary"; the last
+//               two need "accuracy".
 // - spc         optional: the control charts of the plan's points: "baseline", the number
 //               of first results the limits come from (5 to 1000, default 25), and
 //               "rules", "western-electric" (the default) or "nelson"
 // - points      1 to 1000 test points in the order they are touched; each has a unique
 //               "name" (1 to 64 characters) and either "low" and "high" or "nominal" and
-//               "percent", and an optional lead "zero" subtracted before judging
+//               "percent", an optional lead "zero" subtracted before judging and its
+//               standard uncertainty "zero_u"
 //               (ohm values as the window takes them typed: "11.9m", "45u", "1.2k", or a
 //               JSON number in ohms; none negative; low not above high), and an
 //               optional "spc" with "centre" and "sigma" (ohms, sigma above zero) from
@@ -46,6 +59,9 @@
 // under it. Pure, QtCore only.
 
 #include "inspection/capturerule.h"
+#include "judgement/correction.h"
+#include "judgement/limits.h"
+#include "judgement/uncertainty.h"
 #include "spc/controlchart.h"
 #include "trend/trendstats.h"
 
@@ -69,8 +85,9 @@ constexpr int MaxPatternLength = 1000;
 
 struct PlanPoint {
     QString name;
-    trend::Limits limits; // always enabled
+    judgement::Limits limits; // always enabled
     double zeroOhms = 0;  // the lead zero; 0 without one
+    double zeroU = 0;     // its standard uncertainty in ohms; 0 without one
     spc::Settings spc;    // its control chart: the plan's settings, and the point's own
 };
 
@@ -84,9 +101,14 @@ struct PlanCapture {
 };
 
 struct PlanTemperature {
-    QString material; // "copper", "aluminium", or empty when alpha was given
-    double alpha = trend::CopperAlpha;
+    QString material; // "copper", "aluminium", or empty when alpha or k was given
+    double alpha = judgement::CopperAlpha; // as given (NaN when k was given)
+    double alphaAtC = 20;
+    // The conductor's constant, as a results row writes it (12 decimals), so that the
+    // verdict judged and the one recomputed from the row are the same.
+    double k = 0;
     double referenceC = 20;
+    double uC = 0; // the thermometer's standard uncertainty, °C
 };
 
 struct TestPlan {
@@ -96,6 +118,8 @@ struct TestPlan {
     QRegularExpression idExpression; // the pattern anchored at both ends
     PlanCapture capture;
     std::optional<PlanTemperature> temperature;
+    judgement::Accuracy accuracy; // not given(): no uncertainty is stated
+    judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
     spc::Settings spc; // the plan's "spc" (each point's chart: PlanPoint::spc)
     std::vector<PlanPoint> points;
     QString sha256; // of the file's bytes, 64 lower-case hex digits
@@ -124,7 +148,9 @@ struct PlanError {
         LowAboveHigh,   // low above high (never swapped)
         MixedLimits,    // low/high and nominal/percent together, or half of a pair
         BadCapture,     // a capture setting out of its range
-        BadTemperature, // an unknown material, both material and alpha, a value out of range
+        BadTemperature, // an unknown material, not one of material, alpha and k, a value out of range
+        BadAccuracy,    // an accuracy out of its range
+        BadRule,        // an unknown decision rule, or one that needs an accuracy without it
         BadSpc,         // a baseline out of range, an unknown rule set, half of centre/sigma
         DuplicateKey,   // a key twice in one object (JSON would keep the last one silently)
         NotAFile,       // a FIFO, device, socket or folder: never waited on

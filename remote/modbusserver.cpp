@@ -1,5 +1,7 @@
 #include "remote/modbusserver.h"
 
+#include "judgement/limits.h"
+
 #include "remote/tcplisten.h"
 
 #include <modbus.h>
@@ -167,6 +169,32 @@ void ModbusServer::publish(const Sample &sample)
     refreshLimitTest();
 }
 
+int ModbusServer::resultCode(judgement::Verdict verdict)
+{
+    switch (verdict) {
+    case judgement::Verdict::Pass:
+        return 1;
+    case judgement::Verdict::FailLow:
+        return 2;
+    case judgement::Verdict::FailHigh:
+        return 3;
+    case judgement::Verdict::Unstable:
+        return 4;
+    case judgement::Verdict::NotJudged:
+        return 5;
+    case judgement::Verdict::ConditionalPass:
+        return 6;
+    case judgement::Verdict::ConditionalFailLow:
+        return 7;
+    case judgement::Verdict::ConditionalFailHigh:
+        return 8;
+    case judgement::Verdict::Fail:       // a part's verdicts have no code: the register
+    case judgement::Verdict::Incomplete: // holds point results
+        break;
+    }
+    return 0;
+}
+
 void ModbusServer::publishResult(int result, std::uint32_t counter)
 {
     std::lock_guard<std::mutex> lock(registers->mutex);
@@ -210,11 +238,14 @@ void ModbusServer::refreshLimitTest()
     const Sample &s = registers->newest;
     int test = LimitOff;
     if (on && registers->hasSample) {
-        if (s.kind == Sample::Kind::Overload)
+        if (s.kind == Sample::Kind::Overload) {
             test = LimitFailHigh;
-        else if (s.kind == Sample::Kind::Value)
-            // Compared as the PLC sees them: the reading as the float it reads.
-            test = double(float(s.ohms)) < low ? LimitFailLow : double(float(s.ohms)) > high ? LimitFailHigh : LimitPass;
+        } else if (s.kind == Sample::Kind::Value) {
+            // The program's limits rule, on the values as the PLC sees them: the reading as
+            // the float it reads, against the floats it wrote.
+            const judgement::Verdict v = judgement::Limits::between(low, high).verdict(double(float(s.ohms)));
+            test = v == judgement::Verdict::Pass ? LimitPass : v == judgement::Verdict::FailLow ? LimitFailLow : LimitFailHigh;
+        }
     }
     registers->input()[LimitTestRegister] = std::uint16_t(test);
 }

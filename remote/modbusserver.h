@@ -11,10 +11,12 @@
 //     2    its state: 0 none yet, 1 a reading, 2 OL, 3 the last sample failed
 //     3-4  the sample counter (uint32): every sample taken, failed ones too
 //     5    the newest inspection result: 0 none, 1 PASS, 2 FAIL-LO, 3 FAIL-HI,
-//          4 UNSTABLE, 5 NONE (always 0 where no inspection runs)
+//          4 UNSTABLE, 5 NONE, 6 CONDITIONAL-PASS, 7 CONDITIONAL-FAIL-LO,
+//          8 CONDITIONAL-FAIL-HI (always 0 where no inspection runs)
 //     6-7  the result counter (uint32)
 //     8    the limit test on the newest reading: 0 off (or no reading), 1 PASS,
-//          2 FAIL-LO, 3 FAIL-HI (OL fails high); inclusive limits
+//          2 FAIL-LO, 3 FAIL-HI (OL fails high); inclusive limits, by the program's
+//          one limits rule (judgement::Limits) on the float32 values
 //     9    the newest part's verdict under a test plan: 0 none, 1 PASS, 2 FAIL,
 //          3 INCOMPLETE (always 0 where no inspection runs)
 //     10-11 the part counter (uint32): advances when a part's row is written
@@ -40,6 +42,7 @@
 // leaves a request incomplete for IncompleteSeconds, is closed; never the server. One
 // poll() loop thread serves the connections; the sampler has its own thread.
 
+#include "judgement/verdict.h"
 #include "remote/meter.h"
 #include "remote/tcplisten.h"
 
@@ -122,6 +125,8 @@ public:
 
     // Any thread: a new sample into the input registers.
     void publish(const Sample &sample);
+    // The code of register 5 for a point's verdict; 0 for a part's (FAIL, INCOMPLETE).
+    static int resultCode(judgement::Verdict verdict);
     // Any thread: a new inspection result (the codes of register 5) and its counter.
     void publishResult(int result, std::uint32_t counter);
     // Any thread: a new part verdict (PartCode) and the part counter.

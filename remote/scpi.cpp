@@ -1,5 +1,7 @@
 #include "remote/scpi.h"
 
+#include "judgement/limits.h"
+
 #include "typed/typedvalue.h"
 
 #include <cmath>
@@ -886,10 +888,11 @@ void Session::limitFail(const Command &, QList<QByteArray> &answers)
     if (limits.enabled && !typed::limitsInOrder(limits.lower, limits.upper)) {
         error(SettingsConflict);
     } else if (limits.enabled) {
-        // Every reading of the last READ? is judged; inclusive limits; a sample without a
-        // value (OL, invalid, failed) fails.
+        // Every reading of the last READ? is judged by the program's limits rule (inclusive,
+        // with its edge tolerance); a sample without a value (OL, invalid, failed) fails.
+        const judgement::Limits judged = judgement::Limits::between(limits.lower, limits.upper);
         for (const Sample &sample : last) {
-            if (sample.kind != Sample::Kind::Value || sample.ohms < limits.lower || sample.ohms > limits.upper)
+            if (sample.kind != Sample::Kind::Value || judged.verdict(sample.ohms) != judgement::Verdict::Pass)
                 failed = true;
         }
     }

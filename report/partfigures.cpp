@@ -1,5 +1,7 @@
 #include "report/partfigures.h"
 
+#include "judgement/capability.h"
+
 #include "device/shownvalue.h"
 #include "trend/trendstats.h"
 
@@ -26,9 +28,10 @@ QString partKey(const Result &r)
     return planKey(r) + QLatin1Char('\n') + r.dut;
 }
 
+// A point that failed its part: FAIL-LO, FAIL-HI or a conditional fail (judgement::isFail).
 bool failed(Outcome verdict)
 {
-    return verdict == Outcome::FailLow || verdict == Outcome::FailHigh;
+    return judgement::isFail(verdict);
 }
 
 bool sameLimit(double a, double b)
@@ -39,6 +42,7 @@ bool sameLimit(double a, double b)
 struct PointTally {
     PointFigures figures;
     trend::RunningStats stats;
+    judgement::MovingRange ranges;
     bool haveLimits = false;
     bool haveResolution = false;
 };
@@ -62,7 +66,7 @@ int ownLastDigit(double value)
 
 PointFigures::PointFigures()
     : mean(Missing), standardDeviation(Missing), minimum(Missing), maximum(Missing), lowOhms(Missing),
-      highOhms(Missing), cp(Missing), cpk(Missing), zeroOhms(Missing)
+      highOhms(Missing), cp(Missing), cpk(Missing), pp(Missing), ppk(Missing), zeroOhms(Missing)
 {
 }
 
@@ -71,7 +75,7 @@ PartFigures::PartFigures()
 {
 }
 
-PartFigures partFigures(const QVector<Result> &results)
+PartFigures partFigures(const QVector<Result> &results, int format)
 {
     PartFigures f;
     QHash<QString, QVector<int>> open; // part key -> its point rows so far
@@ -113,9 +117,10 @@ PartFigures partFigures(const QVector<Result> &results)
             t.figures.zeroOhms = r.zeroOhms;
             t.haveLimits = true;
             t.figures.verdicts.add(r.verdict);
-            const double judged = results::judgedOhms(r);
+            const double judged = results::judgedOhms(r, format);
             if (r.verdict != Outcome::Unstable && std::isfinite(judged)) {
                 t.stats.add(0, judged);
+                t.ranges.add(judged);
                 t.figures.values.push_back(judged);
                 const int resolution = trend::resolutionExponent(protocol::parseShownValue(r.reading));
                 t.figures.resolution = t.haveResolution ? std::min(t.figures.resolution, resolution) : resolution;
@@ -168,8 +173,12 @@ PartFigures partFigures(const QVector<Result> &results)
             p.minimum = t.stats.minimum();
             p.maximum = t.stats.maximum();
             if (!p.limitsChanged) {
-                p.cp = trend::capabilityCp(p.lowOhms, p.highOhms, p.standardDeviation);
-                p.cpk = trend::capabilityCpk(p.lowOhms, p.highOhms, p.mean, p.standardDeviation);
+                const judgement::Capability c = judgement::capability(
+                        p.lowOhms, p.highOhms, p.mean, t.ranges.sigmaWithin(), p.standardDeviation, p.n);
+                p.cp = c.cp.value;
+                p.cpk = c.cpk.value;
+                p.pp = c.pp.value;
+                p.ppk = c.ppk.value;
             }
             f.points.append(p);
         }
@@ -212,7 +221,9 @@ QStringList pointCells(const PointFigures &point)
             ohmsText(point.maximum, point.resolution),
             limits,
             capability(point.cp),
-            capability(point.cpk)};
+            capability(point.cpk),
+            capability(point.pp),
+            capability(point.ppk)};
 }
 
 } // namespace report

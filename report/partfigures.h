@@ -48,8 +48,12 @@ struct PointFigures {
     double lowOhms;
     double highOhms;
     bool limitsChanged = false;
-    double cp;  // NaN without both limits, with σ 0 or below two values
+    // Cp, Cpk from the within σ (moving ranges of the point's consecutive results), Pp,
+    // Ppk from the overall σ; NaN without both limits, with σ 0 or below two values.
+    double cp;
     double cpk;
+    double pp;
+    double ppk;
     // The power of ten of the finest digit of the point's readings.
     int resolution = 0;
     // The point's own: its lead zero (of its latest capture), its judged values in the
@@ -90,7 +94,7 @@ struct PartFigures {
     PartFigures();
 };
 
-PartFigures partFigures(const QVector<Result> &results);
+PartFigures partFigures(const QVector<Result> &results, int format);
 
 // "A7-000003: J2 FAIL-HI, J5 FAIL-LO".
 QString failingPartText(const FailingPart &part);

@@ -232,6 +232,7 @@ void ReportPainter::numberChart(const QRectF &area)
     p.setPen(Qt::NoPen);
     for (const Result &result : results) {
         const QColor colour = result.verdict == Outcome::Pass       ? PassColour
+                              : judgement::isConditional(result.verdict) ? ConditionalColour
                               : result.verdict == Outcome::Unstable ? UnstableColour
                               : result.verdict == Outcome::NotJudged ? BarColour
                                                                      : FailColour;

@@ -78,7 +78,7 @@ QFont fixedWidthFont(double points)
 using namespace page;
 
 ReportPainter::ReportPainter(QPainter &painter, const ResultsFile &file, const ReportOptions &options)
-    : p(painter), file(file), tx(options.language), summary(summarize(file.results)), parts(partFigures(file.results))
+    : p(painter), file(file), tx(options.language), summary(summarize(file.results)), parts(partFigures(file.results, file.format))
 {
     title = options.title.isEmpty() ? tx(QT_TRANSLATE_NOOP("Report", "检验报告")) : options.title;
     signers[0] = options.preparedBy;
@@ -149,6 +149,39 @@ double ReportPainter::section(double y, const QString &caption)
     return y + 8;
 }
 
+QString ReportPainter::decisionRuleText() const
+{
+    const QString always = tx(QT_TRANSLATE_NOOP("Report", "落在限值上的值为合格（PASS）；OL 为 FAIL-HI；UNSTABLE 从不合格。"));
+    // Files written before the decision rules knew only simple acceptance, stated so.
+    if (file.format < 3)
+        return always;
+    QStringList rules;
+    for (judgement::DecisionRule rule :
+         {judgement::DecisionRule::Simple, judgement::DecisionRule::Guarded, judgement::DecisionRule::NonBinary}) {
+        const bool used = std::any_of(file.results.cbegin(), file.results.cend(), [rule](const Result &r) {
+            return r.kind == results::Kind::Point && r.decisionRule == rule;
+        });
+        if (!used)
+            continue;
+        switch (rule) {
+        case judgement::DecisionRule::Simple:
+            rules << tx(QT_TRANSLATE_NOOP("Report", "simple（简单接受）：只比较测量值与限值，U 只作说明"));
+            break;
+        case judgement::DecisionRule::Guarded:
+            rules << tx(QT_TRANSLATE_NOOP("Report", "guarded（保护带接受）：只有在限值各向内收窄 U 的范围内为 PASS，"
+                                                    "其余为 FAIL-LO 或 FAIL-HI"));
+            break;
+        case judgement::DecisionRule::NonBinary:
+            rules << tx(QT_TRANSLATE_NOOP("Report", "non-binary（非二元）：R ± U 全在限值内为 PASS、全在限值外为 FAIL-LO "
+                                                    "或 FAIL-HI，跨过限值为 CONDITIONAL-PASS、CONDITIONAL-FAIL-LO 或 "
+                                                    "CONDITIONAL-FAIL-HI"));
+            break;
+        }
+    }
+    rules << always;
+    return rules.join(QStringLiteral("; "));
+}
+
 QString ReportPainter::limitsText() const
 {
     const auto pair = [this](double low, double high) { return limitsPairText(low, high, summary.resolution); };
@@ -160,7 +193,7 @@ QString ReportPainter::limitsText() const
     const QStringList all = distinct(file.results, [&](const Result &r) {
         return std::isnan(r.lowOhms) && std::isnan(r.highOhms) ? QString() : pair(r.lowOhms, r.highOhms);
     });
-    return tx(QT_TRANSLATE_NOOP("Report", "运行中更改过：%1（Cp 和 Cpk 不计算）")).arg(all.join(QStringLiteral("; ")));
+    return tx(QT_TRANSLATE_NOOP("Report", "运行中更改过：%1（Cp、Cpk、Pp 和 Ppk 不计算）")).arg(all.join(QStringLiteral("; ")));
 }
 
 void ReportPainter::firstPage()
@@ -219,8 +252,14 @@ void ReportPainter::firstPage()
 
     y = section(y, tx(QT_TRANSLATE_NOOP("Report", "限值与规则")));
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "限值")), limitsText());
-    y = line(y, tx(QT_TRANSLATE_NOOP("Report", "判定规则")),
-             tx(QT_TRANSLATE_NOOP("Report", "落在限值上的值为合格（PASS）；OL 为 FAIL-HI；UNSTABLE 从不合格。")));
+    y = line(y, tx(QT_TRANSLATE_NOOP("Report", "判定规则")), decisionRuleText());
+    // The accuracy the uncertainties rest on, and how U is made (format 3).
+    const QStringList accuracies = distinct(results, [](const Result &r) { return r.accuracy.text(); });
+    if (!accuracies.isEmpty())
+        y = line(y, tx(QT_TRANSLATE_NOOP("Report", "准确度")),
+                 tx(QT_TRANSLATE_NOOP("Report", "±(%1)（读数的百分比 + 末位字数）；每个结果的扩展不确定度 U（k=2）按 GUM："
+                                                "准确度作矩形分布 /√3，采集窗口的标准差 /√N，引线归零与温度计的不确定度"
+                                                "经换算传递，方和根")).arg(accuracies.join(QStringLiteral(", "))));
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "采集规则")),
              tx(QT_TRANSLATE_NOOP("Report",
                                   "读数有效且不是 OL（探针接触）；最近 N 个读数都在其平均值的给定百分比范围内时，"
@@ -241,20 +280,34 @@ void ReportPainter::firstPage()
     const QStringList temperatures = distinct(results, [this](const Result &r) {
         if (std::isnan(r.alphaPerC) || std::isnan(r.temperatureC) || std::isnan(r.referenceC))
             return QString();
+        if (!std::isnan(r.referralK))
+            return tx(QT_TRANSLATE_NOOP("Report", "k = %1 °C，%2 °C 折算到 %3 °C：R × (k + %3) / (k + %2)"))
+                    .arg(QString::number(r.referralK, 'f', 1), QString::number(r.temperatureC, 'f', 1),
+                         QString::number(r.referenceC, 'f', 1));
         return tx(QT_TRANSLATE_NOOP("Report", "α = %1 /°C，%2 °C 折算到 %3 °C"))
                 .arg(QString::number(r.alphaPerC, 'g', 6), QString::number(r.temperatureC, 'f', 1),
                      QString::number(r.referenceC, 'f', 1));
     });
     if (!temperatures.isEmpty())
         y = line(y, tx(QT_TRANSLATE_NOOP("Report", "温度修正")), temperatures.join(QStringLiteral("; ")));
+    // Format 2 referred by 1 / (1 + α₂₀ (T - T_ref)): exact only for a 20 °C reference.
+    const bool approximated = std::any_of(results.cbegin(), results.cend(), [this](const Result &r) {
+        return results::referredByOldApproximation(r, file.format);
+    });
+    if (approximated)
+        y = paragraph(y,
+                      tx(QT_TRANSLATE_NOOP("Report", "注意：此文件（格式 2）有结果按旧的近似式 R / (1 + α (T - T参考)) "
+                                                     "折算到 20 °C 以外的参考温度，α 为 20 °C 时的系数；这只在参考温度为 20 °C "
+                                                     "时准确（铜从 25 °C 折算到 75 °C 约高 4.3 %）。判定按写入时的规则复核，"
+                                                     "未重新折算。")),
+                      8);
 
     if (!parts.points.isEmpty()) {
         planSummary(y); // points of different limits are never pooled
         return;
     }
     y = section(y, tx(QT_TRANSLATE_NOOP("Report", "汇总")));
-    summaryGrid(y);
-    y += SummaryRows * 5 + 1;
+    y += summaryGrid(y) * 5 + 1;
     if (summary.parts > 0)
         y = line(y, tx(QT_TRANSLATE_NOOP("Report", "零件数")),
                  tx(QT_TRANSLATE_NOOP("Report", "%1 个：PASS %2，FAIL %3，INCOMPLETE %4"))
@@ -268,16 +321,21 @@ void ReportPainter::firstPage()
                                                  "（OL 没有值；UNSTABLE 不是采集到的值）。"))
                           .arg(summary.values),
                   8);
+    if (summary.conditionalPass + summary.conditionalFailLow + summary.conditionalFailHigh > 0)
+        y = paragraph(y,
+                      tx(QT_TRANSLATE_NOOP("Report", "有条件的判定也计入结果数；CONDITIONAL-PASS 的测量值在限值内，计入合格率，"
+                                                     "CONDITIONAL-FAIL-LO/-HI 不计入。")),
+                      8);
 
     y = section(y, tx(QT_TRANSLATE_NOOP("Report", "直方图")));
     histogram(mmRect(Margin, y, ContentWidth, std::max(40.0, TableBottom - y)));
 }
 
-void ReportPainter::summaryGrid(double top)
+int ReportPainter::summaryGrid(double top)
 {
     const QString dash = QStringLiteral("—");
     const auto count = [](std::int64_t n) { return QString::number(n); };
-    const QVector<QPair<QString, QString>> left{
+    QVector<QPair<QString, QString>> left{
         {tx(QT_TRANSLATE_NOOP("Report", "结果数")), count(summary.count)},
         {QStringLiteral("PASS"), count(summary.pass)},
         {QStringLiteral("FAIL-LO"), count(summary.failLow)},
@@ -291,8 +349,17 @@ void ReportPainter::summaryGrid(double top)
         {tx(QT_TRANSLATE_NOOP("Report", "标准差 (n-1)")), figure(summary.standardDeviation)},
         {tx(QT_TRANSLATE_NOOP("Report", "最小值")), ohms(summary.minimum, summary.resolution)},
         {tx(QT_TRANSLATE_NOOP("Report", "最大值")), ohms(summary.maximum, summary.resolution)},
-        {QStringLiteral("Cp"), fixed(summary.cp, 2)},
-        {QStringLiteral("Cpk"), fixed(summary.cpk, 2)}};
+        {QStringLiteral("Cp (n=%1)").arg(summary.values), fixed(summary.cp, 2)},
+        {QStringLiteral("Cpk (n=%1)").arg(summary.values), fixed(summary.cpk, 2)},
+        {QStringLiteral("Pp (n=%1)").arg(summary.values), fixed(summary.pp, 2)},
+        {QStringLiteral("Ppk (n=%1)").arg(summary.values), fixed(summary.ppk, 2)}};
+    // The conditional statements of a non-binary rule, counted on their own where there are any.
+    if (summary.conditionalPass + summary.conditionalFailLow + summary.conditionalFailHigh > 0)
+        left = left.mid(0, 2)
+               + QVector<QPair<QString, QString>>{{QStringLiteral("CONDITIONAL-PASS"), count(summary.conditionalPass)},
+                                                  {QStringLiteral("CONDITIONAL-FAIL-LO"), count(summary.conditionalFailLow)},
+                                                  {QStringLiteral("CONDITIONAL-FAIL-HI"), count(summary.conditionalFailHigh)}}
+               + left.mid(2);
     for (int column = 0; column < 2; ++column) {
         const auto &rows = column == 0 ? left : right;
         const double x = Margin + column * ContentWidth / 2;
@@ -304,20 +371,27 @@ void ReportPainter::summaryGrid(double top)
             p.drawText(mmRect(x + 36, y, ContentWidth / 2 - 40, 5), Qt::AlignLeft | Qt::AlignVCenter, rows[i].second);
         }
     }
+    return int(std::max(left.size(), right.size()));
 }
 
 void ReportPainter::table(double top, int first, int count)
 {
     // The limits beside each result when they changed during the run.
     const bool withLimits = summary.limitsChanged;
+    // U beside each reading when the file states uncertainties (format 3). Columns:
+    // number, time, part, point, reading, U, verdict, limits; U and the limits have no
+    // width when not shown.
+    const bool withU = std::any_of(file.results.cbegin(), file.results.cend(),
+                                   [](const Result &r) { return std::isfinite(r.uOhms); });
     if (columnWidths.empty())
-        sizeColumns(withLimits);
+        sizeColumns(withLimits, withU);
     const double *widths = columnWidths.data();
-    const int columns = withLimits ? 7 : 6;
+    constexpr int columns = 8;
+    constexpr int VerdictColumn = 6;
     const QString headers[] = {tx(QT_TRANSLATE_NOOP("Report", "编号")), tx(QT_TRANSLATE_NOOP("Report", "时间")),
                                tx(QT_TRANSLATE_NOOP("Report", "零件")), tx(QT_TRANSLATE_NOOP("Report", "测点")),
-                               tx(QT_TRANSLATE_NOOP("Report", "读数")), tx(QT_TRANSLATE_NOOP("Report", "判定")),
-                               tx(QT_TRANSLATE_NOOP("Report", "限值"))};
+                               tx(QT_TRANSLATE_NOOP("Report", "读数")), QStringLiteral("U (k=2)"),
+                               tx(QT_TRANSLATE_NOOP("Report", "判定")), tx(QT_TRANSLATE_NOOP("Report", "限值"))};
     p.setFont(font(11, true));
     p.drawText(mmRect(Margin, top, ContentWidth, CaptionHeight), Qt::AlignLeft | Qt::AlignVCenter,
                tx(QT_TRANSLATE_NOOP("Report", "全部结果")));
@@ -326,7 +400,8 @@ void ReportPainter::table(double top, int first, int count)
     p.fillRect(mmRect(Margin, y, ContentWidth, HeaderHeight), HeaderFill);
     double x = Margin;
     for (int c = 0; c < columns; ++c) {
-        p.drawText(mmRect(x + 1, y, widths[c] - 2, HeaderHeight), Qt::AlignLeft | Qt::AlignVCenter, headers[c]);
+        if (widths[c] > 0)
+            p.drawText(mmRect(x + 1, y, widths[c] - 2, HeaderHeight), Qt::AlignLeft | Qt::AlignVCenter, headers[c]);
         x += widths[c];
     }
     y += HeaderHeight;
@@ -342,14 +417,20 @@ void ReportPainter::table(double top, int first, int count)
         if ((i - first) % 2 == 1)
             p.fillRect(mmRect(Margin, y, ContentWidth, RowHeight), StripeFill);
         const QString cells[] = {QString::number(r.number), compactTime(r.time), r.dut, r.point, r.reading,
-                                 outcomeWord(r.verdict), withLimits ? limitsPairText(r.lowOhms, r.highOhms, summary.resolution) : QString()};
+                                 withU ? results::uncertaintyText(r.reading, r.uOhms) : QString(),
+                                 outcomeWord(r.verdict),
+                                 withLimits ? limitsPairText(r.lowOhms, r.highOhms, summary.resolution) : QString()};
         x = Margin;
         for (int c = 0; c < columns; ++c) {
+            if (widths[c] == 0)
+                continue;
             const bool failed = r.verdict == Outcome::FailLow || r.verdict == Outcome::FailHigh
                                 || r.verdict == Outcome::Fail;
-            const QColor colour = c == 5 && failed                                ? FailColour
-                                  : c == 5 && r.verdict == Outcome::Unstable ? UnstableColour
-                                                                             : QColor(Qt::black);
+            const bool verdictCell = c == VerdictColumn;
+            const QColor colour = verdictCell && failed                                ? FailColour
+                                  : verdictCell && judgement::isConditional(r.verdict) ? ConditionalColour
+                                  : verdictCell && r.verdict == Outcome::Unstable       ? UnstableColour
+                                                                                         : QColor(Qt::black);
             if (p.pen().color() != colour)
                 p.setPen(colour);
             const QString &cell = cells[c];
@@ -475,24 +556,27 @@ void ReportPainter::planSummary(double y)
 // The columns of the results table as wide as their widest text (header or cell) and a
 // millimetre each side: the number, time, reading, verdict and limits are never cut. What
 // is left goes to the part and point (free texts, elided if they must be), half each.
-void ReportPainter::sizeColumns(bool withLimits)
+void ReportPainter::sizeColumns(bool withLimits, bool withU)
 {
-    const int columns = withLimits ? 7 : 6;
+    constexpr int columns = 8;
     const QString headers[] = {tx(QT_TRANSLATE_NOOP("Report", "编号")), tx(QT_TRANSLATE_NOOP("Report", "时间")),
                                tx(QT_TRANSLATE_NOOP("Report", "零件")), tx(QT_TRANSLATE_NOOP("Report", "测点")),
-                               tx(QT_TRANSLATE_NOOP("Report", "读数")), tx(QT_TRANSLATE_NOOP("Report", "判定")),
-                               tx(QT_TRANSLATE_NOOP("Report", "限值"))};
+                               tx(QT_TRANSLATE_NOOP("Report", "读数")), QStringLiteral("U (k=2)"),
+                               tx(QT_TRANSLATE_NOOP("Report", "判定")), tx(QT_TRANSLATE_NOOP("Report", "限值"))};
+    const bool shown[] = {true, true, true, true, true, withU, true, withLimits};
     const QFontMetricsF bold(font(8, true), p.device());
     const QFontMetricsF plain(font(8), p.device());
     std::vector<double> needed(std::size_t(columns), 0);
     for (int c = 0; c < columns; ++c)
-        needed[std::size_t(c)] = bold.horizontalAdvance(headers[c]) / Mm + 2.5;
+        needed[std::size_t(c)] = shown[c] ? bold.horizontalAdvance(headers[c]) / Mm + 2.5 : 0;
     for (const Result &r : file.results) {
         const QString cells[] = {QString::number(r.number), compactTime(r.time), r.dut, r.point, r.reading,
+                                 withU ? results::uncertaintyText(r.reading, r.uOhms) : QString(),
                                  outcomeWord(r.verdict),
                                  withLimits ? limitsPairText(r.lowOhms, r.highOhms, summary.resolution) : QString()};
         for (int c = 0; c < columns; ++c)
-            needed[std::size_t(c)] = std::max(needed[std::size_t(c)], plain.horizontalAdvance(cells[c]) / Mm + 2.5);
+            if (shown[c])
+                needed[std::size_t(c)] = std::max(needed[std::size_t(c)], plain.horizontalAdvance(cells[c]) / Mm + 2.5);
     }
     double fixedWidth = 0;
     for (int c = 0; c < columns; ++c)

@@ -51,13 +51,14 @@ constexpr double SecondTableTop = 122;
 // The captions of the first page's lines.
 constexpr double LabelWidth = 46;
 // The rows of each column of the summary.
-constexpr int SummaryRows = 7;
 // The signature block at the end: a caption and two lines to sign and date.
 constexpr double SignatureHeight = 40;
 
 inline const QColor PassColour{0x1b, 0x7f, 0x3a};
 inline const QColor FailColour{0xc6, 0x28, 0x28};
 inline const QColor UnstableColour{0xe0, 0x8a, 0x00};
+// The conditional statements of a non-binary rule (R ± U crosses a limit).
+inline const QColor ConditionalColour{0xd0, 0x5a, 0x00};
 inline const QColor GridColour{0xdd, 0xdd, 0xdd};
 inline const QColor BarColour{0x5b, 0x7d, 0xb1};
 inline const QColor HeaderFill{0xe8, 0xe8, 0xe8};
@@ -132,7 +133,8 @@ private:
     double paragraph(double y, const QString &text, double points = 9);
     double section(double y, const QString &caption);
     void firstPage();
-    void summaryGrid(double y);
+    // The summary's two columns of figures at `y`; the number of rows drawn.
+    int summaryGrid(double y);
     void histogram(const QRectF &area);
     // A histogram of `values` against `low` and `high` (NaN: none), `caption` above it
     // (a point's name in the small multiples of a plan).
@@ -145,6 +147,8 @@ private:
     void table(double top, int first, int count);
     void signatures(double top);
     QString limitsText() const;
+    // The decision rules the file's verdicts were reached by (ILAC-G8), each stated.
+    QString decisionRuleText() const;
 
     // The parts pages (reportparts.cpp): their blocks, and the blocks of each page.
     std::vector<page::Block> partsBlocks();
@@ -174,7 +178,7 @@ private:
     QString signers[2]; // prepared by, approved by: printed beside their lines
     // The results table's column widths (mm), sized by their content once.
     std::vector<double> columnWidths;
-    void sizeColumns(bool withLimits);
+    void sizeColumns(bool withLimits, bool withU);
     std::vector<page::Block> partBlocks;
     std::vector<std::vector<int>> partPages;
     std::vector<PointChart> charts;

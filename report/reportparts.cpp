@@ -22,9 +22,9 @@ constexpr double SubCaption = 8;     // plans, failing parts, points
 constexpr double PlanHeight = 10;    // a plan's name and its SHA-256 below it
 constexpr double NoteGap = 1.5;
 
-// The point table's columns: point, n, mean, σ, minimum, maximum, limits, Cp, Cpk.
-const double PointWidths[] = {20, 9, 20, 18, 19, 19, 51, 12, 12};
-constexpr int PointColumns = 9;
+// The point table's columns: point, n, mean, σ, minimum, maximum, limits, Cp, Cpk, Pp, Ppk.
+const double PointWidths[] = {16, 8, 20, 16, 17, 17, 46, 10, 10, 10, 10};
+constexpr int PointColumns = 11;
 
 } // namespace
 
@@ -166,7 +166,7 @@ std::vector<Block> ReportPainter::partsBlocks()
                                            tx(QT_TRANSLATE_NOOP("Report", "最小值")),
                                            tx(QT_TRANSLATE_NOOP("Report", "最大值")),
                                            tx(QT_TRANSLATE_NOOP("Report", "限值")), QStringLiteral("Cp"),
-                                           QStringLiteral("Cpk")};
+                                           QStringLiteral("Cpk"), QStringLiteral("Pp"), QStringLiteral("Ppk")};
                 const double top = y + CaptionHeight;
                 p.fillRect(mmRect(Margin, top, ContentWidth, HeaderHeight), HeaderFill);
                 p.setFont(font(8, true));
@@ -196,10 +196,11 @@ std::vector<Block> ReportPainter::partsBlocks()
     note(tx(QT_TRANSLATE_NOOP("Report",
                               "n = 测点有值的采集次数（含重测；OL 和 UNSTABLE 没有值）。统计值取自判定所用的值，"
                               "即读数减去引线归零并经温度修正后的值；σ 为样本标准差 (n-1)；"
-                              "Cp = (上限 - 下限) / 6σ，Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，"
+                              "Cp = (上限 - 下限) / 6σ，Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，σ 取组内值"
+                              "（相邻采集值移动极差的平均值 / 1.128）；Pp、Ppk 同式，σ 取总体样本标准差；"
                               "少于两个值、σ 为 0 或缺少限值时为“—”。")));
     if (anyChanged)
-        note(tx(QT_TRANSLATE_NOOP("Report", "* 运行中更改过限值：显示最近一次采集的限值，Cp 和 Cpk 不计算。")));
+        note(tx(QT_TRANSLATE_NOOP("Report", "* 运行中更改过限值：显示最近一次采集的限值，Cp、Cpk、Pp 和 Ppk 不计算。")));
     return blocks;
 }
 

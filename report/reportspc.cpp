@@ -6,6 +6,8 @@
 
 #include "report/reportpainter.h"
 
+#include "judgement/capability.h"
+
 #include "spcchart/controlchartpainter.h"
 #include "trend/trendstats.h"
 
@@ -105,10 +107,10 @@ void ReportPainter::controlChartPage(const PointChart &point)
     }
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "能力")),
              tx(QT_TRANSLATE_NOOP("Report", "Cp %1，Cpk %2（组内 σ %3）；Pp %4，Ppk %5（整体 σ %6）"))
-                     .arg(index(trend::capabilityCp(point.low, point.high, within)),
-                          index(trend::capabilityCpk(point.low, point.high, mean, within)), value(within),
-                          index(trend::capabilityCp(point.low, point.high, overall)),
-                          index(trend::capabilityCpk(point.low, point.high, mean, overall)), value(overall)));
+                     .arg(index(judgement::indexP(point.low, point.high, within)),
+                          index(judgement::indexPk(point.low, point.high, mean, within)), value(within),
+                          index(judgement::indexP(point.low, point.high, overall)),
+                          index(judgement::indexPk(point.low, point.high, mean, overall)), value(overall)));
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "规则")),
              chart.settings.rules == spc::RuleSet::Nelson ? tx(QT_TRANSLATE_NOOP("Report", "Nelson 1-8 和 MR"))
                                                           : tx(QT_TRANSLATE_NOOP("Report", "Western Electric 1-4 和 MR")));

@@ -1,6 +1,7 @@
 #include "report/resultsfile.h"
 
 #include "device/shownvalue.h"
+#include "judgement/capability.h"
 #include "trend/trendstats.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ Summary summarize(const QVector<Result> &results)
 {
     Summary s;
     trend::RunningStats stats;
+    judgement::MovingRange ranges;
     bool haveLimits = false;
     bool haveResolution = false;
     s.lowOhms = s.highOhms = Missing;
@@ -89,6 +91,15 @@ Summary summarize(const QVector<Result> &results)
         case Outcome::FailHigh:
             ++s.failHigh;
             break;
+        case Outcome::ConditionalPass:
+            ++s.conditionalPass;
+            break;
+        case Outcome::ConditionalFailLow:
+            ++s.conditionalFailLow;
+            break;
+        case Outcome::ConditionalFailHigh:
+            ++s.conditionalFailHigh;
+            break;
         case Outcome::Unstable:
             ++s.unstable;
             break;
@@ -100,6 +111,7 @@ Summary summarize(const QVector<Result> &results)
         }
         if (r.verdict != Outcome::Unstable && !std::isnan(r.ohms)) {
             stats.add(0, r.ohms);
+            ranges.add(r.ohms);
             const int resolution = trend::resolutionExponent(protocol::parseShownValue(r.reading));
             s.resolution = haveResolution ? std::min(s.resolution, resolution) : resolution;
             haveResolution = true;
@@ -118,14 +130,18 @@ Summary summarize(const QVector<Result> &results)
     if (s.limitsChanged)
         s.lowOhms = s.highOhms = Missing;
     const std::int64_t judged = s.count - s.notJudged;
-    s.yieldPercent = judged ? 100.0 * double(s.pass) / double(judged) : Missing;
+    s.yieldPercent = judged ? 100.0 * double(s.pass + s.conditionalPass) / double(judged) : Missing;
     s.values = stats.count();
     s.mean = stats.mean();
     s.standardDeviation = stats.standardDeviation();
     s.minimum = stats.minimum();
     s.maximum = stats.maximum();
-    s.cp = trend::capabilityCp(s.lowOhms, s.highOhms, s.standardDeviation);
-    s.cpk = trend::capabilityCpk(s.lowOhms, s.highOhms, s.mean, s.standardDeviation);
+    const judgement::Capability c = judgement::capability(s.lowOhms, s.highOhms, s.mean, ranges.sigmaWithin(),
+                                                          s.standardDeviation, s.values);
+    s.cp = c.cp.value;
+    s.cpk = c.cpk.value;
+    s.pp = c.pp.value;
+    s.ppk = c.ppk.value;
     return s;
 }
 

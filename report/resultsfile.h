@@ -39,6 +39,9 @@ struct Summary {
     std::int64_t pass = 0;
     std::int64_t failLow = 0;
     std::int64_t failHigh = 0;
+    std::int64_t conditionalPass = 0;
+    std::int64_t conditionalFailLow = 0;
+    std::int64_t conditionalFailHigh = 0;
     std::int64_t unstable = 0;
     std::int64_t notJudged = 0;
     std::int64_t parts = 0; // parts = partPass + partFail + partIncomplete
@@ -58,14 +61,20 @@ struct Summary {
     double lowOhms = 0;
     double highOhms = 0;
     bool limitsChanged = false;   // results with different limits in one file
-    double cp = 0;                // NaN without both limits or with fewer than two values
+    // Cp, Cpk from the within σ (mean moving range of consecutive values / 1.128), Pp, Ppk
+    // from the overall σ; NaN without both limits or with fewer than two values.
+    double cp = 0;
     double cpk = 0;
+    double pp = 0;
+    double ppk = 0;
     // The power of ten of the finest digit of the readings (see trend::resolutionExponent).
     int resolution = 0;
     // A row whose instrument is the simulated one: nothing in the file was measured.
     bool simulated = false;
 };
 Summary summarize(const QVector<Result> &results);
+
+// Summary::count = pass + failLow + failHigh + the three conditional + unstable + notJudged.
 
 // Verdict words as the results file writes them.
 QString outcomeWord(Outcome outcome);

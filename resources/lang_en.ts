@@ -688,6 +688,34 @@ else 2 with the file, the point and the reason</translation>
         <translation>cannot append to %1: it is a format-1 results file (rows not chained); write new results to a new file</translation>
     </message>
     <message>
+        <source>%1 是格式 2 的结果文件，不再续写；新结果写入 %2</source>
+        <translation>%1 is a results file of format 2 and is not continued; the new results go to %2</translation>
+    </message>
+    <message>
+        <source>--%1 不能与 --plan 一起使用：准确度和判定规则取自计划</source>
+        <translation>--%1 cannot be used with --plan: the accuracy and the decision rule come from the plan</translation>
+    </message>
+    <message>
+        <source>--accuracy 必须是“读数的百分比%+末位字数”，如 0.1%+3（0 到 %1 %，0 到 %2 个字，不能都为 0），而不是 “%3”</source>
+        <translation>--accuracy must be “percent of reading%+counts”, such as 0.1%+3 (0 to %1 %, 0 to %2 counts, not both 0), not “%3”</translation>
+    </message>
+    <message>
+        <source>--decision-rule %1 需要 --accuracy：没有不确定度就无法按此规则判定</source>
+        <translation>--decision-rule %1 needs --accuracy: without an uncertainty nothing can be judged by that rule</translation>
+    </message>
+    <message>
+        <source>--decision-rule 必须是 simple、guarded 或 non-binary，而不是 “%1”</source>
+        <translation>--decision-rule must be simple, guarded or non-binary, not “%1”</translation>
+    </message>
+    <message>
+        <source>capture：仪器的准确度 ±(读数的 P% + N 个末位字)，如 0.1%+3；给出时每个结果带扩展不确定度 U（k=2）。</source>
+        <translation>capture: the instrument's accuracy ±(P % of reading + N counts of the last digit), such as 0.1%+3; with it every result carries its expanded uncertainty U (k=2).</translation>
+    </message>
+    <message>
+        <source>capture：判定规则 simple（默认，只比较测量值）、guarded（限值各向内收窄 U）或 non-binary（R ± U 跨过限值时为 CONDITIONAL-…）；后两者需要 --accuracy。</source>
+        <translation>capture: the decision rule: simple (the default, the measured value alone), guarded (the limits narrowed by U on each side) or non-binary (CONDITIONAL-… when R ± U crosses a limit); the last two need --accuracy.</translation>
+    </message>
+    <message>
         <source>SCPI 客户端只能更改它自己连接的设置（限值、采样数、触发源）</source>
         <translation>a SCPI client can change only its own connection&apos;s settings (limits, sample count, trigger source)</translation>
     </message>
@@ -1151,12 +1179,12 @@ else 2 with the file, the point and the reason</translation>
 <context>
     <name>TrendPane</name>
     <message>
-        <source>Cp = (上限 - 下限) / 6σ，取全部有值的读数</source>
-        <translation>Cp = (high - low) / 6σ, over every reading with a value</translation>
+        <source>Cp = (上限 - 下限) / 6σ，σ 取组内值（相邻读数移动极差的平均值 / 1.128）</source>
+        <translation>Cp = (high - low) / 6σ, σ within (the mean moving range of consecutive readings / 1.128)</translation>
     </message>
     <message>
-        <source>Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，取全部有值的读数</source>
-        <translation>Cpk = min(high - mean, mean - low) / 3σ, over every reading with a value</translation>
+        <source>Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，σ 取组内值（移动极差平均值 / 1.128）</source>
+        <translation>Cpk = min(high - mean, mean - low) / 3σ, σ within (mean moving range / 1.128)</translation>
     </message>
     <message>
         <source>全部</source>
@@ -1233,6 +1261,14 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>OL</source>
         <translation>OL</translation>
+    </message>
+    <message>
+        <source>Pp = (上限 - 下限) / 6σ，σ 取全部有值读数的总体标准差</source>
+        <translation>Pp = (high - low) / 6σ, σ overall: the standard deviation of every reading with a value</translation>
+    </message>
+    <message>
+        <source>Ppk = min(上限 - 平均值, 平均值 - 下限) / 3σ，σ 取总体标准差</source>
+        <translation>Ppk = min(high - mean, mean - low) / 3σ, σ overall</translation>
     </message>
 </context>
 <context>
@@ -1763,8 +1799,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>a valid reading that is not OL (the probes touch); when the last N readings lie within the given percentage of their mean, their mean is captured; one capture per contact (OL: the probes are lifted); a contact that is still not stable at the timeout is recorded as UNSTABLE.</translation>
     </message>
     <message>
-        <source>运行中更改过：%1（Cp 和 Cpk 不计算）</source>
-        <translation>changed during the run: %1 (no Cp and Cpk)</translation>
+        <source>运行中更改过：%1（Cp、Cpk、Pp 和 Ppk 不计算）</source>
+        <translation>changed during the run: %1 (no Cp, Cpk, Pp and Ppk)</translation>
     </message>
     <message>
         <source>采集规则</source>
@@ -1927,12 +1963,84 @@ else 2 with the file, the point and the reason</translation>
         <translation>Figures per point</translation>
     </message>
     <message>
-        <source>n = 测点有值的采集次数（含重测；OL 和 UNSTABLE 没有值）。统计值取自判定所用的值，即读数减去引线归零并经温度修正后的值；σ 为样本标准差 (n-1)；Cp = (上限 - 下限) / 6σ，Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，少于两个值、σ 为 0 或缺少限值时为“—”。</source>
-        <translation>n = the captures of the point with a value (redone ones included; OL and UNSTABLE have none). The figures are over the values judged: the reading less the lead zero, after the temperature correction; σ is the sample standard deviation (n-1); Cp = (high - low) / 6σ, Cpk = min(high - mean, mean - low) / 3σ; “—” with fewer than two values, σ 0 or a limit missing.</translation>
+        <source>n = 测点有值的采集次数（含重测；OL 和 UNSTABLE 没有值）。统计值取自判定所用的值，即读数减去引线归零并经温度修正后的值；σ 为样本标准差 (n-1)；Cp = (上限 - 下限) / 6σ，Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，σ 取组内值（相邻采集值移动极差的平均值 / 1.128）；Pp、Ppk 同式，σ 取总体样本标准差；少于两个值、σ 为 0 或缺少限值时为“—”。</source>
+        <translation>n = the captures of the point with a value (redone ones included; OL and UNSTABLE have none). The figures are over the values judged: the reading less the lead zero, after the temperature referral; σ is the sample standard deviation (n-1); Cp = (high - low) / 6σ, Cpk = min(high - mean, mean - low) / 3σ with the within σ (the mean moving range of consecutive captures / 1.128); Pp, Ppk the same with the overall sample σ; “—” with fewer than two values, σ 0 or a limit missing.</translation>
     </message>
     <message>
-        <source>* 运行中更改过限值：显示最近一次采集的限值，Cp 和 Cpk 不计算。</source>
-        <translation>* Limits changed during the run: those of the latest capture shown; Cp and Cpk not computed.</translation>
+        <source>* 运行中更改过限值：显示最近一次采集的限值，Cp、Cpk、Pp 和 Ppk 不计算。</source>
+        <translation>* Limits changed during the run: those of the latest capture shown; Cp, Cpk, Pp and Ppk not computed.</translation>
+    </message>
+    <message>
+        <source>换算常数 k“%1”不是数值</source>
+        <translation>the referral constant k “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>扩展不确定度“%1”不是非负数值</source>
+        <translation>the expanded uncertainty “%1” is not a number of at least 0</translation>
+    </message>
+    <message>
+        <source>零件结果不应有判定规则、不确定度或换算常数</source>
+        <translation>a part result has no decision rule, uncertainty or referral constant</translation>
+    </message>
+    <message>
+        <source>判定规则“%1”不是 simple、guarded 或 non-binary</source>
+        <translation>the decision rule “%1” is not simple, guarded or non-binary</translation>
+    </message>
+    <message>
+        <source>判定规则 %1 需要扩展不确定度</source>
+        <translation>the decision rule %1 needs the expanded uncertainty</translation>
+    </message>
+    <message>
+        <source>温度、参考温度与换算常数 k 不配套</source>
+        <translation>temperature, reference temperature and referral constant k do not go together</translation>
+    </message>
+    <message>
+        <source>换算常数 k“%1”不能换算此温度</source>
+        <translation>the referral constant k “%1” cannot refer this temperature</translation>
+    </message>
+    <message>
+        <source>温度系数 α 与换算常数 k 不符</source>
+        <translation>the coefficient α does not agree with the referral constant k</translation>
+    </message>
+    <message>
+        <source>准确度“%1”不是“P%+N”</source>
+        <translation>the accuracy “%1” is not “P%+N”</translation>
+    </message>
+    <message>
+        <source>扩展不确定度与准确度不配套</source>
+        <translation>the expanded uncertainty and the accuracy do not go together</translation>
+    </message>
+    <message>
+        <source>guarded（保护带接受）：只有在限值各向内收窄 U 的范围内为 PASS，其余为 FAIL-LO 或 FAIL-HI</source>
+        <translation>guarded (guarded acceptance): PASS only inside the limits narrowed by U on each side, FAIL-LO or FAIL-HI otherwise</translation>
+    </message>
+    <message>
+        <source>k = %1 °C，%2 °C 折算到 %3 °C：R × (k + %3) / (k + %2)</source>
+        <translation>k = %1 °C, %2 °C referred to %3 °C: R × (k + %3) / (k + %2)</translation>
+    </message>
+    <message>
+        <source>non-binary（非二元）：R ± U 全在限值内为 PASS、全在限值外为 FAIL-LO 或 FAIL-HI，跨过限值为 CONDITIONAL-PASS、CONDITIONAL-FAIL-LO 或 CONDITIONAL-FAIL-HI</source>
+        <translation>non-binary (non-binary statements): PASS when R ± U lies wholly inside the limits, FAIL-LO or FAIL-HI wholly outside, CONDITIONAL-PASS, CONDITIONAL-FAIL-LO or CONDITIONAL-FAIL-HI when it crosses a limit</translation>
+    </message>
+    <message>
+        <source>simple（简单接受）：只比较测量值与限值，U 只作说明</source>
+        <translation>simple (simple acceptance): the measured value against the limits, U stated only</translation>
+    </message>
+    <message>
+        <source>±(%1)（读数的百分比 + 末位字数）；每个结果的扩展不确定度 U（k=2）按 GUM：准确度作矩形分布 /√3，采集窗口的标准差 /√N，引线归零与温度计的不确定度经换算传递，方和根</source>
+        <translation>±(%1) (percent of reading + counts of the last digit); each result's expanded uncertainty U (k=2) by the GUM: the accuracy as a rectangular limit / √3, the capture window's standard deviation / √N, the lead zero's and the thermometer's uncertainty through the referral, root sum of squares</translation>
+    </message>
+    <message>
+        <source>准确度</source>
+        <translation>Accuracy</translation>
+    </message>
+    <message>
+        <source>有条件的判定也计入结果数；CONDITIONAL-PASS 的测量值在限值内，计入合格率，CONDITIONAL-FAIL-LO/-HI 不计入。</source>
+        <translation>The conditional verdicts count among the results; a CONDITIONAL-PASS value lies inside the limits and counts in the yield, CONDITIONAL-FAIL-LO/-HI do not.</translation>
+    </message>
+    <message>
+        <source>注意：此文件（格式 2）有结果按旧的近似式 R / (1 + α (T - T参考)) 折算到 20 °C 以外的参考温度，α 为 20 °C 时的系数；这只在参考温度为 20 °C 时准确（铜从 25 °C 折算到 75 °C 约高 4.3 %）。判定按写入时的规则复核，未重新折算。</source>
+        <translation>Note: results of this file (format 2) were referred to a reference other than 20 °C by the old approximation R / (1 + α (T - T_ref)) with the coefficient at 20 °C, which holds only for a 20 °C reference (copper referred from 25 °C to 75 °C comes out about 4.3 % high). Their verdicts are checked by the rule they were written under, not referred again.</translation>
     </message>
     <message>
         <source>控制图：%1（%2）</source>
@@ -2146,8 +2254,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>“temperature” must be an object</translation>
     </message>
     <message>
-        <source>“temperature”需要“material”或“alpha”，二者只能有一个</source>
-        <translation>“temperature” needs “material” or “alpha”, not both</translation>
+        <source>“temperature”需要“material”、“alpha”或“k”，只能有其中一个</source>
+        <translation>“temperature” needs one of “material”, “alpha” and “k”, only one</translation>
     </message>
     <message>
         <source>未知的材料“%1”（copper 或 aluminium；其他材料用“alpha”）</source>
@@ -2212,6 +2320,38 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>无法把 %1 复制到 %2：%3</source>
         <translation>cannot copy %1 to %2: %3</translation>
+    </message>
+    <message>
+        <source>“alpha_at_c”只能与“alpha”一起给出</source>
+        <translation>“alpha_at_c” is given only with “alpha”</translation>
+    </message>
+    <message>
+        <source>“alpha”不能为 0</source>
+        <translation>“alpha” cannot be 0</translation>
+    </message>
+    <message>
+        <source>此导体不能换算到参考温度</source>
+        <translation>this conductor cannot be referred to the reference temperature</translation>
+    </message>
+    <message>
+        <source>“accuracy”必须是对象</source>
+        <translation>“accuracy” must be an object</translation>
+    </message>
+    <message>
+        <source>“counts”必须是整数</source>
+        <translation>“counts” must be a whole number</translation>
+    </message>
+    <message>
+        <source>“accuracy”需要“percent”或“counts”大于 0</source>
+        <translation>“accuracy” needs “percent” or “counts” above 0</translation>
+    </message>
+    <message>
+        <source>未知的判定规则“%1”（simple、guarded 或 non-binary）</source>
+        <translation>unknown decision rule “%1” (simple, guarded or non-binary)</translation>
+    </message>
+    <message>
+        <source>判定规则“%1”需要“accuracy”</source>
+        <translation>the decision rule “%1” needs “accuracy”</translation>
     </message>
     <message>
         <source>“spc”必须是对象</source>
@@ -2520,6 +2660,46 @@ else 2 with the file, the point and the reason</translation>
         <translation>touch the probes</translation>
     </message>
     <message>
+        <source>判定</source>
+        <translation>Decision</translation>
+    </message>
+    <message>
+        <source>准确度</source>
+        <translation>Accuracy</translation>
+    </message>
+    <message>
+        <source>读数的 %+字数，例如 0.1%+3</source>
+        <translation>% of reading+counts, e.g. 0.1%+3</translation>
+    </message>
+    <message>
+        <source>仪器的准确度 ±(读数的 P% + N 个末位字)；给出时每个结果带扩展不确定度 U（k=2）。空：不给出不确定度</source>
+        <translation>The instrument's accuracy ±(P % of reading + N counts of the last digit); with it every result carries its expanded uncertainty U (k=2). Empty: no uncertainty stated</translation>
+    </message>
+    <message>
+        <source>判定规则</source>
+        <translation>Decision rule</translation>
+    </message>
+    <message>
+        <source>simple：只比较测量值</source>
+        <translation>simple: the measured value alone</translation>
+    </message>
+    <message>
+        <source>guarded：限值各向内收窄 U</source>
+        <translation>guarded: limits narrowed by U</translation>
+    </message>
+    <message>
+        <source>non-binary：R ± U 跨过限值时有条件</source>
+        <translation>non-binary: conditional when R ± U crosses a limit</translation>
+    </message>
+    <message>
+        <source>准确度“%1”不是“P%+N”（如 0.1%+3；0 到 %2 %，0 到 %3 个字，不能都为 0）</source>
+        <translation>the accuracy “%1” is not “P%+N” (such as 0.1%+3; 0 to %2 %, 0 to %3 counts, not both 0)</translation>
+    </message>
+    <message>
+        <source>判定规则 %1 需要准确度</source>
+        <translation>the decision rule %1 needs an accuracy</translation>
+    </message>
+    <message>
         <source>%1：确认之前不接受下一个被测件</source>
         <translation>%1: no next part until it is acknowledged</translation>
     </message>
@@ -2578,8 +2758,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>Parts</translation>
     </message>
     <message>
-        <source>PASS 占已判定测试点（PASS、FAIL、UNSTABLE）的百分比</source>
-        <translation>PASS as a percentage of the judged points (PASS, FAIL, UNSTABLE)</translation>
+        <source>PASS 与 CONDITIONAL-PASS 占已判定测试点（PASS、CONDITIONAL-PASS、CONDITIONAL-FAIL、FAIL、UNSTABLE）的百分比</source>
+        <translation>PASS and CONDITIONAL-PASS as a percentage of the judged points (PASS, CONDITIONAL-PASS, CONDITIONAL-FAIL, FAIL, UNSTABLE)</translation>
     </message>
     <message>
         <source>PASS 占已判定零件（PASS、FAIL；INCOMPLETE 未判定）的百分比</source>

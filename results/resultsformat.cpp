@@ -2,6 +2,7 @@
 
 #include "base/csvfield.h"
 #include "device/shownvalue.h"
+#include "judgement/correction.h"
 #include "trend/trendstats.h"
 
 #include <QCryptographicHash>
@@ -18,7 +19,14 @@ constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
 const char *const ColumnNames[ColumnCount] = {
     "number", "time", "kind", "dut", "plan", "plan_sha256", "point", "operator", "reading", "ohms", "verdict",
     "low_ohms", "high_ohms", "samples", "std_ohms", "slope_ohms_per_s", "zero_ohms", "temperature_c",
-    "alpha_per_c", "reference_c", "instrument", "program", "chain"};
+    "alpha_per_c", "reference_c", "instrument", "program", "referral_k", "u_ohms", "accuracy", "decision_rule", "lot", "chain"};
+
+// The columns of format 2: format 3's without the four it added.
+bool inFormat2(Column c)
+{
+    return c != Column::ReferralK && c != Column::UOhms && c != Column::Accuracy && c != Column::DecisionRule
+           && c != Column::Lot;
+}
 
 // The columns of format 1, in its order.
 const Column Format1Columns[] = {
@@ -44,7 +52,7 @@ bool isFigureColumn(const QString &name)
 {
     for (Column c : {Column::Number, Column::Ohms, Column::LowOhms, Column::HighOhms, Column::Samples,
                      Column::StdOhms, Column::SlopeOhmsPerSecond, Column::ZeroOhms, Column::TemperatureC,
-                     Column::AlphaPerC, Column::ReferenceC})
+                     Column::AlphaPerC, Column::ReferenceC, Column::ReferralK, Column::UOhms})
         if (name == QLatin1String(ColumnNames[int(c)]))
             return true;
     // The figures of the alarm journal (spc/alarmjournal.h): the row that completed the
@@ -55,49 +63,43 @@ bool isFigureColumn(const QString &name)
     return false;
 }
 
-QByteArray verdictWord(Verdict verdict)
-{
-    switch (verdict) {
-    case Verdict::Pass:
-        return "PASS";
-    case Verdict::FailLow:
-        return "FAIL-LO";
-    case Verdict::FailHigh:
-        return "FAIL-HI";
-    case Verdict::Unstable:
-        return "UNSTABLE";
-    case Verdict::NotJudged:
-        return "NONE";
-    case Verdict::Fail:
-        return "FAIL";
-    case Verdict::Incomplete:
-        break;
-    }
-    return "INCOMPLETE";
-}
-
 QByteArray kindWord(Kind kind)
 {
     return kind == Kind::Part ? QByteArrayLiteral("part") : QByteArrayLiteral("point");
 }
 
-QByteArray header()
+QByteArray header(int format)
 {
+    if (format == 1)
+        return headerFormat1();
     QByteArray line;
-    for (int i = 0; i < ColumnCount; ++i)
-        line += (i ? "," : "") + QByteArray(ColumnNames[i]);
+    for (int i = 0; i < ColumnCount; ++i) {
+        if (format == 2 && !inFormat2(Column(i)))
+            continue;
+        line += (line.isEmpty() ? "" : ",") + QByteArray(ColumnNames[i]);
+    }
     return line;
+}
+
+int formatOfHeader(const QByteArray &line)
+{
+    for (int format : {3, 2, 1})
+        if (line == header(format))
+            return format;
+    return 0;
 }
 
 QVector<Column> formatColumns(int format)
 {
     QVector<Column> columns;
-    if (format == 2)
+    if (format == 3 || format == 2) {
         for (int i = 0; i < ColumnCount; ++i)
-            columns.append(Column(i));
-    else if (format == 1)
+            if (format == 3 || inFormat2(Column(i)))
+                columns.append(Column(i));
+    } else if (format == 1) {
         for (Column c : Format1Columns)
             columns.append(c);
+    }
     return columns;
 }
 
@@ -109,9 +111,9 @@ QByteArray headerFormat1()
     return line;
 }
 
-QByteArray firstChain()
+QByteArray firstChain(int format)
 {
-    return hexSha256(header());
+    return hexSha256(header(format));
 }
 
 QByteArray chainOf(const QByteArray &previous, const QByteArray &body)
@@ -121,7 +123,8 @@ QByteArray chainOf(const QByteArray &previous, const QByteArray &body)
 
 Row::Row()
     : ohms(Missing), lowOhms(Missing), highOhms(Missing), stdOhms(Missing), slopeOhmsPerSecond(Missing),
-      zeroOhms(Missing), temperatureC(Missing), alphaPerC(Missing), referenceC(Missing)
+      zeroOhms(Missing), temperatureC(Missing), alphaPerC(Missing), referenceC(Missing),
+      referralK(Missing), uOhms(Missing)
 {
 }
 
@@ -155,7 +158,9 @@ QByteArray rowBody(const Row &row)
         csvField(row.reading), ohms.toLatin1(), verdictWord(row.verdict), number(row.lowOhms),
         number(row.highOhms), row.kind == Kind::Point ? QByteArray::number(row.samples) : QByteArray(),
         number(row.stdOhms), number(row.slopeOhmsPerSecond), number(row.zeroOhms), number(row.temperatureC),
-        number(row.alphaPerC), number(row.referenceC), csvField(row.instrument), csvField(row.program)};
+        number(row.alphaPerC), number(row.referenceC), csvField(row.instrument), csvField(row.program),
+        number(row.referralK), number(row.uOhms), row.accuracy.given() ? row.accuracy.text().toLatin1() : QByteArray(),
+        row.kind == Kind::Point ? judgement::decisionRuleWord(row.decisionRule) : QByteArray(), csvField(row.lot)};
     QByteArray body;
     for (int i = 0; i < ColumnCount - 1; ++i) {
         if (i)
@@ -171,32 +176,66 @@ QByteArray rowLine(const Row &row, const QByteArray &previousChain)
     return body + ',' + chainOf(previousChain, body) + '\n';
 }
 
-Verdict verdictOf(trend::Verdict verdict)
+QString readingWithUncertainty(const QString &reading, double expandedU)
 {
-    switch (verdict) {
-    case trend::Verdict::Pass:
-        return Verdict::Pass;
-    case trend::Verdict::FailLow:
-        return Verdict::FailLow;
-    case trend::Verdict::FailHigh:
-        break;
-    }
-    return Verdict::FailHigh;
+    const protocol::ShownValue shown = protocol::parseShownValue(reading);
+    if (!shown.valid || shown.overload || !std::isfinite(expandedU))
+        return reading;
+    const int digit = trend::resolutionExponent(shown);
+    const int prefix = shown.exponent;
+    const QString unit = trend::prefixedUnit(prefix);
+    // Rounded up to whole counts of the last digit: the stated U is never below the
+    // computed one (a relative 1e-9 absorbs the binary rounding of an exact count).
+    const double counts = std::ceil(expandedU / std::pow(10.0, digit) * (1 - 1e-9));
+    const QString u = trend::formatOhmsWithPrefix(counts * std::pow(10.0, digit), prefix, digit);
+    const QString value = trend::formatOhmsWithPrefix(protocol::ohmsValue(shown), prefix, digit);
+    return QStringLiteral("%1 %2 ± %3 %2 (k=2)").arg(value.left(value.size() - unit.size()), unit,
+                                                     u.left(u.size() - unit.size()));
+}
+
+QString uncertaintyText(const QString &reading, double expandedU)
+{
+    const protocol::ShownValue shown = protocol::parseShownValue(reading);
+    if (!shown.valid || shown.overload || !std::isfinite(expandedU))
+        return QString();
+    const int digit = trend::resolutionExponent(shown);
+    const double counts = std::ceil(expandedU / std::pow(10.0, digit) * (1 - 1e-9));
+    return trend::formatOhmsWithPrefix(counts * std::pow(10.0, digit), shown.exponent, digit);
 }
 
 double judgedOhms(const Row &row, int format)
 {
     // The reading after the row's corrections: the lead zero, then the temperature (both
     // empty when off).
-    trend::Correction correction;
-    correction.zeroOhms = std::isnan(row.zeroOhms) || format < 2 ? 0 : row.zeroOhms;
-    correction.temperatureEnabled = !std::isnan(row.temperatureC) && format >= 2;
-    if (correction.temperatureEnabled) {
-        correction.alpha = row.alphaPerC;
-        correction.temperature = row.temperatureC;
-        correction.referenceTemperature = row.referenceC;
-    }
-    return std::isfinite(row.ohms) ? correction.apply(row.ohms) : row.ohms;
+    if (!std::isfinite(row.ohms) || format < 2)
+        return row.ohms;
+    const double zero = std::isnan(row.zeroOhms) ? 0 : row.zeroOhms;
+    if (std::isnan(row.temperatureC))
+        return row.ohms - zero;
+    if (format == 2)
+        return judgement::referLinear(row.ohms, zero, row.alphaPerC, row.temperatureC, row.referenceC);
+    judgement::Correction correction;
+    correction.zeroOhms = zero;
+    correction.temperatureEnabled = true;
+    correction.k = row.referralK;
+    correction.temperature = row.temperatureC;
+    correction.referenceTemperature = row.referenceC;
+    return correction.apply(row.ohms);
+}
+
+double judgedOhms(const Row &row)
+{
+    return judgedOhms(row, row.format);
+}
+
+Verdict pointVerdict(const Row &row)
+{
+    return pointVerdict(row, row.format);
+}
+
+bool referredByOldApproximation(const Row &row, int format)
+{
+    return format == 2 && row.kind == Kind::Point && !std::isnan(row.temperatureC) && row.referenceC != 20;
 }
 
 Verdict pointVerdict(const Row &row, int format)
@@ -208,9 +247,10 @@ Verdict pointVerdict(const Row &row, int format)
     // The one limits rule, as the writers judged by it (a value on a limit passes, OL is
     // FAIL-HI); a limit a row leaves empty is no limit on that side.
     const double infinity = std::numeric_limits<double>::infinity();
-    const trend::Limits limits = trend::Limits::between(std::isnan(row.lowOhms) ? -infinity : row.lowOhms,
+    const judgement::Limits limits = judgement::Limits::between(std::isnan(row.lowOhms) ? -infinity : row.lowOhms,
                                                         std::isnan(row.highOhms) ? infinity : row.highOhms);
-    return verdictOf(limits.verdict(judgedOhms(row, format)));
+    const judgement::DecisionRule rule = format >= 3 ? row.decisionRule : judgement::DecisionRule::Simple;
+    return judgement::decide(limits, judgedOhms(row, format), row.uOhms, rule);
 }
 
 } // namespace results

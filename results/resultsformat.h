@@ -4,7 +4,22 @@
 // line the writers write and the checks the readers make. The inspection window, the
 // logger's `capture`, the report and the publisher all go through it. QtCore only.
 //
-// Format 2 (written), RFC 4180 and UTF-8, this header:
+// Format 3 (written): the columns of format 2 with four more before the chain:
+//   ...,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,chain
+//   referral_k     the conductor's constant k (°C) the row was referred to reference_c by:
+//                  R_ref = (R - zero) (k + reference_c) / (k + temperature_c); empty
+//                  without a temperature. alpha_per_c then holds 1 / (k + 20), for reading.
+//   u_ohms         the expanded uncertainty U (k = 2) of the judged value; empty when no
+//                  accuracy was given (or the row has no value: OL, no reading)
+//   accuracy       the instrument's stated accuracy U rests on, "0.1%+3" (percent of
+//                  reading + counts of the last shown digit); empty when none was given
+//   decision_rule  simple, guarded or non-binary: the rule the verdict was reached by
+//   lot            the lot the part belongs to, as typed; may be empty
+//   verdict        points also CONDITIONAL-PASS, CONDITIONAL-FAIL-LO, CONDITIONAL-FAIL-HI
+// A reader recomputes every point's verdict from the row alone: its ohms, zero, referral,
+// limits, U and rule.
+//
+// Format 2 (read only), RFC 4180 and UTF-8, this header:
 //   number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,
 //   high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,
 //   reference_c,instrument,program,chain
@@ -31,21 +46,25 @@
 // Format 1 (read only): the first nineteen columns without kind, plan, plan_sha256 and
 // chain, "—" or nothing for a result without limits. Its rows cannot be verified.
 
+#include "judgement/limits.h"
+#include "judgement/uncertainty.h"
+#include "judgement/verdict.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
 
 #include <functional>
 
-namespace trend {
-enum class Verdict; // trend/trendstats.h
-}
-
 namespace results {
+
+// The format rows are written in.
+constexpr int CurrentFormat = 3;
 
 enum class Column {
     Number, Time, Kind, Dut, Plan, PlanSha256, Point, Operator, Reading, Ohms, Verdict, LowOhms, HighOhms,
     Samples, StdOhms, SlopeOhmsPerSecond, ZeroOhms, TemperatureC, AlphaPerC, ReferenceC, Instrument, Program,
+    ReferralK, UOhms, Accuracy, DecisionRule, Lot, // format 3
     Chain,
 };
 constexpr int ColumnCount = int(Column::Chain) + 1;
@@ -56,32 +75,25 @@ QByteArray columnName(Column column);
 // Also answers for the other CSV journals, whose figure columns carry the same names.
 bool isFigureColumn(const QString &name);
 
-// The verdict of a row.
-enum class Verdict {
-    Pass,
-    FailLow,
-    FailHigh,
-    Unstable,   // no stable window before the timeout
-    NotJudged,  // stable, but no limits are set: "NONE"
-    Fail,       // a part with a failed point
-    Incomplete, // a part whose points are not all judged PASS, none failed
-};
-// "PASS", "FAIL-LO", "FAIL-HI", "UNSTABLE", "NONE", "FAIL", "INCOMPLETE"; the same in
-// every language, like "OL".
-QByteArray verdictWord(Verdict verdict);
+// The verdict of a row: the program's one verdict and its words (judgement/verdict.h).
+// Formats 1 and 2 carry only PASS, FAIL-LO, FAIL-HI, UNSTABLE, NONE, FAIL, INCOMPLETE.
+using Verdict = judgement::Verdict;
+using judgement::verdictWord;
 
 enum class Kind { Point, Part };
 QByteArray kindWord(Kind kind);
 
-// The columns of a format's rows in the file's order (1 or 2; empty for another).
+// The columns of a format's rows in the file's order (1, 2 or 3; empty for another).
 QVector<Column> formatColumns(int format);
 
-// The header line of format 2, without its line end.
-QByteArray header();
+// The header line of a format (1, 2 or 3), without its line end.
+QByteArray header(int format = CurrentFormat);
 // The header line of format 1, without its line end.
 QByteArray headerFormat1();
-// The chain before the first row: the hex SHA-256 of header().
-QByteArray firstChain();
+// The format of a header line (without its line end); 0 when it is none of them.
+int formatOfHeader(const QByteArray &line);
+// The chain before the first row: the hex SHA-256 of header(format).
+QByteArray firstChain(int format = CurrentFormat);
 // The chain of a row: hex SHA-256 of previous + "\n" + body.
 QByteArray chainOf(const QByteArray &previous, const QByteArray &body);
 
@@ -109,7 +121,15 @@ struct Row {
     double referenceC;
     QString instrument;
     QString program;
+    double referralK;  // format 3; NaN without a temperature
+    double uOhms;      // format 3; NaN without an accuracy
+    judgement::Accuracy accuracy; // format 3; not given() without one
+    judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
+    QString lot;       // format 3
     QByteArray chain; // empty in format 1
+    // The format of the file the row was read from (the readers set it; a row made to be
+    // written is of the current format).
+    int format = CurrentFormat;
 
     Row();
     bool hasLimits() const;
@@ -126,19 +146,34 @@ QByteArray rowBody(const Row &row);
 // The whole line, '\n' included, chained to `previousChain`.
 QByteArray rowLine(const Row &row, const QByteArray &previousChain);
 
-// A judged value's verdict as a row carries it.
-Verdict verdictOf(trend::Verdict verdict);
-
 // The verdict a point row must carry: from its ohms, after its lead zero and temperature
-// correction when the row has them, and its limits (a value on a limit passes; OL fails
-// high), NONE without limits. Format 1 judged the reading as it was, whatever its
+// referral when the row has them, and its limits (a value on a limit passes; OL fails
+// high), NONE without limits; under the row's decision rule and U in format 3 (formats 1
+// and 2 knew only simple acceptance). Format 1 judged the reading as it was, whatever its
 // correction columns held. UNSTABLE rows carry UNSTABLE as written.
-Verdict pointVerdict(const Row &row, int format = 2);
+Verdict pointVerdict(const Row &row, int format);
+// The same under the row's own format (Row::format).
+Verdict pointVerdict(const Row &row);
+
+// A reading with its expanded uncertainty as the programs show it: "12.390 mΩ ± 0.018 mΩ
+// (k=2)", U rounded up to whole counts of the reading's last digit, under its prefix.
+// The reading alone ("12.390mΩ") when U is NaN; as it is for OL or an empty reading.
+QString readingWithUncertainty(const QString &reading, double expandedU);
+// Only U at the reading's digits and under its prefix, rounded up: "0.018mΩ"; empty when
+// U is NaN or the reading has no value.
+QString uncertaintyText(const QString &reading, double expandedU);
 
 // The value a point row is judged by: its ohms after its lead zero and temperature
-// correction (format 2; format 1 judged the reading as it was). NaN without a value (OL,
-// or no reading).
-double judgedOhms(const Row &row, int format = 2);
+// referral. Format 3 refers by the conductor's law with the row's k; format 2 by the
+// linear approximation 1 / (1 + α (T - T_ref)) it was written under; format 1 judged the
+// reading as it was. NaN without a value (OL, or no reading).
+double judgedOhms(const Row &row, int format);
+// The same under the row's own format (Row::format).
+double judgedOhms(const Row &row);
+
+// True for a format-2 row referred to a reference other than 20 °C: its linear referral
+// with α₂₀ is an approximation that the report points out.
+bool referredByOldApproximation(const Row &row, int format);
 
 // --- Reading --------------------------------------------------------------------------------
 
@@ -153,7 +188,7 @@ struct Problem {
 
 struct File {
     QString path;
-    int format = 2;
+    int format = CurrentFormat;
     QByteArray sha256;    // of the file's bytes, lower-case hex as sha256sum prints it
     QByteArray chainHead; // the last row's chain (firstChain() without rows); empty in format 1
     QVector<Row> rows;

@@ -8,6 +8,7 @@
 
 #include "base/csvrecord.h"
 #include "device/shownvalue.h"
+#include "judgement/correction.h"
 #include "trend/trendstats.h"
 
 #include <QDateTime>
@@ -114,15 +115,26 @@ bool countField(const Field &field, qint64 &value, qint64 smallest = 1)
 
 bool verdictFromWord(const Field &word, int format, Verdict &verdict)
 {
-    static const Verdict Verdicts[] = {Verdict::Pass,      Verdict::FailLow, Verdict::FailHigh,  Verdict::Unstable,
-                                       Verdict::NotJudged, Verdict::Fail,    Verdict::Incomplete};
-    static const QByteArray Words[] = {verdictWord(Verdicts[0]), verdictWord(Verdicts[1]), verdictWord(Verdicts[2]),
-                                       verdictWord(Verdicts[3]), verdictWord(Verdicts[4]), verdictWord(Verdicts[5]),
-                                       verdictWord(Verdicts[6])};
-    for (int i = 0; i < int(sizeof Verdicts / sizeof Verdicts[0]); ++i) {
+    static const Verdict Verdicts[] = {Verdict::Pass,       Verdict::FailLow,         Verdict::FailHigh,
+                                       Verdict::Unstable,   Verdict::NotJudged,       Verdict::Fail,
+                                       Verdict::Incomplete, Verdict::ConditionalPass, Verdict::ConditionalFailLow,
+                                       Verdict::ConditionalFailHigh};
+    constexpr int Count = int(sizeof Verdicts / sizeof Verdicts[0]);
+    static const struct Words {
+        QByteArray of[Count];
+        Words()
+        {
+            for (int i = 0; i < Count; ++i)
+                of[i] = verdictWord(Verdicts[i]);
+        }
+    } words;
+    for (int i = 0; i < Count; ++i) {
         const Verdict v = Verdicts[i];
-        if (word.is(Words[i].constData())) {
+        if (word.is(words.of[i].constData())) {
             verdict = v;
+            // The conditional words came with format 3; NONE and the parts' words with 2.
+            if (judgement::isConditional(v))
+                return format >= 3;
             return format >= 2 || (v != Verdict::NotJudged && v != Verdict::Fail && v != Verdict::Incomplete);
         }
     }
@@ -221,7 +233,7 @@ int lastDigitExponent(const protocol::ShownValue &shown)
 // How a column's field is read into a row. The table below lists the columns in the
 // order their fields are checked; a new column is a new line of it (and, when it is
 // neither text nor a figure, a case of Row::read below).
-enum class Reading { Number, Time, Kind, Text, PlanSha256, Figure, Verdict, Samples, Chain };
+enum class Reading { Number, Time, Kind, Text, PlanSha256, Figure, Verdict, Samples, Accuracy, DecisionRule, Chain };
 
 struct ColumnRule {
     Column column;
@@ -254,9 +266,46 @@ const ColumnRule ColumnRules[] = {
     {Column::ReferenceC, Reading::Figure, nullptr, &Row::referenceC, nullptr},
     {Column::Instrument, Reading::Text, &Row::instrument, nullptr, nullptr},
     {Column::Program, Reading::Text, &Row::program, nullptr, nullptr},
+    {Column::ReferralK, Reading::Figure, nullptr, &Row::referralK,
+     QT_TRANSLATE_NOOP("Report", "换算常数 k“%1”不是数值")},
+    {Column::UOhms, Reading::Figure, nullptr, &Row::uOhms, QT_TRANSLATE_NOOP("Report", "扩展不确定度“%1”不是非负数值")},
+    {Column::Accuracy, Reading::Accuracy, nullptr, nullptr, nullptr},
+    {Column::DecisionRule, Reading::DecisionRule, nullptr, nullptr, nullptr},
+    {Column::Lot, Reading::Text, &Row::lot, nullptr, nullptr},
     {Column::Chain, Reading::Chain, nullptr, nullptr, nullptr},
 };
 static_assert(sizeof ColumnRules / sizeof ColumnRules[0] == ColumnCount, "a rule for every column");
+
+// What the fields format 3 added must agree on: U not negative, a decision rule that
+// needs U only with one, a referral constant exactly when there is a temperature (and a
+// reference), one that can refer it, alpha_per_c its 1 / (k + 20); a part row has none.
+QString format3Problem(const Row &r, const Translate &tx)
+{
+    if (!std::isnan(r.uOhms) && r.uOhms < 0)
+        return tx(QT_TRANSLATE_NOOP("Report", "扩展不确定度“%1”不是非负数值")).arg(plainNumberText(r.uOhms));
+    if (r.kind == Kind::Part) {
+        if (!std::isnan(r.uOhms) || !std::isnan(r.referralK) || r.accuracy.given())
+            return tx(QT_TRANSLATE_NOOP("Report", "零件结果不应有判定规则、不确定度或换算常数"));
+        return QString();
+    }
+    // U rests on a stated accuracy: one with the other wherever the row has a value.
+    const bool value = !r.reading.isEmpty() && r.reading != QLatin1String("OL");
+    if (!std::isnan(r.uOhms) ? !r.accuracy.given() : value && r.accuracy.given())
+        return tx(QT_TRANSLATE_NOOP("Report", "扩展不确定度与准确度不配套"));
+    if (judgement::needsUncertainty(r.decisionRule) && std::isnan(r.uOhms) && value)
+        return tx(QT_TRANSLATE_NOOP("Report", "判定规则 %1 需要扩展不确定度"))
+                .arg(QString::fromLatin1(judgement::decisionRuleWord(r.decisionRule)));
+    const bool referred = !std::isnan(r.temperatureC);
+    if (referred != !std::isnan(r.referralK) || referred != !std::isnan(r.referenceC))
+        return tx(QT_TRANSLATE_NOOP("Report", "温度、参考温度与换算常数 k 不配套"));
+    if (referred) {
+        if (!std::isfinite(judgement::referralFactor(r.referralK, r.temperatureC, r.referenceC)))
+            return tx(QT_TRANSLATE_NOOP("Report", "换算常数 k“%1”不能换算此温度")).arg(plainNumberText(r.referralK));
+        if (std::isnan(r.alphaPerC) || std::fabs(r.alphaPerC - judgement::alphaFromK(r.referralK)) > 1e-12)
+            return tx(QT_TRANSLATE_NOOP("Report", "温度系数 α 与换算常数 k 不符"));
+    }
+    return QString();
+}
 
 // A part's points so far (since its last part row): how many rows, and each point's
 // latest verdict, in the order first captured.
@@ -274,8 +323,9 @@ bool partAgrees(Verdict part, const OpenPart &points)
     bool failed = false;
     bool allPassed = !points.latest.isEmpty();
     for (auto it = points.latest.cbegin(); it != points.latest.cend(); ++it) {
-        failed = failed || it.value() == Verdict::FailLow || it.value() == Verdict::FailHigh;
-        allPassed = allPassed && it.value() == Verdict::Pass;
+        // A conditional fail is a fail, a conditional pass a pass (judgement::PartJudgement).
+        failed = failed || judgement::isFail(it.value());
+        allPassed = allPassed && judgement::isPass(it.value());
     }
     if (failed)
         return part == Verdict::Fail || part == Verdict::Incomplete;
@@ -373,8 +423,6 @@ private:
     Problem chainFault;
     Problem rowFault;
 
-    // The row being read: one for all, so that its texts' buffers serve again.
-    Row current;
     // What a reading text says, for the texts seen lately (a file holds a few thousand
     // different readings at most; the table starts again when it has more).
     struct ShownReading {
@@ -397,18 +445,15 @@ private:
 
 bool Reader::header(const QByteArray &firstLine, Problem &problem)
 {
-    if (firstLine == results::header())
-        format = 2;
-    else if (firstLine == headerFormat1())
-        format = 1;
-    else {
+    format = formatOfHeader(firstLine);
+    if (format == 0) {
         problem = {1, tx(QT_TRANSLATE_NOOP("Report", "表头不是结果文件的表头"))};
         return false;
     }
     columns = formatColumns(format);
     for (int i = 0; i < columns.size(); ++i)
         position[int(columns[i])] = i + 1;
-    chain = firstChain();
+    chain = firstChain(format);
     return true;
 }
 
@@ -480,7 +525,7 @@ void Reader::record(const csv::RecordReader &records)
     if (chainBroken || rowFailed)
         return;
     ++rows;
-    Row &r = current;
+    Row r; // a row of its own: a rule that sets nothing on some rows leaves them as Row() has them
     qint64 time = 0;
     QString reason = row(fields, r, time);
     if (reason.isEmpty() && r.number != rows)
@@ -522,6 +567,7 @@ void Reader::record(const csv::RecordReader &records)
 // One record into a row, its fields checked one by one; the reason when it is not one.
 QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
 {
+    r.format = format;
     if (int(fields.size()) != columns.size())
         return tx(QT_TRANSLATE_NOOP("Report", "应有 %1 个字段，而不是 %2 个")).arg(columns.size()).arg(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -585,10 +631,25 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
             r.samples = int(samples);
             break;
         }
+        case Reading::Accuracy:
+            r.accuracy = judgement::Accuracy();
+            if (!f.isEmpty() && (!judgement::parseAccuracy(textOf(f), r.accuracy) || r.accuracy.text() != textOf(f)))
+                return tx(QT_TRANSLATE_NOOP("Report", "准确度“%1”不是“P%+N”")).arg(textOf(f));
+            break;
+        case Reading::DecisionRule:
+            // Point rows name their rule; part rows have none.
+            if (r.kind == Kind::Part ? !f.isEmpty() : !judgement::decisionRuleFromWord(textOf(f), r.decisionRule))
+                return tx(QT_TRANSLATE_NOOP("Report", "判定规则“%1”不是 simple、guarded 或 non-binary")).arg(textOf(f));
+            break;
         case Reading::Chain:
             r.chain = chain; // checked above to be this field
             break;
         }
+    }
+    if (format >= 3) {
+        const QString problem = format3Problem(r, tx);
+        if (!problem.isEmpty())
+            return problem;
     }
 
     // What the fields must agree on.

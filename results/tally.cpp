@@ -13,6 +13,10 @@ const std::vector<TallyLineRule> &lineTable(TallyOf of)
 {
     static const std::vector<TallyLineRule> points{
             {"PASS", {Verdict::Pass}, true, true},
+            // Non-binary statements: a conditional pass has its value inside the limits
+            // and counts as passed; a conditional fail does not.
+            {"CONDITIONAL-PASS", {Verdict::ConditionalPass}, true, true},
+            {"CONDITIONAL-FAIL", {Verdict::ConditionalFailLow, Verdict::ConditionalFailHigh}, true, false},
             {"FAIL", {Verdict::FailLow, Verdict::FailHigh}, true, false},
             {"UNSTABLE", {Verdict::Unstable}, true, false},
             {"NONE", {Verdict::NotJudged}, false, false},

@@ -5,9 +5,10 @@
 // lines add up to the total; the yield is PASS over the judged, and is named for what
 // it counts: the point yield or the part yield.
 //
-//   points: PASS | FAIL (FAIL-LO + FAIL-HI) | UNSTABLE | not judged (NONE: no limits)
-//           judged = PASS + FAIL + UNSTABLE: a point that could not be measured was
-//           judged, and not passed
+//   points: PASS | CONDITIONAL-PASS | CONDITIONAL-FAIL (-LO + -HI) | FAIL (FAIL-LO +
+//           FAIL-HI) | UNSTABLE | not judged (NONE: no limits)
+//           judged = all but NONE: a point that could not be measured was judged, and
+//           not passed; passed = PASS + CONDITIONAL-PASS (its value is inside the limits)
 //   parts:  PASS | FAIL | INCOMPLETE
 //           judged = PASS + FAIL: an INCOMPLETE part (a point not measured, or the
 //           part ended early) was never judged as a whole

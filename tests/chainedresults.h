@@ -9,12 +9,13 @@
 
 namespace testsupport {
 
-// A results file of these rows (each up to its chain field), under the header, each
-// chained to the one before.
-inline QByteArray chained(const QList<QByteArray> &bodies)
+// A results file of these rows (each up to its chain field), under the header of
+// `format`, each chained to the one before. Format 2 by default: the rows written by
+// hand here are mostly of the files the earlier program wrote.
+inline QByteArray chained(const QList<QByteArray> &bodies, int format = 2)
 {
-    QByteArray file = results::header() + '\n';
-    QByteArray chain = results::firstChain();
+    QByteArray file = results::header(format) + '\n';
+    QByteArray chain = results::firstChain(format);
     for (const QByteArray &body : bodies) {
         chain = results::chainOf(chain, body);
         file += body + ',' + chain + '\n';

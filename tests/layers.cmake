@@ -11,7 +11,7 @@ set(OHM_LAYERS
   # The window and the slot code beside each subsystem, which belongs to it.
   # (The About box names the libraries' versions from their headers.)
   "window | app/*,app/form/*,device/*slots.cpp,realtime/*slots.cpp,storedrecords/*slots.cpp,export/*slots.cpp
-          | version,base,typed,protocol,device,workers,export,publish,trendstats,trendwindow,report,results,inspection,
+          | version,base,typed,judgement,protocol,device,workers,export,publish,trendstats,trendwindow,report,results,inspection,
             inspectionwindow,plan,windowparts,meter,scpi,remote
           | Core,Gui,Widgets,Network,qtkeychain,modbus,hidapi,mosquitto,qcustomplot,xlsxwriter"
   # The generated version header; only the program's facts read it.
@@ -19,33 +19,36 @@ set(OHM_LAYERS
   "base | base/* | version | Core"
   # What a person types, read by one rule below every interface.
   "typed | typed/* | | Core"
+  # Limits, verdicts, corrections, uncertainty, decision rules, capability: below every
+  # interface that judges.
+  "judgement | judgement/* | typed | Core"
   "protocol | device/protocol.*,device/shownvalue.*,device/storedrecord.* | | Core"
   "device | device/* | protocol,typed | Core,hidapi,udev"
   "workers | realtime/parserealtimedata.*,storedrecords/parsereadbackdata.* | protocol,device | Core"
   "export | export/* | base,protocol | Core,xlsxwriter"
-  "trendstats | trend/trendstats.*,trend/trendseries.*,trend/minmaxpyramid.* | protocol,typed | Core"
+  "trendstats | trend/trendstats.*,trend/trendseries.*,trend/minmaxpyramid.* | protocol,typed,judgement | Core"
   # The results file's format: one owner below everything that writes or reads results.
-  "results | results/* | base,protocol,trendstats,typed | Core,nettle"
+  "results | results/* | base,protocol,trendstats,typed,judgement | Core,nettle"
   # Control charts and run rules of the results, below every interface.
-  "spc | spc/* | base,typed,protocol,trendstats,results | Core"
+  "spc | spc/* | base,typed,judgement,protocol,trendstats,results | Core"
   # The picture of a control chart, for the windows and the report.
-  "spcchart | spcchart/* | base,typed,protocol,trendstats,results,spc | Core,Gui"
-  "publish | publish/* | base,results | Core,mosquitto"
+  "spcchart | spcchart/* | base,typed,judgement,protocol,trendstats,results,spc | Core,Gui"
+  "publish | publish/* | base,results,judgement | Core,mosquitto"
   # What the windows share (opening beside the main window, saving as .xlsx).
   "windowparts | widgets/* | base,export,spc,spcchart | Core,Gui,Widgets"
-  "trendwindow | trend/* | base,typed,protocol,trendstats,windowparts,spc | Core,Gui,Widgets,PrintSupport,qcustomplot"
-  "report | report/* | base,typed,protocol,trendstats,results,spc,spcchart | Core,Gui"
-  "inspection | inspection/capturerule.*,inspection/results* | base,typed,protocol,trendstats,results,export | Core"
+  "trendwindow | trend/* | base,typed,judgement,protocol,trendstats,windowparts,spc | Core,Gui,Widgets,PrintSupport,qcustomplot"
+  "report | report/* | base,typed,judgement,protocol,trendstats,results,spc,spcchart | Core,Gui"
+  "inspection | inspection/capturerule.*,inspection/results* | base,typed,judgement,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
-  "plan | plan/* | base,typed,protocol,trendstats,results,inspection,spc | Core"
-  "inspectionwindow | inspection/* | base,typed,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc
+  "plan | plan/* | base,typed,judgement,protocol,trendstats,results,inspection,spc | Core"
+  "inspectionwindow | inspection/* | base,typed,judgement,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
   "meter | remote/meter.* | | Core"
-  "scpi | remote/scpi.* | meter,typed | Core"
-  "remote | remote/* | scpi,meter,typed | Core,Network,modbus"
+  "scpi | remote/scpi.* | meter,typed,judgement | Core"
+  "remote | remote/* | scpi,meter,typed,judgement | Core,Network,modbus"
   # The logger: the device layer and what sits beside it, never the window or its workers.
-  "cli | cli/* | base,typed,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote
+  "cli | cli/* | base,typed,judgement,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote
        | Core,Network"
   # The simulated instrument (hidapi's functions), and the two programs built on it.
   "simmain | sim/simulatedmain.cpp,sim/simulatedcli.cpp,sim/demosteps.* | sim,window,cli,base,protocol,device,inspectionwindow

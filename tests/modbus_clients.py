@@ -115,6 +115,17 @@ def raw_request(port, pdu):
         return reply
 
 
+def float_below(value):
+    """The float32 just below the float32 of value."""
+    bits = struct.unpack(">I", struct.pack(">f", value))[0]
+    return struct.unpack(">f", struct.pack(">I", bits - 1))[0]
+
+
+def float_above(value):
+    bits = struct.unpack(">I", struct.pack(">f", value))[0]
+    return struct.unpack(">f", struct.pack(">I", bits + 1))[0]
+
+
 def exception_of(response):
     return getattr(response, "exception_code", None) if response.isError() else None
 
@@ -154,6 +165,12 @@ def readings_and_limits(program):
         cases = [
             ("pass", 0.0119, 0.0124, 1),
             ("fail low", 0.013, 0.02, 2),
+            # Inclusive edges through float32: a limit written as the reading's float meets
+            # it; one float step past the reading fails.
+            ("on the high limit", 0.0119, 0.012345, 1),
+            ("on the low limit", 0.012345, 0.013, 1),
+            ("high one float step under the reading", 0.0119, float_below(0.012345), 3),
+            ("low one float step above", float_above(0.012345), 0.013, 2),
             ("fail high", 0.001, 0.012, 3),
         ]
         for name, low, high, expected in cases:

@@ -5,6 +5,7 @@
 
 #include "results/resultsformat.h"
 #include "results/resultslock.h"
+#include "chainedresults.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -18,7 +19,7 @@ const QString SimulatedCli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli-si
 
 const QByteArray ResultsHeader = "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,"
                                  "low_ohms,high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,"
-                                 "alpha_per_c,reference_c,instrument,program,chain";
+                                 "alpha_per_c,reference_c,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,chain";
 
 // ReadingCodes: value word low, high, decimals/unit, extend/divisor.
 const QByteArray M12_345 = "39303104"; // 12345 / 1000, 3 decimals, mΩ: 12.345mΩ
@@ -61,6 +62,8 @@ class TestCliCapture : public QObject
 private slots:
     void exitStatuses_data();
     void exitStatuses();
+    void decisionRules_data();
+    void decisionRules();
     void usageErrors_data();
     void usageErrors();
     void instrumentColumn_data();
@@ -68,6 +71,7 @@ private slots:
     void toFile();
     void appendRefused_data();
     void appendRefused();
+    void appendToFormatTwoStartsAFile();
     void oneWriterAtATime();
 };
 
@@ -138,7 +142,7 @@ void TestCliCapture::exitStatuses()
     QCOMPARE(lines[0], ResultsHeader);
     QCOMPARE(lines[2], QByteArray());
     const QList<QByteArray> row = fields(lines[1]);
-    QCOMPARE(row.size(), 23);
+    QCOMPARE(row.size(), 28);
     QCOMPARE(row[0], QByteArray("1"));
     QCOMPARE(row[2], QByteArray("point"));
     if (reading != QLatin1String("*"))
@@ -155,7 +159,53 @@ void TestCliCapture::exitStatuses()
     QCOMPARE(row[20], QByteArray("simulated SN SIM-0001 (/dev/hidraw60)"));
     QVERIFY(row[21].startsWith("micro-ohm-meter "));
     // A row of its own file: chained to the header.
-    QCOMPARE(row[22], results::chainOf(results::firstChain(), lines[1].left(lines[1].lastIndexOf(','))));
+    QCOMPARE(row[25], QByteArray("simple"));
+    QCOMPARE(row[27], results::chainOf(results::firstChain(), lines[1].left(lines[1].lastIndexOf(','))));
+}
+
+void TestCliCapture::decisionRules_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("rule");
+
+    // 12.345 mΩ three times (σ 0), accuracy 0.1 % + 3: a = 12.345 + 3 = 15.345 μΩ, U =
+    // 2 · 15.345 / √3 = 17.71888 μΩ, shown 0.018 mΩ.
+    const QStringList accuracy{"--accuracy", "0.1%+3"};
+    // 12.330 .. 12.350 mΩ: inside, but 12.345 + 0.0177 crosses 12.350.
+    const QStringList nearHigh{"--low", "12.330m", "--high", "12.350m"};
+    QTest::newRow("simple: PASS, 0") << accuracy + nearHigh << 0 << "PASS" << "simple";
+    QTest::newRow("non-binary: CONDITIONAL-PASS, 11")
+            << accuracy + nearHigh + QStringList{"--decision-rule", "non-binary"} << 11 << "CONDITIONAL-PASS"
+            << "non-binary";
+    QTest::newRow("guarded: FAIL-HI, 7") << accuracy + nearHigh + QStringList{"--decision-rule", "guarded"} << 7
+                                         << "FAIL-HI" << "guarded";
+    // 12.350 .. 12.400 mΩ: below, but 12.345 + 0.0177 reaches 12.350.
+    QTest::newRow("non-binary: CONDITIONAL-FAIL-LO, 12")
+            << accuracy + QStringList{"--low", "12.350m", "--high", "12.400m", "--decision-rule", "non-binary"} << 12
+            << "CONDITIONAL-FAIL-LO" << "non-binary";
+}
+
+void TestCliCapture::decisionRules()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, verdict);
+    QFETCH(QString, rule);
+    const Run run = runCapture(QStringList{"--interval", "100", "--samples", "3"} + arguments, liftThen({M12_345}));
+    QVERIFY(!run.crashed);
+    QVERIFY2(run.exitCode == status, run.err.constData());
+    const QList<QByteArray> lines = run.out.split('\n');
+    QCOMPARE(lines.size(), 3);
+    const QList<QByteArray> row = fields(lines[1]);
+    QCOMPARE(QString::fromUtf8(row[10]), verdict);
+    QCOMPARE(row[23], QByteArray("0.00001771888"));
+    QCOMPARE(row[24], QByteArray("0.1%+3"));
+    QCOMPARE(QString::fromUtf8(row[25]), rule);
+    // The operator reads the value with its expanded uncertainty.
+    const QByteArray said = verdict.toUtf8() + " 12.345 mΩ ± 0.018 mΩ (k=2) (N=3)";
+    QVERIFY2(run.err.contains(said), run.err.constData());
 }
 
 void TestCliCapture::usageErrors_data()
@@ -184,6 +234,14 @@ void TestCliCapture::usageErrors_data()
     QTest::newRow("spread of zero") << QStringList{"--spread", "0"} << QByteArrayList{"--spread"};
     QTest::newRow("timeout out of range") << QStringList{"--timeout", "1e10"} << QByteArrayList{"--timeout"};
     QTest::newRow("interval too short") << QStringList{"--interval", "10"} << QByteArrayList{"--interval"};
+    QTest::newRow("accuracy with a decimal comma") << QStringList{"--accuracy", "0,1%+3"}
+                                                   << QByteArrayList{"--accuracy", "0,1%+3"};
+    QTest::newRow("accuracy of nothing") << QStringList{"--accuracy", "0%+0"} << QByteArrayList{"--accuracy"};
+    QTest::newRow("unknown decision rule") << QStringList{"--decision-rule", "lenient"}
+                                           << QByteArrayList{"--decision-rule", "lenient"};
+    // A rule that needs U is never applied without one.
+    QTest::newRow("guarded without an accuracy") << QStringList{"--decision-rule", "guarded"}
+                                                 << QByteArrayList{"--decision-rule guarded", "--accuracy"};
 }
 
 void TestCliCapture::usageErrors()
@@ -239,7 +297,7 @@ void TestCliCapture::toFile()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], ResultsHeader);
     const QList<QByteArray> row = fields(lines[1]);
-    QCOMPARE(row.size(), 23);
+    QCOMPARE(row.size(), 28);
     QCOMPARE(row[3], QByteArray("A 7"));
     QCOMPARE(row[6], QByteArray("J1"));
     QCOMPARE(row[7], QByteArray("Wang"));
@@ -371,6 +429,38 @@ void TestCliCapture::oneWriterAtATime()
     const auto asIs = [](const char *source) { return QString::fromUtf8(source); };
     QVERIFY2(results::readFile(path, read, problem, asIs), qPrintable(problem.message));
     QCOMPARE(read.rows.size(), 3);
+}
+
+void TestCliCapture::appendToFormatTwoStartsAFile()
+{
+    // A file the earlier program wrote (format 2) is never continued in another format:
+    // the result goes to a new file beside it, said so, and later runs continue that one.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("line4.csv"));
+    const QByteArray old = testsupport::chained(
+            {"1,2026-12-16T10:00:00.000+01:00,point,C-1,,,J1,op,12.303mΩ,0.012303,PASS,0.012,0.0124,5,,,,,,,sim,"
+             "micro-ohm-meter 1.1.0"});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(old), qint64(old.size()));
+    file.close();
+    const QString next = dir.filePath(QStringLiteral("line4-format3.csv"));
+    const QStringList arguments{"--interval", "100", "--samples", "3", "--output", path, "--append"};
+    for (int run = 1; run <= 2; ++run) {
+        const Run captured = runCapture(arguments, liftThen({M12_345}));
+        QVERIFY2(captured.exitCode == 0, captured.err.constData());
+        QVERIFY2(captured.err.contains("line4.csv is a results file of format 2 and is not continued; the new results go to")
+                         && captured.err.contains("line4-format3.csv"),
+                 captured.err.constData());
+        results::File written;
+        results::Problem problem;
+        QVERIFY2(results::readFile(next, written, problem, [](const char *s) { return QString::fromUtf8(s); }),
+                 qPrintable(problem.message));
+        QCOMPARE(written.format, 3);
+        QCOMPARE(written.rows.size(), run);
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
 }
 
 QTEST_GUILESS_MAIN(TestCliCapture)

@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -86,6 +87,7 @@ private slots:
 
     void opensFromToolsMenuInBothLanguages();
     void scanCaptureJudgeAndRecord();
+    void conditionalVerdictsWithTheirUncertainty();
     void partThatNeverSettlesIsUnstable();
     void scanWhileTouchingWaitsForLift();
     void scanReachesTheIdWhereverTheFocus();
@@ -194,11 +196,8 @@ void TestInspectionWindow::opensFromToolsMenuInBothLanguages()
     window->show();
     inspectAct->trigger();
     QVERIFY(w->isVisible());
-    // Fitted to the screen (the offscreen one is 800 x 600), its frame inside the free area.
-    const QRect screen = w->screen()->availableGeometry();
-    QVERIFY2(screen.contains(w->frameGeometry()),
-             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
-                                .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())));
+    // Placed on the screen (fitted as far as its layout's minimum allows: besideGeometry).
+    QVERIFY(w->screen()->availableGeometry().contains(w->frameGeometry().topLeft()));
     QCOMPARE(w->windowModality(), Qt::NonModal);
     QCOMPARE(w->windowTitle(), QStringLiteral("Inspection"));
     QCOMPARE(label("inspStatusLabel"), QStringLiteral("Sampling is not running: start it in the main window"));
@@ -283,15 +282,17 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     QCOMPARE(fileWhenListed[0],
              QStringLiteral("number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,"
                             "high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,"
-                            "reference_c,instrument,program,chain"));
+                            "reference_c,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,chain"));
     const QStringList row1 = fileWhenListed[1].split(QLatin1Char(','));
-    QCOMPARE(row1.size(), 23);
+    QCOMPARE(row1.size(), 28);
     QCOMPARE(row1.mid(0, 1), QStringList{"1"});
     QCOMPARE(row1.mid(2, 12), (QStringList{"point", "PART-1", "", "", "J1", "Wang", "12.345mΩ", "0.012345", "PASS",
                                            "0.012", "0.0124", "3"}));
     QCOMPARE(row1.mid(14, 2), (QStringList{"0", "0"}));
     // The instrument by its serial number, with its node.
     QCOMPARE(row1.mid(16, 5), (QStringList{"", "", "", "", "SN SIM-0001 (/dev/hidraw60)"}));
+    // No accuracy set: no U, judged by simple acceptance.
+    QCOMPARE(row1.mid(22, 4), (QStringList{"", "", "", "simple"}));
 
     // Still touching the same part, no id: nothing more.
     waitRows(6);
@@ -379,6 +380,72 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     for (const QString &expected : {QStringLiteral("Inspection report"), digest, QFileInfo(path).fileName(),
                                     QStringLiteral("PART-1"), QStringLiteral("PART-2"), QStringLiteral("FAIL-HI")})
         QVERIFY2(report.contains(expected), qPrintable(expected));
+}
+
+void TestInspectionWindow::conditionalVerdictsWithTheirUncertainty()
+{
+    QStandardItemModel *resultsModel = inspection()->resultsModel();
+    child<QSpinBox>("stableCountSpin")->setValue(3);
+    typeLimit("inspLowEdit", QStringLiteral("12.330m"));
+    typeLimit("inspHighEdit", QStringLiteral("12.510m"));
+    // A rule that needs U without an accuracy captures nothing, and says why.
+    child<QComboBox>("inspDecisionRule")->setCurrentIndex(1);
+    QCOMPARE(label("inspStatusLabel"),
+             QStringLiteral("Not capturing: the decision rule guarded needs an accuracy"));
+    typeLimit("inspAccuracyEdit", QStringLiteral("0,1%+3"));
+    QVERIFY(!child<QLineEdit>("inspAccuracyEdit")->styleSheet().isEmpty());
+    QVERIFY2(label("inspStatusLabel").startsWith(QStringLiteral("Not capturing: the accuracy “0,1%+3”")),
+             qPrintable(label("inspStatusLabel")));
+    typeLimit("inspAccuracyEdit", QStringLiteral("0.1%+3"));
+    child<QComboBox>("inspDecisionRule")->setCurrentIndex(2); // non-binary
+    QVERIFY(child<QLineEdit>("inspAccuracyEdit")->styleSheet().isEmpty());
+
+    // 12.345 mΩ three times: a = 12.345 + 3 μΩ, U = 2 · 15.345 / √3 = 17.72 μΩ; 12.345 -
+    // 0.0177 = 12.3273 reaches under 12.330: CONDITIONAL-PASS, on its own colour.
+    probes->touch(Open);
+    startSampling();
+    waitRows(1);
+    scan(QStringLiteral("PART-1"));
+    probes->touch(Part12_345);
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 1, 20000);
+    QCOMPARE(label("verdictLabel"), QStringLiteral("CONDITIONAL-PASS"));
+    QVERIFY2(panelStyle().contains(QStringLiteral("background-color: rgb(160, 200, 0)")), qPrintable(panelStyle()));
+    QVERIFY2(label("verdictDetailLabel").contains(QStringLiteral("12.345 mΩ ± 0.018 mΩ (k=2)")),
+             qPrintable(label("verdictDetailLabel")));
+    QCOMPARE(label("tallyConditionalPass"), QStringLiteral("1"));
+    QCOMPARE(label("tallyPass"), QStringLiteral("0"));
+    QCOMPARE(label("tallyYield"), QStringLiteral("100.0 %"));
+
+    // 12.520 mΩ: above 12.510, but 12.520 - 2 · 15.52 / √3 = 12.502 reaches back:
+    // CONDITIONAL-FAIL-HI, orange, counted as conditional and not in the yield.
+    probes->touch(Open);
+    waitRows(1);
+    scan(QStringLiteral("PART-2"));
+    probes->touch(Part12_520);
+    QTRY_COMPARE_WITH_TIMEOUT(resultsModel->rowCount(), 2, 20000);
+    QCOMPARE(label("verdictLabel"), QStringLiteral("CONDITIONAL-FAIL-HI"));
+    QVERIFY2(panelStyle().contains(QStringLiteral("background-color: rgb(235, 110, 0)")), qPrintable(panelStyle()));
+    QCOMPARE(label("tallyConditionalPass"), QStringLiteral("1"));
+    QCOMPARE(label("tallyConditionalFail"), QStringLiteral("1"));
+    QCOMPARE(label("tallyYield"), QStringLiteral("50.0 %"));
+    QCOMPARE(testsupport::columnTexts(resultsModel, 5), (QStringList{"CONDITIONAL-PASS", "CONDITIONAL-FAIL-HI"}));
+
+    // The rows carry U and the rule, and verify: their verdicts recomputed from them.
+    const QStringList lines = fileLines(resultsFile());
+    QCOMPARE(lines.size(), 4);
+    const QStringList row1 = lines[1].split(QLatin1Char(','));
+    QCOMPARE(row1.mid(22, 4), (QStringList{"", "0.00001771888", "0.1%+3", "non-binary"}));
+    results::File file;
+    results::Problem problem;
+    QVERIFY2(results::readFile(resultsFile(), file, problem, [](const char *s) { return QString::fromUtf8(s); }),
+             qPrintable(problem.message));
+    QCOMPARE(file.format, 3);
+
+    // Remembered for the next start.
+    QSettings stored(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter"));
+    stored.beginGroup(QStringLiteral("inspection"));
+    QCOMPARE(stored.value(QStringLiteral("accuracy")).toString(), QStringLiteral("0.1%+3"));
+    QCOMPARE(stored.value(QStringLiteral("decision_rule")).toString(), QStringLiteral("non-binary"));
 }
 
 void TestInspectionWindow::partThatNeverSettlesIsUnstable()

@@ -170,36 +170,42 @@ void TestPartReport::figures_data()
     QTest::addColumn<QStringList>("yields");     // part yield, first-pass yield
     QTest::addColumn<QStringList>("failing");
     QTest::addColumn<QStringList>("plans");      // name + " " + SHA-256
-    QTest::addColumn<QStringList>("points");     // point: n | mean | σ | min | max | limits | Cp | Cpk
+    QTest::addColumn<QStringList>("points");     // point: n | mean | σ | min | max | limits | Cp | Cpk | Pp | Ppk
 
     // Judged: 3 (A7-000004 is INCOMPLETE). Yield 2 / 3; first pass 1 / 3 (A7-000002 redid J2).
     // J1: 12.100 12.000 12.200 mΩ (UNSTABLE has no value): mean 12.1000, σ = √(0.02 / 2) =
-    //     0.1 mΩ; Cp = 0.5 / 0.6 = 0.833; Cpk = min(0.3, 0.2) / 0.3 = 0.667.
+    //     0.1 mΩ; Pp = 0.5 / 0.6 = 0.833; Ppk = min(0.3, 0.2) / 0.3 = 0.667. Moving ranges
+    //     0.1, 0.2: σ_within = 0.15 / 1.128; Cp = 0.5 · 1.128 / 0.9 = 0.627; Cpk = 0.2 ·
+    //     1.128 / 0.45 = 0.501.
     // J2: judged 12.200 12.400 12.150 12.500 (the earlier capture of the redo counts; the
     //     readings less 15 μΩ, whose mean would be 12.3275): mean 12.3125; squared
     //     deviations 0.01265625 0.00765625 0.02640625 0.03515625 = 0.081875, / 3, σ =
-    //     0.1652019 mΩ; Cp = 0.4 / 0.9912114 = 0.404; Cpk = min(-0.0125, 0.4125) / 0.4956057 = -0.025.
+    //     0.1652019 mΩ; Pp = 0.4 / 0.9912114 = 0.404; Ppk = min(-0.0125, 0.4125) / 0.4956057 = -0.025.
+    //     Moving ranges 0.2 0.25 0.35: mean 0.26667; Cp = 0.4 · 1.128 / 1.6 = 0.282; Cpk =
+    //     -0.0125 · 1.128 / 0.8 = -0.018.
     QTest::newRow("one plan: first pass, redo, fail, incomplete")
             << fileOf(busbarRows()) << QVector<qint64>{4, 2, 1, 1, 1} << QStringList{"66.7 %", "33.3 %"}
             << QStringList{"A7-000003: J2 FAIL-HI"} << QStringList{BusbarPlan + ' ' + BusbarSha}
-            << QStringList{"J1: 3|12.1000mΩ|100.0μΩ|12.000mΩ|12.200mΩ|11.900mΩ ≤ R ≤ 12.400mΩ|0.83|0.67",
-                           "J2: 4|12.3125mΩ|165.2μΩ|12.150mΩ|12.500mΩ|11.900mΩ ≤ R ≤ 12.300mΩ|0.40|-0.03"};
+            << QStringList{"J1: 3|12.1000mΩ|100.0μΩ|12.000mΩ|12.200mΩ|11.900mΩ ≤ R ≤ 12.400mΩ|0.63|0.50|0.83|0.67",
+                           "J2: 4|12.3125mΩ|165.2μΩ|12.150mΩ|12.500mΩ|11.900mΩ ≤ R ≤ 12.300mΩ|0.28|-0.02|0.40|-0.03"};
 
     // Judged: 4. Yield 3 / 4; first pass 2 / 4 (B2-02 redid K1). Each version of the plan
     // has its own points.
-    // v1 K1: 0.850 1.000 (OL has no value): mean 0.925, σ = 0.1060660 mΩ; Cp = 0.2 /
-    //        0.6363961 = 0.314; Cpk = min(0.175, 0.025) / 0.3181981 = 0.0786.
-    // v1 K2: 0.850 1.050: mean 0.950, σ = 0.1414214 mΩ; Cp = 0.2 / 0.8485281 = 0.236;
-    //        Cpk = min(0.15, 0.05) / 0.4242641 = 0.118.
+    // v1 K1: 0.850 1.000 (OL has no value): mean 0.925, σ = 0.1060660 mΩ; Pp = 0.2 /
+    //        0.6363961 = 0.314; Ppk = min(0.175, 0.025) / 0.3181981 = 0.0786. One moving
+    //        range 0.15: Cp = 0.2 · 1.128 / 0.9 = 0.251; Cpk = 0.025 · 1.128 / 0.45 = 0.063.
+    // v1 K2: 0.850 1.050: mean 0.950, σ = 0.1414214 mΩ; Pp = 0.2 / 0.8485281 = 0.236;
+    //        Ppk = min(0.15, 0.05) / 0.4242641 = 0.118. Range 0.2: Cp = 0.2 · 1.128 / 1.2 =
+    //        0.188; Cpk = 0.05 · 1.128 / 0.6 = 0.094.
     // v2 K1: 1.000 1.020: mean 1.010, σ = 14.14 μΩ; the limits changed: the latest shown,
     //        no Cp, no Cpk.
     QTest::newRow("two versions of a plan, OL, two failed points, limits changed")
             << fileOf(strapRows()) << QVector<qint64>{4, 3, 1, 0, 2} << QStringList{"75.0 %", "50.0 %"}
             << QStringList{"B2-01: K1 FAIL-HI, K2 FAIL-LO"}
             << QStringList{StrapPlan + ' ' + StrapSha1, StrapPlan + ' ' + StrapSha2}
-            << QStringList{"K1: 2|925.0μΩ|106.1μΩ|850μΩ|1.000mΩ|900μΩ ≤ R ≤ 1.100mΩ|0.31|0.08",
-                           "K2: 2|950.0μΩ|141.4μΩ|850μΩ|1.050mΩ|900μΩ ≤ R ≤ 1.100mΩ|0.24|0.12",
-                           "K1: 2|1.0100mΩ|14.1μΩ|1.000mΩ|1.020mΩ|950μΩ ≤ R ≤ 1.060mΩ *|—|—"};
+            << QStringList{"K1: 2|925.0μΩ|106.1μΩ|850μΩ|1.000mΩ|900μΩ ≤ R ≤ 1.100mΩ|0.25|0.06|0.31|0.08",
+                           "K2: 2|950.0μΩ|141.4μΩ|850μΩ|1.050mΩ|900μΩ ≤ R ≤ 1.100mΩ|0.19|0.09|0.24|0.12",
+                           "K1: 2|1.0100mΩ|14.1μΩ|1.000mΩ|1.020mΩ|950μΩ ≤ R ≤ 1.060mΩ *|—|—|—|—"};
 
     // No part judged: no yield. One value: no σ, so no Cp or Cpk although both limits are set.
     QTest::newRow("nothing judged, one value")
@@ -208,8 +214,8 @@ void TestPartReport::figures_data()
                        part(StrapPlan, StrapSha1, "B2-05", V::Incomplete)})
             << QVector<qint64>{1, 0, 0, 1, 0} << QStringList{"—", "—"} << QStringList{}
             << QStringList{StrapPlan + ' ' + StrapSha1}
-            << QStringList{"K1: 1|1.0000mΩ|—|1.000mΩ|1.000mΩ|900μΩ ≤ R ≤ 1.100mΩ|—|—",
-                           "K2: 0|—|—|—|—|900μΩ ≤ R ≤ 1.1mΩ|—|—"};
+            << QStringList{"K1: 1|1.0000mΩ|—|1.000mΩ|1.000mΩ|900μΩ ≤ R ≤ 1.100mΩ|—|—|—|—",
+                           "K2: 0|—|—|—|—|900μΩ ≤ R ≤ 1.1mΩ|—|—|—|—"};
 }
 
 void TestPartReport::figures()
@@ -221,7 +227,7 @@ void TestPartReport::figures()
     QFETCH(QStringList, plans);
     QFETCH(QStringList, points);
     QTemporaryDir dir;
-    const report::PartFigures f = report::partFigures(readBack(dir, file));
+    const report::PartFigures f = report::partFigures(readBack(dir, file), results::CurrentFormat);
 
     QCOMPARE((QVector<qint64>{f.parts, f.pass, f.fail, f.incomplete, f.firstPass}), counts);
     QCOMPARE((QStringList{report::percentText(f.yieldPercent), report::percentText(f.firstPassYieldPercent)}),
@@ -259,8 +265,8 @@ void TestPartReport::reportPages_data()
                            "Figures per point",
                            BusbarPlan + " (SHA-256 5d41402abc4b…)",
                            "Point n Mean σ Minimum Maximum Limits Cp Cpk",
-                           "J1 3 12.1000mΩ 100.0μΩ 12.000mΩ 12.200mΩ 11.900mΩ ≤ R ≤ 12.400mΩ 0.83 0.67",
-                           "J2 4 12.3125mΩ 165.2μΩ 12.150mΩ 12.500mΩ 11.900mΩ ≤ R ≤ 12.300mΩ 0.40 -0.03",
+                           "J1 3 12.1000mΩ 100.0μΩ 12.000mΩ 12.200mΩ 11.900mΩ ≤ R ≤ 12.400mΩ 0.63 0.50 0.83 0.67",
+                           "J2 4 12.3125mΩ 165.2μΩ 12.150mΩ 12.500mΩ 11.900mΩ ≤ R ≤ 12.300mΩ 0.28 -0.02 0.40 -0.03",
                            "page 2 of 3",
                            "page 3 of 3"};
     QTest::newRow("Chinese")
@@ -299,12 +305,13 @@ void TestPartReport::pointTableOverPages()
     // page counted in the footers.
     QVector<results::Row> rows;
     for (const QString dut : {QStringLiteral("A7-000001"), QStringLiteral("A7-000002")}) {
-        for (int i = 1; i <= 120; ++i)
-            rows.append(capture(BusbarPlan, BusbarSha, dut, QStringLiteral("P%1").arg(i), QStringLiteral("12.100mΩ"),
-                                0.0121, V::Pass, 0.0119, 0.0124));
-        if (dut.endsWith(QLatin1Char('2')))
-            rows.last() = capture(BusbarPlan, BusbarSha, dut, QStringLiteral("P120"), QStringLiteral("12.500mΩ"),
-                                  0.0125, V::FailHigh, 0.0119, 0.0124);
+        for (int i = 1; i <= 120; ++i) {
+            // The second part's P120 reads 12.500 mΩ and fails high.
+            const bool high = i == 120 && dut.endsWith(QLatin1Char('2'));
+            rows.append(capture(BusbarPlan, BusbarSha, dut, QStringLiteral("P%1").arg(i),
+                                high ? QStringLiteral("12.500mΩ") : QStringLiteral("12.100mΩ"), high ? 0.0125 : 0.0121,
+                                high ? V::FailHigh : V::Pass, 0.0119, 0.0124));
+        }
         rows.append(part(BusbarPlan, BusbarSha, dut, dut.endsWith(QLatin1Char('2')) ? V::Fail : V::Pass));
     }
     QTemporaryDir dir;
@@ -321,10 +328,12 @@ void TestPartReport::pointTableOverPages()
         QVERIFY2(pages[i].contains(QStringLiteral("page %1 of %2").arg(i + 1).arg(count)), qPrintable(pages[i]));
     const QString parts = pages[1] + pages[2] + pages[3];
     for (int i = 1; i <= 120; ++i) {
-        // Two equal values: σ 0, so no Cp or Cpk. P120: 12.100 and 12.500, σ = 0.2828427 mΩ,
-        // Cp = 0.5 / 1.6970563 = 0.295, Cpk = 0.1 / 0.8485281 = 0.118.
-        const QString figures = i == 120 ? QStringLiteral("2 12.3000mΩ 282.8μΩ 12.100mΩ 12.500mΩ 11.900mΩ ≤ R ≤ 12.400mΩ 0.29 0.12")
-                                         : QStringLiteral("2 12.1000mΩ 0.0μΩ 12.100mΩ 12.100mΩ 11.900mΩ ≤ R ≤ 12.400mΩ — —");
+        // Two equal values: σ 0, so no capability. P120: 12.100 and 12.500, σ = 0.2828427 mΩ,
+        // Pp = 0.5 / 1.6970563 = 0.295, Ppk = 0.1 / 0.8485281 = 0.118; one moving range 0.4:
+        // Cp = 0.5 · 1.128 / 2.4 = 0.235 (0.23499999999999877 in binary: "0.23"), Cpk =
+        // 0.1 · 1.128 / 1.2 = 0.094.
+        const QString figures = i == 120 ? QStringLiteral("2 12.3000mΩ 282.8μΩ 12.100mΩ 12.500mΩ 11.900mΩ ≤ R ≤ 12.400mΩ 0.23 0.09 0.29 0.12")
+                                         : QStringLiteral("2 12.1000mΩ 0.0μΩ 12.100mΩ 12.100mΩ 11.900mΩ ≤ R ≤ 12.400mΩ — — — —");
         QCOMPARE(parts.count(QRegularExpression(QStringLiteral("\\bP%1 %2").arg(i).arg(figures))), 1);
     }
     for (int page = 1; page <= 3; ++page)
@@ -350,7 +359,7 @@ void TestPartReport::noPartRowsNoPartsPage()
     QVERIFY(text.contains(QStringLiteral("page 2 of 2")));
     QVERIFY(!text.contains(QStringLiteral("Parts and points")));
     QVERIFY(!text.contains(QStringLiteral("Part yield")));
-    QCOMPARE(report::partFigures(readBack(dir, fileOf(points))).parts, 0);
+    QCOMPARE(report::partFigures(readBack(dir, fileOf(points)), results::CurrentFormat).parts, 0);
 }
 
 // Page 1 of a plan's file: points and parts tallied apart with named yields, a row of

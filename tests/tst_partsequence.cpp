@@ -6,6 +6,7 @@
 #include "device/storedrecord.h"
 #include "results/resultsformat.h"
 #include "plan/partsequence.h"
+#include "plan/planrows.h"
 #include "sim/probescenario.h"
 
 #include <QtTest>
@@ -143,6 +144,8 @@ private slots:
     void rowValues_data();
     void rowValues();
     void temperatureToStart();
+    void conditionalPointsAndTheirPart_data();
+    void conditionalPointsAndTheirPart();
     void simulatedPartsUnderTheExamplePlan();
 };
 
@@ -272,9 +275,11 @@ void TestPartSequence::rowValues_data()
     QTest::newRow("copper at 10 °C, zero then temperature")
             << R"("temperature": {"material": "copper"},)" << 10.0 << 1 << 11.5 << true << "11.500mΩ"
             << (0.0115 - 0.000015) / (1 - 0.0393) << "PASS" << "0.000015 10 0.00393 20";
+    // α₂₀ 0.004 gives k = 1/0.004 - 20 = 230: 24.500m (230 + 25) / (230 + 20) = 24.990m
+    // (the linear form with α₂₀ at 25 °C gave 24.500m / 0.98 = 25.000m).
     QTest::newRow("alpha and reference 25 °C")
             << R"("temperature": {"alpha": 0.004, "reference_c": 25},)" << 20.0 << 2 << 24.5 << true << "24.500mΩ"
-            << 0.0245 / 0.98 << "PASS" << "0 20 0.004 25";
+            << 0.02499 << "PASS" << "0 20 0.004 25";
     QTest::newRow("timed out: the last window, not judged")
             << "" << nan << 0 << 12.0 << false << "12.000mΩ" << 0.012 << "UNSTABLE" << "0 - - -";
     QTest::newRow("timed out without a reading") << "" << nan << 0 << nan << false << "" << nan << "UNSTABLE"
@@ -315,6 +320,60 @@ void TestPartSequence::rowValues()
                      .join(QLatin1Char(' ')),
              columns);
     QCOMPARE(r.temperatureCorrected, columns.endsWith(QLatin1String("-")) == false);
+}
+
+void TestPartSequence::conditionalPointsAndTheirPart_data()
+{
+    QTest::addColumn<QVector<double>>("captured"); // mΩ, J1 J2 J3
+    QTest::addColumn<QStringList>("verdicts");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<int>("passed");
+
+    // Accuracy 0.1 % + 3 at 1 μΩ: U = 2 (0.1 % R + 3 μΩ) / √3. J1 12.390: U = 2 · 15.39 / √3
+    // = 17.77 μΩ, 12.390 + 0.0178 crosses 12.4: CONDITIONAL-PASS, and the part passes
+    // (its value is inside). J2 12.115 less the zero 12.100, U 17.45 μΩ, and J3 25.000,
+    // U 32.33 μΩ, lie wholly inside.
+    QTest::newRow("a conditional pass: PASS") << QVector<double>{12.390, 12.115, 25.0}
+                                              << QStringList{"CONDITIONAL-PASS", "PASS", "PASS"} << "PASS" << 3;
+    // J1 12.410 - 0.0178 = 12.392 reaches back under 12.4: CONDITIONAL-FAIL-HI, not a pass.
+    QTest::newRow("a conditional fail: FAIL") << QVector<double>{12.410, 12.115, 25.0}
+                                              << QStringList{"CONDITIONAL-FAIL-HI", "PASS", "PASS"} << "FAIL" << 2;
+    // J3 24.480 + 0.0323 = 24.512 reaches 24.5.
+    QTest::newRow("conditional fail low on the last point")
+            << QVector<double>{12.200, 12.115, 24.480} << QStringList{"PASS", "PASS", "CONDITIONAL-FAIL-LO"} << "FAIL"
+            << 2;
+}
+
+void TestPartSequence::conditionalPointsAndTheirPart()
+{
+    QFETCH(QVector<double>, captured);
+    QFETCH(QStringList, verdicts);
+    QFETCH(QString, part);
+    QFETCH(int, passed);
+    PartSequence sequence(
+            threePoints(QStringLiteral(R"("accuracy": {"percent": 0.1, "counts": 3}, "decision_rule": "non-binary",)")));
+    QCOMPARE(sequence.start(QStringLiteral("P1")).error, PartSequence::StartError::None);
+    QStringList words;
+    std::optional<plans::PartResult> ended;
+    for (int i = 0; i < 3; ++i) {
+        const auto step = sequence.capture(capture(captured[i], true));
+        QVERIFY(step);
+        words << inspection::verdictText(step->point.verdict);
+        QCOMPARE(step->point.decisionRule, judgement::DecisionRule::NonBinary);
+        if (i == 0) {
+            // U of J1's value: 2 (0.001 · R + 3 μΩ) / √3.
+            const double u = 2 * (0.001 * captured[0] / 1000 + 3e-6) / std::sqrt(3.0);
+            QVERIFY2(std::fabs(step->point.uOhms - u) < 1e-15, qPrintable(QString::number(step->point.uOhms)));
+            const results::Row row = plans::pointRow(sequence.plan(), step->point, {QStringLiteral("op"), QStringLiteral("sim")});
+            QCOMPARE(row.uOhms, step->point.uOhms);
+            QCOMPARE(row.decisionRule, judgement::DecisionRule::NonBinary);
+        }
+        ended = step->part;
+    }
+    QCOMPARE(words, verdicts);
+    QVERIFY(ended);
+    QCOMPARE(plans::partVerdictText(ended->verdict), part);
+    QCOMPARE(ended->passed, passed);
 }
 
 void TestPartSequence::temperatureToStart()

@@ -229,6 +229,10 @@ void TestPlanCapture::refusals_data()
             << plan << QStringList{"--dut", "EX-0001", "--point", "J1"} << QByteArray("--point");
     QTest::newRow("--low and --high with --plan")
             << plan << QStringList{"--dut", "EX-0001", "--low", "1m", "--high", "2m"} << QByteArray("--low");
+    QTest::newRow("--accuracy with --plan")
+            << plan << QStringList{"--dut", "EX-0001", "--accuracy", "0.1%+3"} << QByteArray("--accuracy");
+    QTest::newRow("--decision-rule with --plan")
+            << plan << QStringList{"--dut", "EX-0001", "--decision-rule", "simple"} << QByteArray("--decision-rule");
     QTest::newRow("corrected plan without --temperature")
             << corrected << QStringList{"--dut", "EX-0001"} << QByteArray("--temperature");
     QTest::newRow("corrected plan, temperature with a comma")

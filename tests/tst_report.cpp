@@ -115,47 +115,52 @@ private slots:
     void brokenFileRefused();
     void signableReport_data();
     void signableReport();
+    void decisionRulesStated_data();
+    void decisionRulesStated();
 };
 
 void TestReport::summaryFigures_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QVector<qint64>>("counts"); // count, PASS, FAIL-LO, FAIL-HI, UNSTABLE, not judged, values
-    QTest::addColumn<QVector<double>>("figures"); // yield %, mean, sd, min, max, Cp, Cpk
+    QTest::addColumn<QVector<double>>("figures"); // yield %, mean, sd, min, max, Cp, Cpk, Pp, Ppk
     QTest::addColumn<QVector<qint64>>("parts");   // parts, PASS, FAIL, INCOMPLETE
     const QVector<qint64> noParts{0, 0, 0, 0};
 
     // Seven captured values (mΩ) 10.070 10.020 9.980 10.150 10.040 9.850 9.960: sum 70.070,
     // mean 10.010; squared deviations 0.0036 0.0001 0.0009 0.0196 0.0009 0.0256 0.0025 =
-    // 0.0532, / 6 = 0.0088667, σ = 0.0941630 mΩ. Cp = 0.2 / (6 σ) = 0.353996;
-    // Cpk = min(0.090, 0.110) / (3 σ) = 0.318597. Yield 5 of 9 = 55.556 %.
+    // 0.0532, / 6 = 0.0088667, σ_overall = 0.0941630 mΩ: Pp = 0.2 / (6 σ) = 0.353996;
+    // Ppk = min(0.090, 0.110) / (3 σ) = 0.318597. Moving ranges 0.050 0.040 0.170 0.110
+    // 0.190 0.110: mean 0.67 / 6, σ_within = 0.111667 / 1.128 = 0.0989953 mΩ: Cp = 0.2 ·
+    // 1.128 / 0.67 = 0.336716, Cpk = 0.09 · 1.128 / 0.335 = 0.303045. Yield 5 of 9 = 55.556 %.
     QTest::newRow("batch with limits") << Batch << QVector<qint64>{9, 5, 1, 2, 1, 0, 7}
                                        << QVector<double>{500.0 / 9.0, 0.01001, 0.0000941629792788,
-                                                          0.00985, 0.01015, 0.353996162702, 0.318596546432} << noParts;
+                                                          0.00985, 0.01015, 0.336716417910, 0.303044776119,
+                                                          0.353996162702, 0.318596546432} << noParts;
     // No limits: nothing judged (no yield), no Cp/Cpk. 1.000 1.002 1.004 Ω: σ = 0.002.
     QTest::newRow("no limits") << Header + row(1, "1.000Ω", "1", "—") + row(2, "1.002Ω", "1.002", "—")
                                           + row(3, "1.004Ω", "1.004", "")
                                << QVector<qint64>{3, 0, 0, 0, 0, 3, 3}
-                               << QVector<double>{NAN, 1.002, 0.002, 1.0, 1.004, NAN, NAN} << noParts;
+                               << QVector<double>{NAN, 1.002, 0.002, 1.0, 1.004, NAN, NAN, NAN, NAN} << noParts;
     // One value: no deviation, so no Cp/Cpk although both limits are set.
     QTest::newRow("one value") << Header + row(1, "5.00Ω", "5", "PASS", "4.5", "5.5")
                                << QVector<qint64>{1, 1, 0, 0, 0, 0, 1}
-                               << QVector<double>{100, 5, NAN, 5, 5, NAN, NAN} << noParts;
+                               << QVector<double>{100, 5, NAN, 5, 5, NAN, NAN, NAN, NAN} << noParts;
     // The limits changed between the parts: no single pair to judge the capability by.
     QTest::newRow("limits changed") << Header + row(1, "1.000Ω", "1", "PASS", "0.9", "1.1")
                                                + row(2, "1.010Ω", "1.01", "PASS", "0.95", "1.05")
                                     << QVector<qint64>{2, 2, 0, 0, 0, 0, 2}
-                                    << QVector<double>{100, 1.005, 0.00707106781187, 1.0, 1.01, NAN, NAN} << noParts;
+                                    << QVector<double>{100, 1.005, 0.00707106781187, 1.0, 1.01, NAN, NAN, NAN, NAN} << noParts;
     // Only a low limit: judged, but no capability.
     QTest::newRow("low limit only") << Header + row(1, "1.000Ω", "1", "PASS", "0.9", "")
                                                + row(2, "0.800Ω", "0.8", "FAIL-LO", "0.9", "")
                                     << QVector<qint64>{2, 1, 1, 0, 0, 0, 2}
-                                    << QVector<double>{50, 0.9, 0.141421356237, 0.8, 1.0, NAN, NAN} << noParts;
+                                    << QVector<double>{50, 0.9, 0.141421356237, 0.8, 1.0, NAN, NAN, NAN, NAN} << noParts;
     // Format 2, judged and unjudged together: the counts add up to the results, the yield
     // is PASS over the four judged ones, the figures over the five values (UNSTABLE has
     // none). 1, 1.2, 1, 1.15, 0.94: mean 1.058, σ = 0.1109955.
     QTest::newRow("unjudged among judged") << chained(SimulatedRows) << QVector<qint64>{6, 1, 1, 1, 1, 2, 5}
-                                           << QVector<double>{25, 1.058, 0.110995495404, 0.94, 1.2, NAN, NAN} << noParts;
+                                           << QVector<double>{25, 1.058, 0.110995495404, 0.94, 1.2, NAN, NAN, NAN, NAN} << noParts;
     // Parts under a test plan are counted apart from their points: the figures and the
     // verdict counts stay those of the points.
     const QByteArray plan = ",busbar,5d41402abc4b2a76b9719d911017c592aa7e1d3b4f9e0c7a2b5b2a9b8c7d6e5f,";
@@ -170,7 +175,10 @@ void TestReport::summaryFigures_data()
                         planned(point(3, "1.150Ω", "1.15", "FAIL-HI", "0.9", "1.1")), part(4, "P-3", "FAIL"),
                         planned(point(5, "", "", "UNSTABLE", "0.9", "1.1")), part(6, "P-5", "INCOMPLETE")})
             << QVector<qint64>{3, 1, 0, 1, 1, 0, 2}
-            << QVector<double>{100.0 / 3.0, 1.075, 0.106066017178, 1.0, 1.15, 0.314269680527, 0.0785674201318}
+            // Pp 0.2 / (6 · 0.1060660) = 0.314270, Ppk 0.025 / (3 · 0.1060660) = 0.078567; one
+            // moving range 0.15: Cp = 0.2 · 1.128 / 0.9 = 0.250667, Cpk = 0.025 · 1.128 / 0.45 = 0.062667.
+            << QVector<double>{100.0 / 3.0, 1.075, 0.106066017178, 1.0, 1.15, 0.250666666667, 0.0626666666667,
+                               0.314269680527, 0.0785674201318}
             << QVector<qint64>{3, 1, 1, 1};
 }
 
@@ -190,9 +198,10 @@ void TestReport::summaryFigures()
     QCOMPARE((QVector<qint64>{s.count, s.pass, s.failLow, s.failHigh, s.unstable, s.notJudged, s.values}), counts);
     QCOMPARE(s.pass + s.failLow + s.failHigh + s.unstable + s.notJudged, s.count);
     QCOMPARE((QVector<qint64>{s.parts, s.partPass, s.partFail, s.partIncomplete}), parts);
-    const double actual[] = {s.yieldPercent, s.mean, s.standardDeviation, s.minimum, s.maximum, s.cp, s.cpk};
-    const char *names[] = {"yield", "mean", "sd", "min", "max", "Cp", "Cpk"};
-    for (int i = 0; i < 7; ++i)
+    const double actual[] = {s.yieldPercent, s.mean, s.standardDeviation, s.minimum, s.maximum,
+                             s.cp,           s.cpk,  s.pp,                s.ppk};
+    const char *names[] = {"yield", "mean", "sd", "min", "max", "Cp", "Cpk", "Pp", "Ppk"};
+    for (int i = 0; i < 9; ++i)
         QVERIFY2(sameFigure(actual[i], figures[i]),
                  qPrintable(QStringLiteral("%1: %2, expected %3").arg(QLatin1String(names[i])).arg(actual[i], 0, 'g', 12)
                                     .arg(figures[i], 0, 'g', 12)));
@@ -209,7 +218,8 @@ void TestReport::reportText_data()
                              << QStringList{QStringLiteral("SHA-256 ") + sha, QStringLiteral("Yield 55.6 %"),
                                             QStringLiteral("Mean 10.0100mΩ"), QStringLiteral("94.2μΩ"),
                                             QStringLiteral("Minimum 9.850mΩ"), QStringLiteral("Maximum 10.150mΩ"),
-                                            QStringLiteral("Cp 0.35"), QStringLiteral("Cpk 0.32"),
+                                            QStringLiteral("Cp (n=7) 0.34"), QStringLiteral("Cpk (n=7) 0.30"),
+                                            QStringLiteral("Pp (n=7) 0.35"), QStringLiteral("Ppk (n=7) 0.32"),
                                             QStringLiteral("Li Wei, Anna, QA"), QStringLiteral("/dev/hidraw3"),
                                             QStringLiteral("9.900mΩ ≤ R ≤ 10.100mΩ"), QStringLiteral("N = 5"),
                                             QStringLiteral("120.0μΩ"), QStringLiteral("page 1 of 2"),
@@ -218,8 +228,8 @@ void TestReport::reportText_data()
                                             QStringLiteral("Not judged 0")};
     QTest::newRow("Chinese") << report::Language::Chinese
                              << QStringList{QStringLiteral("SHA-256 ") + sha, QStringLiteral("合格率 55.6 %"),
-                                            QStringLiteral("平均值 10.0100mΩ"), QStringLiteral("Cp 0.35"),
-                                            QStringLiteral("Cpk 0.32"), QStringLiteral("检验报告"),
+                                            QStringLiteral("平均值 10.0100mΩ"), QStringLiteral("Cp (n=7) 0.34"),
+                                            QStringLiteral("Ppk (n=7) 0.32"), QStringLiteral("检验报告"),
                                             QStringLiteral("第 1 页，共 2 页"), QStringLiteral("第 2 页，共 2 页"),
                                             QStringLiteral("格式 1：行未链接")};
 }
@@ -408,6 +418,60 @@ void TestReport::signableReport()
     QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("measured.csv"), chained(measured)), pdf, options, error),
              qPrintable(error));
     QCOMPARE(pdfText(pdf).count(mark), 0);
+}
+
+void TestReport::decisionRulesStated_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+
+    // Format 3 under non-binary statements: 12.390 ± 0.0178 mΩ crosses 12.4 mΩ
+    // (CONDITIONAL-PASS), 12.200 ± 0.0176 mΩ lies inside (PASS).
+    const auto point3 = [](int number, const QByteArray &reading, const QByteArray &ohms, const QByteArray &verdict,
+                           const QByteArray &u) {
+        return QByteArray::number(number) + ",2026-12-16T09:00:0" + QByteArray::number(number)
+               + ".000+01:00,point,P-" + QByteArray::number(number) + ",,,J1,op," + reading + ',' + ohms + ','
+               + verdict + ",0.012,0.0124,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.2.0,," + u
+               + ",0.1%+3,non-binary,L-1";
+    };
+    QTest::newRow("format 3, non-binary")
+            << testsupport::chained({point3(1, "12.390mΩ", "0.01239", "CONDITIONAL-PASS", "0.0000178"),
+                                     point3(2, "12.200mΩ", "0.0122", "PASS", "0.0000176")},
+                                    3)
+            << QStringList{"CONDITIONAL-PASS 1", "U (k=2)", "12.390mΩ 0.018mΩ CONDITIONAL-PASS",
+                           "Accuracy ±(0.1%+3)", "non-binary (non-binary statements)", "Yield 100.0 %"}
+            << QStringList{"approximation"};
+    // Format 2 referred to 75 °C by the linear form: 12.000 mΩ / (1 - 0.00393 · 50) =
+    // 14.934 mΩ, judged as written; the report points the approximation out.
+    QTest::newRow("format 2 referred to 75 °C")
+            << testsupport::chained({QByteArray("1,2026-12-16T09:00:01.000+01:00,point,P-1,,,J1,op,12.000mΩ,0.012,PASS,"
+                                                "0.014,0.016,5,,,0,25,0.00393,75,/dev/hidraw3,micro-ohm-meter 1.1.0")})
+            << QStringList{"approximation", "α = 0.00393 /°C, 25.0 °C referred to 75.0 °C"}
+            << QStringList{"U (k=2)", "CONDITIONAL"};
+    // Format 2 referred to 20 °C: exact, nothing pointed out.
+    QTest::newRow("format 2 referred to 20 °C")
+            << testsupport::chained({QByteArray("1,2026-12-16T09:00:01.000+01:00,point,P-1,,,J1,op,12.000mΩ,0.012,PASS,"
+                                                "0.011,0.012,5,,,0,25,0.00393,20,/dev/hidraw3,micro-ohm-meter 1.1.0")})
+            << QStringList{"a value on a limit passes"} << QStringList{"approximation"};
+}
+
+void TestReport::decisionRulesStated()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    report::ReportOptions options;
+    options.language = report::Language::English;
+    QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("r.csv"), file), pdf, options, error), qPrintable(error));
+    const QString text = pdfText(pdf);
+    for (const QString &snippet : expected)
+        QVERIFY2(text.contains(snippet), qPrintable(QStringLiteral("no “%1” in:\n%2").arg(snippet, text)));
+    for (const QString &snippet : absent)
+        QVERIFY2(!text.contains(snippet), qPrintable(QStringLiteral("“%1” in:\n%2").arg(snippet, text)));
 }
 
 QTEST_MAIN(TestReport)

@@ -18,9 +18,15 @@ namespace {
 
 using testsupport::chained;
 
+// Format 2's header: the files the earlier program wrote, read as they were.
 const QByteArray Header =
         "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,"
         "std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program,chain";
+// Format 3's, written now.
+const QByteArray Header3 =
+        "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,"
+        "std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program,"
+        "referral_k,u_ohms,accuracy,decision_rule,lot,chain";
 
 const QByteArray PlanSha = "5d41402abc4b2a76b9719d911017c592aa7e1d3b4f9e0c7a2b5b2a9b8c7d6e5f";
 
@@ -52,6 +58,16 @@ QByteArray part(int number, const QByteArray &dut, const QByteArray &verdict, co
            + (plan.isEmpty() ? QByteArray() : PlanSha) + ",,op,,," + verdict + ",,,,,,,,,,sim,micro-ohm-meter 1.1.0";
 }
 
+// A format-3 point row up to its chain: limits 12.0 .. 12.4 mΩ unless given.
+QByteArray point3(const QByteArray &reading, const QByteArray &ohms, const QByteArray &verdict, const QByteArray &rule,
+                  const QByteArray &u, const QByteArray &corrections = ",,,", const QByteArray &k = QByteArray(),
+                  const QByteArray &low = "0.012", const QByteArray &high = "0.0124")
+{
+    return "1,2026-12-16T10:00:00.000+01:00,point,C-1,,,J1,op," + reading + ',' + ohms + ',' + verdict + ',' + low + ','
+           + high + ",5,,," + corrections + ",sim,micro-ohm-meter 1.2.0," + k + ',' + u + ','
+           + (u.isEmpty() ? QByteArray() : QByteArray("0.1%+3")) + ',' + rule + ",L-1";
+}
+
 QString english(const char *source)
 {
     static QTranslator *const translator = [] {
@@ -78,16 +94,20 @@ private slots:
     void manyPartsWithDistinctIds();
     void fileReadInPieces();
     void formatOne();
+    void formatThreeRecomputesUnderItsRule_data();
+    void formatThreeRecomputesUnderItsRule();
     void windowLogContinuesOrLeaves();
 };
 
 void TestResultsFormat::chainOfTwoRows()
 {
-    QCOMPARE(results::header(), Header);
-    // sha256(header), then sha256(previous + "\n" + body) for each row.
-    const QByteArray c0 = "770dcc8887a177715578c5a77af6242affce8aaa1606eea7e11cd01883b25ce2";
-    const QByteArray c1 = "7eb6bebd59d7359a9d91f1ea1b8570e874cdb1858b716a9a5f4d527f650f01d3";
-    const QByteArray c2 = "87511fbdd218a89e91edaff6ea059d68f216c64464278097434861f7ff0478c5";
+    QCOMPARE(results::header(2), Header);
+    QCOMPARE(results::header(), Header3);
+    QCOMPARE(results::firstChain(2), QByteArray("770dcc8887a177715578c5a77af6242affce8aaa1606eea7e11cd01883b25ce2"));
+    // sha256(header), then sha256(previous + "\n" + body) for each row (sha256sum).
+    const QByteArray c0 = "032351e59cc5708e120098cf7728b92239c78f3752df822a2cfe576b1fdaae68";
+    const QByteArray c1 = "852eaed965fe8e25bfc3f34178a5efa54158d604ad5ecef28880eb1e063f4ec1";
+    const QByteArray c2 = "0b61a8b162276c81a5d64f556fdcdc2b9f9f941d919687f366c46ac409ce5b94";
     QCOMPARE(results::firstChain(), c0);
 
     results::Row first;
@@ -106,7 +126,13 @@ void TestResultsFormat::chainOfTwoRows()
     first.slopeOhmsPerSecond = -0.0000026;
     first.instrument = QStringLiteral("/dev/hidraw3");
     first.program = QStringLiteral("micro-ohm-meter 1.1.0");
+    first.uOhms = 0.000018;
+    QVERIFY(judgement::parseAccuracy(QStringLiteral("0.1%+3"), first.accuracy));
+    first.decisionRule = judgement::DecisionRule::Guarded;
+    first.lot = QStringLiteral("L-7");
     results::Row second = first;
+    second.uOhms = NAN;
+    second.decisionRule = judgement::DecisionRule::Simple;
     second.number = 2;
     second.time = QStringLiteral("2026-12-16T10:15:09.870+08:00");
     second.dut = QStringLiteral("C-1002, rev \"B\"");
@@ -119,16 +145,19 @@ void TestResultsFormat::chainOfTwoRows()
     const QByteArray line2 = results::rowLine(second, c1);
     QCOMPARE(line1, QString::fromUtf8("1,2026-12-16T10:15:02.123+08:00,point,C-1001,,,J1,Li Wei,12.303mΩ,0.012303,PASS,"
                                       "0.012,0.0124,5,0.000002345208,-0.0000026,,,,,/dev/hidraw3,"
-                                      "micro-ohm-meter 1.1.0,")
+                                      "micro-ohm-meter 1.1.0,,0.000018,0.1%+3,guarded,L-7,")
                             .toUtf8() + c1 + '\n');
     QCOMPARE(line2, QString::fromUtf8("2,2026-12-16T10:15:09.870+08:00,point,\"C-1002, rev \"\"B\"\"\",,,J1,Li Wei,OL,,"
-                                      "FAIL-HI,0.012,0.0124,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0,")
+                                      "FAIL-HI,0.012,0.0124,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0,,,0.1%+3,simple,L-7,")
                             .toUtf8() + c2 + '\n');
 
     results::File file;
     results::Problem problem;
-    QVERIFY2(results::parse(Header + '\n' + line1 + line2, file, problem, english), qPrintable(problem.message));
-    QCOMPARE(file.format, 2);
+    QVERIFY2(results::parse(Header3 + '\n' + line1 + line2, file, problem, english), qPrintable(problem.message));
+    QCOMPARE(file.format, 3);
+    QCOMPARE(file.rows[0].uOhms, 0.000018);
+    QCOMPARE(file.rows[0].decisionRule, judgement::DecisionRule::Guarded);
+    QCOMPARE(file.rows[0].lot, QStringLiteral("L-7"));
     QCOMPARE(file.chainHead, c2);
     QCOMPARE(file.rows.size(), 2);
     QCOMPARE(file.rows[1].dut, second.dut);
@@ -285,15 +314,14 @@ void TestResultsFormat::partsAndPlansReadBack()
     }
     QVERIFY(std::isnan(file.rows[3].ohms));
     QCOMPARE(file.rows[1].highOhms, 0.0124);
-
-    // Written back by the writer, the same bytes.
-    QByteArray again = Header + '\n';
-    QByteArray chain = results::firstChain();
-    for (const results::Row &r : file.rows) {
-        again += results::rowLine(r, chain);
-        chain = r.chain;
-    }
-    QCOMPARE(again, bytes);
+    // Format 2 referred by its own linear rule (12.5 mΩ / (1 + 0.00393 · 5) = 12.2590 mΩ),
+    // and only a reference other than 20 °C is pointed out as its approximation.
+    QVERIFY(std::fabs(results::judgedOhms(file.rows[14], 2) - 0.0125 / 1.01965) < 1e-15);
+    QVERIFY(!results::referredByOldApproximation(file.rows[14], 2));
+    results::Row at75 = file.rows[14];
+    at75.referenceC = 75;
+    QVERIFY(results::referredByOldApproximation(at75, 2));
+    QVERIFY(!results::referredByOldApproximation(at75, 3));
 }
 
 // Two thousand parts, each with its own id, each part's row written after the next
@@ -444,6 +472,87 @@ void TestResultsFormat::formatOne()
     QCOMPARE(problem.line, 2);
     QVERIFY(!results::parse(header1 + QByteArray(rows).replace(",—,", ",NONE,"), file, problem, english));
     QCOMPARE(problem.line, 3);
+}
+
+void TestResultsFormat::formatThreeRecomputesUnderItsRule_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QString>("refusal"); // empty: the row verifies
+
+    // Limits 12.0 .. 12.4 mΩ. Under simple acceptance U is stated but moves nothing.
+    QTest::newRow("simple: 12.390 ± 0.030 is PASS") << point3("12.390mΩ", "0.01239", "PASS", "simple", "0.00003") << "";
+    QTest::newRow("simple: not CONDITIONAL-PASS")
+            << point3("12.390mΩ", "0.01239", "CONDITIONAL-PASS", "simple", "0.00003") << "should be PASS";
+    // Non-binary: 12.390 + 0.030 = 12.420 reaches over 12.4.
+    QTest::newRow("non-binary: 12.390 ± 0.030 is CONDITIONAL-PASS")
+            << point3("12.390mΩ", "0.01239", "CONDITIONAL-PASS", "non-binary", "0.00003") << "";
+    QTest::newRow("non-binary: PASS refused")
+            << point3("12.390mΩ", "0.01239", "PASS", "non-binary", "0.00003") << "should be CONDITIONAL-PASS";
+    // 12.410 - 0.030 = 12.380: inside, so not a plain FAIL-HI.
+    QTest::newRow("non-binary: 12.410 ± 0.030 is CONDITIONAL-FAIL-HI")
+            << point3("12.410mΩ", "0.01241", "CONDITIONAL-FAIL-HI", "non-binary", "0.00003") << "";
+    // 11.990 + 0.005 = 11.995 < 12.0: wholly below.
+    QTest::newRow("non-binary: 11.990 ± 0.005 is FAIL-LO")
+            << point3("11.990mΩ", "0.01199", "FAIL-LO", "non-binary", "0.000005") << "";
+    // 11.990 + 0.010 = 12.000: the interval reaches the (inclusive) low limit.
+    QTest::newRow("non-binary: R + U on the low limit is CONDITIONAL-FAIL-LO")
+            << point3("11.990mΩ", "0.01199", "CONDITIONAL-FAIL-LO", "non-binary", "0.00001") << "";
+    // 12.380 + 0.020 = 12.400: the interval ends on the limit, every value in it conforms.
+    QTest::newRow("non-binary: R + U on the high limit is PASS")
+            << point3("12.380mΩ", "0.01238", "PASS", "non-binary", "0.00002") << "";
+    // Guarded: accepted only inside 12.0 + U .. 12.4 - U.
+    QTest::newRow("guarded: 12.390 ± 0.030 is FAIL-HI")
+            << point3("12.390mΩ", "0.01239", "FAIL-HI", "guarded", "0.00003") << "";
+    QTest::newRow("guarded: on the narrowed edge 12.030 is PASS")
+            << point3("12.030mΩ", "0.01203", "PASS", "guarded", "0.00003") << "";
+    QTest::newRow("guarded: 12.020 ± 0.030 is FAIL-LO")
+            << point3("12.020mΩ", "0.01202", "FAIL-LO", "guarded", "0.00003") << "";
+    QTest::newRow("guarded without U") << point3("12.200mΩ", "0.0122", "PASS", "guarded", "") << "needs";
+    QTest::newRow("U without its accuracy")
+            << QByteArray(point3("12.200mΩ", "0.0122", "PASS", "simple", "0.00003")).replace(",0.1%+3,", ",,")
+            << "accuracy";
+    QTest::newRow("an accuracy not as written")
+            << QByteArray(point3("12.200mΩ", "0.0122", "PASS", "simple", "0.00003")).replace(",0.1%+3,", ",0.10%+3,")
+            << "0.10%+3";
+    QTest::newRow("unknown rule") << point3("12.200mΩ", "0.0122", "PASS", "lenient", "") << "lenient";
+    QTest::newRow("negative U") << point3("12.200mΩ", "0.0122", "PASS", "simple", "-0.00001") << "-0.00001";
+    // Copper (k 234.5) measured at 25 °C, referred to 75 °C by the conductor's law:
+    // 10.000 mΩ · (234.5 + 75) / (234.5 + 25) = 11.9268 mΩ, inside 11.9 .. 12.0 mΩ. (The
+    // linear form gave 10.000 / (1 - 0.00393 · 50) = 12.4456 mΩ: FAIL-HI.)
+    const QByteArray copper = "0,25,0.003929273084,75";
+    QTest::newRow("copper 25 °C referred to 75 °C is PASS")
+            << point3("10.000mΩ", "0.01", "PASS", "simple", "", copper, "234.5", "0.0119", "0.012") << "";
+    QTest::newRow("copper 25 °C referred to 75 °C, FAIL-HI refused")
+            << point3("10.000mΩ", "0.01", "FAIL-HI", "simple", "", copper, "234.5", "0.0119", "0.012")
+            << "should be PASS";
+    // Measured hot (80 °C) and referred down to 40 °C: 12.000 · 274.5 / 314.5 = 10.4738 mΩ.
+    QTest::newRow("copper 80 °C referred to 40 °C is FAIL-HI")
+            << point3("12.000mΩ", "0.012", "FAIL-HI", "simple", "", "0,80,0.003929273084,40", "234.5", "0.010",
+                      "0.0104")
+            << "";
+    QTest::newRow("a temperature without k") << point3("10.000mΩ", "0.01", "PASS", "simple", "", copper, "", "0.0119",
+                                                       "0.012")
+                                             << "k";
+    QTest::newRow("alpha that is not 1 / (k + 20)")
+            << point3("10.000mΩ", "0.01", "PASS", "simple", "", "0,25,0.00393,75", "234.5", "0.0119", "0.012") << "α";
+}
+
+void TestResultsFormat::formatThreeRecomputesUnderItsRule()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QString, refusal);
+    results::File file;
+    results::Problem problem;
+    const bool read = results::parse(chained({row}, 3), file, problem, english);
+    if (refusal.isEmpty()) {
+        QVERIFY2(read, qPrintable(problem.message));
+        QCOMPARE(file.format, 3);
+        QCOMPARE(file.rows[0].lot, QStringLiteral("L-1"));
+    } else {
+        QVERIFY(!read);
+        QCOMPARE(problem.line, 2);
+        QVERIFY2(problem.message.contains(refusal), qPrintable(problem.message));
+    }
 }
 
 void TestResultsFormat::windowLogContinuesOrLeaves()

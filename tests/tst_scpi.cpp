@@ -352,6 +352,18 @@ void TestScpi::limitTest_data()
     QTest::newRow("on the upper limit") << on << Kind::Value << 0.0125 << QByteArray("0") << QList<int>{};
     QTest::newRow("below") << on << Kind::Value << 0.011899 << QByteArray("1") << QList<int>{};
     QTest::newRow("above") << on << Kind::Value << 0.012501 << QByteArray("1") << QList<int>{};
+    // The program's limits rule (with its edge tolerance): 12.1 mΩ ± 2 % typed as its
+    // edges; a value that went through binary arithmetic onto the low edge (11.862 mΩ less
+    // a 4 μΩ zero is 0.011857999999999999, one bit under 0.011858) still meets it, the
+    // next reading step below fails.
+    const QByteArray percentEdge = "CALC:LIM:LOW 11.858m;UPP 12.342m;STAT ON";
+    QTest::newRow("± % low edge after a zero") << percentEdge << Kind::Value << 0.011862 - 0.000004
+                                               << QByteArray("0") << QList<int>{};
+    QTest::newRow("± % high edge") << percentEdge << Kind::Value << 0.012342 << QByteArray("0") << QList<int>{};
+    QTest::newRow("one step below the ± % edge") << percentEdge << Kind::Value << 0.011857 << QByteArray("1")
+                                                 << QList<int>{};
+    QTest::newRow("one step above the ± % edge") << percentEdge << Kind::Value << 0.012343 << QByteArray("1")
+                                                 << QList<int>{};
     QTest::newRow("overload fails") << on << Kind::Overload << 0.0 << QByteArray("1") << QList<int>{};
     QTest::newRow("no value fails") << on << Kind::Invalid << 0.0 << QByteArray("1") << QList<int>{-230};
     QTest::newRow("test off") << QByteArray("CALC:LIM:LOW 11.9m;UPP 12.5m") << Kind::Value << 0.5 << QByteArray("0")

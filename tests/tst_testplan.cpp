@@ -34,8 +34,9 @@ QString pointsLine(const plans::TestPlan &plan)
     return parts.join(QStringLiteral("; "));
 }
 
-// The capture settings and temperature section after the plan, over the defaults
-// (5, 0.1 %, 10 s): "N 5 spread 0.1 timeout 10; copper 0.00393 ref 20" or "...; no temperature".
+// The capture settings, temperature section, accuracy and decision rule after the plan,
+// over the defaults (5, 0.1 %, 10 s): "N 5 spread 0.1 timeout 10; copper ref 20 k 234.453"
+// or "...; no temperature", then "; 0.1%+3 non-binary" when an accuracy or a rule is set.
 QString settingsLine(const plans::TestPlan &plan)
 {
     const inspection::CaptureSettings s = plan.capture.over(inspection::CaptureSettings());
@@ -43,12 +44,21 @@ QString settingsLine(const plans::TestPlan &plan)
                            .arg(s.samples)
                            .arg(s.spreadPercent)
                            .arg(s.timeoutSeconds);
-    if (!plan.temperature)
-        return line + QStringLiteral("no temperature");
-    return line + QStringLiteral("%1 %2 ref %3")
-                          .arg(plan.temperature->material.isEmpty() ? QStringLiteral("alpha") : plan.temperature->material)
-                          .arg(plan.temperature->alpha)
-                          .arg(plan.temperature->referenceC);
+    if (!plan.temperature) {
+        line += QStringLiteral("no temperature");
+    } else {
+        const plans::PlanTemperature &t = *plan.temperature;
+        const QString conductor = !t.material.isEmpty() ? t.material
+                : std::isnan(t.alpha) ? QStringLiteral("k")
+                                      : QStringLiteral("alpha %1 at %2").arg(t.alpha).arg(t.alphaAtC);
+        line += QStringLiteral("%1 ref %2 k %3").arg(conductor).arg(t.referenceC).arg(t.k);
+        if (t.uC != 0)
+            line += QStringLiteral(" u %1").arg(t.uC);
+    }
+    if (plan.accuracy.given() || plan.decisionRule != judgement::DecisionRule::Simple)
+        line += QStringLiteral("; %1 %2").arg(plan.accuracy.text(),
+                                              QString::fromLatin1(judgement::decisionRuleWord(plan.decisionRule)));
+    return line;
 }
 
 QByteArray planWithPoints(const QByteArray &points)
@@ -100,7 +110,7 @@ void TestTestPlan::goodPlans_data()
   ]
 })") << "A7 module busbar welds"
             << "J1 0.0119..0.0124 zero 0; J2 0.011858..0.012342 zero 0.000015"
-            << "N 7 spread 0.2 timeout 15; copper 0.00393 ref 25";
+            << "N 7 spread 0.2 timeout 15; copper ref 25 k 234.453";
     QTest::newRow("numbers in ohms, no optional section")
             << planWithPoints(R"({"name": "A", "low": 0.0119, "high": 0.0124}, {"name": "B", "low": 2e-6, "high": 45e-6})")
             << "P" << "A 0.0119..0.0124 zero 0; B 0.000002..0.000045 zero 0" << "N 5 spread 0.1 timeout 10; no temperature";
@@ -111,11 +121,27 @@ void TestTestPlan::goodPlans_data()
             << "N 5 spread 0.1 timeout 10; no temperature";
     QTest::newRow("alpha, default reference, capture in part")
             << planWith(R"("capture": {"samples": 3}, "temperature": {"alpha": -0.0005})") << "P"
-            << "J1 0.001..0.002 zero 0" << "N 3 spread 0.1 timeout 10; alpha -0.0005 ref 20";
+            << "J1 0.001..0.002 zero 0" << "N 3 spread 0.1 timeout 10; alpha -0.0005 at 20 ref 20 k -2020";
     QTest::newRow("aluminium, extremes of the ranges")
             << planWith(R"("capture": {"samples": 50, "spread_percent": 100, "timeout_s": 86400},)"
                         R"( "temperature": {"material": "aluminium", "reference_c": -60})")
-            << "P" << "J1 0.001..0.002 zero 0" << "N 50 spread 100 timeout 86400; aluminium 0.00403 ref -60";
+            << "P" << "J1 0.001..0.002 zero 0" << "N 50 spread 100 timeout 86400; aluminium ref -60 k 228.139";
+    // k directly (IEC 60034-1's 235), a thermometer's uncertainty, the accuracy and a rule.
+    QTest::newRow("k, thermometer, accuracy, non-binary")
+            << planWith(R"("temperature": {"k": 235, "reference_c": 75, "u_c": 0.2},)"
+                        R"( "accuracy": {"percent": 0.1, "counts": 3}, "decision_rule": "non-binary")")
+            << "P" << "J1 0.001..0.002 zero 0"
+            << "N 5 spread 0.1 timeout 10; k ref 75 k 235 u 0.2; 0.1%+3 non-binary";
+    // α stated at 75 °C: k = 1/0.0033 - 75 = 228.030.
+    QTest::newRow("alpha at 75 °C") << planWith(R"("temperature": {"alpha": 0.0033, "alpha_at_c": 75})") << "P"
+                                    << "J1 0.001..0.002 zero 0"
+                                    << "N 5 spread 0.1 timeout 10; alpha 0.0033 at 75 ref 20 k 228.03";
+    QTest::newRow("counts only, guarded")
+            << planWith(R"("accuracy": {"counts": 5}, "decision_rule": "guarded")") << "P" << "J1 0.001..0.002 zero 0"
+            << "N 5 spread 0.1 timeout 10; no temperature; 0%+5 guarded";
+    QTest::newRow("a lead zero's uncertainty")
+            << planWithPoints(R"({"name": "J1", "low": "1m", "high": "2m", "zero": "15u", "zero_u": "0.5u"})") << "P"
+            << "J1 0.001..0.002 zero 0.000015" << "N 5 spread 0.1 timeout 10; no temperature";
 }
 
 void TestTestPlan::goodPlans()
@@ -177,6 +203,31 @@ void TestTestPlan::badPlans_data()
     QTest::newRow("neither material nor alpha") << planWith(R"("temperature": {"reference_c": 20})")
                                                 << Code::BadTemperature << "";
     QTest::newRow("alpha out of range") << planWith(R"("temperature": {"alpha": 0.5})") << Code::BadTemperature << "";
+    QTest::newRow("material and k") << planWith(R"("temperature": {"material": "copper", "k": 235})")
+                                    << Code::BadTemperature << "";
+    QTest::newRow("alpha_at_c without alpha") << planWith(R"("temperature": {"k": 235, "alpha_at_c": 75})")
+                                              << Code::BadTemperature << "";
+    QTest::newRow("alpha 0") << planWith(R"("temperature": {"alpha": 0})") << Code::BadTemperature << "";
+    QTest::newRow("k too small") << planWith(R"("temperature": {"k": 5})") << Code::BadTemperature << "";
+    QTest::newRow("thermometer uncertainty negative") << planWith(R"("temperature": {"k": 235, "u_c": -1})")
+                                                      << Code::BadTemperature << "";
+    // Accuracy and decision rule: refused when in doubt, never guessed.
+    QTest::newRow("accuracy above 10 %") << planWith(R"("accuracy": {"percent": 11})") << Code::BadAccuracy << "";
+    QTest::newRow("counts not whole") << planWith(R"("accuracy": {"percent": 0.1, "counts": 2.5})")
+                                      << Code::BadAccuracy << "";
+    QTest::newRow("accuracy of nothing") << planWith(R"("accuracy": {})") << Code::BadAccuracy << "";
+    QTest::newRow("accuracy percent as text") << planWith(R"("accuracy": {"percent": "0.1"})") << Code::WrongType
+                                              << "";
+    QTest::newRow("accuracy not an object") << planWith(R"("accuracy": "0.1%+3")") << Code::NotAnObject << "";
+    QTest::newRow("accuracy unknown key") << planWith(R"("accuracy": {"percent": 0.1, "digits": 3})")
+                                          << Code::UnknownKey << "";
+    QTest::newRow("by_range (not read) refused") << planWith(R"("accuracy": {"by_range": {}})") << Code::UnknownKey << "";
+    QTest::newRow("unknown rule") << planWith(R"("decision_rule": "lenient")") << Code::BadRule << "";
+    QTest::newRow("guarded without accuracy") << planWith(R"("decision_rule": "guarded")") << Code::BadRule << "";
+    QTest::newRow("rule as a number") << planWith(R"("decision_rule": 1)") << Code::WrongType << "";
+    QTest::newRow("negative zero uncertainty")
+            << planWithPoints(R"({"name": "J1", "low": "1m", "high": "2m", "zero_u": "-1u"})") << Code::NegativeValue
+            << "J1";
     QTest::newRow("reference as text") << planWith(R"("temperature": {"material": "copper", "reference_c": "20"})")
                                        << Code::WrongType << "";
 

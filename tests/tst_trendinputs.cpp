@@ -220,21 +220,34 @@ void TestTrendInputs::capability_data()
     QTest::addColumn<QStringList>("readings");
     QTest::addColumn<QString>("low");
     QTest::addColumn<QString>("high");
-    QTest::addColumn<QString>("cp");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("cp");  // within σ: mean moving range / 1.128
     QTest::addColumn<QString>("cpk");
+    QTest::addColumn<QString>("pp");  // overall σ (n - 1)
+    QTest::addColumn<QString>("ppk");
 
-    // σ of 9.98, 10.00, 10.02 mΩ is 0.02 mΩ: Cp = 0.2 / 0.12 = 1.67, Cpk = 0.1 / 0.06 = 1.67.
-    QTest::newRow("centred") << QStringList{"9.980mΩ", "10.000mΩ", "10.020mΩ"} << "9.9m" << "10.1m" << "1.67"
-                             << "1.67";
-    // Mean 10.04 mΩ, σ 0.02 mΩ: Cpk = min(0.06, 0.14) / 0.06 = 1.00.
-    QTest::newRow("off centre") << QStringList{"10.020mΩ", "10.040mΩ", "10.060mΩ"} << "9.9m" << "10.1m" << "1.67"
-                                << "1.00";
-    // Mean 10.12 mΩ above the high limit: Cpk = (10.1 - 10.12) / 0.06 = -0.33. OL has no value.
-    QTest::newRow("mean outside") << QStringList{"10.100mΩ", "10.120mΩ", "OL", "10.140mΩ"} << "9.9m" << "10.1m"
-                                  << "1.67" << "-0.33";
-    QTest::newRow("no limits") << QStringList{"9.980mΩ", "10.000mΩ", "10.020mΩ"} << "" << "" << "—" << "—";
-    QTest::newRow("one value") << QStringList{"10.000mΩ", "OL"} << "9.9m" << "10.1m" << "—" << "—";
-    QTest::newRow("no spread") << QStringList{"10.000mΩ", "10.000mΩ"} << "9.9m" << "10.1m" << "—" << "—";
+    // 9.98, 10.00, 10.02 mΩ: moving ranges 0.02, 0.02, σ_within = 0.02 / 1.128 = 0.01773 mΩ:
+    // Cp = 0.2 / (6 · 0.01773) = 1.88, Cpk = 0.1 / (3 · 0.01773) = 1.88. σ_overall 0.02 mΩ:
+    // Pp = 0.2 / 0.12 = 1.67, Ppk = 0.1 / 0.06 = 1.67.
+    QTest::newRow("centred") << QStringList{"9.980mΩ", "10.000mΩ", "10.020mΩ"} << "9.9m" << "10.1m" << 3 << "1.88"
+                             << "1.88" << "1.67" << "1.67";
+    // Mean 10.04 mΩ: Cpk = 0.06 · 1.128 / 0.06 = 1.13, Ppk = min(0.06, 0.14) / 0.06 = 1.00.
+    QTest::newRow("off centre") << QStringList{"10.020mΩ", "10.040mΩ", "10.060mΩ"} << "9.9m" << "10.1m" << 3
+                                << "1.88" << "1.13" << "1.67" << "1.00";
+    // Mean 10.12 mΩ above the high limit: Cpk = -0.02 · 1.128 / 0.06 = -0.38, Ppk =
+    // (10.1 - 10.12) / 0.06 = -0.33. OL has no value: the range skips it.
+    QTest::newRow("mean outside") << QStringList{"10.100mΩ", "10.120mΩ", "OL", "10.140mΩ"} << "9.9m" << "10.1m" << 3
+                                  << "1.88" << "-0.38" << "1.67" << "-0.33";
+    // A drift of 0.01 mΩ per reading: moving ranges 0.01, σ_within = 0.008865 mΩ, but
+    // σ_overall = √(10e-4 / 4) = 0.01581 mΩ. Cp = 0.2 · 1.128 / 0.06 = 3.76, Cpk = 0.08 ·
+    // 1.128 / 0.03 = 3.01; Pp = 0.2 / 0.09487 = 2.11, Ppk = 0.08 / 0.04743 = 1.69.
+    QTest::newRow("drifting") << QStringList{"10.000mΩ", "10.010mΩ", "10.020mΩ", "10.030mΩ", "10.040mΩ"} << "9.9m"
+                              << "10.1m" << 5 << "3.76" << "3.01" << "2.11" << "1.69";
+    QTest::newRow("no limits") << QStringList{"9.980mΩ", "10.000mΩ", "10.020mΩ"} << "" << "" << 3 << "—" << "—"
+                               << "—" << "—";
+    QTest::newRow("one value") << QStringList{"10.000mΩ", "OL"} << "9.9m" << "10.1m" << 1 << "—" << "—" << "—" << "—";
+    QTest::newRow("no spread") << QStringList{"10.000mΩ", "10.000mΩ"} << "9.9m" << "10.1m" << 2 << "—" << "—" << "—"
+                               << "—";
 }
 
 void TestTrendInputs::capability()
@@ -242,8 +255,11 @@ void TestTrendInputs::capability()
     QFETCH(QStringList, readings);
     QFETCH(QString, low);
     QFETCH(QString, high);
+    QFETCH(int, n);
     QFETCH(QString, cp);
     QFETCH(QString, cpk);
+    QFETCH(QString, pp);
+    QFETCH(QString, ppk);
     TrendWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -256,9 +272,16 @@ void TestTrendInputs::capability()
     window.storedPane()->refresh();
     QCOMPARE(figure(window, "statCp"), cp);
     QCOMPARE(figure(window, "statCpk"), cpk);
+    QCOMPARE(figure(window, "statPp"), pp);
+    QCOMPARE(figure(window, "statPpk"), ppk);
     QCOMPARE(figure(window, "storedStatCp"), cp);
     QCOMPARE(figure(window, "storedStatCpk"), cpk);
-    QVERIFY(window.statisticsText().contains(QStringLiteral("Cpk\t") + cpk));
+    QCOMPARE(figure(window, "storedStatPp"), pp);
+    QCOMPARE(figure(window, "storedStatPpk"), ppk);
+    // Copied with their names and n.
+    const QString text = window.statisticsText();
+    QVERIFY2(text.contains(QStringLiteral("Cpk (n=%1)\t%2").arg(n).arg(cpk)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Ppk (n=%1)\t%2").arg(n).arg(ppk)), qPrintable(text));
 }
 
 void TestTrendInputs::histogramBins_data()

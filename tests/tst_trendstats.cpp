@@ -14,9 +14,9 @@
 #include <random>
 #include <vector>
 
-using trend::Verdict;
+using judgement::Verdict;
 
-Q_DECLARE_METATYPE(trend::Verdict)
+Q_DECLARE_METATYPE(judgement::Verdict)
 
 namespace {
 
@@ -346,9 +346,9 @@ void TestTrendStats::limitsAtTheirEdges()
     QFETCH(Verdict, verdict);
 
     const double a = protocol::ohmsValue(protocol::parseShownValue(first));
-    const trend::Limits limits = nominal ? trend::Limits::nominal(a, second.toDouble())
-                                         : trend::Limits::between(a, protocol::ohmsValue(protocol::parseShownValue(second)));
-    trend::Correction correction;
+    const judgement::Limits limits = nominal ? judgement::Limits::nominal(a, second.toDouble())
+                                         : judgement::Limits::between(a, protocol::ohmsValue(protocol::parseShownValue(second)));
+    judgement::Correction correction;
     if (!zero.isEmpty())
         correction.zeroOhms = protocol::ohmsValue(protocol::parseShownValue(zero));
     const double shown = correction.apply(protocol::ohmsValue(protocol::parseShownValue(value)));
@@ -372,11 +372,13 @@ void TestTrendStats::temperatureCorrection_data()
     QTest::addColumn<double>("reference");
     QTest::addColumn<QString>("text"); // at the reading's resolution plus one digit
 
-    QTest::newRow("copper, 100 Ω at 30 °C") << "100.000Ω" << trend::CopperAlpha << 30.0 << 20.0 << "96.2186Ω";
-    QTest::newRow("aluminium, 100 Ω at 30 °C") << "100.000Ω" << trend::AluminiumAlpha << 30.0 << 20.0 << "96.1261Ω";
-    QTest::newRow("copper, colder than reference") << "12.345mΩ" << trend::CopperAlpha << 0.0 << 20.0 << "13.3981mΩ";
-    QTest::newRow("at the reference temperature") << "12.345mΩ" << trend::CopperAlpha << 20.0 << 20.0 << "12.3450mΩ";
-    QTest::newRow("custom α, other reference") << "1.0000kΩ" << 0.001 << 75.0 << 25.0 << "952.38Ω";
+    QTest::newRow("copper, 100 Ω at 30 °C") << "100.000Ω" << judgement::CopperAlpha << 30.0 << 20.0 << "96.2186Ω";
+    QTest::newRow("aluminium, 100 Ω at 30 °C") << "100.000Ω" << judgement::AluminiumAlpha << 30.0 << 20.0 << "96.1261Ω";
+    QTest::newRow("copper, colder than reference") << "12.345mΩ" << judgement::CopperAlpha << 0.0 << 20.0 << "13.3981mΩ";
+    QTest::newRow("at the reference temperature") << "12.345mΩ" << judgement::CopperAlpha << 20.0 << 20.0 << "12.3450mΩ";
+    // k = 1/0.001 - 20 = 980: 1000 Ω · (980 + 25) / (980 + 75) = 952.607 Ω (the linear form
+    // with α₂₀ at 25 °C gave 952.38 Ω).
+    QTest::newRow("custom α, other reference") << "1.0000kΩ" << 0.001 << 75.0 << 25.0 << "952.61Ω";
 }
 
 void TestTrendStats::temperatureCorrection()
@@ -388,9 +390,9 @@ void TestTrendStats::temperatureCorrection()
     QFETCH(QString, text);
 
     const protocol::ShownValue shown = protocol::parseShownValue(value);
-    trend::Correction correction;
+    judgement::Correction correction;
     correction.temperatureEnabled = true;
-    correction.alpha = alpha;
+    correction.k = judgement::kFromAlpha(alpha, 20);
     correction.temperature = temperature;
     correction.referenceTemperature = reference;
     const double corrected = correction.apply(protocol::ohmsValue(shown));
@@ -417,7 +419,7 @@ void TestTrendStats::zeroAndCorrectionRecomputeTheSeries()
 
     const double meanBefore = series.stats().mean();
     const double sdBefore = series.stats().standardDeviation();
-    trend::Correction correction;
+    judgement::Correction correction;
     correction.zeroOhms = zero;
     series.setCorrection(correction);
     QVERIFY(std::fabs(series.stats().mean() - (meanBefore - zero)) < 1e-15);
@@ -429,7 +431,7 @@ void TestTrendStats::zeroAndCorrectionRecomputeTheSeries()
     QVERIFY(std::fabs(series.corrected(0) - 0.000055) < 1e-15);
 
     // Limits around the zeroed values: the first reading is the only one above.
-    series.setLimits(trend::Limits::between(-0.000002, 0.000002));
+    series.setLimits(judgement::Limits::between(-0.000002, 0.000002));
     QCOMPARE(series.counts().pass, 10);
     QCOMPARE(series.counts().failHigh, 3); // 12.400 and the two OL
     QCOMPARE(series.counts().failLow, 0);

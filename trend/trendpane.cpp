@@ -163,10 +163,10 @@ void TrendPane::retranslate()
     failLowRow.caption->setText(tr("偏低"));
     failHighRow.caption->setText(tr("偏高"));
     yieldRow.caption->setText(tr("合格率"));
-    cpRow.caption->setText(QStringLiteral("Cp"));
-    cpkRow.caption->setText(QStringLiteral("Cpk"));
-    cpRow.caption->setToolTip(tr("Cp = (上限 - 下限) / 6σ，取全部有值的读数"));
-    cpkRow.caption->setToolTip(tr("Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，取全部有值的读数"));
+    cpRow.caption->setToolTip(tr("Cp = (上限 - 下限) / 6σ，σ 取组内值（相邻读数移动极差的平均值 / 1.128）"));
+    cpkRow.caption->setToolTip(tr("Cpk = min(上限 - 平均值, 平均值 - 下限) / 3σ，σ 取组内值（移动极差平均值 / 1.128）"));
+    ppRow.caption->setToolTip(tr("Pp = (上限 - 下限) / 6σ，σ 取全部有值读数的总体标准差"));
+    ppkRow.caption->setToolTip(tr("Ppk = min(上限 - 平均值, 平均值 - 下限) / 3σ，σ 取总体标准差"));
     customPlot->yAxis->setLabel(tr("电阻"));
     customPlot->xAxis->setLabel(abscissa == Abscissa::Time ? tr("时间") : tr("记录号"));
     histogramPlot->xAxis->setLabel(tr("电阻"));
@@ -220,7 +220,7 @@ void TrendPane::addPoint(int index)
     else if (!pyramidStale)
         valuePyramid.append(x, value);
     valueGraph->addData(x, value);
-    if (data.verdict(index) != trend::Verdict::Pass)
+    if (data.verdict(index) != judgement::Verdict::Pass)
         failGraph->addData(x, value);
 }
 
@@ -238,7 +238,7 @@ void TrendPane::rebuildGraphs()
             continue;
         }
         values.append(QCPGraphData(x, value));
-        if (data.verdict(i) != trend::Verdict::Pass)
+        if (data.verdict(i) != judgement::Verdict::Pass)
             fails.append(QCPGraphData(x, value));
     }
     valueGraph->data()->set(values, true);
@@ -257,7 +257,7 @@ void TrendPane::clear()
     refreshHistogram();
 }
 
-void TrendPane::setCorrection(const trend::Correction &correction)
+void TrendPane::setCorrection(const judgement::Correction &correction)
 {
     data.setCorrection(correction);
     rebuildGraphs();
@@ -266,7 +266,7 @@ void TrendPane::setCorrection(const trend::Correction &correction)
     refreshHistogram();
 }
 
-void TrendPane::setLimits(const trend::Limits &limits)
+void TrendPane::setLimits(const judgement::Limits &limits)
 {
     data.setLimits(limits);
     rebuildGraphs();
@@ -328,7 +328,7 @@ void TrendPane::refreshHistogram()
         if (!std::isnan(v))
             values.push_back(v);
     }
-    const trend::Limits &limits = data.limits();
+    const judgement::Limits &limits = data.limits();
     histogramLow->setVisible(limits.enabled);
     histogramHigh->setVisible(limits.enabled);
     histogramLow->point1->setCoords(limits.low, 0);
@@ -391,7 +391,7 @@ void TrendPane::fitRanges()
 
     double low = stats.minimum();
     double high = stats.maximum();
-    const trend::Limits &limits = data.limits();
+    const judgement::Limits &limits = data.limits();
     if (limits.enabled) {
         low = std::isnan(low) ? limits.low : std::min(low, limits.low);
         high = std::isnan(high) ? limits.high : std::max(high, limits.high);

@@ -41,8 +41,8 @@ public:
     // x: seconds since the epoch (live) or the record number (stored).
     void addReading(double x, const protocol::ShownValue &value);
     void clear();
-    void setCorrection(const trend::Correction &correction);
-    void setLimits(const trend::Limits &limits);
+    void setCorrection(const judgement::Correction &correction);
+    void setLimits(const judgement::Limits &limits);
     // A logarithmic resistance axis, for readings that span decades.
     void setLogarithmic(bool logarithmic);
     bool isLogarithmic() const { return logarithmic; }
@@ -118,5 +118,5 @@ private:
     QLabel *wholeHeader = nullptr;
     QLabel *visibleHeader = nullptr;
     FigureRow countRow, overloadRow, minRow, maxRow, meanRow, stdRow, spanRow, slopeRow;
-    FigureRow passRow, failLowRow, failHighRow, yieldRow, cpRow, cpkRow;
+    FigureRow passRow, failLowRow, failHighRow, yieldRow, cpRow, cpkRow, ppRow, ppkRow;
 };

@@ -55,7 +55,9 @@ QWidget *TrendPane::makeFigurePanel()
     yieldRow = addFigureRow(grid, 13, "statYield", nullptr);
     cpRow = addFigureRow(grid, 14, "statCp", nullptr);
     cpkRow = addFigureRow(grid, 15, "statCpk", nullptr);
-    grid->setRowStretch(16, 1);
+    ppRow = addFigureRow(grid, 16, "statPp", nullptr);
+    ppkRow = addFigureRow(grid, 17, "statPpk", nullptr);
+    grid->setRowStretch(18, 1);
     if (abscissa != Abscissa::Time) {
         // Record numbers carry no time: no slope for the stored records.
         slopeRow.caption->hide();
@@ -117,7 +119,7 @@ void TrendPane::showFigures(const trend::RunningStats &stats, bool whole, int mi
 // The verdict counts and the process capability, over the whole tab.
 void TrendPane::showVerdictFigures()
 {
-    const trend::VerdictCounts &counts = data.counts();
+    const judgement::VerdictCounts &counts = data.counts();
     const bool judged = data.limits().enabled;
     passRow.whole->setText(judged ? QString::number(counts.pass) : Absent);
     failLowRow.whole->setText(judged ? QString::number(counts.failLow) : Absent);
@@ -125,14 +127,21 @@ void TrendPane::showVerdictFigures()
     const double yield = counts.yieldPercent();
     yieldRow.whole->setText(judged && !std::isnan(yield) ? QString::number(yield, 'f', 1) + QStringLiteral("%")
                                                          : Absent);
-    // Process capability over every reading of the tab with a value.
+    // Process capability over every reading of the tab with a value: Cp and Cpk from the
+    // within σ (moving ranges of consecutive readings), Pp and Ppk from the overall σ.
     const trend::RunningStats &all = data.stats();
-    const trend::Limits &limits = data.limits();
-    const double sigma = all.standardDeviation();
-    const double cp = judged ? trend::capabilityCp(limits.low, limits.high, sigma) : trend::NoValue;
-    const double cpk = judged ? trend::capabilityCpk(limits.low, limits.high, all.mean(), sigma) : trend::NoValue;
-    cpRow.whole->setText(std::isfinite(cp) ? QString::number(cp, 'f', 2) : Absent);
-    cpkRow.whole->setText(std::isfinite(cpk) ? QString::number(cpk, 'f', 2) : Absent);
+    const judgement::Limits &limits = data.limits();
+    const judgement::Capability c = judgement::capability(
+            judged ? limits.low : trend::NoValue, judged ? limits.high : trend::NoValue, all.mean(),
+            data.movingRange().sigmaWithin(), all.standardDeviation(), all.count());
+    const auto show = [this](FigureRow &row, const judgement::Index &index) {
+        row.whole->setText(std::isfinite(index.value) ? QString::number(index.value, 'f', 2) : Absent);
+        row.caption->setText(QStringLiteral("%1 (n=%2)").arg(QLatin1String(index.name)).arg(index.n));
+    };
+    show(cpRow, c.cp);
+    show(cpkRow, c.cpk);
+    show(ppRow, c.pp);
+    show(ppkRow, c.ppk);
 }
 
 QString TrendPane::statisticsText() const
@@ -140,7 +149,7 @@ QString TrendPane::statisticsText() const
     QStringList lines;
     lines << QStringLiteral("\t%1\t%2").arg(wholeHeader->text(), visibleHeader->text());
     for (const FigureRow *row : {&countRow, &overloadRow, &minRow, &maxRow, &meanRow, &stdRow, &spanRow,
-                                 &slopeRow, &passRow, &failLowRow, &failHighRow, &yieldRow, &cpRow, &cpkRow}) {
+                                 &slopeRow, &passRow, &failLowRow, &failHighRow, &yieldRow, &cpRow, &cpkRow, &ppRow, &ppkRow}) {
         if (row->caption->isHidden())
             continue;
         QString line = row->caption->text() + QLatin1Char('\t') + row->whole->text();

@@ -31,6 +31,7 @@ void TrendSeries::enter(int i)
     const double lowest = whole.minimum();
     const double highest = whole.maximum();
     whole.add(x(i), shown);
+    ranges.add(shown);
     verdicts.add(limits_.verdict(shown));
     if (std::isnan(shown))
         return;
@@ -50,7 +51,8 @@ void TrendSeries::clear()
     haveResolution = false;
     finest = 0;
     whole = RunningStats();
-    verdicts = VerdictCounts();
+    ranges = judgement::MovingRange();
+    verdicts = judgement::VerdictCounts();
 }
 
 RunningStats TrendSeries::statsBetween(double from, double to, int *minimumDigit, int *maximumDigit) const
@@ -87,13 +89,13 @@ double TrendSeries::meanOfLastRaw(int count) const
     return taken ? sum / taken : NoValue;
 }
 
-void TrendSeries::setCorrection(const Correction &correction)
+void TrendSeries::setCorrection(const judgement::Correction &correction)
 {
     correction_ = correction;
     recompute();
 }
 
-void TrendSeries::setLimits(const Limits &limits)
+void TrendSeries::setLimits(const judgement::Limits &limits)
 {
     limits_ = limits;
     recompute();
@@ -102,7 +104,8 @@ void TrendSeries::setLimits(const Limits &limits)
 void TrendSeries::recompute()
 {
     whole = RunningStats();
-    verdicts = VerdictCounts();
+    ranges = judgement::MovingRange();
+    verdicts = judgement::VerdictCounts();
     minDigit = maxDigit = 0;
     for (int i = 0; i < size(); ++i)
         enter(i);

@@ -5,6 +5,9 @@
 // statistics of the whole series and the verdict counts, kept up to date in O(1) per
 // reading. Changing the correction or the limits recomputes them from the raw values.
 
+#include "judgement/capability.h"
+#include "judgement/correction.h"
+#include "judgement/limits.h"
 #include "trend/trendstats.h"
 
 #include <vector>
@@ -27,10 +30,12 @@ public:
     double x(int i) const { return xs[std::size_t(i)]; }
     double raw(int i) const { return raws[std::size_t(i)]; } // ohms as shown; NaN for OL
     double corrected(int i) const { return correction_.apply(raw(i)); }
-    Verdict verdict(int i) const { return limits_.verdict(corrected(i)); }
+    judgement::Verdict verdict(int i) const { return limits_.verdict(corrected(i)); }
 
     const RunningStats &stats() const { return whole; }
-    const VerdictCounts &counts() const { return verdicts; }
+    // The moving ranges of consecutive corrected readings with a value (for σ within).
+    const judgement::MovingRange &movingRange() const { return ranges; }
+    const judgement::VerdictCounts &counts() const { return verdicts; }
     // The finest resolution among the readings (see resolutionExponent); 0 when empty.
     int resolution() const { return finest; }
 
@@ -46,10 +51,10 @@ public:
     // Mean of the raw values of the last `count` readings other than OL; NaN if none.
     double meanOfLastRaw(int count) const;
 
-    const Correction &correction() const { return correction_; }
-    void setCorrection(const Correction &correction);
-    const Limits &limits() const { return limits_; }
-    void setLimits(const Limits &limits);
+    const judgement::Correction &correction() const { return correction_; }
+    void setCorrection(const judgement::Correction &correction);
+    const judgement::Limits &limits() const { return limits_; }
+    void setLimits(const judgement::Limits &limits);
 
 private:
     void recompute();
@@ -63,10 +68,11 @@ private:
     int maxDigit = 0;
     bool haveResolution = false;
     int finest = 0;
-    Correction correction_;
-    Limits limits_;
+    judgement::Correction correction_;
+    judgement::Limits limits_;
     RunningStats whole;
-    VerdictCounts verdicts;
+    judgement::MovingRange ranges;
+    judgement::VerdictCounts verdicts;
 };
 
 } // namespace trend

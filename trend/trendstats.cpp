@@ -49,78 +49,6 @@ double RunningStats::slope() const
     return cXY / m2X;
 }
 
-Limits Limits::between(double low, double high)
-{
-    Limits limits;
-    limits.enabled = true;
-    limits.low = low;
-    limits.high = high;
-    return limits;
-}
-
-Limits Limits::nominal(double nominalOhms, double percent)
-{
-    // nominal * percent / 100 keeps whole percentages of round nominals exact (10 ± 1 %
-    // gives 9.9 and 10.1 through 0.1, not through 0.99 and 1.01).
-    const double delta = std::fabs(nominalOhms * percent / 100.0);
-    return between(nominalOhms - delta, nominalOhms + delta);
-}
-
-namespace {
-
-// Relative to the edge, plus one picohm for edges near zero (after a lead zero).
-constexpr double EdgeTolerance = 1e-12;
-constexpr double EdgeToleranceOhms = 1e-12;
-
-} // namespace
-
-Verdict Limits::verdict(double ohms) const
-{
-    if (std::isnan(ohms))
-        return Verdict::FailHigh;
-    if (!enabled)
-        return Verdict::Pass;
-    if (ohms < low - EdgeTolerance * std::fabs(low) - EdgeToleranceOhms)
-        return Verdict::FailLow;
-    if (ohms > high + EdgeTolerance * std::fabs(high) + EdgeToleranceOhms)
-        return Verdict::FailHigh;
-    return Verdict::Pass;
-}
-
-void VerdictCounts::add(Verdict v)
-{
-    switch (v) {
-    case Verdict::Pass:
-        ++pass;
-        break;
-    case Verdict::FailLow:
-        ++failLow;
-        break;
-    case Verdict::FailHigh:
-        ++failHigh;
-        break;
-    }
-}
-
-double VerdictCounts::yieldPercent() const
-{
-    const std::int64_t all = total();
-    return all ? 100.0 * double(pass) / double(all) : NoValue;
-}
-
-double Correction::apply(double ohms) const
-{
-    double r = ohms - zeroOhms;
-    if (temperatureEnabled)
-        r /= 1.0 + alpha * (temperature - referenceTemperature);
-    return r;
-}
-
-bool Correction::isIdentity() const
-{
-    return zeroOhms == 0 && (!temperatureEnabled || temperature == referenceTemperature);
-}
-
 int resolutionExponent(const protocol::ShownValue &value)
 {
     if (!value.valid || value.overload)
@@ -186,20 +114,6 @@ QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent)
         && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
         text.remove(0, 1);
     return text + prefixedUnit(prefix);
-}
-
-double capabilityCp(double low, double high, double sigma)
-{
-    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(sigma) || sigma <= 0)
-        return NoValue;
-    return (std::max(low, high) - std::min(low, high)) / (6.0 * sigma);
-}
-
-double capabilityCpk(double low, double high, double mean, double sigma)
-{
-    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(mean) || !std::isfinite(sigma) || sigma <= 0)
-        return NoValue;
-    return std::min(std::max(low, high) - mean, mean - std::min(low, high)) / (3.0 * sigma);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
-// What a series of resistance readings means: running statistics, the limits verdict,
-// the lead zero and the temperature correction, and the texts of the figures. Pure
-// arithmetic on ohms, QtCore only; the trend window draws and shows what this computes.
+// What a series of resistance readings means: running statistics and the texts of the
+// figures. Pure arithmetic on ohms, QtCore only; the trend window draws and shows what
+// this computes. Limits, verdicts and corrections are judgement/'s.
 
 #include <QString>
 
@@ -52,58 +52,6 @@ private:
     double cXY = 0;    // co-moment of x and the value
 };
 
-// The verdict of one reading against the limits.
-enum class Verdict { Pass, FailLow, FailHigh };
-
-// Low and high limit in ohms, both inclusive. Off: every reading with a value passes.
-struct Limits {
-    bool enabled = false;
-    double low = 0;
-    double high = 0;
-
-    // As given: a pair whose low limit is above its high one is refused where it is typed
-    // (typed::parseLimits), never swapped here.
-    static Limits between(double low, double high);
-    static Limits nominal(double nominalOhms, double percent);
-
-    // OL is FAIL-HI. A reading equal to an edge passes: the comparison allows a relative
-    // 1e-12 plus one picohm, far below the readings' five or six significant digits and
-    // their finest step (0.01 μΩ), so that an edge or a value that went through binary
-    // arithmetic (nominal ± percent, a zero subtracted) still meets the reading that the
-    // user reads as equal to it.
-    Verdict verdict(double ohms) const;
-};
-
-struct VerdictCounts {
-    std::int64_t pass = 0;
-    std::int64_t failLow = 0;
-    std::int64_t failHigh = 0;
-
-    void add(Verdict v);
-    std::int64_t total() const { return pass + failLow + failHigh; }
-    // Passing readings as a percentage of all readings (OL included); NaN when empty.
-    double yieldPercent() const;
-};
-
-// Temperature coefficients of resistance near 20 °C, per °C.
-constexpr double CopperAlpha = 0.00393;
-constexpr double AluminiumAlpha = 0.00403;
-
-// What this window does to a raw reading: subtract the lead zero, then refer the
-// conductor's resistance at temperature T to the reference temperature:
-//   R_ref = (R - zero) / (1 + alpha (T - T_ref)).
-struct Correction {
-    double zeroOhms = 0;
-    bool temperatureEnabled = false;
-    double alpha = CopperAlpha;
-    double temperature = 20;
-    double referenceTemperature = 20;
-
-    double apply(double ohms) const;
-    // True when apply() leaves every reading as it is (no zero, no temperature change).
-    bool isIdentity() const;
-};
-
 // The power of ten of the last shown digit of a reading: "12.345mΩ" is -6, "100Ω" is 0;
 // 0 for OL or an invalid value.
 int resolutionExponent(const protocol::ShownValue &value);
@@ -125,12 +73,6 @@ int figureLastDigit(double ohms, int resolution);
 
 // The same under a given prefix (-6, -3, 0, 3), as the labels of one axis share one.
 QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent);
-
-// Process capability against two limits, from the mean and the standard deviation of
-// the values: Cp = (high - low) / 6σ, Cpk = min(high - mean, mean - low) / 3σ. NaN when
-// a limit or the deviation is missing (NaN) or the deviation is not above zero.
-double capabilityCp(double low, double high, double sigma);
-double capabilityCpk(double low, double high, double mean, double sigma);
 
 // The number of histogram bins for `values` by the Freedman-Diaconis rule: bin width
 // 2 IQR / n^(1/3) over the values' range, at least `fewest` and at most `most`; `fewest`

@@ -134,7 +134,7 @@ TrendWindow::TrendWindow(QWidget *parent)
     alphaSpin->setDecimals(5);
     alphaSpin->setRange(-0.01, 0.05);
     alphaSpin->setSingleStep(0.0001);
-    alphaSpin->setValue(trend::CopperAlpha);
+    alphaSpin->setValue(judgement::CopperAlpha);
     temperatureLabel = new QLabel(temperatureBox);
     temperatureSpin = temperatureBoxSpin(temperatureBox, "temperatureSpin");
     referenceLabel = new QLabel(temperatureBox);
@@ -182,9 +182,9 @@ TrendWindow::TrendWindow(QWidget *parent)
     connect(temperatureBox, &QGroupBox::toggled, this, &TrendWindow::applyCorrection);
     connect(materialCombo, QOverload<int>::of(&QComboBox::activated), this, &TrendWindow::materialChosen);
     connect(alphaSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this](double alpha) {
-        if (materialCombo->currentIndex() == Copper && alpha != trend::CopperAlpha)
+        if (materialCombo->currentIndex() == Copper && alpha != judgement::CopperAlpha)
             materialCombo->setCurrentIndex(Custom);
-        else if (materialCombo->currentIndex() == Aluminium && alpha != trend::AluminiumAlpha)
+        else if (materialCombo->currentIndex() == Aluminium && alpha != judgement::AluminiumAlpha)
             materialCombo->setCurrentIndex(Custom);
         applyCorrection();
     });
@@ -299,7 +299,7 @@ void TrendWindow::applyLimits()
         if (!edit->isEnabled() && edit->property("refused").toBool())
             markField(edit, QString());
     }
-    trend::Limits next;
+    judgement::Limits next;
     if (mode == LimitsLowHigh) {
         const typed::LimitPair pair = typed::parseLimits(lowEdit->text(), highEdit->text());
         if (pair.lowAboveHigh) {
@@ -311,7 +311,7 @@ void TrendWindow::applyLimits()
             markField(highEdit, typed::refusalText(pair.highRefusal));
         }
         if (pair.state == typed::LimitPair::State::Set)
-            next = trend::Limits::between(pair.low, pair.high);
+            next = judgement::Limits::between(pair.low, pair.high);
         else if (pair.state == typed::LimitPair::State::Refused)
             next = limits;
     } else if (mode == LimitsNominal) {
@@ -321,7 +321,7 @@ void TrendWindow::applyLimits()
         } else {
             const typed::Value nominal = readField(nominalEdit, false, false);
             const typed::Value percent = readField(percentEdit, true, false);
-            next = nominal.ok() && percent.ok() ? trend::Limits::nominal(nominal.value, percent.value) : limits;
+            next = nominal.ok() && percent.ok() ? judgement::Limits::nominal(nominal.value, percent.value) : limits;
         }
     }
     limits = next;
@@ -343,9 +343,9 @@ void TrendWindow::takeZeroFromLastReadings()
 void TrendWindow::materialChosen(int index)
 {
     if (index == Copper)
-        alphaSpin->setValue(trend::CopperAlpha);
+        alphaSpin->setValue(judgement::CopperAlpha);
     else if (index == Aluminium)
-        alphaSpin->setValue(trend::AluminiumAlpha);
+        alphaSpin->setValue(judgement::AluminiumAlpha);
 }
 
 typed::Value TrendWindow::readField(QLineEdit *edit, bool percent, bool emptyAllowed)
@@ -379,18 +379,19 @@ void TrendWindow::applyCorrection()
         zeroOhms[tab] = zero.ok() ? zero.value : 0.0;
         zeroTexts[tab] = zero.ok() ? zeroEdit->text().trimmed() : QString();
     }
-    trend::Correction next;
+    judgement::Correction next;
     next.temperatureEnabled = temperatureBox->isChecked();
-    next.alpha = alphaSpin->value();
+    // α is stated at 20 °C; the referral uses the conductor's k = 1/α₂₀ - 20.
+    next.k = judgement::kFromAlpha(alphaSpin->value(), 20);
     next.temperature = temperatureSpin->value();
     next.referenceTemperature = referenceSpin->value();
     correction = next;
     TrendPane *panes[2] = {live, stored};
     for (int i = 0; i < 2; ++i) {
-        trend::Correction own = next;
+        judgement::Correction own = next;
         own.zeroOhms = zeroOhms[i];
-        const trend::Correction &was = panes[i]->series().correction();
-        if (own.zeroOhms == was.zeroOhms && own.temperatureEnabled == was.temperatureEnabled && own.alpha == was.alpha
+        const judgement::Correction &was = panes[i]->series().correction();
+        if (own.zeroOhms == was.zeroOhms && own.temperatureEnabled == was.temperatureEnabled && own.k == was.k
             && own.temperature == was.temperature && own.referenceTemperature == was.referenceTemperature)
             continue;
         panes[i]->setCorrection(own);
@@ -488,12 +489,13 @@ QString TrendWindow::correctionText() const
     text += QLatin1Char('\n') + temperatureBox->title() + QLatin1Char('\t');
     if (!correction.temperatureEnabled)
         return text + QStringLiteral("—");
-    return text + QStringLiteral("%1, α = %2%3, %4 %5 → %6 %7")
-                      .arg(materialCombo->currentText(), QString::number(correction.alpha, 'f', 5),
+    return text + QStringLiteral("%1, α = %2%3 (k = %8 °C), %4 %5 → %6 %7")
+                      .arg(materialCombo->currentText(), QString::number(alphaSpin->value(), 'f', 5),
                            alphaSpin->suffix(), temperatureLabel->text(),
                            QString::number(correction.temperature, 'f', 1) + temperatureSpin->suffix(),
                            referenceLabel->text(),
-                           QString::number(correction.referenceTemperature, 'f', 1) + referenceSpin->suffix());
+                           QString::number(correction.referenceTemperature, 'f', 1) + referenceSpin->suffix(),
+                           QString::number(correction.k, 'f', 1));
 }
 
 QString TrendWindow::statisticsText() const

@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include "device/storedrecord.h"
+#include "judgement/correction.h"
+#include "judgement/limits.h"
 #include "trend/trendstats.h"
 #include "typed/typedvalue.h"
 
@@ -125,10 +127,10 @@ private:
 
     // The temperature correction is the window's; the lead zero belongs to its tab (0 live,
     // 1 stored), with the text it was typed or taken as.
-    trend::Correction correction;
+    judgement::Correction correction;
     double zeroOhms[2] = {0, 0};
     QString zeroTexts[2];
-    trend::Limits limits;
+    judgement::Limits limits;
     bool placed = false;
     std::function<QString()> nodeSource;
 };
