@@ -64,20 +64,13 @@ void ReportPainter::controlChartPage(const PointChart &point)
     const auto value = [&](double ohms) { return std::isfinite(ohms) ? figure(ohms) : QStringLiteral("—"); };
     const auto index = [](double x) { return std::isfinite(x) ? fixed(x, 2) : QStringLiteral("—"); };
 
-    // Capability over every result of the point.
-    QVector<double> values;
-    double sum = 0;
-    for (const spc::Result &r : chart.results) {
-        values << r.value;
-        sum += r.value;
-    }
-    const int n = values.size();
-    const double mean = n ? sum / n : NAN;
-    double squares = 0;
-    for (double v : values)
-        squares += (v - mean) * (v - mean);
-    const double overall = n > 1 ? std::sqrt(squares / (n - 1)) : NAN;
-    const double within = spc::sigmaFromMovingRange(spc::meanMovingRange(values));
+    // Capability over every result of the point, by the judgement library: Cp/Cpk from
+    // the within sigma (the moving range), Pp/Ppk from the overall one.
+    std::vector<double> values;
+    for (const spc::Result &r : chart.results)
+        values.push_back(r.value);
+    const judgement::Capability capability = judgement::capabilityOf(values, point.low, point.high);
+    const int n = int(values.size());
 
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "结果")), QString::number(n));
     switch (chart.state) {
@@ -107,10 +100,8 @@ void ReportPainter::controlChartPage(const PointChart &point)
     }
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "能力")),
              tx(QT_TRANSLATE_NOOP("Report", "Cp %1，Cpk %2（组内 σ %3）；Pp %4，Ppk %5（整体 σ %6）"))
-                     .arg(index(judgement::indexP(point.low, point.high, within)),
-                          index(judgement::indexPk(point.low, point.high, mean, within)), value(within),
-                          index(judgement::indexP(point.low, point.high, overall)),
-                          index(judgement::indexPk(point.low, point.high, mean, overall)), value(overall)));
+                     .arg(index(capability.cp.value), index(capability.cpk.value), value(capability.sigmaWithin),
+                          index(capability.pp.value), index(capability.ppk.value), value(capability.sigmaOverall)));
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "规则")),
              chart.settings.rules == spc::RuleSet::Nelson ? tx(QT_TRANSLATE_NOOP("Report", "Nelson 1-8 和 MR"))
                                                           : tx(QT_TRANSLATE_NOOP("Report", "Western Electric 1-4 和 MR")));
