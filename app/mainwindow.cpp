@@ -32,6 +32,7 @@ MainWindow::MainWindow(InstrumentSource source, QWidget *parent)
     setUpSessionLog();
     attachTrendWindow();
     attachInspectionWindow();
+    attachHeatRunWindow();
     attachPublisher();
     if (instrumentSource == InstrumentSource::Simulated)
         markSimulated();

@@ -24,6 +24,7 @@ class ParseReadBackData;
 class ParseRealTimeData;
 class SessionLog;
 class TrendWindow;
+class HeatRunWindow;
 class InspectionWindow;
 struct MainWindowForm;
 
@@ -100,10 +101,14 @@ private slots:
     void on_pushButton_clicked();
     void usbChecker(quint64 session, int measurementResult, int modeRangeResult, bool nodeGone);
     void on_trendAct_triggered();
+    void on_heatRunAct_triggered();
     void on_inspectAct_triggered();
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The window's native messages: device arrival and removal on Windows (the
+    // hot-plug watcher decides; the message is never consumed).
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
 private:
     void resetWindowState();
@@ -116,6 +121,7 @@ private:
     void setButtonLooks(bool startActive, bool stopActive);
     void setUpSessionLog();
     void attachTrendWindow();
+    void attachHeatRunWindow();
     void attachInspectionWindow();
     void attachPublisher();
     // The simulated build: the mark in the status bar and on the inspection window.
@@ -146,13 +152,15 @@ private:
     QVector<protocol::StoredRecord> decodedRecords;
     // The link to the instrument: device lock, open handle, sessions, live requests.
     std::unique_ptr<InstrumentLink> link;
-    // Linux has no device-interface class GUIDs: hot-plug comes from libudev's hidraw
-    // subsystem instead (see HidHotplugWatcher).
+    // Hot-plug: the HID class's device notifications on Windows (the class GUID is the
+    // watcher's), libudev's hidraw subsystem on Linux (see HidHotplugWatcher).
     HidHotplugWatcher *hidWatcher = nullptr;
     // Every shown row and upload on disk as well (the Tools menu turns it off).
     SessionLog *sessionLog = nullptr;
     // Trend, statistics and limits of both tables, in a window of its own (Tools menu).
     TrendWindow *trendWindow = nullptr;
+    // The heat run of a winding, in a window of its own (Tools → Temperature rise).
+    HeatRunWindow *heatRunWindow = nullptr;
     // Inspection of parts by the capture rule, in a window of its own (Tools menu).
     InspectionWindow *inspectionWindow = nullptr;
     // Set by the constructor, before anything is attached.

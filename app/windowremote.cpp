@@ -46,19 +46,6 @@ remote::Sample sampleOf(const LiveRow &row)
     return sample;
 }
 
-// The code of the part verdict register (9): a part's verdict as the register's number
-// (the result register's codes are remote::ModbusServer::resultCode's).
-int partCode(results::Verdict verdict)
-{
-    if (verdict == results::Verdict::Pass)
-        return remote::ModbusServer::PartPass;
-    if (verdict == results::Verdict::Fail)
-        return remote::ModbusServer::PartFail;
-    if (verdict == results::Verdict::Incomplete)
-        return remote::ModbusServer::PartIncomplete;
-    return remote::ModbusServer::PartNone; // a point's verdicts: never a part's
-}
-
 } // namespace
 
 // The window's tables as a Meter: a sample is the next live row, the stored records
@@ -354,7 +341,7 @@ void WindowRemote::result(const results::Row &row)
     // the part register, every other row to the result register.
     if (row.kind == results::Kind::Part) {
         ++parts;
-        lastPartCode = partCode(row.verdict);
+        lastPartCode = remote::ModbusServer::partCode(row.verdict);
         if (modbusServer)
             modbusServer->publishPart(lastPartCode, parts);
         return;

@@ -23,6 +23,8 @@ enum ExitStatus {
     ConditionalPass = 11, // capture --decision-rule non-binary: CONDITIONAL-PASS (the value
                           // is inside the limits, R ± U crosses one)
     ConditionalFail = 12, // capture --decision-rule non-binary: CONDITIONAL-FAIL-LO or -HI
+    NotFitted = 13,       // heatrun: the cooling curve cannot be fitted (too few readings,
+                          // readings at or below R∞, no fall), or the cold data is refused
 };
 
 } // namespace program

@@ -18,6 +18,7 @@
 // Each figure is min / median / max of the repetitions. The file is read once before the
 // runs, so every run finds it in the page cache. Build in Release.
 
+#include "judgement/uncertainty.h"
 #include "results/resultsformat.h"
 #include "benchstats.h"
 
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -121,6 +123,13 @@ void pointRow(qint64 i, results::Row &row)
         row.reading = QStringLiteral("%1.%2mΩ").arg(micro / 1000).arg(micro % 1000, 3, 10, QLatin1Char('0'));
         row.ohms = micro * 1e-6;
     }
+    // Judged under the non-binary rule with U from an accuracy of 0.1 % + 3 counts, so
+    // verdicts near the limits come out conditional.
+    judgement::parseAccuracy(QStringLiteral("0.1%+3"), row.accuracy);
+    row.decisionRule = judgement::DecisionRule::NonBinary;
+    if (!std::isnan(row.ohms))
+        row.uOhms = 0.000012;
+    row.lot = QStringLiteral("L-2026-12");
     row.verdict = i % 211 == 0 ? results::Verdict::Unstable : results::pointVerdict(row, results::CurrentFormat);
     row.samples = 5;
     row.stdOhms = 0.0000004;

@@ -19,7 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
+#include "platform/stopsignals.h"
 #include <unistd.h>
 
 namespace cli {
@@ -71,6 +71,7 @@ QString description(const std::vector<Command> &table)
                     "5 运行中连接中断（包括连续 10 个样本失败），6 仪器正被另一个程序使用，\n"
                     "7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE），\n"
                     "9 verify、report：结果文件中有一行未通过验证（被改动、删除、插入或调换的行），已指出该行。")
+            + QLatin1Char('\n') + HeatRunTool::tr("13 heatrun：冷却曲线无法拟合（读数太少、读数不高于 R∞、读数不下降），或冷态数据不可用。")
             + QStringLiteral("\n\n") + CommandLineTool::tr("测试计划：") + QLatin1Char('\n') + commandEntries(table, true)
             + CommandLineTool::tr("\n  capture --plan FILE --dut ID [--temperature C]\n"
                                   "                   按计划测一个被测件：在标准错误上依次提示接触每个测试点，写出各测试点的\n"
@@ -210,17 +211,12 @@ void joinOptionalNumbers(QStringList &arguments, const QStringList &options)
 
 int handOver(const char *program, const QString &missingMessage, char *argv[])
 {
-    const QString sibling = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(program);
+    const QString sibling = QCoreApplication::applicationDirPath() + QLatin1Char('/') + stopsignals::programFileName(program);
     if (!QFileInfo(sibling).isExecutable()) {
         say(missingMessage.arg(sibling));
         return Failure;
     }
-    const QByteArray path = QFile::encodeName(sibling);
-    const sigset_t set = stopSignals();
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-    execv(path.constData(), argv);
-    const int error = errno;
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    const int error = stopsignals::handOver(sibling, argv);
     say(CommandLineTool::tr("无法启动 %1：%2").arg(sibling, QString::fromLocal8Bit(std::strerror(error))));
     return Failure;
 }
@@ -228,8 +224,7 @@ int handOver(const char *program, const QString &missingMessage, char *argv[])
 int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
 {
     // Before any thread exists, so that every thread inherits the mask.
-    blockStopSignals();
-    std::signal(SIGPIPE, SIG_IGN); // a closed pipe shows as EPIPE from write
+    blockStopSignals(); // and a closed pipe shows as EPIPE from write
     diskfile::ignoreFileSizeSignal(); // a file-size limit shows as EFBIG, like a full disk
     qInstallMessageHandler(handleLibraryMessage);
 

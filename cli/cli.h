@@ -26,6 +26,7 @@ using program::PermissionDenied;
 using program::Success;
 using program::UsageError;
 using program::Signalled;
+using program::NotFitted;
 
 // `checkNode` judges a --device path before hidapi sees it: hidraw::checkNode for the
 // real hidapi.

@@ -10,6 +10,7 @@
 #include "cli/clipublish.h"
 #include "device/protocol.h"
 
+#include <QCoreApplication>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QList>
@@ -18,6 +19,12 @@
 
 #include <functional>
 #include <vector>
+
+// The translation context of the heatrun command's texts.
+class HeatRunTool
+{
+    Q_DECLARE_TR_FUNCTIONS(HeatRunTool)
+};
 
 namespace cli {
 
@@ -83,6 +90,7 @@ Command captureCommand();
 Command verifyCommand();
 Command planCommand();
 Command spcCommand();
+Command heatRunCommand();
 
 // Hands the run over to `program` beside this executable, with the arguments `argv`.
 // Never looked up on PATH. Returns only when it could not be started (said why).

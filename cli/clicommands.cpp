@@ -49,7 +49,7 @@ const std::vector<Command> &commands()
     static const std::vector<Command> table{listCommand(),   readCommand(),    logCommand(),
                                             downloadCommand(), serveCommand(), reportCommand(),
                                             captureCommand(), verifyCommand(), planCommand(),
-                                            spcCommand()};
+                                            spcCommand(), heatRunCommand()};
     return table;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/cliplan.h"
 
 #include "cli/cli.h"
+#include "cli/clicommand.h"
 #include "results/resultsformat.h"
 #include "plan/testplan.h"
 
@@ -29,6 +30,10 @@ int checkPlan(const QString &path, const std::function<void(const QString &)> &s
                              results::plainNumberText(point.limits.high), results::plainNumberText(point.zeroOhms))
                 + QLatin1Char('\n');
     }
+    for (const plans::PlanBalance &group : plan.balance)
+        text += HeatRunTool::tr("  平衡 %1：不平衡至多 %2 %")
+                        .arg(group.names.join(QStringLiteral(", ")), QString::number(group.maxPercent, 'g', 6))
+                + QLatin1Char('\n');
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include "results/resultsformat.h"
 #include "results/tally.h"
 #include "typed/typedvalue.h"
+#include "windings/phasebalance.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -158,6 +159,8 @@ PlanCapture::Result PlanCapture::run(const CaptureRequest &request, qint64 first
                    .arg(part->dut, plans::partVerdictText(part->verdict))
                    .arg(part->passed)
                    .arg(part->points));
+    for (const plans::PartResult::Balance &balance : part->balances)
+        io.say(windings::balanceText(balance.points, balance.check));
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "plan/planrows.h"
 #include "widgets/tablecell.h"
+#include "windings/phasebalance.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -111,7 +112,12 @@ void VerdictPanel::showPartVerdict(const plans::PartResult &ended)
     else
         setColours(UnstableColour, DarkText);
     verdictLabel->setText(plans::partVerdictText(ended.verdict));
-    detailLabel->setText(tr("%1   %2/%3 个测试点合格").arg(ended.dut).arg(ended.passed).arg(ended.points));
+    QString detail = tr("%1   %2/%3 个测试点合格").arg(ended.dut).arg(ended.passed).arg(ended.points);
+    // The plan's balance groups, each with its imbalance: a part can fail on one with
+    // every point PASS.
+    for (const plans::PartResult::Balance &balance : ended.balances)
+        detail += QLatin1Char('\n') + windings::balanceText(balance.points, balance.check);
+    detailLabel->setText(detail);
 }
 
 void VerdictPanel::setColours(const char *background, const char *text)
@@ -226,8 +232,15 @@ void TallyBox::showParts(bool shown)
     for (const Row &row : rows) {
         if (row.parts)
             row.parts->setVisible(partsShown);
-        // A line only the parts have (INCOMPLETE) shows with them.
-        row.caption->setVisible(row.points || partsShown);
+        // A line only the parts have (INCOMPLETE) shows with them; a conditional line
+        // once it counts something.
+        bool counted = true;
+        for (const results::TallyLineRule &rule : results::lineTable(results::TallyOf::Points))
+            if (rule.word == row.word)
+                counted = results::lineShown(rule, pointTally);
+        if (row.points)
+            row.points->setVisible(counted);
+        row.caption->setVisible((row.points && counted) || partsShown);
     }
     partYieldCaption->setVisible(partsShown);
     partYield->setVisible(partsShown);
@@ -243,6 +256,7 @@ void TallyBox::showCounts()
     }
     pointYield->setText(results::yieldText(pointTally));
     partYield->setText(results::yieldText(partTally));
+    showParts(partsShown);
 }
 
 void TallyBox::retranslate()

@@ -136,6 +136,21 @@ bool PartSequence::redo()
     return true;
 }
 
+bool PartResult::balanceFailed() const
+{
+    return std::any_of(balances.begin(), balances.end(),
+                       [](const Balance &b) { return b.check.judged && !b.check.passed; });
+}
+
+QStringList PartResult::balanceReasons() const
+{
+    QStringList reasons;
+    for (const Balance &b : balances)
+        if (b.check.judged && !b.check.passed)
+            reasons << windings::balanceText(b.points, b.check);
+    return reasons;
+}
+
 std::optional<PartResult> PartSequence::abort()
 {
     if (!open)
@@ -164,8 +179,25 @@ PartResult PartSequence::finish(bool early)
         else
             part.failedPoints << r->point;
     }
+    bool balanceFailed = false;
+    for (const PlanBalance &group : testPlan.balance) {
+        QVector<double> ohms;
+        bool measured = true;
+        for (int index : group.points) {
+            const std::optional<PointResult> &r = counting.at(std::size_t(index));
+            measured = measured && r && r->verdict != inspection::Verdict::Unstable;
+            ohms.append(r ? r->ohms : trend::NoValue);
+        }
+        PartResult::Balance balance{group.names, measured ? windings::checkBalance(ohms, group.maxPercent)
+                                                          : windings::BalanceCheck()};
+        balance.check.maxPercent = group.maxPercent;
+        if (balance.check.judged && !balance.check.passed)
+            balanceFailed = true;
+        part.balances.push_back(balance);
+    }
     // A part ended early is INCOMPLETE, even with a failed point: not every point was taken.
-    part.verdict = early ? PartVerdict::Incomplete : judged.verdict(complete);
+    // A balance group above its largest imbalance fails the part as a failed point does.
+    part.verdict = early ? PartVerdict::Incomplete : balanceFailed ? PartVerdict::Fail : judged.verdict(complete);
     open = false;
     redoPending = false;
     return part;

@@ -20,13 +20,15 @@
 // its result when the plan states an accuracy (judgement::decide).
 //
 // The part's verdict (judgement::PartJudgement): PASS when every point passed (PASS or
-// CONDITIONAL-PASS); FAIL when a point was judged FAIL-LO, FAIL-HI, CONDITIONAL-FAIL-LO
-// or CONDITIONAL-FAIL-HI (a conditional fail is not a pass); otherwise (a point UNSTABLE:
+// CONDITIONAL-PASS) and every balance group of the plan is within its largest imbalance;
+// FAIL when a point was judged FAIL-LO, FAIL-HI, CONDITIONAL-FAIL-LO or CONDITIONAL-FAIL-HI
+// (a conditional fail is not a pass), or a balance group is above its largest imbalance; otherwise (a point UNSTABLE:
 // no stable reading before the timeout, so not measured) INCOMPLETE, as is every part
 // ended before its last point.
 
 #include "inspection/capturerule.h"
 #include "plan/testplan.h"
+#include "windings/phasebalance.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,6 +76,17 @@ struct PartResult {
     int captures = 0;        // every capture of the part, those redone included
     int redos = 0;
     QStringList failedPoints; // points whose counting capture did not pass, in plan order
+    // The plan's balance groups judged on the counting captures' values, in plan order
+    // (a group with a point not captured, or captured UNSTABLE, is not judged).
+    struct Balance {
+        QStringList points;
+        windings::BalanceCheck check;
+    };
+    std::vector<Balance> balances;
+    bool balanceFailed() const;
+    // Why the part is FAIL or INCOMPLETE, one sentence each: the balance groups above
+    // their largest imbalance (the points are in failedPoints).
+    QStringList balanceReasons() const;
 };
 
 class PartSequence

@@ -61,6 +61,9 @@ results::Row partRow(const TestPlan &plan, const PartResult &part, const RowSour
     results::Row row = planRow(plan, part.dut, source);
     row.kind = results::Kind::Part;
     row.verdict = part.verdict;
+    // Failed on its balance alone: no point row says why (see the header).
+    if (part.verdict == PartVerdict::Fail && part.balanceFailed() && part.failedPoints.isEmpty())
+        row.verdict = PartVerdict::Incomplete;
     return row;
 }
 

@@ -23,6 +23,11 @@ struct RowSource {
 results::Row pointRow(const TestPlan &plan, const PointResult &point, const RowSource &source);
 
 // The part's row: its verdict, no reading, ohms, limits or capture figures.
+// A part that fails on a balance group alone (every point PASS) is written INCOMPLETE:
+// the results file has no column for the imbalance yet, and its reader refuses a FAIL
+// part whose points all passed, so FAIL could not be verified there. INCOMPLETE is the
+// strongest verdict the file can check without the figure, and never reads as a pass;
+// the windows and the logger say FAIL with the balance's reason.
 results::Row partRow(const TestPlan &plan, const PartResult &part, const RowSource &source);
 
 

@@ -3,6 +3,7 @@
 #include "results/resultsformat.h"
 #include "typed/recordtext.h"
 #include "typed/typedvalue.h"
+#include "platform/durablefile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -435,6 +436,52 @@ struct Reader {
         return true;
     }
 
+    // The balance groups, read after the points they name.
+    bool balance(const QJsonValue &value, const std::vector<PlanPoint> &points, std::vector<PlanBalance> &out)
+    {
+        if (!value.isArray())
+            return fail(Code::BadBalance, QString(), PlanFile::tr("“balance”必须是数组"));
+        const QJsonArray groups = value.toArray();
+        if (groups.size() > MaxPoints)
+            return fail(Code::BadBalance, QString(), PlanFile::tr("“balance”的组多于 %1 个").arg(MaxPoints));
+        for (int g = 0; g < groups.size(); ++g) {
+            const QString where = QStringLiteral("balance #%1").arg(g + 1);
+            if (!groups.at(g).isObject())
+                return fail(Code::BadBalance, QString(), PlanFile::tr("“%1”必须是对象").arg(where));
+            const QJsonObject object = groups.at(g).toObject();
+            if (!onlyKnownKeys(object, {QStringLiteral("points"), QStringLiteral("max_percent")}, QString(), where))
+                return false;
+            if (!object.contains(QStringLiteral("points")) || !object.contains(QStringLiteral("max_percent")))
+                return fail(Code::BadBalance, QString(), PlanFile::tr("“%1”需要“points”和“max_percent”").arg(where));
+            const QJsonValue names = object.value(QStringLiteral("points"));
+            if (!names.isArray() || names.toArray().size() < 2)
+                return fail(Code::BadBalance, QString(),
+                            PlanFile::tr("“%1”的“points”必须是至少两个测试点名称的数组").arg(where));
+            PlanBalance group;
+            for (const QJsonValue &name : names.toArray()) {
+                const QString text = name.isString() ? name.toString() : QString();
+                const auto found = std::find_if(points.begin(), points.end(),
+                                                [&](const PlanPoint &p) { return p.name == text; });
+                if (!name.isString() || found == points.end())
+                    return fail(Code::BadBalance, QString(),
+                                PlanFile::tr("“%1”中的“%2”不是计划的测试点")
+                                        .arg(where, name.isString() ? text.left(MaxPointNameLength)
+                                                                    : PlanFile::tr("（不是文本）")));
+                if (group.names.contains(text))
+                    return fail(Code::BadBalance, QString(), PlanFile::tr("“%1”中“%2”出现了两次").arg(where, text));
+                group.names << text;
+                group.points.push_back(int(found - points.begin()));
+            }
+            const QJsonValue max = object.value(QStringLiteral("max_percent"));
+            group.maxPercent = max.toDouble();
+            if (!max.isDouble() || !std::isfinite(group.maxPercent) || !(group.maxPercent > 0.0) || group.maxPercent > 100.0)
+                return fail(Code::BadBalance, QString(),
+                            PlanFile::tr("“%1”的“max_percent”必须是大于 0、不超过 100 的数值").arg(where));
+            out.push_back(group);
+        }
+        return true;
+    }
+
     bool plan(const QByteArray &bytes, TestPlan &out)
     {
         QJsonParseError parseError;
@@ -450,7 +497,7 @@ struct Reader {
         if (!onlyKnownKeys(object,
                            {QStringLiteral("name"), QStringLiteral("id_pattern"), QStringLiteral("capture"),
                             QStringLiteral("temperature"), QStringLiteral("accuracy"), QStringLiteral("decision_rule"),
-                            QStringLiteral("spc"), QStringLiteral("points")},
+                            QStringLiteral("spc"), QStringLiteral("points"), QStringLiteral("balance")},
                            QString(), QString()))
             return false;
         if (!text(object, QStringLiteral("name"), MaxPlanNameLength, QString(), out.name)
@@ -505,6 +552,9 @@ struct Reader {
             names.insert(p.name);
             out.points.push_back(p);
         }
+        if (object.contains(QStringLiteral("balance"))
+            && !balance(object.value(QStringLiteral("balance")), out.points, out.balance))
+            return false;
         return true;
     }
 };
@@ -555,7 +605,7 @@ LoadedPlan loadPlan(const QString &path)
 {
     // Opened without waiting (a FIFO would block until a writer came) and read only when
     // it is a regular file; the test is made on the file opened, not on its name.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = durablefile::open(path, O_RDONLY, 0, durablefile::Wait::DoNotBlock);
     struct stat status {};
     if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
         ::close(fd);
@@ -565,8 +615,6 @@ LoadedPlan loadPlan(const QString &path)
         loaded.error.reason = PlanFile::tr("不是普通文件（文件夹、管道或设备）");
         return loaded;
     }
-    if (fd >= 0)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const int openError = errno;
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -15,7 +15,8 @@
 //       {"name": "J1", "low": "11.9m", "high": "12.4m"},
 //       {"name": "J2", "nominal": "12.1m", "percent": 2, "zero": "0.015m",
 //        "spc": {"centre": "12.08m", "sigma": "0.02m"}}
-//     ]
+//     ],
+//     "balance": [{"points": ["J1", "J2"], "max_percent": 2}]
 //   }
 //
 // - name        shown to the operator; 1 to 200 characters
@@ -51,6 +52,11 @@
 //               optional "spc" with "centre" and "sigma" (ohms, sigma above zero) from
 //               an earlier study: the point's chart then has these limits from its first
 //               result (a "baseline" there counts for that point alone)
+// - balance     optional: groups of points judged together, the phases of a winding:
+//               each names 2 or more of the plan's points ("points", each once) and the
+//               largest imbalance (max − min) / mean · 100 of their judged values allowed
+//               ("max_percent", above 0, at most 100); a part whose group is above it is
+//               FAIL (windings/phasebalance.h)
 //
 // Loading is strict: unknown keys, a value of the wrong type, a value the typed-value rule
 // refuses, a pair of limits with low above high, a duplicate point name or a pattern that
@@ -111,6 +117,13 @@ struct PlanTemperature {
     double uC = 0; // the thermometer's standard uncertainty, °C
 };
 
+// A group of points judged by their balance.
+struct PlanBalance {
+    std::vector<int> points; // indices into TestPlan::points, in the order given
+    QStringList names;
+    double maxPercent = 0;
+};
+
 struct TestPlan {
     QString path; // the file it was read from
     QString name;
@@ -122,6 +135,7 @@ struct TestPlan {
     judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
     spc::Settings spc; // the plan's "spc" (each point's chart: PlanPoint::spc)
     std::vector<PlanPoint> points;
+    std::vector<PlanBalance> balance;
     QString sha256; // of the file's bytes, 64 lower-case hex digits
 
     // True when the whole id matches id_pattern.
@@ -154,6 +168,8 @@ struct PlanError {
         BadSpc,         // a baseline out of range, an unknown rule set, half of centre/sigma
         DuplicateKey,   // a key twice in one object (JSON would keep the last one silently)
         NotAFile,       // a FIFO, device, socket or folder: never waited on
+        BadBalance,     // a balance group: not an array of objects, fewer than two points,
+                        // a point not in the plan or named twice, max_percent out of range
     };
     Code code = Code::None;
     QString file;

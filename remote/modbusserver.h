@@ -127,6 +127,8 @@ public:
     void publish(const Sample &sample);
     // The code of register 5 for a point's verdict; 0 for a part's (FAIL, INCOMPLETE).
     static int resultCode(judgement::Verdict verdict);
+    // The code of register 9 (PartCode) for a part's verdict; PartNone for a point's.
+    static int partCode(judgement::Verdict verdict);
     // Any thread: a new inspection result (the codes of register 5) and its counter.
     void publishResult(int result, std::uint32_t counter);
     // Any thread: a new part verdict (PartCode) and the part counter.

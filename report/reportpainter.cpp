@@ -73,6 +73,43 @@ QFont fixedWidthFont(double points)
     return f;
 }
 
+double drawSection(QPainter &p, double y, const QString &caption)
+{
+    y += 2;
+    p.setFont(font(11, true));
+    p.drawText(mmRect(Margin, y, ContentWidth, 6), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    p.setPen(Qt::darkGray);
+    p.drawLine(QPointF(Margin * Mm, (y + 6.5) * Mm), QPointF((PageWidth - Margin) * Mm, (y + 6.5) * Mm));
+    p.setPen(Qt::black);
+    return y + 8;
+}
+
+// Two people sign the report, each with the date: who prepared it and who approved it.
+void drawSignatures(QPainter &p, const Texts &tx, double top, const QString (&signers)[2])
+{
+    double y = drawSection(p, top, tx(QT_TRANSLATE_NOOP("Report", "签字")));
+    const QString who[] = {tx(QT_TRANSLATE_NOOP("Report", "编制人")), tx(QT_TRANSLATE_NOOP("Report", "批准人"))};
+    const double half = ContentWidth / 2;
+    for (int column = 0; column < 2; ++column) {
+        const double x = Margin + column * half;
+        for (int k = 0; k < 2; ++k) {
+            const double lineY = y + 10 + k * 12;
+            p.setFont(font(9, true));
+            p.drawText(mmRect(x, lineY - 5, 28, 5), Qt::AlignLeft | Qt::AlignBottom,
+                       k == 0 ? who[column] : tx(QT_TRANSLATE_NOOP("Report", "日期")));
+            p.setPen(QPen(Qt::black, 0.2 * Mm));
+            p.drawLine(QPointF((x + 28) * Mm, lineY * Mm), QPointF((x + half - 8) * Mm, lineY * Mm));
+            // The name and role given, printed below the line they sign.
+            if (k == 0 && !signers[column].isEmpty()) {
+                p.setFont(font(8));
+                const QFontMetricsF metrics(p.font(), p.device());
+                p.drawText(mmRect(x + 28, lineY + 0.5, half - 36, 4.5), Qt::AlignLeft | Qt::AlignTop,
+                           metrics.elidedText(signers[column], Qt::ElideRight, (half - 36) * Mm));
+            }
+        }
+    }
+}
+
 } // namespace page
 
 using namespace page;
@@ -140,13 +177,7 @@ double ReportPainter::paragraph(double y, const QString &text, double points)
 
 double ReportPainter::section(double y, const QString &caption)
 {
-    y += 2;
-    p.setFont(font(11, true));
-    p.drawText(mmRect(Margin, y, ContentWidth, 6), Qt::AlignLeft | Qt::AlignVCenter, caption);
-    p.setPen(Qt::darkGray);
-    p.drawLine(QPointF(Margin * Mm, (y + 6.5) * Mm), QPointF((PageWidth - Margin) * Mm, (y + 6.5) * Mm));
-    p.setPen(Qt::black);
-    return y + 8;
+    return drawSection(p, y, caption);
 }
 
 QString ReportPainter::decisionRuleText() const
@@ -455,7 +486,8 @@ void ReportPainter::planSummary(double y)
     const auto lines = [this](const results::Tally &tally) {
         QStringList out;
         for (const results::TallyLineRule &rule : results::lineTable(tally.of()))
-            out << (rule.word == "NONE" ? tx(QT_TRANSLATE_NOOP("Report", "未判定")) : QString::fromLatin1(rule.word))
+            if (results::lineShown(rule, tally))
+                out << (rule.word == "NONE" ? tx(QT_TRANSLATE_NOOP("Report", "未判定")) : QString::fromLatin1(rule.word))
                             + QLatin1Char(' ') + QString::number(tally.line(rule.word));
         return tx(QT_TRANSLATE_NOOP("Report", "%1 个：%2")).arg(tally.total()).arg(out.join(tx(QT_TRANSLATE_NOOP("Report", "，"))));
     };
@@ -515,7 +547,7 @@ void ReportPainter::planSummary(double y)
                                          : QStringLiteral("—"),
                                  QString::number(point.n), ohms(point.mean, digit),
                                  ohms(point.standardDeviation, trend::figureLastDigit(point.standardDeviation, point.resolution)),
-                                 fixed(point.cp, 2), fixed(point.cpk, 2), results::yieldText(point.verdicts)};
+                                 fixed(point.pp, 2), fixed(point.ppk, 2), results::yieldText(point.verdicts)};
         row(y, cells, false);
         y += RowHeight;
     }
@@ -594,30 +626,9 @@ void ReportPainter::sizeColumns(bool withLimits, bool withU)
     columnWidths = needed;
 }
 
-// Two people sign the report, each with the date: who prepared it and who approved it.
 void ReportPainter::signatures(double top)
 {
-    double y = section(top, tx(QT_TRANSLATE_NOOP("Report", "签字")));
-    const QString who[] = {tx(QT_TRANSLATE_NOOP("Report", "编制人")), tx(QT_TRANSLATE_NOOP("Report", "批准人"))};
-    const double half = ContentWidth / 2;
-    for (int column = 0; column < 2; ++column) {
-        const double x = Margin + column * half;
-        for (int k = 0; k < 2; ++k) {
-            const double lineY = y + 10 + k * 12;
-            p.setFont(font(9, true));
-            p.drawText(mmRect(x, lineY - 5, 28, 5), Qt::AlignLeft | Qt::AlignBottom,
-                       k == 0 ? who[column] : tx(QT_TRANSLATE_NOOP("Report", "日期")));
-            p.setPen(QPen(Qt::black, 0.2 * Mm));
-            p.drawLine(QPointF((x + 28) * Mm, lineY * Mm), QPointF((x + half - 8) * Mm, lineY * Mm));
-            // The name and role given, printed below the line they sign.
-            if (k == 0 && !signers[column].isEmpty()) {
-                p.setFont(font(8));
-                const QFontMetricsF metrics(p.font(), p.device());
-                p.drawText(mmRect(x + 28, lineY + 0.5, half - 36, 4.5), Qt::AlignLeft | Qt::AlignTop,
-                           metrics.elidedText(signers[column], Qt::ElideRight, (half - 36) * Mm));
-            }
-        }
-    }
+    drawSignatures(p, tx, top, signers);
 }
 
 bool ReportPainter::draw(QPdfWriter &writer)

@@ -108,6 +108,13 @@ QStringList distinct(const QVector<Result> &results, Get get)
     return list;
 }
 
+// A section's caption with its rule below, at `y` (mm); returns the y below it.
+double drawSection(QPainter &p, double y, const QString &caption);
+// The signature block (SignatureHeight tall) at `top`: who prepared and who approved,
+// each with the date, and the names given (empty: a line to write them on). Every report
+// ends with it.
+void drawSignatures(QPainter &p, const Texts &tx, double top, const QString (&signers)[2]);
+
 // A piece of the parts pages of a fixed height, drawn with its top at a given y (mm).
 // A table row names the block (its caption and header) drawn again above it when it
 // opens a page; a caption is kept on the page of the block after it.

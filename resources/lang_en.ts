@@ -1070,6 +1070,10 @@ else 2 with the file, the point and the reason</translation>
         <source>检验</source>
         <translation>Inspection</translation>
     </message>
+    <message>
+        <source>温升</source>
+        <translation>Temperature rise</translation>
+    </message>
 </context>
 <context>
     <name>ParseReadBackData</name>
@@ -1440,6 +1444,14 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>实时读数的单值-移动极差控制图：控制限取自前 25 个读数</source>
         <translation>The individuals and moving-range chart of the live readings: the control limits come from the first 25 readings</translation>
+    </message>
+    <message>
+        <source>α 对应温度</source>
+        <translation>α stated at</translation>
+    </message>
+    <message>
+        <source>α 所对应的温度（铜、铝的 α 为 20 °C 时的值）；k = 1/α − 该温度</source>
+        <translation>The temperature α is stated at (copper's and aluminium's α are those at 20 °C); k = 1/α − that temperature</translation>
     </message>
 </context>
 <context>
@@ -2322,6 +2334,42 @@ else 2 with the file, the point and the reason</translation>
         <translation>cannot copy %1 to %2: %3</translation>
     </message>
     <message>
+        <source>“balance”必须是数组</source>
+        <translation>“balance” must be an array</translation>
+    </message>
+    <message>
+        <source>“balance”的组多于 %1 个</source>
+        <translation>“balance” has more than %1 groups</translation>
+    </message>
+    <message>
+        <source>“%1”必须是对象</source>
+        <translation>“%1” must be an object</translation>
+    </message>
+    <message>
+        <source>“%1”需要“points”和“max_percent”</source>
+        <translation>“%1” needs “points” and “max_percent”</translation>
+    </message>
+    <message>
+        <source>“%1”的“points”必须是至少两个测试点名称的数组</source>
+        <translation>“points” of “%1” must be an array of two or more point names</translation>
+    </message>
+    <message>
+        <source>“%1”中的“%2”不是计划的测试点</source>
+        <translation>“%2” in “%1” is not a point of the plan</translation>
+    </message>
+    <message>
+        <source>（不是文本）</source>
+        <translation>(not text)</translation>
+    </message>
+    <message>
+        <source>“%1”中“%2”出现了两次</source>
+        <translation>“%2” appears twice in “%1”</translation>
+    </message>
+    <message>
+        <source>“%1”的“max_percent”必须是大于 0、不超过 100 的数值</source>
+        <translation>“max_percent” of “%1” must be a number above 0 and at most 100</translation>
+    </message>
+    <message>
         <source>“alpha_at_c”只能与“alpha”一起给出</source>
         <translation>“alpha_at_c” is given only with “alpha”</translation>
     </message>
@@ -2958,6 +3006,501 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>关于微欧计</source>
         <translation>About Micro Ohm Meter</translation>
+    </message>
+</context>
+<context>
+    <name>HeatRunText</name>
+    <message>
+        <source>%1：在额定功率 %2 kW 的 %3 限值之内。</source>
+        <translation>%1: within the %3 limit for %2 kW.</translation>
+    </message>
+    <message>
+        <source>%1：未给出额定功率，未检查延迟。</source>
+        <translation>%1: no rated power given, the delay is not checked.</translation>
+    </message>
+    <message>
+        <source>%1：超过了额定功率 %2 kW 的 %3 限值（IEC 60034-1 表 5），结果须注明此延迟。</source>
+        <translation>%1: beyond the %3 limit for %2 kW (IEC 60034-1, Table 5); the result must state this delay.</translation>
+    </message>
+    <message>
+        <source>%1：额定功率 %2 kW 超过 5000 kW，延迟由双方商定。</source>
+        <translation>%1: the rated power %2 kW is above 5000 kW, the delay is by agreement.</translation>
+    </message>
+    <message>
+        <source>R2 = %1：%2 个读数（从 %3 起）的指数拟合外推到断电时刻</source>
+        <translation>R2 = %1: the exponential fit of %2 readings (from %3) extrapolated to switch-off</translation>
+    </message>
+    <message>
+        <source>R2 = %1：断电后读数先升高，取最高的读数（%2）</source>
+        <translation>R2 = %1: the readings rose after switch-off, the highest counts (%2)</translation>
+    </message>
+    <message>
+        <source>R∞ = %1</source>
+        <translation>R∞ = %1</translation>
+    </message>
+    <message>
+        <source>k = %1</source>
+        <translation>k = %1</translation>
+    </message>
+    <message>
+        <source>二次多项式外推（比较）：R2 = %1，Δθ = %2</source>
+        <translation>Second-order polynomial (for comparison): R2 = %1, Δθ = %2</translation>
+    </message>
+    <message>
+        <source>冷态数据不可用：R1 必须大于 0，θ1、θa 和 k 必须给出，且 k + θ1、k + θa 大于 0。</source>
+        <translation>The cold data cannot be used: R1 must be above 0, θ1, θa and k must be given, and k + θ1 and k + θa above 0.</translation>
+    </message>
+    <message>
+        <source>拟合残差（均方根）%1</source>
+        <translation>Residual of the fit (RMS) %1</translation>
+    </message>
+    <message>
+        <source>时间常数 τ = %1</source>
+        <translation>Time constant τ = %1</translation>
+    </message>
+    <message>
+        <source>有读数不高于 R∞：绕组并没有冷却到所给的环境电阻（请检查 R1、θ1、θa 和导体）。</source>
+        <translation>A reading is not above R∞: the winding is not cooling towards the ambient resistance given (check R1, θ1, θa and the conductor).</translation>
+    </message>
+    <message>
+        <source>没有读数</source>
+        <translation>No reading</translation>
+    </message>
+    <message>
+        <source>温升 Δθ = %1（绕组 θ2 = %2）</source>
+        <translation>Temperature rise Δθ = %1 (winding θ2 = %2)</translation>
+    </message>
+    <message>
+        <source>电阻法温升（IEC 60034-1，8.6.2.3；IEEE 112/118 的半对数外推）：R∞ = R1·(k + θa)/(k + θ1)；对保留的读数以最小二乘法拟合直线 ln(R − R∞) = a + b·t；R2 = R∞ + e^a（t = 0，断电时刻），τ = −1/b；Δθ = (R2 − R1)/R1·(k + θ1) + θ1 − θa。读数在断电后先升高时，取最高的读数。二次多项式外推仅作比较。</source>
+        <translation>Temperature rise by resistance (IEC 60034-1, 8.6.2.3; the semi-log extrapolation of IEEE 112/118): R∞ = R1·(k + θa)/(k + θ1); a least-squares straight line ln(R − R∞) = a + b·t over the readings kept; R2 = R∞ + e^a (t = 0, switch-off), τ = −1/b; Δθ = (R2 − R1)/R1·(k + θ1) + θ1 − θa. When the readings rise after switch-off, the highest counts. The second-order polynomial is for comparison only.</translation>
+    </message>
+    <message>
+        <source>第一个读数在断电后 %1</source>
+        <translation>First reading %1 after switch-off</translation>
+    </message>
+    <message>
+        <source>读数不可用：每个读数必须大于 0 Ω，时间不早于断电，并且逐个增加。</source>
+        <translation>The readings cannot be used: every reading must be above 0 Ω, not before switch-off, and later than the one before.</translation>
+    </message>
+    <message>
+        <source>读数太少，无法拟合冷却曲线：至少需要 %1 个（去掉开头的读数之后，若读数先升高则从最高的一个算起）。</source>
+        <translation>Too few readings to fit the cooling curve: at least %1 are needed (after those dropped at the start, and from the highest when the readings rise).</translation>
+    </message>
+    <message>
+        <source>读数没有下降：没有可外推的冷却曲线。</source>
+        <translation>The readings do not fall: there is no cooling curve to extrapolate.</translation>
+    </message>
+    <message>
+        <source>铜（k = %1）</source>
+        <translation>copper (k = %1)</translation>
+    </message>
+    <message>
+        <source>铝（k = %1）</source>
+        <translation>aluminium (k = %1)</translation>
+    </message>
+    <message>
+        <source>%1 个，去掉开头 %2 个</source>
+        <translation>%1, the first %2 dropped</translation>
+    </message>
+    <message>
+        <source>R2 = %1 在 t = 0；τ = %2</source>
+        <translation>R2 = %1 at t = 0; τ = %2</translation>
+    </message>
+    <message>
+        <source>仪器</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>冷却曲线</source>
+        <translation>Cooling curve</translation>
+    </message>
+    <message>
+        <source>冷态电阻 R1</source>
+        <translation>Cold resistance R1</translation>
+    </message>
+    <message>
+        <source>导体</source>
+        <translation>Conductor</translation>
+    </message>
+    <message>
+        <source>断电后的时间 (s)</source>
+        <translation>Time since switch-off (s)</translation>
+    </message>
+    <message>
+        <source>断电时刻</source>
+        <translation>Switch-off</translation>
+    </message>
+    <message>
+        <source>方法</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>无法创建 %1：%2</source>
+        <translation>Cannot create %1: %2</translation>
+    </message>
+    <message>
+        <source>未给出</source>
+        <translation>not given</translation>
+    </message>
+    <message>
+        <source>温升试验报告（电阻法）</source>
+        <translation>Temperature rise report (resistance method)</translation>
+    </message>
+    <message>
+        <source>环境温度 θa</source>
+        <translation>Ambient temperature θa</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>额定功率</source>
+        <translation>Rated power</translation>
+    </message>
+    <message>
+        <source>，θ1 = %1</source>
+        <translation>, θ1 = %1</translation>
+    </message>
+</context>
+<context>
+    <name>HeatRunTool</name>
+    <message>
+        <source>无法读取 %1：%2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 太大（超过 %2 字节），不是冷却读数的文件</source>
+        <translation>%1 is too large (over %2 bytes) to be a file of cooling readings</translation>
+    </message>
+    <message>
+        <source>%1 既不是 log 文件也不是 heatrun 文件（表头不对）</source>
+        <translation>%1 is neither a log file nor a heatrun file (its header is not theirs)</translation>
+    </message>
+    <message>
+        <source>%1 是 heatrun 文件，已有断电后的秒数：不能再给 --delay</source>
+        <translation>%1 is a heatrun file with its own seconds since switch-off: --delay cannot be given</translation>
+    </message>
+    <message>
+        <source>%1 第 %2 行：不是完整的 CSV 行</source>
+        <translation>%1 line %2: not a whole CSV line</translation>
+    </message>
+    <message>
+        <source>%1 第 %2 行：字段不全，或时间、秒数、电阻不是数字</source>
+        <translation>%1 line %2: fields missing, or a time, seconds or ohms that is no number</translation>
+    </message>
+    <message>
+        <source>--%1 必须是摄氏温度，例如 20 或 22.5，而不是 “%2”</source>
+        <translation>--%1 must be a temperature in °C such as 20 or 22.5, not "%2"</translation>
+    </message>
+    <message>
+        <source>--%1 的值不可用：“%2”</source>
+        <translation>--%1 cannot be "%2"</translation>
+    </message>
+    <message>
+        <source>--cold 必须是大于 0 的电阻，例如 12.000m，而不是 “%1”</source>
+        <translation>--cold must be a resistance above 0 such as 12.000m, not "%1"</translation>
+    </message>
+    <message>
+        <source>--drop 必须是 0 或更大的整数，而不是 “%1”</source>
+        <translation>--drop must be a whole number, 0 or more, not "%1"</translation>
+    </message>
+    <message>
+        <source>--from 分析已记录的读数，不能与 --%1 同用</source>
+        <translation>--from analyses readings logged earlier and cannot be used with --%1</translation>
+    </message>
+    <message>
+        <source>--from 需要文件名</source>
+        <translation>--from needs a file name</translation>
+    </message>
+    <message>
+        <source>--k 必须是 100 到 1000 之间的开尔文数（铜 234.5，铝 228.1），而不是 “%1”</source>
+        <translation>--k must be kelvin from 100 to 1000 (copper 234.5, aluminium 228.1), not "%1"</translation>
+    </message>
+    <message>
+        <source>--material 必须是 copper 或 aluminium，而不是 “%1”</source>
+        <translation>--material must be copper or aluminium, not "%1"</translation>
+    </message>
+    <message>
+        <source>13 heatrun：冷却曲线无法拟合（读数太少、读数不高于 R∞、读数不下降），或冷态数据不可用。</source>
+        <translation>13 heatrun: the cooling curve cannot be fitted (too few readings, readings not
+above R∞, no fall), or the cold data cannot be used.</translation>
+    </message>
+    <message>
+        <source>heatrun 需要 --%1</source>
+        <translation>heatrun needs --%1</translation>
+    </message>
+    <message>
+        <source>heatrun 需要 --cold（冷态电阻，例如 12.000m）</source>
+        <translation>heatrun needs --cold (the cold resistance, such as 12.000m)</translation>
+    </message>
+    <message>
+        <source>heatrun 需要 --count 或 --duration（或 --from FILE）</source>
+        <translation>heatrun needs --count or --duration (or --from FILE)</translation>
+    </message>
+    <message>
+        <source>heatrun 需要 --material（copper 或 aluminium）或 --k</source>
+        <translation>heatrun needs --material (copper or aluminium) or --k</translation>
+    </message>
+    <message>
+        <source>heatrun：不读仪器，分析这个文件中已记录的读数（log 文件或 heatrun 文件）。</source>
+        <translation>heatrun: analyse the readings logged earlier in this file (a log or heatrun file) instead of reading the instrument.</translation>
+    </message>
+    <message>
+        <source>heatrun：冷态电阻 R1，例如 12.000m。</source>
+        <translation>heatrun: the cold resistance R1, such as 12.000m.</translation>
+    </message>
+    <message>
+        <source>heatrun：取 N 个样本后结束。</source>
+        <translation>heatrun: stop after N samples.</translation>
+    </message>
+    <message>
+        <source>heatrun：在标准输出上只给出一个 JSON 对象：r2_ohms、rise_k、tau_s、r_inf_ohms、points_used、delay_ok（没有数值时为 null）。</source>
+        <translation>heatrun: print one JSON object alone on standard output: r2_ohms, rise_k, tau_s, r_inf_ohms, points_used, delay_ok (null where there is no figure).</translation>
+    </message>
+    <message>
+        <source>heatrun：导体的常数 k = 1/α₂₀ − 20，代替材料的值（例如标准规定的 235）。</source>
+        <translation>heatrun: the conductor's constant k = 1/α₂₀ − 20 in place of the material's (such as the 235 a standard names).</translation>
+    </message>
+    <message>
+        <source>heatrun：导体，copper（k = 234.5）或 aluminium（k = 228.1）。</source>
+        <translation>heatrun: the conductor, copper (k = 234.5) or aluminium (k = 228.1).</translation>
+    </message>
+    <message>
+        <source>heatrun：拟合时去掉开头的 N 个读数（表笔还在稳定）。</source>
+        <translation>heatrun: leave the first N readings out of the fit (probes settling).</translation>
+    </message>
+    <message>
+        <source>heatrun：测冷态电阻时的绕组温度 θ1（°C）。</source>
+        <translation>heatrun: the winding temperature θ1 (°C) at which the cold resistance was measured.</translation>
+    </message>
+    <message>
+        <source>heatrun：电机的额定功率（kW），据此检查第一个读数的延迟（50 kW 以下 30 s，200 kW 以下 90 s，5000 kW 以下 120 s）。</source>
+        <translation>heatrun: the machine's rated power (kW), by which the first reading's delay is checked (30 s up to 50 kW, 90 s up to 200 kW, 120 s up to 5000 kW).</translation>
+    </message>
+    <message>
+        <source>heatrun：第一个读数在断电后多少秒（默认 0：现在就是断电时刻；log 文件同样）。</source>
+        <translation>heatrun: seconds from switch-off to the first reading (default 0: switch-off is now; the same for a log file).</translation>
+    </message>
+    <message>
+        <source>heatrun：经过这么多秒后结束。</source>
+        <translation>heatrun: stop after this many seconds.</translation>
+    </message>
+    <message>
+        <source>heatrun：试验结束时冷却介质（环境）的温度 θa（°C）。</source>
+        <translation>heatrun: the coolant (ambient) temperature θa (°C) at the end of the test.</translation>
+    </message>
+    <message>
+        <source>共写入 %1 个冷却读数</source>
+        <translation>%1 cooling readings written</translation>
+    </message>
+    <message>
+        <source>冷态：R1 = %1，θ1 = %2；环境 θa = %3；%4</source>
+        <translation>Cold: R1 = %1, θ1 = %2; ambient θa = %3; %4</translation>
+    </message>
+    <message>
+        <source>温升试验后测量冷却中的绕组：写出每个读数及其断电后的秒数，最后把冷却曲线
+外推到断电时刻，给出 R2、温升 Δθ、时间常数、拟合残差和延迟检查；
+--from FILE 分析已记录的读数</source>
+        <translation>after a heat run, sample the cooling winding: write every
+reading with its seconds since switch-off, then extrapolate the
+cooling curve to switch-off and give R2, the temperature rise Δθ,
+the time constant, the fit's residual and the delay check;
+--from FILE analyses readings logged earlier</translation>
+    </message>
+    <message>
+        <source>  平衡 %1：不平衡至多 %2 %</source>
+        <translation>  balance %1: imbalance at most %2 %</translation>
+    </message>
+</context>
+<context>
+    <name>HeatRunWindow</name>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>PDF 报告</source>
+        <translation>PDF report</translation>
+    </message>
+    <message>
+        <source>PDF 报告…</source>
+        <translation>PDF report…</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>R2 = %1</source>
+        <translation>R2 = %1</translation>
+    </message>
+    <message>
+        <source>R2（断电时刻）</source>
+        <translation>R2 (at switch-off)</translation>
+    </message>
+    <message>
+        <source>k = 1/α₂₀ − 20</source>
+        <translation>k = 1/α₂₀ − 20</translation>
+    </message>
+    <message>
+        <source>k 是 100 到 1000 之间的开尔文数（铜 234.5，铝 228.1）。</source>
+        <translation>k is kelvin from 100 to 1000 (copper 234.5, aluminium 228.1).</translation>
+    </message>
+    <message>
+        <source>Δθ = %1</source>
+        <translation>Δθ = %1</translation>
+    </message>
+    <message>
+        <source>不检查延迟</source>
+        <translation>delay not checked</translation>
+    </message>
+    <message>
+        <source>例如 12.000m</source>
+        <translation>such as 12.000m</translation>
+    </message>
+    <message>
+        <source>保存读数和结果</source>
+        <translation>Save readings and result</translation>
+    </message>
+    <message>
+        <source>保存读数和结果…</source>
+        <translation>Save readings and result…</translation>
+    </message>
+    <message>
+        <source>其他 (k)</source>
+        <translation>other (k)</translation>
+    </message>
+    <message>
+        <source>冷却</source>
+        <translation>Cooling</translation>
+    </message>
+    <message>
+        <source>冷态数据</source>
+        <translation>Cold data</translation>
+    </message>
+    <message>
+        <source>冷态数据不完整或不可用（见标红的输入框）。</source>
+        <translation>The cold data is incomplete or cannot be used (see the fields marked red).</translation>
+    </message>
+    <message>
+        <source>冷态温度 θ1 (°C)</source>
+        <translation>Cold temperature θ1 (°C)</translation>
+    </message>
+    <message>
+        <source>冷态电阻 R1</source>
+        <translation>Cold resistance R1</translation>
+    </message>
+    <message>
+        <source>冷态电阻必须大于 0。</source>
+        <translation>The cold resistance must be above 0.</translation>
+    </message>
+    <message>
+        <source>去掉开头的读数</source>
+        <translation>Readings dropped at the start</translation>
+    </message>
+    <message>
+        <source>导体</source>
+        <translation>Conductor</translation>
+    </message>
+    <message>
+        <source>拟合并外推到断电时刻</source>
+        <translation>fit, extrapolated to switch-off</translation>
+    </message>
+    <message>
+        <source>断电于 %1；%2 个读数</source>
+        <translation>Switched off at %1; %2 readings</translation>
+    </message>
+    <message>
+        <source>断电后的时间 (s)</source>
+        <translation>Time since switch-off (s)</translation>
+    </message>
+    <message>
+        <source>断电已过 (s)</source>
+        <translation>Since switch-off (s)</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>未用于拟合</source>
+        <translation>not in the fit</translation>
+    </message>
+    <message>
+        <source>标记断电</source>
+        <translation>Mark switch-off</translation>
+    </message>
+    <message>
+        <source>温升</source>
+        <translation>Temperature rise</translation>
+    </message>
+    <message>
+        <source>温度是一个普通的小数，例如 22.5。</source>
+        <translation>A temperature is a plain decimal number, such as 22.5.</translation>
+    </message>
+    <message>
+        <source>电阻 (%1)</source>
+        <translation>Resistance (%1)</translation>
+    </message>
+    <message>
+        <source>等待断电：断电时按“标记断电”（已过的秒数先填好），之后的读数画在冷却曲线上。</source>
+        <translation>Waiting for switch-off: press "Mark switch-off" when the machine is switched off (set the seconds already passed first); the readings after it make the cooling curve.</translation>
+    </message>
+    <message>
+        <source>试验结束时的环境温度 θa (°C)</source>
+        <translation>Ambient at the end of the test θa (°C)</translation>
+    </message>
+    <message>
+        <source>请输入温度。</source>
+        <translation>Type a temperature.</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>readings</translation>
+    </message>
+    <message>
+        <source>铜</source>
+        <translation>copper</translation>
+    </message>
+    <message>
+        <source>铝</source>
+        <translation>aluminium</translation>
+    </message>
+    <message>
+        <source>额定功率 (kW)</source>
+        <translation>Rated power (kW)</translation>
+    </message>
+    <message>
+        <source>额定功率是大于 0 的千瓦数。</source>
+        <translation>The rated power is kilowatts above 0.</translation>
+    </message>
+</context>
+<context>
+    <name>PhaseBalanceText</name>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1：未判定不平衡（有测试点没有读数）</source>
+        <translation>%1: imbalance not judged (a point without a reading)</translation>
+    </message>
+    <message>
+        <source>%1：不平衡 %2 %，超过允许的 %3 %</source>
+        <translation>%1: imbalance %2 %, above the %3 % allowed</translation>
+    </message>
+    <message>
+        <source>%1：不平衡 %2 %（允许 %3 %）</source>
+        <translation>%1: imbalance %2 % (%3 % allowed)</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include "device/shownvalue.h"
 #include "judgement/correction.h"
 #include "trend/trendstats.h"
+#include "platform/durablefile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -441,6 +442,11 @@ private:
         QString text;
         bool known = false;
     } remembered[ColumnCount];
+    // The accuracy of the row before, read from the bytes in `accuracyBytes` (a file
+    // states the same accuracy row after row; reading it anew is most of a row's cost).
+    std::string accuracyBytes;
+    judgement::Accuracy accuracyRead;
+    bool accuracyKnown = false;
 };
 
 bool Reader::header(const QByteArray &firstLine, Problem &problem)
@@ -632,9 +638,17 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
             break;
         }
         case Reading::Accuracy:
+            if (accuracyKnown && accuracyBytes.size() == std::size_t(f.size)
+                && (f.size == 0 || std::memcmp(accuracyBytes.data(), f.data, std::size_t(f.size)) == 0)) {
+                r.accuracy = accuracyRead; // as the row before, which passed this check
+                break;
+            }
             r.accuracy = judgement::Accuracy();
             if (!f.isEmpty() && (!judgement::parseAccuracy(textOf(f), r.accuracy) || r.accuracy.text() != textOf(f)))
                 return tx(QT_TRANSLATE_NOOP("Report", "准确度“%1”不是“P%+N”")).arg(textOf(f));
+            accuracyBytes.assign(f.data, std::size_t(f.size));
+            accuracyRead = r.accuracy;
+            accuracyKnown = true;
             break;
         case Reading::DecisionRule:
             // Point rows name their rule; part rows have none.
@@ -762,7 +776,7 @@ bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Tra
 {
     // Opened without blocking (a FIFO would wait for a writer), then checked to be a
     // regular file before a byte is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = durablefile::open(path, O_RDONLY, 0, durablefile::Wait::DoNotBlock);
     if (fd < 0) {
         problem = {0, QString::fromLocal8Bit(std::strerror(errno))};
         return false;

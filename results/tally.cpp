@@ -15,8 +15,8 @@ const std::vector<TallyLineRule> &lineTable(TallyOf of)
             {"PASS", {Verdict::Pass}, true, true},
             // Non-binary statements: a conditional pass has its value inside the limits
             // and counts as passed; a conditional fail does not.
-            {"CONDITIONAL-PASS", {Verdict::ConditionalPass}, true, true},
-            {"CONDITIONAL-FAIL", {Verdict::ConditionalFailLow, Verdict::ConditionalFailHigh}, true, false},
+            {"CONDITIONAL-PASS", {Verdict::ConditionalPass}, true, true, false},
+            {"CONDITIONAL-FAIL", {Verdict::ConditionalFailLow, Verdict::ConditionalFailHigh}, true, false, false},
             {"FAIL", {Verdict::FailLow, Verdict::FailHigh}, true, false},
             {"UNSTABLE", {Verdict::Unstable}, true, false},
             {"NONE", {Verdict::NotJudged}, false, false},
@@ -110,11 +110,17 @@ QString lineCaption(const TallyLineRule &line)
     return line.word == "NONE" ? QCoreApplication::translate("Tally", "未判定") : QString::fromLatin1(line.word);
 }
 
+bool lineShown(const TallyLineRule &line, const Tally &tally)
+{
+    return line.shownWhenEmpty || tally.line(line.word) > 0;
+}
+
 QString tallyText(const Tally &tally)
 {
     QStringList lines;
     for (const TallyLineRule &rule : lineTable(tally.of()))
-        lines << QStringLiteral("%1 %2").arg(lineCaption(rule)).arg(tally.line(rule.word));
+        if (lineShown(rule, tally))
+            lines << QStringLiteral("%1 %2").arg(lineCaption(rule)).arg(tally.line(rule.word));
     const QString counted = tally.of() == TallyOf::Points ? QCoreApplication::translate("Tally", "测试点 %1")
                                                           : QCoreApplication::translate("Tally", "零件 %1");
     return QCoreApplication::translate("Tally", "%1：%2；%3 %4")

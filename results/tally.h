@@ -35,7 +35,14 @@ struct TallyLineRule {
     std::vector<Verdict> verdicts; // counted in this line
     bool judged = false;           // in the yield's denominator
     bool passed = false;           // in its numerator
+    // Shown (in a sentence, a window, a report) even while nothing is counted in it; the
+    // conditional lines of non-binary statements show only when they count something.
+    bool shownWhenEmpty = true;
 };
+
+// True when `line` is to be shown for `tally`: always, or only once it counts something.
+class Tally;
+bool lineShown(const TallyLineRule &line, const Tally &tally);
 
 // The lines of a tally of points or of parts, in the order they are shown.
 const std::vector<TallyLineRule> &lineTable(TallyOf of);

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev qttools5-dev qttools5-dev-tools
-  libhidapi-dev libudev-dev libxlsxwriter-dev nettle-dev
+  libhidapi-dev libudev-dev libxlsxwriter-dev nettle-dev zlib1g-dev
   libqcustomplot-dev libmosquitto-dev libmodbus-dev qtkeychain-qt5-dev
   mosquitto mosquitto-clients python3-paho-mqtt python3-pyvisa python3-pyvisa-py poppler-utils ccache
   python3-pymodbus python3-serial-asyncio mbpoll groff-base iproute2

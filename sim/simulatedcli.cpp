@@ -35,12 +35,16 @@
 //                        other: open, bounce, settle, hold, lift (sim/probescenario.h)
 //   probe-points[=K]     the same, four points per part for the example plan; from
 //                        its K-th part (1 to 4: PASS, FAIL, INCOMPLETE, FAIL) when given
+//   cooling[=TAU]        a winding cooling after its heat run, from its switch-off at the
+//                        first measurement request, time constant TAU seconds (default
+//                        300): sim/coolingscenario.h
 //   electrode-wear[=K]   the example plan's parts with J1's weld creeping up part by part
 //                        (sim/probescenario.h); from its K-th part (1 for the first)
 //
 // The program code is the same as in the real build; only hidapi is replaced.
 
 #include "cli/cli.h"
+#include "sim/coolingscenario.h"
 #include "sim/demoseed.h"
 #include "sim/probescenario.h"
 #include "sim/siminstrument.h"
@@ -50,6 +54,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +79,7 @@ struct Scenario {
     bool probe = false; // the probe cycle instead of the drifting demo reading
     bool probePoints = false; // the multi-point probe cycle
     std::uint64_t probePointsStart = 0; // its reading to begin with
+    bool cooling = false; // the cooling winding
     bool electrodeWear = false;         // the electrode-wear sequence
     std::uint64_t electrodeWearStart = 0;
 };
@@ -214,6 +220,14 @@ bool applyScenario(const QByteArray &text, Scenario &scenario)
                 if (ok)
                     scenario.probePointsStart = sim::PlanProbeCycle::partStart(part - 1);
             }
+        } else if (key == "cooling") {
+            scenario.cooling = true;
+            double tau = sim::CoolingCurve::DefaultTauSeconds;
+            if (eq >= 0)
+                tau = value.toDouble(&ok);
+            ok = ok && std::isfinite(tau) && tau > 0.0;
+            if (ok)
+                sim::startCooling(tau);
         } else if (key == "electrode-wear") {
             scenario.electrodeWear = true;
             if (eq >= 0) {
@@ -282,6 +296,7 @@ int main(int argc, char *argv[])
                 : scenario->probe ? sim::ProbeCycle::reading(std::uint64_t(n - 1))
                 : scenario->probePoints ? sim::PlanProbeCycle::reading(scenario->probePointsStart + std::uint64_t(n - 1))
                 : scenario->electrodeWear ? sim::ElectrodeWear::reading(scenario->electrodeWearStart + std::uint64_t(n - 1))
+                : scenario->cooling       ? sim::nextCoolingReading()
                                           : sim::nextDemoReading();
         if (scenario->badUnitEvery > 0 && n % scenario->badUnitEvery == 0)
             code[2] = static_cast<unsigned char>((code[2] & 0xF0) | 0x03);

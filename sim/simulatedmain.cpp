@@ -5,6 +5,8 @@
 // other (open, bounce, settle, hold, lift: sim/probescenario.h), for the inspection
 // window. OHM_SIM_SCENARIO=probe-points: the same operator touching four points of each
 // part, for a test plan (the example plan) in the inspection window.
+// OHM_SIM_SCENARIO=cooling (or cooling=TAU, TAU the time constant in seconds): a winding
+// cooling after its heat run, for the Temperature rise window (sim/coolingscenario.h).
 // OHM_SIM_SCENARIO=electrode-wear: the same plan's parts with J1's weld creeping up part
 // by part, for the control charts.
 // OHM_SIM_STEPS plays steps on the windows for the screenshot scripts
@@ -14,11 +16,15 @@
 #include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "app/singleinstance.h"
+#include "sim/coolingscenario.h"
 #include "sim/demoseed.h"
 #include "sim/demosteps.h"
 #include "sim/probescenario.h"
 
 #include <QApplication>
+
+#include <cmath>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -35,6 +41,18 @@ int main(int argc, char *argv[])
         sim::SimInstrument::instance().setReadingGenerator(sim::nextProbeReading);
     else if (qgetenv("OHM_SIM_SCENARIO") == "probe-points")
         sim::SimInstrument::instance().setReadingGenerator(sim::nextPlanProbeReading);
+    else if (qgetenv("OHM_SIM_SCENARIO") == "cooling" || qgetenv("OHM_SIM_SCENARIO").startsWith("cooling=")) {
+        const QByteArray scenario = qgetenv("OHM_SIM_SCENARIO");
+        bool ok = true;
+        const double tau = scenario.contains('=') ? scenario.mid(scenario.indexOf('=') + 1).toDouble(&ok)
+                                                  : sim::CoolingCurve::DefaultTauSeconds;
+        if (!ok || !(tau > 0.0) || !std::isfinite(tau)) {
+            std::fprintf(stderr, "micro-ohm-meter-simulated: OHM_SIM_SCENARIO: cannot use \"%s\"\n", scenario.constData());
+            return 1;
+        }
+        sim::startCooling(tau);
+        sim::SimInstrument::instance().setReadingGenerator(sim::nextCoolingReading);
+    }
     else if (qgetenv("OHM_SIM_SCENARIO") == "electrode-wear")
         sim::SimInstrument::instance().setReadingGenerator(sim::nextElectrodeWearReading);
 

@@ -23,7 +23,7 @@ def messages(ts_path):
 
 def main():
     lupdate, root, catalogue = sys.argv[1], Path(sys.argv[2]), sys.argv[3]
-    folders = [str(root / d) for d in ("app", "device", "realtime", "storedrecords", "export", "cli", "trend", "report", "inspection", "plan", "typed", "results", "widgets", "spc")]
+    folders = [str(root / d) for d in ("app", "device", "realtime", "storedrecords", "export", "cli", "trend", "report", "inspection", "plan", "typed", "results", "widgets", "spc", "windings", "heatrun")]
     with tempfile.TemporaryDirectory() as tmp:
         scanned = Path(tmp) / "scanned.ts"
         subprocess.run([lupdate, "-silent", "-no-obsolete", "-locations", "none", "-I", str(root),

@@ -12,43 +12,51 @@ set(OHM_LAYERS
   # (The About box names the libraries' versions from their headers.)
   "window | app/*,app/form/*,device/*slots.cpp,realtime/*slots.cpp,storedrecords/*slots.cpp,export/*slots.cpp
           | version,base,typed,judgement,protocol,device,workers,export,publish,trendstats,trendwindow,report,results,inspection,
-            inspectionwindow,plan,windowparts,meter,scpi,remote
+            inspectionwindow,plan,windowparts,meter,scpi,remote,windings,heatrunwindow
           | Core,Gui,Widgets,Network,qtkeychain,modbus,hidapi,mosquitto,qcustomplot,xlsxwriter"
   # The generated version header; only the program's facts read it.
   "version | version.h | | "
-  "base | base/* | version | Core"
+  # The operating system's calls that differ between Linux and Windows, one seam each
+  # (NAME_linux.cpp, NAME_windows.cpp; the build picks one), below everything.
+  "platform | platform/*,platform/linux/*,platform/windows/* | | Core"
+  "base | base/* | version,platform | Core"
   # What a person types, read by one rule below every interface.
   "typed | typed/* | | Core"
   # Limits, verdicts, corrections, uncertainty, decision rules, capability: below every
   # interface that judges.
   "judgement | judgement/* | typed | Core"
+  # The heat run of a winding and the conductor's k: pure, below every interface.
+  "windings | windings/* | base,judgement | Core"
   "protocol | device/protocol.*,device/shownvalue.*,device/storedrecord.* | | Core"
   "device | device/* | protocol,typed | Core,hidapi,udev"
   "workers | realtime/parserealtimedata.*,storedrecords/parsereadbackdata.* | protocol,device | Core"
-  "export | export/* | base,protocol | Core,xlsxwriter"
+  "export | export/* | base,protocol,platform | Core,xlsxwriter"
   "trendstats | trend/trendstats.*,trend/trendseries.*,trend/minmaxpyramid.* | protocol,typed,judgement | Core"
   # The results file's format: one owner below everything that writes or reads results.
-  "results | results/* | base,protocol,trendstats,typed,judgement | Core,nettle"
+  "results | results/* | base,protocol,trendstats,typed,judgement,platform | Core,nettle"
   # Control charts and run rules of the results, below every interface.
   "spc | spc/* | base,typed,judgement,protocol,trendstats,results | Core"
   # The picture of a control chart, for the windows and the report.
   "spcchart | spcchart/* | base,typed,judgement,protocol,trendstats,results,spc | Core,Gui"
-  "publish | publish/* | base,results,judgement | Core,mosquitto"
+  "publish | publish/* | base,results,judgement,platform | Core,mosquitto"
   # What the windows share (opening beside the main window, saving as .xlsx).
   "windowparts | widgets/* | base,export,spc,spcchart | Core,Gui,Widgets"
   "trendwindow | trend/* | base,typed,judgement,protocol,trendstats,windowparts,spc | Core,Gui,Widgets,PrintSupport,qcustomplot"
-  "report | report/* | base,typed,judgement,protocol,trendstats,results,spc,spcchart | Core,Gui"
+  "report | report/* | base,typed,judgement,protocol,trendstats,results,spc,spcchart,windings,platform | Core,Gui"
+  # The Temperature rise window: the heat run plotted, saved and reported.
+  "heatrunwindow | heatrun/* | base,typed,protocol,export,windings,report,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,judgement,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
-  "plan | plan/* | base,typed,judgement,protocol,trendstats,results,inspection,spc | Core"
-  "inspectionwindow | inspection/* | base,typed,judgement,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc
+  "plan | plan/* | base,typed,judgement,protocol,trendstats,results,inspection,spc,windings,platform | Core"
+  "inspectionwindow | inspection/* | base,typed,judgement,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc,windings
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
   "meter | remote/meter.* | | Core"
   "scpi | remote/scpi.* | meter,typed,judgement | Core"
-  "remote | remote/* | scpi,meter,typed,judgement | Core,Network,modbus"
+  "remote | remote/* | scpi,meter,typed,judgement,platform | Core,Network,modbus"
   # The logger: the device layer and what sits beside it, never the window or its workers.
-  "cli | cli/* | base,typed,judgement,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote
+  "cli | cli/* | base,typed,judgement,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote,windings,
+              platform
        | Core,Network"
   # The simulated instrument (hidapi's functions), and the two programs built on it.
   "simmain | sim/simulatedmain.cpp,sim/simulatedcli.cpp,sim/demosteps.* | sim,window,cli,base,protocol,device,inspectionwindow
@@ -59,8 +67,9 @@ set(OHM_LIBRARY_HEADERS "hidapi.h=hidapi" "libudev.h=udev" "xlsxwriter.h=xlsxwri
                         "qcustomplot.h=qcustomplot" "modbus.h=modbus" "modbus-version.h=modbus" "keychain.h=qtkeychain"
                         "nettle/sha2.h=nettle")
 set(OHM_QT_MODULES Core Gui Widgets PrintSupport Network Test)
-# Folders that hold no program code.
-set(OHM_NOT_PROGRAM tests bench docs packaging resources scripts)
+# Folders that hold no program code (build-windows: the Windows build with the source
+# packages it builds).
+set(OHM_NOT_PROGRAM tests bench docs packaging resources scripts build-windows)
 
 set(failures "")
 set(names "")

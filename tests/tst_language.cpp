@@ -391,6 +391,9 @@ const Message Catalogue[] = {
      "Reason: %1"},
     {"MainWindow", "检验",
      "Inspection"},
+    // Tools → Temperature rise (heatRunAct).
+    {"MainWindow", "温升",
+     "Temperature rise"},
 };
 
 QString utf8(const char *text)

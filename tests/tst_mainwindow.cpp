@@ -476,7 +476,7 @@ void TestMainWindow::barsAndActions()
     auto *toolsMenu = named<QMenu>("toolsMenu");
     QCOMPARE(menubar->actions(), (QList<QAction *>{menu->menuAction(), toolsMenu->menuAction(),
                                                    named<QMenu>("helpMenu")->menuAction()}));
-    QCOMPARE(names(toolsMenu->actions()), (QStringList{"sessionLogAct", "logFolderAct", "", "trendAct", "inspectAct", "publishAct", "remoteAct"}));
+    QCOMPARE(names(toolsMenu->actions()), (QStringList{"sessionLogAct", "logFolderAct", "", "trendAct", "inspectAct", "heatRunAct", "publishAct", "remoteAct"}));
     QVERIFY(named<QAction>("sessionLogAct")->isCheckable());
     QVERIFY(named<QAction>("sessionLogAct")->isChecked());
     QVERIFY(!named<QAction>("logFolderAct")->isCheckable());

@@ -9,6 +9,7 @@
 #include "plan/planrows.h"
 #include "sim/probescenario.h"
 
+#include <QTranslator>
 #include <QtTest>
 
 #include <cmath>
@@ -147,6 +148,8 @@ private slots:
     void conditionalPointsAndTheirPart_data();
     void conditionalPointsAndTheirPart();
     void simulatedPartsUnderTheExamplePlan();
+    void phaseBalance_data();
+    void phaseBalance();
 };
 
 void TestPartSequence::scripts_data()
@@ -445,6 +448,101 @@ void TestPartSequence::simulatedPartsUnderTheExamplePlan()
             "J1 11.703mΩ FAIL-LO", "J2 12.103mΩ PASS", "J3 25.005mΩ PASS", "J4 8.217mΩ PASS",
             "EX-0004 FAIL 3/4 captures 4 redos 0 failed [J1]"};
     QCOMPARE(lines, expected);
+}
+
+void TestPartSequence::phaseBalance_data()
+{
+    QTest::addColumn<QString>("zero"); // the lead zero of U1-U2
+    QTest::addColumn<double>("maxPercent");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QString>("reason"); // empty: the group passed or was not judged
+    QTest::addColumn<QString>("row");    // the part row's verdict in the results file
+
+    // Every point within 11m..13m; the group judged by (max − min) / mean · 100.
+    QTest::newRow("1.65 % within 2 %") << "0" << 2.0 << "S:M1 C:12.000 C:12.100 C:12.200" // 0.2 / 12.1
+                                       << "M1 PASS 3/3 captures 3 redos 0 failed []" << "" << "PASS";
+    QTest::newRow("exactly 2 % passes") << "0" << 2.0 << "S:M1 C:11.979 C:12.100 C:12.221" // 0.242 / 12.1
+                                        << "M1 PASS 3/3 captures 3 redos 0 failed []" << "" << "PASS";
+    QTest::newRow("2.008 % above 2 %: FAIL with every point PASS")
+            << "0" << 2.0 << "S:M1 C:11.979 C:12.100 C:12.222" // 0.243 / 12.100333 = 2.00821 %
+            << "M1 FAIL 3/3 captures 3 redos 0 failed []"
+            << "U1-U2, V1-V2, W1-W2: imbalance 2.01 %, above the 2 % allowed" << "INCOMPLETE";
+    // After the lead zero: U1-U2 12.100 − 0.100 = 12.000, so 0.03 / 12.01 = 0.25 % (the raw
+    // readings would be 0.83 %).
+    QTest::newRow("judged after the lead zero") << "0.1m" << 0.5 << "S:M1 C:12.100 C:12.000 C:12.030"
+                                                << "M1 PASS 3/3 captures 3 redos 0 failed []" << "" << "PASS";
+    // W1-W2 timed out: the group is not judged, the part is INCOMPLETE for the point.
+    QTest::newRow("a phase not measured: not judged")
+            << "0" << 2.0 << "S:M1 C:11.000 C:12.100 U:12.900" << "M1 INCOMPLETE 2/3 captures 3 redos 0 early failed [W1-W2]"
+            << "" << "INCOMPLETE";
+    // A failed point and a failed balance: FAIL, both said.
+    QTest::newRow("a point low and the balance") << "0" << 2.0 << "S:M1 C:10.900 C:12.100 C:12.200"
+                                                 << "M1 FAIL 2/3 captures 3 redos 0 failed [U1-U2]" // 1.3 / 11.7333
+                                                 << "U1-U2, V1-V2, W1-W2: imbalance 11.08 %, above the 2 % allowed" << "FAIL";
+}
+
+void TestPartSequence::phaseBalance()
+{
+    QFETCH(QString, zero);
+    QFETCH(double, maxPercent);
+    QFETCH(QString, script);
+    QFETCH(QString, part);
+    QFETCH(QString, reason);
+    QFETCH(QString, row);
+    // The reasons in English, as the logger and the window at their start show them.
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/lang_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const QString json = QStringLiteral(R"({"name": "motor", "id_pattern": "^M[0-9]$", "points": [
+        {"name": "U1-U2", "low": "11m", "high": "13m", "zero": "%1"},
+        {"name": "V1-V2", "low": "11m", "high": "13m"}, {"name": "W1-W2", "low": "11m", "high": "13m"}],
+        "balance": [{"points": ["U1-U2", "V1-V2", "W1-W2"], "max_percent": %2}]})")
+                                 .arg(zero)
+                                 .arg(maxPercent);
+    const plans::LoadedPlan loaded = plans::readPlan(json.toUtf8(), QStringLiteral("motor.json"));
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error.message()));
+    PartSequence sequence(loaded.plan);
+    std::optional<plans::PartResult> ended;
+    for (const QString &step : script.split(QLatin1Char(' '))) {
+        if (step.startsWith(QLatin1String("S:"))) {
+            sequence.start(step.mid(2));
+        } else {
+            const auto taken = sequence.capture(capture(step.mid(2).toDouble(), step.startsWith(QLatin1Char('C'))));
+            QVERIFY(taken);
+            if (taken->part)
+                ended = taken->part;
+        }
+    }
+    if (!ended)
+        ended = sequence.abort();
+    QCOMPARE(partLine(*ended), part);
+    QCOMPARE(ended->balances.size(), std::size_t(1));
+    QCOMPARE(ended->balanceReasons().join(QLatin1Char('\n')), reason);
+    QCOMPARE(ended->balanceFailed(), !reason.isEmpty());
+
+    // The rows the part leaves make a results file its reader takes: a part failed on
+    // its balance alone is INCOMPLETE there (no column holds the imbalance), never PASS.
+    QVector<results::Row> rows;
+    for (int i = 0; i < int(loaded.plan.points.size()); ++i)
+        if (sequence.result(i))
+            rows << plans::pointRow(loaded.plan, *sequence.result(i), {QStringLiteral("Ann"), QStringLiteral("bench")});
+    rows << plans::partRow(loaded.plan, *ended, {QStringLiteral("Ann"), QStringLiteral("bench")});
+    QByteArray file = results::header() + '\n';
+    QByteArray chain = results::firstChain();
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i].number = i + 1;
+        rows[i].time = QStringLiteral("2026-11-05T14:00:0%1.000+01:00").arg(i);
+        const QByteArray line = results::rowLine(rows[i], chain);
+        file += line;
+        chain = line.mid(line.lastIndexOf(',') + 1).trimmed();
+    }
+    results::File read;
+    results::Problem problem;
+    QVERIFY2(results::parse(file, read, problem, [](const char *s) { return QString::fromUtf8(s); }),
+             qPrintable(problem.message));
+    QCOMPARE(QString::fromLatin1(results::verdictWord(read.rows.last().verdict)), row);
+    QCoreApplication::removeTranslator(&english);
 }
 
 QTEST_GUILESS_MAIN(TestPartSequence)

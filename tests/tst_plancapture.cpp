@@ -6,6 +6,7 @@
 // back row by row and checked by `verify`.
 
 #include "results/resultsformat.h"
+#include "fulldisk.h"
 #include "testsupport.h"
 
 #include <QCryptographicHash>
@@ -104,6 +105,7 @@ private slots:
     void refusals();
     void stoppedPartThenAppended();
     void partVerdictNotRecorded();
+    void phaseBalance();
 };
 
 // The exit status and the rows of a part, each point's verdict and then the part's.
@@ -297,6 +299,32 @@ void TestPlanCapture::stoppedPartThenAppended()
     QCOMPARE(verdictWords(file), (QStringList{"PASS", "INCOMPLETE", "PASS", "UNSTABLE", "INCOMPLETE"}));
     QCOMPARE(file.rows.last().number, qint64(5));
     QCOMPARE(file.rows.last().dut, QStringLiteral("EX-0002"));
+    const Run verify = runCli({"verify", results});
+    QVERIFY2(!verify.crashed && verify.exitCode == 0, verify.err.constData());
+}
+
+void TestPlanCapture::phaseBalance()
+{
+    // The first part of the cycle: J1 12.150, J2 12.100 mΩ (each held within ±2 μΩ), every
+    // point PASS; J1 and J2 as a group are 0.05 / 12.125 = 0.41 % apart (0.38 to 0.45 %
+    // with the noise), above the 0.3 % allowed: the part is FAIL, exit 7, and says why.
+    QTemporaryDir dir;
+    const QString planPath = dir.filePath(QStringLiteral("plan.json"));
+    QVERIFY(writeFile(planPath, planText(R"("balance": [{"points": ["J1", "J2"], "max_percent": 0.3}],
+  )")));
+    const QString results = dir.filePath(QStringLiteral("results.csv"));
+    const Run run = runCli({"capture", "--plan", planPath, "--dut", "EX-0042", "--interval", "100", "--output", results},
+                           "probe-points=1");
+    QVERIFY2(!run.crashed && run.exitCode == 7, run.err.constData());
+    QVERIFY2(run.err.contains("EX-0042 FAIL: 4 of 4 points passed"), run.err.constData());
+    QVERIFY2(run.err.contains("J1, J2: imbalance 0.4"), run.err.constData());
+    QVERIFY2(run.err.contains("%, above the 0.3 % allowed"), run.err.constData());
+    // The file has no column for the imbalance: the part is recorded INCOMPLETE, and the
+    // file verifies.
+    results::File file;
+    QString why;
+    QVERIFY2(readResults(results, file, why), qPrintable(why));
+    QCOMPARE(verdictWords(file), (QStringList{"PASS", "PASS", "PASS", "PASS", "INCOMPLETE"}));
     const Run verify = runCli({"verify", results});
     QVERIFY2(!verify.crashed && verify.exitCode == 0, verify.err.constData());
 }

@@ -53,6 +53,22 @@ void TestPlanCommand::check_data()
                                   "  J1  0.0119 to 0.0124 Ω, zero 0 Ω\n"
                                   "  J2  0.011858 to 0.012342 Ω, zero 0.000015 Ω\n"
                                << "";
+    const QByteArray motor = R"({"name": "Motor", "id_pattern": "^M$", "points": [
+        {"name": "U1-U2", "low": "11m", "high": "13m"}, {"name": "V1-V2", "low": "11m", "high": "13m"},
+        {"name": "W1-W2", "low": "11m", "high": "13m"}],
+        "balance": [{"points": ["U1-U2", "V1-V2", "W1-W2"], "max_percent": 2.5}]})";
+    QTest::newRow("phases in balance") << motor << QStringList{"plan", "check", "<plan>"} << 0
+                                       << "<plan>: “Motor”, 3 points, SHA-256 %1\n"
+                                          "  U1-U2  0.011 to 0.013 Ω, zero 0 Ω\n"
+                                          "  V1-V2  0.011 to 0.013 Ω, zero 0 Ω\n"
+                                          "  W1-W2  0.011 to 0.013 Ω, zero 0 Ω\n"
+                                          "  balance U1-U2, V1-V2, W1-W2: imbalance at most 2.5 %\n"
+                                       << "";
+    QByteArray unknownPhase = motor;
+    unknownPhase.replace(R"("W1-W2", "low")", R"("W2-W1", "low")");
+    QTest::newRow("balance of a point not in the plan")
+            << unknownPhase << QStringList{"plan", "check", "<plan>"} << 2 << ""
+            << "micro-ohm-meter-cli: <plan>: “W1-W2” in “balance #1” is not a point of the plan\n";
     QByteArray swapped = good;
     swapped.replace(R"("nominal": "12.1m", "percent": 2)", R"("low": "12.4m", "high": "11.9m")");
     QTest::newRow("low above high") << swapped << QStringList{"plan", "check", "<plan>"} << 2 << ""

@@ -121,6 +121,7 @@ private slots:
     void init();
     void guidedSequence();
     void temperatureNeededAndNoPlan();
+    void phaseBalance();
     void manualFieldsUnderAPlan();
     void refusalsFollowTheLanguage();
     void partVerdictFollowsTheLanguage();
@@ -349,6 +350,43 @@ void TestPlanWindow::temperatureNeededAndNoPlan()
     scan(next, QStringLiteral("PN-8"));
     QCOMPARE(next.currentPart(), QStringLiteral("PN-8"));
     QCOMPARE(label(next, "touchLabel"), QStringLiteral("Touch K1 — 1 of 1"));
+}
+
+void TestPlanWindow::phaseBalance()
+{
+    // A motor's three phases, each within 11m..13m, at most 2 % apart.
+    const QString motor = QDir(plans::defaultPlansFolder()).filePath(QStringLiteral("d-motor.json"));
+    write(motor, R"({"name": "Motor", "id_pattern": "^MT-[0-9]+$", "capture": {"samples": 3},
+        "points": [{"name": "U1-U2", "low": "11m", "high": "13m"}, {"name": "V1-V2", "low": "11m", "high": "13m"},
+                   {"name": "W1-W2", "low": "11m", "high": "13m"}],
+        "balance": [{"points": ["U1-U2", "V1-V2", "W1-W2"], "max_percent": 2}]})");
+    InspectionWindow w(results->path());
+    w.setSampling(true);
+    child<QLineEdit>(w, "operatorEdit")->setText(QStringLiteral("Ann"));
+    QDateTime clock = QDateTime::currentDateTime();
+    scan(w, QStringLiteral("MT-1"));
+    QCOMPARE(child<QComboBox>(w, "planCombo")->currentText(), QStringLiteral("Motor"));
+    // Every phase PASS, but 0.243 / 12.100333 = 2.01 % apart: the part is FAIL, and says why.
+    touch(w, clock, QStringLiteral("11.979mΩ"));
+    touch(w, clock, QStringLiteral("12.100mΩ"));
+    touch(w, clock, QStringLiteral("12.222mΩ"));
+    QCOMPARE(states(w), QStringLiteral("U1-U2 PASS, V1-V2 PASS, W1-W2 PASS"));
+    QCOMPARE(label(w, "verdictLabel"), QStringLiteral("FAIL"));
+    QCOMPARE(label(w, "verdictDetailLabel"),
+             QStringLiteral("MT-1   3/3 points passed\nU1-U2, V1-V2, W1-W2: imbalance 2.01 %, above the 2 % allowed"));
+    // The file cannot hold the imbalance yet: the part is recorded INCOMPLETE, which its
+    // reader verifies, never PASS.
+    QCOMPARE(fileRows(w, motor).last(), QStringLiteral("part MT-1 Motor INCOMPLETE"));
+
+    // Within 2 %: PASS, the imbalance shown.
+    scan(w, QStringLiteral("MT-2"));
+    touch(w, clock, QStringLiteral("12.000mΩ"));
+    touch(w, clock, QStringLiteral("12.100mΩ"));
+    touch(w, clock, QStringLiteral("12.200mΩ"));
+    QCOMPARE(label(w, "verdictLabel"), QStringLiteral("PASS"));
+    QVERIFY2(label(w, "verdictDetailLabel").endsWith(QStringLiteral("imbalance 1.65 % (2 % allowed)")),
+             qPrintable(label(w, "verdictDetailLabel")));
+    QCOMPARE(fileRows(w, motor).last(), QStringLiteral("part MT-2 Motor PASS"));
 }
 
 QTEST_MAIN(TestPlanWindow)

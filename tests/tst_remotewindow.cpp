@@ -227,6 +227,9 @@ void TestRemoteWindow::inspectionResultRegisters_data()
     QTest::newRow("FAIL-HI") << point << int(results::Verdict::FailHigh) << 3 << 1 << 0 << 0;
     QTest::newRow("UNSTABLE") << point << int(results::Verdict::Unstable) << 4 << 1 << 0 << 0;
     QTest::newRow("NONE: no limits") << point << int(results::Verdict::NotJudged) << 5 << 1 << 0 << 0;
+    QTest::newRow("CONDITIONAL-PASS") << point << int(results::Verdict::ConditionalPass) << 6 << 1 << 0 << 0;
+    QTest::newRow("CONDITIONAL-FAIL-LO") << point << int(results::Verdict::ConditionalFailLow) << 7 << 1 << 0 << 0;
+    QTest::newRow("CONDITIONAL-FAIL-HI") << point << int(results::Verdict::ConditionalFailHigh) << 8 << 1 << 0 << 0;
     // A test plan's part goes to register 9 and its counter 10-11, never to 5-7.
     QTest::newRow("part PASS") << part << int(results::Verdict::Pass) << 0 << 0 << 1 << 1;
     QTest::newRow("part FAIL") << part << int(results::Verdict::Fail) << 0 << 0 << 2 << 1;

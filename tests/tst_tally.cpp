@@ -37,7 +37,16 @@ void TestTally::lines_data()
     QTest::newRow("points: every line")
             << 0
             << v({Verdict::Pass, Verdict::FailLow, Verdict::Pass, Verdict::FailHigh, Verdict::Unstable, Verdict::NotJudged})
-            << QStringList{"PASS 2", "FAIL 2", "UNSTABLE 1", "NONE 1", "total 6", "judged 5", "40.0 %"};
+            << QStringList{"PASS 2", "CONDITIONAL-PASS 0", "CONDITIONAL-FAIL 0", "FAIL 2", "UNSTABLE 1", "NONE 1",
+                           "total 6", "judged 5", "40.0 %"};
+    // Non-binary statements: a conditional pass is passed (its value is inside), a
+    // conditional fail (-LO and -HI in one line) is judged and not passed: 2 / 5 = 40.0 %.
+    QTest::newRow("points: the conditional lines")
+            << 0
+            << v({Verdict::Pass, Verdict::ConditionalPass, Verdict::ConditionalFailHigh, Verdict::ConditionalFailLow,
+                  Verdict::FailLow})
+            << QStringList{"PASS 1", "CONDITIONAL-PASS 1", "CONDITIONAL-FAIL 2", "FAIL 1", "UNSTABLE 0", "NONE 0",
+                           "total 5", "judged 5", "40.0 %"};
     // The reported fault: nine parts of ten in the lines and INCOMPLETE counted as judged.
     // 1 PASS, 2 FAIL, 7 INCOMPLETE: 10 in the lines, 1 / 3 judged = 33.3 %.
     QTest::newRow("parts: INCOMPLETE has its line, not judged")
@@ -47,7 +56,8 @@ void TestTally::lines_data()
             << QStringList{"PASS 1", "FAIL 2", "INCOMPLETE 7", "total 10", "judged 3", "33.3 %"};
     // A part's verdict is no point's, and the other way round: refused, not counted.
     QTest::newRow("points refuse parts' verdicts") << 0 << v({Verdict::Pass, Verdict::Fail, Verdict::Incomplete})
-                                                   << QStringList{"PASS 1", "FAIL 0", "UNSTABLE 0", "NONE 0", "total 1",
+                                                   << QStringList{"PASS 1", "CONDITIONAL-PASS 0", "CONDITIONAL-FAIL 0",
+                                                                  "FAIL 0", "UNSTABLE 0", "NONE 0", "total 1",
                                                                   "judged 1", "100.0 %"};
     QTest::newRow("parts refuse points' verdicts")
             << 1 << v({Verdict::FailLow, Verdict::Unstable, Verdict::NotJudged, Verdict::Fail})
@@ -88,6 +98,10 @@ void TestTally::text()
     Tally parts(TallyOf::Parts);
     parts.add(Verdict::Incomplete);
     QCOMPARE(results::tallyText(parts), QStringLiteral("零件 1：PASS 0，FAIL 0，INCOMPLETE 1；零件合格率 —"));
+    // The conditional lines are named once they count something: 3 of 4 passed.
+    points.add(Verdict::ConditionalPass);
+    QCOMPARE(results::tallyText(points),
+             QStringLiteral("测试点 4：PASS 2，CONDITIONAL-PASS 1，FAIL 1，UNSTABLE 0，未判定 0；测试点合格率 75.0 %"));
 }
 
 QTEST_GUILESS_MAIN(TestTally)

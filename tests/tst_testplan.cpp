@@ -83,6 +83,7 @@ private slots:
     void goodPlans();
     void badPlans_data();
     void badPlans();
+    void balanceGroups();
     void controlChartSettings_data();
     void controlChartSettings();
     void fileHashAndFileErrors();
@@ -157,6 +158,27 @@ void TestTestPlan::goodPlans()
     QCOMPARE(pointsLine(loaded.plan), points);
     QCOMPARE(settingsLine(loaded.plan), settings);
     QCOMPARE(loaded.plan.path, QStringLiteral("good.json"));
+}
+
+void TestTestPlan::balanceGroups()
+{
+    // The phases of a motor in the order given, not the plan's; a second group of two.
+    const LoadedPlan loaded = plans::readPlan(R"({"name": "M", "id_pattern": "x", "points": [
+        {"name": "U1-U2", "low": "11m", "high": "13m"}, {"name": "V1-V2", "low": "11m", "high": "13m"},
+        {"name": "W1-W2", "low": "11m", "high": "13m"}],
+      "balance": [{"points": ["W1-W2", "U1-U2", "V1-V2"], "max_percent": 2},
+                  {"points": ["U1-U2", "V1-V2"], "max_percent": 0.5}]})",
+                                              QStringLiteral("motor.json"));
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error.message()));
+    QCOMPARE(loaded.plan.balance.size(), std::size_t(2));
+    QCOMPARE(loaded.plan.balance[0].names, (QStringList{"W1-W2", "U1-U2", "V1-V2"}));
+    QCOMPARE(loaded.plan.balance[0].points, (std::vector<int>{2, 0, 1}));
+    QCOMPARE(loaded.plan.balance[0].maxPercent, 2.0);
+    QCOMPARE(loaded.plan.balance[1].points, (std::vector<int>{0, 1}));
+    QCOMPARE(loaded.plan.balance[1].maxPercent, 0.5);
+    // Without the key, no group.
+    QVERIFY(plans::readPlan(planWithPoints(R"({"name": "J1", "low": 1, "high": 2})"), QStringLiteral("p.json"))
+                    .plan.balance.empty());
 }
 
 void TestTestPlan::badPlans_data()
@@ -322,6 +344,33 @@ void TestTestPlan::badPlans_data()
     for (int i = 0; i <= plans::MaxPoints; ++i)
         many += QStringLiteral(R"(%1{"name": "J%2", "low": 1, "high": 2})").arg(i ? "," : "").arg(i).toUtf8();
     QTest::newRow("too many points") << planWithPoints(many) << Code::TooManyPoints << "";
+
+    // Balance groups name two or more of the plan's points, each once, and a largest
+    // imbalance above 0 and at most 100 %.
+    const QByteArray j2 = R"({"name": "J2", "low": "1m", "high": "2m"})";
+    const auto withBalance = [&](const QByteArray &balance) {
+        return R"({"name": "P", "id_pattern": "x", "points": [)" + j1 + j2 + R"(], "balance": )" + balance + "}";
+    };
+    QTest::newRow("balance not an array") << withBalance(R"({"points": ["J1", "J2"], "max_percent": 2})")
+                                          << Code::BadBalance << "";
+    QTest::newRow("balance group not an object") << withBalance(R"(["J1", "J2"])") << Code::BadBalance << "";
+    QTest::newRow("balance of one point") << withBalance(R"([{"points": ["J1"], "max_percent": 2}])")
+                                          << Code::BadBalance << "";
+    QTest::newRow("balance of a point not in the plan")
+            << withBalance(R"([{"points": ["J1", "J3"], "max_percent": 2}])") << Code::BadBalance << "";
+    QTest::newRow("balance naming a point twice")
+            << withBalance(R"([{"points": ["J1", "J2", "J1"], "max_percent": 2}])") << Code::BadBalance << "";
+    QTest::newRow("balance point as a number") << withBalance(R"([{"points": ["J1", 2], "max_percent": 2}])")
+                                               << Code::BadBalance << "";
+    QTest::newRow("balance max 0") << withBalance(R"([{"points": ["J1", "J2"], "max_percent": 0}])")
+                                   << Code::BadBalance << "";
+    QTest::newRow("balance max above 100") << withBalance(R"([{"points": ["J1", "J2"], "max_percent": 100.5}])")
+                                           << Code::BadBalance << "";
+    QTest::newRow("balance max as text") << withBalance(R"([{"points": ["J1", "J2"], "max_percent": "2"}])")
+                                         << Code::BadBalance << "";
+    QTest::newRow("balance without max") << withBalance(R"([{"points": ["J1", "J2"]}])") << Code::BadBalance << "";
+    QTest::newRow("balance unknown key")
+            << withBalance(R"([{"points": ["J1", "J2"], "max_percent": 2, "mean": 1}])") << Code::UnknownKey << "";
 }
 
 void TestTestPlan::badPlans()

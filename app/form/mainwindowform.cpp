@@ -247,6 +247,9 @@ void MainWindowForm::setupForm(QMainWindow *window)
     inspectAct = new QAction(window);
     inspectAct->setObjectName(QString::fromUtf8("inspectAct"));
     inspectAct->setFont(formFont(FormFamily, 11));
+    heatRunAct = new QAction(window);
+    heatRunAct->setObjectName(QString::fromUtf8("heatRunAct"));
+    heatRunAct->setFont(formFont(FormFamily, 11));
     window->setMenuBar(menubar);
     statusbar = new QStatusBar(window);
     statusbar->setObjectName(QString::fromUtf8("statusbar"));
@@ -272,6 +275,7 @@ void MainWindowForm::setupForm(QMainWindow *window)
     toolsMenu->addSeparator();
     toolsMenu->addAction(trendAct);
     toolsMenu->addAction(inspectAct);
+    toolsMenu->addAction(heatRunAct);
     toolBar->addAction(clearAct);
     toolBar->addAction(closeAct);
     toolBar->addAction(exitAct);
@@ -311,4 +315,5 @@ void MainWindowForm::retranslateForm(QMainWindow *window)
     toolBar->setWindowTitle(QCoreApplication::translate("MainWindow", "toolBar"));
     trendAct->setText(QCoreApplication::translate("MainWindow", "趋势与统计"));
     inspectAct->setText(QCoreApplication::translate("MainWindow", "检验"));
+    heatRunAct->setText(QCoreApplication::translate("MainWindow", "温升"));
 }

@@ -57,6 +57,7 @@ struct MainWindowForm {
     QMenu *menu = nullptr;
     QMenu *toolsMenu = nullptr; // the additions beside the window: session log, ...
     QAction *trendAct = nullptr;
+    QAction *heatRunAct = nullptr; // the Temperature rise window
     QAction *inspectAct = nullptr;
     QStatusBar *statusbar = nullptr;
     QToolBar *toolBar = nullptr;
