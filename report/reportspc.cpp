@@ -19,7 +19,8 @@ namespace report {
 
 using namespace page;
 
-std::vector<ReportPainter::PointChart> ReportPainter::pointCharts(const QVector<Result> &results)
+std::vector<ReportPainter::PointChart> ReportPainter::pointCharts(const QVector<Result> &results,
+                                                                   const QVector<Result> &records)
 {
     std::vector<PointChart> charts;
     for (const spc::SeriesKey &key : spc::seriesKeys(results)) {
@@ -29,8 +30,25 @@ std::vector<ReportPainter::PointChart> ReportPainter::pointCharts(const QVector<
         chart.key = key;
         QVector<spc::Result> series;
         bool first = true, same = true;
+        // The baseline rows of the chart, by number: the series starts again after each.
+        QVector<qint64> baselines;
+        for (const Result &record : records)
+            if (spc::startsBaseline(record, key))
+                baselines << record.number;
+        int nextBaseline = 0;
         for (int i = 0; i < results.size(); ++i) {
             const Result &row = results[i];
+            bool restarted = false;
+            while (nextBaseline < baselines.size() && baselines[nextBaseline] < row.number) {
+                ++nextBaseline;
+                restarted = true;
+            }
+            if (restarted) {
+                series.clear();
+                chart.rows.clear();
+                first = true;
+                same = true;
+            }
             if (!spc::entersSeries(row, key))
                 continue;
             series << spc::Result{row.number, row.dut, results::judgedOhms(row)};
