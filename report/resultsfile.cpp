@@ -22,7 +22,7 @@ bool readResultsFile(const QString &path, ResultsFile &file, ReadError &error, c
     results::Facts facts;
     QVector<Result> rows;
     QVector<Result> records;
-    const bool read = results::readFileRows(path, facts, error, [&tx](const char *source) { return tx(source); },
+    const bool read = results::readFileRows(path, facts, error, [&tx](const char *source) { return tx(results::ReaderContext, source); },
                                             [&rows, &records](const Result &row, int) {
                                                 QVector<Result> &into = results::isResult(row.kind) ? rows : records;
                                                 into.append(row);

@@ -150,7 +150,7 @@ struct Row {
     double uOhms;      // format 3; NaN without an accuracy
     judgement::Accuracy accuracy; // format 3; not given() without one
     judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
-    QString lot;       // format 3
+    QString lot;       // format 3: the lot or work order (--lot, the window's Lot field); may be empty
     QByteArray chain; // empty in format 1
     // The format of the file the row was read from (the readers set it; a row made to be
     // written is of the current format).
@@ -202,8 +202,9 @@ bool referredByOldApproximation(const Row &row, int format);
 
 // --- Reading --------------------------------------------------------------------------------
 
-// Translates a reader's message (marked QT_TRANSLATE_NOOP("Report", ...)) into the
-// caller's language.
+// Translates a reader's message into the caller's language. The messages are marked
+// QT_TRANSLATE_NOOP("ResultsReader", ...): translate them in ReaderContext.
+constexpr char ReaderContext[] = "ResultsReader";
 using Translate = std::function<QString(const char *source)>;
 
 struct Problem {

@@ -196,8 +196,15 @@ void TestInspectionWindow::opensFromToolsMenuInBothLanguages()
     window->show();
     inspectAct->trigger();
     QVERIFY(w->isVisible());
-    // Placed on the screen (fitted as far as its layout's minimum allows: besideGeometry).
-    QVERIFY(w->screen()->availableGeometry().contains(w->frameGeometry().topLeft()));
+    // Fitted to the screen (the offscreen one is 800 x 600), its frame inside the free
+    // area: what does not fit scrolls, the buttons below stay in sight.
+    const QRect screen = w->screen()->availableGeometry();
+    QVERIFY2(screen.contains(w->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                                .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())));
+    auto *report = w->findChild<QPushButton *>(QStringLiteral("reportResultsBtn"));
+    QVERIFY(report);
+    QVERIFY(w->rect().contains(QRect(report->mapTo(w, QPoint(0, 0)), report->size())));
     QCOMPARE(w->windowModality(), Qt::NonModal);
     QCOMPARE(w->windowTitle(), QStringLiteral("Inspection"));
     QCOMPARE(label("inspStatusLabel"), QStringLiteral("Sampling is not running: start it in the main window"));
@@ -360,6 +367,11 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
             proposed = name->text();
             name->setText(pdf);
             static_cast<QDialog *>(files)->accept();
+        } else if (dialog->objectName() == QLatin1String("reportSignersDialog")) {
+            // Who signs: printed beside their lines.
+            dialog->findChild<QLineEdit *>(QStringLiteral("preparedByEdit"))->setText(QStringLiteral("Wang Fang, QA engineer"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("approvedByEdit"))->setText(QStringLiteral("Li Ming, quality manager"));
+            static_cast<QDialog *>(dialog)->accept();
         } else if (auto *other = qobject_cast<QDialog *>(dialog)) {
             other->reject();
         }
@@ -378,7 +390,8 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     QVERIFY(text.waitForFinished(30000));
     const QString report = QString::fromUtf8(text.readAllStandardOutput());
     for (const QString &expected : {QStringLiteral("Inspection report"), digest, QFileInfo(path).fileName(),
-                                    QStringLiteral("PART-1"), QStringLiteral("PART-2"), QStringLiteral("FAIL-HI")})
+                                    QStringLiteral("PART-1"), QStringLiteral("PART-2"), QStringLiteral("FAIL-HI"),
+                                    QStringLiteral("Wang Fang, QA engineer"), QStringLiteral("Li Ming, quality manager")})
         QVERIFY2(report.contains(expected), qPrintable(expected));
 }
 
