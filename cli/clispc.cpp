@@ -92,6 +92,10 @@ QVector<PointChart> chartsOf(const History &history, const SpcChoice &choice, co
         chart.key = key;
         QVector<spc::Result> series;
         for (int i = 0; i < history.rows.size(); ++i) {
+            if (spc::startsBaseline(history.rows[i], key)) {
+                series.clear();
+                chart.rowOf.clear();
+            }
             if (!spc::entersSeries(history.rows[i], key))
                 continue;
             const results::Row &row = history.rows[i];
@@ -241,7 +245,7 @@ bool journalAlarms(const QString &file, const QVector<spc::Alarm> &alarms,
     }
     qint64 number = spc::nextAlarmNumber(journal.lastLine());
     for (const spc::Alarm &alarm : alarms) {
-        const QByteArray line = spc::alarmJournalLine(number++, alarm.time, spc::JournalKind::Alarm, alarm, file);
+        const QByteArray line = spc::alarmJournalLine(number++, alarm.time, alarm, file);
         if (!journal.appendLine(line)) {
             say(CommandLineTool::tr("无法写入报警记录 %1：%2").arg(path, journal.errorString()));
             return false;

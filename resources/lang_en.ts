@@ -3407,6 +3407,22 @@ the time constant, the fit's residual and the delay check;
         <source>控制图（单值-移动极差）</source>
         <translation>Control chart (individuals and moving range)</translation>
     </message>
+    <message>
+        <source>%1：新基线未能写入结果文件</source>
+        <translation>%1: the new baseline could not be written to the results file</translation>
+    </message>
+    <message>
+        <source>%1：新基线需要操作员的名字</source>
+        <translation>%1: a new baseline needs the operator’s name</translation>
+    </message>
+    <message>
+        <source>为 %1 开始新基线？控制限将由此后的结果重新计算，记录在结果文件中，操作员：%2。</source>
+        <translation>Start a new baseline for %1? The control limits will be computed again from the results after it; recorded in the results file, operator: %2.</translation>
+    </message>
+    <message>
+        <source>新基线</source>
+        <translation>New baseline</translation>
+    </message>
 </context>
 <context>
     <name>ControlChartView</name>
@@ -3681,6 +3697,34 @@ the time constant, the fit's residual and the delay check;
     <message>
         <source>零件结果没有方案</source>
         <translation>a part row without a plan</translation>
+    </message>
+    <message>
+        <source>控制图记录不应有判定“%1”</source>
+        <translation>a control chart record carries no verdict, not “%1”</translation>
+    </message>
+    <message>
+        <source>控制图记录只应有方案、测点、操作员和信号</source>
+        <translation>a control chart record holds only the plan, the point, the operator and the signal</translation>
+    </message>
+    <message>
+        <source>控制图记录没有操作员</source>
+        <translation>a control chart record without an operator</translation>
+    </message>
+    <message>
+        <source>控制图记录没有测点</source>
+        <translation>a control chart record without a point</translation>
+    </message>
+    <message>
+        <source>确认的信号“%1”不是“规则 行号…”</source>
+        <translation>the acknowledged signal “%1” is not “RULE ROW…”</translation>
+    </message>
+    <message>
+        <source>确认的信号“%1”含有不在此行之前的行</source>
+        <translation>the acknowledged signal “%1” names a row that is not before this one</translation>
+    </message>
+    <message>
+        <source>类型“%1”不是 point、part、ack 或 baseline</source>
+        <translation>kind “%1” is not point, part, ack or baseline</translation>
     </message>
 </context>
 <context>

@@ -89,7 +89,7 @@ void TestSpcWindow::electrodeWearRaisesTheBanner()
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
     InspectionWindow w(resultsFolder.path());
     w.markSimulated();
-    w.resize(1100, 1250);
+    w.resize(1400, 1100);
     w.show();
     child<QLineEdit>(w, "operatorEdit")->setText(QStringLiteral("Ann"));
     w.setSampling(true);
