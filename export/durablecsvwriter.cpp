@@ -80,6 +80,8 @@ public:
             }
             if (!found)
                 pending.push_back({state, close});
+            if (close)
+                ++closing;
         }
         wake.notify_all();
     }
@@ -110,6 +112,7 @@ private:
                 return; // stopping, nothing left
             std::vector<Job> batch;
             batch.swap(pending);
+            closing = 0;
             busy = true;
             lock.unlock();
             for (Job &job : batch)
@@ -119,8 +122,10 @@ private:
             busy = false;
             if (pending.empty())
                 idle.notify_all();
-            // Lets rows gather before the next sync, unless someone waits.
-            wake.wait_for(lock, SyncPeriod, [this] { return stopping || hurry > 0; });
+            // Lets rows gather before the next sync, unless someone waits or a file is
+            // closed: a closed file's descriptor goes at once, not a period later (on
+            // Windows an open file cannot be deleted or renamed).
+            wake.wait_for(lock, SyncPeriod, [this] { return stopping || hurry > 0 || closing > 0; });
         }
     }
 
@@ -146,6 +151,7 @@ private:
     bool busy = false;
     bool stopping = false;
     int hurry = 0;
+    int closing = 0; // close jobs among `pending`
     std::thread thread; // last: starts once the members above exist
 };
 

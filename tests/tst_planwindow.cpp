@@ -5,6 +5,7 @@
 // temperature remembered.
 
 #include "device/shownvalue.h"
+#include "export/durablecsvwriter.h"
 #include "inspection/inspectionwindow.h"
 #include "plan/testplan.h"
 #include "results/resultsformat.h"
@@ -143,6 +144,12 @@ void TestPlanWindow::init()
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).remove(QStringLiteral("inspection"));
     // Keys typed here come at once, not at a person's pace: no scan catching.
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
+    // The last test's window has closed its results file, whose descriptor the disk
+    // sync thread gives up once the file's rows are on disk; Windows deletes no file
+    // that is still open, so the folders go once it has.
+    DurableCsvWriter::waitForDisk();
+    if (results)
+        QVERIFY(results->remove());
     results = std::make_unique<QTemporaryDir>();
     QDir folder(plans::defaultPlansFolder());
     QVERIFY(folder.removeRecursively() || !folder.exists());
