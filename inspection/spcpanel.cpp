@@ -72,8 +72,9 @@ bool SpcPanel::newBaseline(bool confirm)
 {
     if (!hasKey || !recordWriter)
         return false;
+    const spc::SeriesKey key = keyShown();
     const QString name = operatorOf ? operatorOf().trimmed() : QString();
-    const QString point = shownKey.plan.isEmpty() ? shownKey.point : tr("%1（%2）").arg(shownKey.point, shownKey.plan);
+    const QString point = key.plan.isEmpty() ? key.point : tr("%1（%2）").arg(key.point, key.plan);
     if (name.isEmpty()) {
         figures->setText(tr("%1：新基线需要操作员的名字").arg(point));
         return false;
@@ -87,9 +88,9 @@ bool SpcPanel::newBaseline(bool confirm)
         return false;
     results::Row row;
     row.kind = results::Kind::Baseline;
-    row.plan = shownKey.plan;
-    row.planSha256 = planSha256.value(shownKey.plan);
-    row.point = shownKey.point;
+    row.plan = key.plan;
+    row.planSha256 = planSha256.value(key.plan);
+    row.point = key.point;
     row.operatorName = name;
     if (!recordWriter(row)) {
         figures->setText(tr("%1：新基线未能写入结果文件").arg(point));
@@ -183,6 +184,15 @@ void SpcPanel::acknowledge(const QString &operatorName)
     emit alarmStateChanged(alarms.unacknowledged(), alarms.lastRule() ? spc::ruleNumber(*alarms.lastRule()) : 0);
 }
 
+spc::SeriesKey SpcPanel::keyShown() const
+{
+    spc::SeriesKey key = shownKey;
+    for (const spc::Alarm &alarm : alarms.alarms())
+        if (alarm.acknowledgedBy.isEmpty())
+            key = alarm.key;
+    return key;
+}
+
 void SpcPanel::updateBanner()
 {
     QVector<spc::Alarm> open;
@@ -200,10 +210,7 @@ void SpcPanel::showChart()
         figures->setText(tr("控制图：还没有结果"));
         return;
     }
-    spc::SeriesKey key = shownKey;
-    for (const spc::Alarm &alarm : alarms.alarms())
-        if (alarm.acknowledgedBy.isEmpty())
-            key = alarm.key;
+    const spc::SeriesKey key = keyShown();
     const spc::Chart chart = alarms.chart(key);
     const QString point = key.plan.isEmpty() ? key.point : tr("%1（%2）").arg(key.point, key.plan);
     chartView->setChart(chart);

@@ -57,7 +57,7 @@ public slots:
     void addRow(const results::Row &row);
     // A new results file: the charts start over.
     void clear();
-    // Starts a new baseline of the chart shown, recorded under the operator's name, after
+    // Starts a new baseline of the chart shown (keyShown()), recorded under the operator's name, after
     // the operator confirms it (`confirm` false: without asking, for the logger's way).
     // False when nothing was recorded (no chart, no name, not confirmed, not written).
     bool newBaseline(bool confirm = true);
@@ -78,6 +78,8 @@ signals:
 private:
     void acknowledge(const QString &operatorName);
     void showChart();
+    // The chart shown: the newest unacknowledged alarm's, else the point touched last.
+    spc::SeriesKey keyShown() const;
     void updateBanner();
     void journal(const QVector<spc::Alarm> &alarms);
 

@@ -847,6 +847,30 @@ else 2 with the file, the point and the reason</translation>
         <source>capture：批号或工单，记录在每一行。</source>
         <translation>capture: the lot or work order, recorded in every row.</translation>
     </message>
+    <message>
+        <source>%1 中没有测试点 %2 的结果</source>
+        <translation>%1 has no results of point %2</translation>
+    </message>
+    <message>
+        <source>%1：新基线记录为第 %2 行，操作员 %3；控制限由此后的结果重新计算</source>
+        <translation>%1: new baseline recorded as row %2, operator %3; the control limits are computed again from the results after it</translation>
+    </message>
+    <message>
+        <source>spc --new-baseline：记录的操作员名字。</source>
+        <translation>spc --new-baseline: the operator’s name it is recorded under.</translation>
+    </message>
+    <message>
+        <source>spc：为这个测试点开始新基线：在 FILE 末尾记录一行 baseline（需要 --operator），控制限由此后的结果重新计算。</source>
+        <translation>spc: start a new baseline for this point: a baseline row recorded at the end of FILE (needs --operator); the control limits are computed again from the results after it.</translation>
+    </message>
+    <message>
+        <source>无法追加到 %1：格式 %2 的结果文件不能记录新基线</source>
+        <translation>cannot append to %1: a results file of format %2 cannot record a new baseline</translation>
+    </message>
+    <message>
+        <source>用法：spc FILE --new-baseline POINT --operator NAME</source>
+        <translation>usage: spc FILE --new-baseline POINT --operator NAME</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -2534,10 +2558,6 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>上限：%1</source>
         <translation>High limit: %1</translation>
-    </message>
-    <message>
-        <source>%1：%2</source>
-        <translation>%1: %2</translation>
     </message>
     <message>
         <source>不捕获读数：%1</source>
