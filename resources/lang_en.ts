@@ -2560,10 +2560,6 @@ else 2 with the file, the point and the reason</translation>
         <translation>High limit: %1</translation>
     </message>
     <message>
-        <source>%1：%2</source>
-        <translation>%1: %2</translation>
-    </message>
-    <message>
         <source>不捕获读数：%1</source>
         <translation>Not capturing: %1</translation>
     </message>
