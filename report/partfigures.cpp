@@ -133,7 +133,13 @@ PartFigures partFigures(const QVector<Result> &results, int format)
         const QVector<int> points = open.take(partKey(r));
         ++f.parts;
         bool redone = false;
-        FailingPart failing{r.dut, r.plan, {}};
+        FailingPart failing{r.dut, r.plan, {}, r.balancePoints, {}};
+        if (!r.balancePoints.isEmpty()) {
+            failing.balance.judged = true;
+            failing.balance.imbalancePercent = r.imbalancePercent;
+            failing.balance.maxPercent = r.maxImbalancePercent;
+            failing.balance.passed = !results::balanceFailed(r);
+        }
         for (int k = 0; k < points.size(); ++k) {
             const Result &point = results[points[k]];
             bool later = false;
@@ -190,6 +196,8 @@ QString failingPartText(const FailingPart &part)
     QStringList points;
     for (const FailedPoint &point : part.points)
         points.append(point.point + QLatin1Char(' ') + outcomeWord(point.verdict));
+    if (!part.balancePoints.isEmpty() && !part.balance.passed)
+        points.append(windings::balanceText(part.balancePoints, part.balance));
     return part.dut + QStringLiteral(": ") + points.join(QStringLiteral(", "));
 }
 

@@ -207,6 +207,26 @@ void TestPartReport::figures_data()
                            "K2: 2|950.0μΩ|141.4μΩ|850μΩ|1.050mΩ|900μΩ ≤ R ≤ 1.100mΩ|0.19|0.09|0.24|0.12",
                            "K1: 2|1.0100mΩ|14.1μΩ|1.000mΩ|1.020mΩ|950μΩ ≤ R ≤ 1.060mΩ *|—|—|—|—"};
 
+    // A motor's phases all PASS (11 .. 13 mΩ) but 0.243 / 12.100333 = 2.008209 % apart,
+    // above the 2 % allowed: FAIL, the group and its imbalance the reason.
+    const auto phase = [](const QString &point, const QString &reading, double ohms) {
+        return capture(QStringLiteral("Motor"), BusbarSha, QStringLiteral("M-7"), point, reading, ohms, V::Pass, 0.011,
+                       0.013);
+    };
+    results::Row motor = part(QStringLiteral("Motor"), BusbarSha, QStringLiteral("M-7"), V::Fail);
+    motor.imbalancePercent = 2.0082091402;
+    motor.maxImbalancePercent = 2;
+    motor.balancePoints = QStringList{"U1-U2", "V1-V2", "W1-W2"};
+    QTest::newRow("failed on its phase balance alone")
+            << fileOf({phase("U1-U2", "11.979mΩ", 0.011979), phase("V1-V2", "12.100mΩ", 0.0121),
+                       phase("W1-W2", "12.222mΩ", 0.012222), motor})
+            << QVector<qint64>{1, 0, 1, 0, 0} << QStringList{"0.0 %", "0.0 %"}
+            << QStringList{QString::fromUtf8("M-7: U1-U2、V1-V2、W1-W2：不平衡 2.01 %，超过允许的 2 %")}
+            << QStringList{QStringLiteral("Motor ") + BusbarSha}
+            << QStringList{"U1-U2: 1|11.9790mΩ|—|11.979mΩ|11.979mΩ|11.000mΩ ≤ R ≤ 13.000mΩ|—|—|—|—",
+                           "V1-V2: 1|12.1000mΩ|—|12.100mΩ|12.100mΩ|11.000mΩ ≤ R ≤ 13.000mΩ|—|—|—|—",
+                           "W1-W2: 1|12.2220mΩ|—|12.222mΩ|12.222mΩ|11.000mΩ ≤ R ≤ 13.000mΩ|—|—|—|—"};
+
     // No part judged: no yield. One value: no σ, so no Cp or Cpk although both limits are set.
     QTest::newRow("nothing judged, one value")
             << fileOf({capture(StrapPlan, StrapSha1, "B2-05", "K1", "1.000mΩ", 0.001, V::Pass, 0.0009, 0.0011),

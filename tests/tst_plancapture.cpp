@@ -318,12 +318,16 @@ void TestPlanCapture::phaseBalance()
     QVERIFY2(run.err.contains("EX-0042 FAIL: 4 of 4 points passed"), run.err.constData());
     QVERIFY2(run.err.contains("J1, J2: imbalance 0.4"), run.err.constData());
     QVERIFY2(run.err.contains("%, above the 0.3 % allowed"), run.err.constData());
-    // The file has no column for the imbalance: the part is recorded INCOMPLETE, and the
+    // The part is recorded FAIL with the group's imbalance, limit and points, and the
     // file verifies.
     results::File file;
     QString why;
     QVERIFY2(readResults(results, file, why), qPrintable(why));
-    QCOMPARE(verdictWords(file), (QStringList{"PASS", "PASS", "PASS", "PASS", "INCOMPLETE"}));
+    QCOMPARE(verdictWords(file), (QStringList{"PASS", "PASS", "PASS", "PASS", "FAIL"}));
+    const results::Row part = file.rows.last();
+    QVERIFY2(part.imbalancePercent > 0.3 && part.imbalancePercent < 0.5, qPrintable(QString::number(part.imbalancePercent)));
+    QCOMPARE(part.maxImbalancePercent, 0.3);
+    QCOMPARE(part.balancePoints, (QStringList{"J1", "J2"}));
     const Run verify = runCli({"verify", results});
     QVERIFY2(!verify.crashed && verify.exitCode == 0, verify.err.constData());
 }
