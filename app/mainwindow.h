@@ -106,6 +106,9 @@ private slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The window's native messages: device arrival and removal on Windows (the
+    // hot-plug watcher decides; the message is never consumed).
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
 private:
     void resetWindowState();
@@ -149,8 +152,8 @@ private:
     QVector<protocol::StoredRecord> decodedRecords;
     // The link to the instrument: device lock, open handle, sessions, live requests.
     std::unique_ptr<InstrumentLink> link;
-    // Linux has no device-interface class GUIDs: hot-plug comes from libudev's hidraw
-    // subsystem instead (see HidHotplugWatcher).
+    // Hot-plug: the HID class's device notifications on Windows (the class GUID is the
+    // watcher's), libudev's hidraw subsystem on Linux (see HidHotplugWatcher).
     HidHotplugWatcher *hidWatcher = nullptr;
     // Every shown row and upload on disk as well (the Tools menu turns it off).
     SessionLog *sessionLog = nullptr;

@@ -4,8 +4,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
-
-#include <unistd.h>
+#include <QSysInfo>
 
 namespace program {
 
@@ -42,10 +41,10 @@ QString fileNameStamp(const QDateTime &time)
 
 QString hostName()
 {
-    char text[256] = {};
-    if (::gethostname(text, sizeof text - 1) != 0)
-        return QStringLiteral("localhost");
-    return QString::fromLocal8Bit(text);
+    // The system's host name (uname's node name, as gethostname gives it; Windows's
+    // computer name).
+    const QString name = QSysInfo::machineHostName();
+    return name.isEmpty() ? QStringLiteral("localhost") : name;
 }
 
 QString readmePath()

@@ -19,7 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
+#include "platform/stopsignals.h"
 #include <unistd.h>
 
 namespace cli {
@@ -211,17 +211,12 @@ void joinOptionalNumbers(QStringList &arguments, const QStringList &options)
 
 int handOver(const char *program, const QString &missingMessage, char *argv[])
 {
-    const QString sibling = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(program);
+    const QString sibling = QCoreApplication::applicationDirPath() + QLatin1Char('/') + stopsignals::programFileName(program);
     if (!QFileInfo(sibling).isExecutable()) {
         say(missingMessage.arg(sibling));
         return Failure;
     }
-    const QByteArray path = QFile::encodeName(sibling);
-    const sigset_t set = stopSignals();
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-    execv(path.constData(), argv);
-    const int error = errno;
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    const int error = stopsignals::handOver(sibling, argv);
     say(CommandLineTool::tr("无法启动 %1：%2").arg(sibling, QString::fromLocal8Bit(std::strerror(error))));
     return Failure;
 }
@@ -229,8 +224,7 @@ int handOver(const char *program, const QString &missingMessage, char *argv[])
 int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
 {
     // Before any thread exists, so that every thread inherits the mask.
-    blockStopSignals();
-    std::signal(SIGPIPE, SIG_IGN); // a closed pipe shows as EPIPE from write
+    blockStopSignals(); // and a closed pipe shows as EPIPE from write
     diskfile::ignoreFileSizeSignal(); // a file-size limit shows as EFBIG, like a full disk
     qInstallMessageHandler(handleLibraryMessage);
 

@@ -28,6 +28,7 @@ CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule
     outcome.record.dut = request.dut;
     outcome.record.point = request.point;
     outcome.record.operatorName = request.operatorName;
+    outcome.record.lot = request.lot;
     outcome.record.limits = request.limits;
     outcome.record.accuracy = request.accuracy;
     outcome.record.decisionRule = request.decisionRule;

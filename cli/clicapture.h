@@ -16,6 +16,7 @@ struct CaptureRequest {
     QString dut;
     QString point;
     QString operatorName;
+    QString lot; // the lot or work order, recorded in every row; empty for none
     judgement::Limits limits; // off: not judged
     judgement::Accuracy accuracy; // --accuracy; not given: no U
     judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;

@@ -89,7 +89,7 @@ PlanCapture::Result PlanCapture::run(const CaptureRequest &request, qint64 first
                                      const PlanCaptureIo &io)
 {
     const plans::TestPlan &testPlan = plan();
-    const plans::RowSource source{request.operatorName, request.instrument};
+    const plans::RowSource source{request.operatorName, request.instrument, request.lot};
     const int count = int(testPlan.points.size());
     qint64 number = firstNumber;
     QByteArray previous = chain;

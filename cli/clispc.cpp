@@ -131,7 +131,7 @@ int runSpc(const SpcOptions &options)
         choice.plan = &plan.plan;
     }
     History history;
-    const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
+    const auto translate = [](const char *source) { return QCoreApplication::translate(results::ReaderContext, source); };
     for (const QString &path : options.files) {
         // Row by row into the history, every check made (one copy of the rows, not two).
         results::Facts facts;
@@ -195,7 +195,7 @@ QVector<spc::Alarm> sayNewSignals(const QString &file, qint64 firstNew, const pl
     History history;
     results::Facts facts;
     results::Problem problem;
-    const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
+    const auto translate = [](const char *source) { return QCoreApplication::translate(results::ReaderContext, source); };
     const auto keep = [&history](const results::Row &row, int) {
         history.rows << row;
         history.fileOf << 0;

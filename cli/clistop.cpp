@@ -1,9 +1,9 @@
 #include "cli/clistop.h"
 
+#include "platform/stopsignals.h"
+
 #include <condition_variable>
-#include <csignal>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
 
 namespace cli {
@@ -24,59 +24,34 @@ StopRequest &stopRequest()
     return *request;
 }
 
-// Ends the program by `signalNumber`, as a program that does not handle it would end.
-void dieOf(int signalNumber)
-{
-    std::signal(signalNumber, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, signalNumber);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    raise(signalNumber);
-}
+using stopsignals::dieOf;
 
-void takeSignals()
+void takeSignal(int signalNumber)
 {
-    const sigset_t set = stopSignals();
-    for (;;) {
-        int signalNumber = 0;
-        if (sigwait(&set, &signalNumber) != 0)
-            continue;
-        StopRequest &stop = stopRequest();
-        {
-            std::lock_guard<std::mutex> lock(stop.mutex);
-            if (stop.graceful) {
-                stop.requested = true;
-                stop.signalNumber = signalNumber;
-                stop.changed.notify_all();
-                continue;
-            }
+    StopRequest &stop = stopRequest();
+    {
+        std::lock_guard<std::mutex> lock(stop.mutex);
+        if (stop.graceful) {
+            stop.requested = true;
+            stop.signalNumber = signalNumber;
+            stop.changed.notify_all();
+            return;
         }
-        // Not logging: die of the signal, as a program that does not handle it would.
-        dieOf(signalNumber);
     }
+    // Not logging: die of the signal, as a program that does not handle it would.
+    dieOf(signalNumber);
 }
 
 } // namespace
 
-sigset_t stopSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
-
 void blockStopSignals()
 {
-    const sigset_t set = stopSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    stopsignals::block();
 }
 
 void startSignalThread()
 {
-    std::thread(takeSignals).detach();
+    stopsignals::startTaking(takeSignal);
 }
 
 void setGraceful(bool graceful)

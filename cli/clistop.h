@@ -1,21 +1,18 @@
 #pragma once
-// SIGINT and SIGTERM. Both are blocked in every thread and taken by one thread with
-// sigwait, so no exchange with the instrument is ever interrupted (hidraw's poll would
-// fail with EINTR and the read would look like a lost link). While a command runs
+// SIGINT and SIGTERM (on Windows the console's control events). Both are blocked in
+// every thread and taken by one thread (platform/stopsignals.h), so no exchange with the
+// instrument is ever interrupted (hidraw's poll would fail with EINTR and the read would
+// look like a lost link). While a command runs
 // "gracefully" (a log, a server, the drain of publishing) they end it cleanly; at any
 // other time they end the program as they always do.
 
 #include <chrono>
 #include <functional>
 
-#include <signal.h>
-
 namespace cli {
 
 using Clock = std::chrono::steady_clock;
 
-// The two signals.
-sigset_t stopSignals();
 // Blocks both in the calling thread: call before any other thread exists, so that every
 // thread inherits the mask.
 void blockStopSignals();

@@ -92,7 +92,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     // the run's last write (released when this function returns, after the output is
     // closed). A second writer waits briefly, then refuses.
     results::ResultsFileLock lock;
-    const auto translate = [](const char *source) { return QCoreApplication::translate("Report", source); };
+    const auto translate = [](const char *source) { return QCoreApplication::translate(results::ReaderContext, source); };
     if (outputOptions.append && QFileInfo::exists(output)) {
         if (!lock.acquire(output)) {
             say(CommandLineTool::tr("无法追加到 %1：%2").arg(output, lock.errorString()));
@@ -272,10 +272,12 @@ int readCaptureOptions(const QCommandLineParser &parser, CaptureRequest &request
     request.dut = parser.value(QStringLiteral("dut"));
     request.point = parser.value(QStringLiteral("point"));
     request.operatorName = parser.value(QStringLiteral("operator"));
+    request.lot = parser.value(QStringLiteral("lot"));
     // Ids and names go into the results file as printable text, never as a formula.
     for (const auto &[text, option] : {std::pair<QString, const char *>{request.dut, "dut"},
                                        {request.point, "point"},
-                                       {request.operatorName, "operator"}}) {
+                                       {request.operatorName, "operator"},
+                                       {request.lot, "lot"}}) {
         const typed::TextCheck check = typed::checkRecordText(text);
         if (!check.ok())
             return usageError(CommandLineTool::tr("--%1 “%2” 无法记录：%3")
@@ -393,6 +395,8 @@ Command captureCommand()
         QCommandLineOption(QStringLiteral("dut"), CommandLineTool::tr("capture：被测件编号。"), QStringLiteral("ID")),
         QCommandLineOption(QStringLiteral("point"), CommandLineTool::tr("capture：测试点（例如 J1）。"), QStringLiteral("P")),
         QCommandLineOption(QStringLiteral("operator"), CommandLineTool::tr("capture：操作员。"), QStringLiteral("NAME")),
+        QCommandLineOption(QStringLiteral("lot"), CommandLineTool::tr("capture：批号或工单，记录在每一行。"),
+                           QStringLiteral("LOT")),
         QCommandLineOption(QStringLiteral("low"),
                            CommandLineTool::tr("capture：下限，如 11.9m、45u、1.2k（欧姆；与 --high 一起给出）。"),
                            QStringLiteral("X")),

@@ -215,5 +215,12 @@ bool MainWindow::registerHidNotification()
     hidWatcher = new HidHotplugWatcher(this);
     connect(hidWatcher, &HidHotplugWatcher::nodeAdded, this, &MainWindow::hidNodeAdded);
     connect(hidWatcher, &HidHotplugWatcher::nodeRemoved, this, &MainWindow::hidNodeRemoved);
-    return hidWatcher->start();
+    return hidWatcher->start([this] { return quintptr(winId()); });
+}
+
+bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, long *)
+{
+    if (hidWatcher)
+        hidWatcher->nativeEvent(eventType, message);
+    return false;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Is a path the user typed a hidraw node? hidapi's hidraw backend (0.13.1 in Debian 12)
+// Is a path the user typed a hidraw node (on Windows: a HID interface path)? hidapi's hidraw backend (0.13.1 in Debian 12)
 // frees memory twice when hid_open_path is given anything else (/dev/null, a regular
 // file, a missing path), so a path from the user is checked before any hidapi call.
 //

@@ -3,44 +3,13 @@
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include "device/lockfile.h"
+
 #include <utility>
 
 namespace {
 
-// What became of one attempt in one folder.
-enum class Attempt { Held, Busy, NoRoom };
-
-// Opens (creating it) the lock file at `path` and locks it without waiting. NoRoom
-// when the file cannot be made or locked; errno-text in `error`. A symbolic link at
-// `path` is not followed (the temporary folder is shared with everyone).
-Attempt lockFile(const QString &path, int &fd, QString &error)
-{
-    const QByteArray name = QFile::encodeName(path);
-    fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        return Attempt::NoRoom;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        // For whoever looks at the file: the process that holds it.
-        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
-        if (::ftruncate(fd, 0) != 0 || ::write(fd, pid.constData(), std::size_t(pid.size())) < 0)
-            qWarning("lock: cannot write to %s", name.constData());
-        return Attempt::Held;
-    }
-    const int lockErrno = errno;
-    ::close(fd);
-    fd = -1;
-    if (lockErrno == EWOULDBLOCK)
-        return Attempt::Busy;
-    error = QString::fromLocal8Bit(std::strerror(lockErrno));
-    return Attempt::NoRoom;
-}
+using lockfile::Attempt;
 
 // The runtime folder, made (for the user alone) when it is missing; empty when it is
 // not set or cannot be made.
@@ -65,7 +34,7 @@ ProgramLock::ProgramLock(const QString &name)
     const QString runtime = runtimeFolder();
     if (!runtime.isEmpty()) {
         file = runtime + QLatin1Char('/') + name + QStringLiteral(".lock");
-        const Attempt attempt = lockFile(file, fd, error);
+        const Attempt attempt = lockfile::lock(file, fd, error);
         if (attempt != Attempt::NoRoom) {
             current = attempt == Attempt::Held ? State::Held : State::Busy;
             return;
@@ -73,9 +42,8 @@ ProgramLock::ProgramLock(const QString &name)
         qWarning("lock: cannot keep the lock file %s (%s); using the temporary folder", qPrintable(file),
                  qPrintable(error));
     }
-    file = QDir::tempPath() + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(::getuid())
-        + QStringLiteral(".lock");
-    const Attempt attempt = lockFile(file, fd, error);
+    file = QDir::tempPath() + QLatin1Char('/') + name + lockfile::userSuffix() + QStringLiteral(".lock");
+    const Attempt attempt = lockfile::lock(file, fd, error);
     if (attempt != Attempt::NoRoom) {
         current = attempt == Attempt::Held ? State::Held : State::Busy;
         return;
@@ -114,7 +82,7 @@ ProgramLock &ProgramLock::operator=(ProgramLock &&other) noexcept
 void ProgramLock::release()
 {
     if (fd >= 0)
-        ::close(fd); // gives the lock up
+        lockfile::unlock(fd); // gives the lock up
     fd = -1;
     current = State::None;
 }

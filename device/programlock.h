@@ -15,6 +15,7 @@
 // moved from); a lock that could not be taken holds nothing.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <string>
 
@@ -52,5 +53,5 @@ private:
 
     State current = State::None;
     QString file;
-    int fd = -1;
+    qintptr fd = -1; // the open lock file: a descriptor, or a handle on Windows
 };

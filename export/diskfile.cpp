@@ -1,9 +1,10 @@
 #include "export/diskfile.h"
 
-#include <csignal>
+#include "platform/durablefile.h"
+
+#include <QFile>
+
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace diskfile {
 
@@ -14,16 +15,12 @@ QString systemError(int error)
 
 void syncFolder(const QByteArray &encodedFolder)
 {
-    const int fd = ::open(encodedFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
+    durablefile::syncFolder(QFile::decodeName(encodedFolder));
 }
 
 void ignoreFileSizeSignal()
 {
-    std::signal(SIGXFSZ, SIG_IGN);
+    durablefile::ignoreFileSizeSignal();
 }
 
 } // namespace diskfile

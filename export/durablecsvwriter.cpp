@@ -1,6 +1,7 @@
 #include "export/durablecsvwriter.h"
 
 #include "export/diskfile.h"
+#include "platform/durablefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +127,7 @@ private:
     static void syncJob(const Job &job)
     {
         State &state = *job.state;
-        if (state.synced && ::fdatasync(state.fd) != 0)
+        if (state.synced && !durablefile::syncData(state.fd))
             state.syncErrno = errno;
         if (!state.folderSynced) {
             diskfile::syncFolder(state.folder);
@@ -181,7 +182,7 @@ bool DurableCsvWriter::create(const QString &folder, const QString &baseName, co
     for (int n = 1; n <= MaxNameTries && fd < 0; ++n) {
         candidate = dir.filePath(baseName + (n > 1 ? QStringLiteral("-%1").arg(n) : QString())
                                  + QStringLiteral(".csv"));
-        fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = durablefile::open(candidate, O_WRONLY | O_CREAT | O_EXCL, 0644);
         const int openError = errno;
         if (fd < 0 && openError != EEXIST)
             return fail(QStringLiteral("could not create %1: %2")
@@ -198,7 +199,7 @@ bool DurableCsvWriter::create(const QString &folder, const QString &baseName, co
 bool DurableCsvWriter::createFile(const QString &filePath, const QByteArray &header)
 {
     reopen(filePath);
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = durablefile::open(filePath, O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) {
         const int openError = errno;
         return fail(openError == EEXIST ? QStringLiteral("%1 already exists").arg(QDir::toNativeSeparators(filePath))
@@ -213,7 +214,7 @@ bool DurableCsvWriter::append(const QString &filePath, const QByteArray &header)
 {
     reopen(filePath);
     const QString shown = QDir::toNativeSeparators(filePath);
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    const int fd = durablefile::open(filePath, O_RDWR | O_APPEND);
     if (fd < 0) {
         const int openError = errno;
         if (openError == ENOENT)
@@ -238,12 +239,12 @@ bool DurableCsvWriter::append(const QString &filePath, const QByteArray &header)
         return appendLine(header);
     }
     QByteArray first(int(qMin<qint64>(size, header.size())), '\0');
-    if (::pread(fd, first.data(), size_t(first.size()), 0) != first.size() || first != header)
+    if (durablefile::readAt(fd, first.data(), size_t(first.size()), 0) != first.size() || first != header)
         return refuse(QStringLiteral("%1 does not start with the header %2")
                               .arg(shown, QString::fromUtf8(header.trimmed())));
     const qint64 tailSize = qMin(size, MaxLastLine + 1);
     QByteArray tail(int(tailSize), '\0');
-    if (::pread(fd, tail.data(), size_t(tail.size()), off_t(size - tailSize)) != tail.size())
+    if (durablefile::readAt(fd, tail.data(), size_t(tail.size()), size - tailSize) != tail.size())
         return refuse(QStringLiteral("could not read %1: %2").arg(shown, systemError(errno)));
     if (!tail.endsWith('\n'))
         return refuse(QStringLiteral("%1 does not end with a whole line").arg(shown));

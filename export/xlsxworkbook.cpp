@@ -1,6 +1,7 @@
 #include "export/xlsxworkbook.h"
 
 #include "export/diskfile.h"
+#include "platform/durablefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,9 +66,8 @@ bool XlsxTableWorkbook::saveAs(const QString &path, QString *error) const
         target = QFileInfo(target.symLinkTarget());
     if (target.isDir())
         return fail(QStringLiteral("%1 is a folder").arg(QDir::toNativeSeparators(target.filePath())));
-    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
     // Replacing goes by renaming, which a read-only file would not stop: refuse it here.
-    if (target.exists() && ::access(targetName.constData(), W_OK) != 0)
+    if (target.exists() && !durablefile::writable(target.absoluteFilePath()))
         return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target.filePath()), systemError(errno)));
 
     // The workbook is written to a new file beside the target and renamed over it only
@@ -81,7 +81,7 @@ bool XlsxTableWorkbook::saveAs(const QString &path, QString *error) const
             (void)::unlink(QFile::encodeName(temporaryPath).constData());
         return fail(why);
     }
-    if (::rename(QFile::encodeName(temporaryPath).constData(), targetName.constData()) != 0) {
+    if (!durablefile::replace(temporaryPath, target.absoluteFilePath())) {
         const int renameError = errno;
         (void)::unlink(QFile::encodeName(temporaryPath).constData());
         return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target.filePath()), systemError(renameError)));
@@ -102,7 +102,7 @@ QString XlsxTableWorkbook::writeTemporaryWorkbook(const QString &folder, const Q
                 QStringLiteral(".%1.%2.tmp")
                         .arg(target.fileName())
                         .arg(QRandomGenerator::global()->generate64() & 0xffffffffffULL, 10, 36, QLatin1Char('0')));
-        fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = durablefile::open(candidate, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno != EEXIST)
             return QStringLiteral("could not create a file in %1: %2")
                     .arg(QDir::toNativeSeparators(folder), systemError(errno));
@@ -111,9 +111,7 @@ QString XlsxTableWorkbook::writeTemporaryWorkbook(const QString &folder, const Q
         return QStringLiteral("could not create a file in %1").arg(QDir::toNativeSeparators(folder));
     *temporaryPath = candidate;
     // A file that is replaced keeps its permissions; a new one gets the usual ones.
-    struct stat old;
-    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0)
-        (void)::fchmod(fd, old.st_mode & 07777);
+    durablefile::copyPermissions(fd, target.absoluteFilePath());
     ::close(fd);
 
     // Constant-memory mode: each row goes to a temporary file as soon as the next one
@@ -179,13 +177,7 @@ QString XlsxTableWorkbook::writeTemporaryWorkbook(const QString &folder, const Q
         return libraryError("file not written", result);
 
     // On the disk before it takes the target's name.
-    const int written = ::open(fileName.constData(), O_RDONLY | O_CLOEXEC);
-    if (written < 0 || ::fsync(written) != 0) {
-        const QString syncWhy = QStringLiteral("file not written: %1").arg(systemError(errno));
-        if (written >= 0)
-            ::close(written);
-        return syncWhy;
-    }
-    ::close(written);
+    if (!durablefile::syncPath(candidate))
+        return QStringLiteral("file not written: %1").arg(systemError(errno));
     return QString();
 }

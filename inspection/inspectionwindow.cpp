@@ -23,11 +23,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -87,7 +90,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     operatorLabel = new QLabel(this);
     operatorEdit = lineEdit(this, "operatorEdit");
     partGrid->addWidget(dutLabel, 0, 0);
-    partGrid->addWidget(dutEdit, 0, 1, 1, 3);
+    partGrid->addWidget(dutEdit, 0, 1, 1, 5);
     partGrid->addWidget(pointLabel, 1, 0);
     partGrid->addWidget(pointEdit, 1, 1);
     partGrid->addWidget(operatorLabel, 1, 2);
@@ -97,6 +100,11 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     operatorRow->addWidget(operatorEdit, 1);
     operatorRow->addWidget(changeOperatorButton);
     partGrid->addLayout(operatorRow, 1, 3);
+    lotLabel = new QLabel(this);
+    lotEdit = lineEdit(this, "lotEdit");
+    partGrid->addWidget(lotLabel, 1, 4);
+    partGrid->addWidget(lotEdit, 1, 5);
+    partGrid->setColumnStretch(5, 1);
     partGrid->setColumnStretch(1, 1);
     partGrid->setColumnStretch(3, 1);
     layout->addLayout(partGrid);
@@ -219,7 +227,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
         connect(edit, &QLineEdit::textChanged, this, &InspectionWindow::applyLimits);
     connect(accuracyEdit, &QLineEdit::textChanged, this, &InspectionWindow::applyDecision);
     connect(decisionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &InspectionWindow::applyDecision);
-    for (QLineEdit *edit : {pointEdit, operatorEdit}) {
+    for (QLineEdit *edit : {pointEdit, operatorEdit, lotEdit}) {
         connect(edit, &QLineEdit::textChanged, this, [this] {
             checkRecordFields();
             updateStatus();
@@ -271,7 +279,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     connect(planPanel, &PlanPanel::planChosen, this, &InspectionWindow::saveSettings);
     connect(planPanel, &PlanPanel::temperatureEdited, this, &InspectionWindow::saveSettings);
     // Saved as they change, after loading (which changes them too).
-    for (QLineEdit *edit : {operatorEdit, lowEdit, highEdit, accuracyEdit})
+    for (QLineEdit *edit : {operatorEdit, lotEdit, lowEdit, highEdit, accuracyEdit})
         connect(edit, &QLineEdit::editingFinished, this, &InspectionWindow::saveSettings);
     connect(decisionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &InspectionWindow::saveSettings);
     connect(countSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &InspectionWindow::saveSettings);
@@ -299,7 +307,7 @@ void InspectionWindow::loadSettings()
     bool gapOk = false;
     const int gap = stored.value(QStringLiteral("scanner_gap_ms"), ScanCatcher::DefaultGapMs).toInt(&gapOk);
     scanCatcher->setGapMs(gapOk ? std::clamp(gap, 0, 1000) : ScanCatcher::DefaultGapMs);
-    for (auto [edit, key] : {std::pair<QLineEdit *, const char *>{operatorEdit, "operator"}, {lowEdit, "low"},
+    for (auto [edit, key] : {std::pair<QLineEdit *, const char *>{operatorEdit, "operator"}, {lotEdit, "lot"}, {lowEdit, "low"},
                              {highEdit, "high"}, {accuracyEdit, "accuracy"}}) {
         const QString key16 = QString::fromLatin1(key);
         if (stored.contains(key16))
@@ -329,6 +337,7 @@ void InspectionWindow::saveSettings()
     QSettings stored = inspectionSettings();
     stored.beginGroup(QStringLiteral("inspection"));
     stored.setValue(QStringLiteral("operator"), operatorEdit->text());
+    stored.setValue(QStringLiteral("lot"), lotEdit->text());
     // The manual values, not the plan's shown in their place.
     stored.setValue(QStringLiteral("low"), manual ? manual->low : lowEdit->text());
     stored.setValue(QStringLiteral("high"), manual ? manual->high : highEdit->text());
@@ -352,6 +361,7 @@ void InspectionWindow::retranslate()
     highEdit->setPlaceholderText(tr("上限，例如 12.4m"));
     pointLabel->setText(tr("测试点"));
     operatorLabel->setText(tr("操作员"));
+    lotLabel->setText(tr("批号/工单"));
     changeOperatorButton->setText(tr("更换..."));
     changeOperatorButton->setToolTip(tr("操作员在一个被测件开始后锁定；更换操作员需要确认"));
     limitsBox->setTitle(tr("限值"));
@@ -550,7 +560,7 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDa
         return;
     planNotice.clear();
     const plans::PointResult &point = step->point;
-    writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument}), time,
+    writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument, lotEdit->text().trimmed()}), time,
                  point.capture.figures.resolution - 1);
     verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point,
                               results::readingWithUncertainty(point.reading, point.uOhms));
@@ -568,7 +578,7 @@ void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDa
 
 void InspectionWindow::endPart(const plans::PartResult &ended, const QString &why, const QDateTime &time)
 {
-    writePlanRow(plans::partRow(partPlan, ended, {operatorEdit->text().trimmed(), instrument}),
+    writePlanRow(plans::partRow(partPlan, ended, {operatorEdit->text().trimmed(), instrument, lotEdit->text().trimmed()}),
                  time.isValid() ? time : QDateTime::currentDateTime());
     tallyBox->countPart(ended.verdict);
     verdictPanel->showPartVerdict(ended);
@@ -640,7 +650,7 @@ QString InspectionWindow::checkRecordFields()
 {
     fieldsReason.clear();
     const std::pair<QLineEdit *, QLabel *> fields[] = {{dutEdit, dutLabel}, {pointEdit, pointLabel},
-                                                        {operatorEdit, operatorLabel}};
+                                                        {operatorEdit, operatorLabel}, {lotEdit, lotLabel}};
     for (const auto &[edit, label] : fields) {
         if (edit == pointEdit && planPanel && planPanel->hasPlan()) {
             markEdit(edit, QString()); // the plan's point name, checked with the plan
@@ -740,6 +750,7 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     result.dut = part;
     result.point = pointEdit->text().trimmed();
     result.operatorName = operatorEdit->text().trimmed();
+    result.lot = lotEdit->text().trimmed();
     result.capture = capture;
     result.limits = limits;
     result.accuracy = accuracy;
@@ -890,6 +901,44 @@ void InspectionWindow::reportResults()
         QMessageBox::information(this, tr("注意"), tr("无数据！"));
         return;
     }
+    // Who prepares and who approves it, printed beside their lines; remembered.
+    QString signers[2];
+    {
+        QSettings stored = inspectionSettings();
+        QDialog ask(this);
+        ask.setObjectName(QStringLiteral("reportSignersDialog"));
+        ask.setWindowTitle(tr("报告签字人"));
+        auto *form = new QFormLayout(&ask);
+        const char *const names[2] = {"preparedByEdit", "approvedByEdit"};
+        const char *const keys[2] = {"inspection/prepared_by", "inspection/approved_by"};
+        QLineEdit *edits[2];
+        for (int i = 0; i < 2; ++i) {
+            edits[i] = new QLineEdit(&ask);
+            edits[i]->setObjectName(QString::fromLatin1(names[i]));
+            edits[i]->setText(stored.value(QString::fromLatin1(keys[i])).toString().left(200));
+            edits[i]->setPlaceholderText(tr("姓名，职务"));
+        }
+        form->addRow(tr("编制人"), edits[0]);
+        form->addRow(tr("批准人"), edits[1]);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+        connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+        form->addRow(buttons);
+        if (ask.exec() != QDialog::Accepted)
+            return;
+        for (int i = 0; i < 2; ++i) {
+            signers[i] = edits[i]->text().trimmed();
+            const typed::TextCheck check = typed::checkRecordText(signers[i]);
+            if (!check.ok()) {
+                QMessageBox::warning(this, tr("注意"), tr("%1：%2").arg(form->labelForField(edits[i])
+                                                                                ? static_cast<QLabel *>(form->labelForField(edits[i]))->text()
+                                                                                : QString(),
+                                                                        typed::textRefusalText(check.refusal)));
+                return;
+            }
+            stored.setValue(QString::fromLatin1(keys[i]), signers[i]);
+        }
+    }
     const QString defaultName = QStringLiteral("report_")
             + program::fileNameStamp(QDateTime::currentDateTime()) + QStringLiteral(".pdf");
     QFileDialog dialog(this, tr("保存PDF报告"), QFileInfo(resultsPath).dir().filePath(defaultName),
@@ -905,6 +954,8 @@ void InspectionWindow::reportResults()
     report::ReportOptions options;
     options.language = report::languageOfInterface();
     options.replace = true; // the file dialog has asked before replacing
+    options.preparedBy = signers[0];
+    options.approvedBy = signers[1];
     QString why;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool made = report::writeReport(resultsPath, path, options, why);

@@ -144,6 +144,8 @@ private:
     // Locked once a part has started under the operator; unlocked by this button, after
     // a confirmation.
     QPushButton *changeOperatorButton = nullptr;
+    QLabel *lotLabel = nullptr;
+    QLineEdit *lotEdit = nullptr; // the lot or work order, remembered, written in every row
     ScanCatcher *scanCatcher = nullptr;
 
     QGroupBox *limitsBox = nullptr;

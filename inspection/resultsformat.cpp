@@ -29,6 +29,7 @@ results::Row resultRow(const ResultRecord &record)
     row.dut = record.dut;
     row.point = record.point;
     row.operatorName = record.operatorName;
+    row.lot = record.lot;
     row.reading = capturedText(capture);
     row.ohms = protocol::ohmsValue(protocol::parseShownValue(row.reading));
     row.verdict = judge(record);

@@ -27,6 +27,7 @@ struct ResultRecord {
     QString dut;
     QString point;
     QString operatorName;
+    QString lot; // the lot or work order; empty for none
     Capture capture;
     judgement::Limits limits;
     // The instrument's stated accuracy (not given: no U) and the rule the verdict is

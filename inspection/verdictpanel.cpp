@@ -149,9 +149,9 @@ TallyBox::TallyBox(QWidget *parent)
 {
     setObjectName(QStringLiteral("tallyBox"));
     auto *grid = new QGridLayout(this);
-    const QFont large = scaledFont(font(), 1.3);
+    const QFont large = scaledFont(font(), 1.1); // ten lines beside the panel: a little smaller than its words
     grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(0);
     const auto label = [this, &large](const QString &name, Qt::Alignment align) {
         auto *l = new QLabel(this);
         l->setObjectName(name);

@@ -15,6 +15,7 @@ results::Row planRow(const TestPlan &plan, const QString &dut, const RowSource &
     row.plan = plan.name;
     row.planSha256 = plan.sha256;
     row.operatorName = source.operatorName;
+    row.lot = source.lot;
     row.instrument = source.instrument;
     row.program = inspection::programText();
     return row;

@@ -15,6 +15,7 @@ namespace plans {
 struct RowSource {
     QString operatorName;
     QString instrument;
+    QString lot; // the lot or work order; empty for none
 };
 
 // The row of one capture: its reading as the instrument gave it (ohms the same value),

@@ -3,6 +3,7 @@
 #include "results/resultsformat.h"
 #include "typed/recordtext.h"
 #include "typed/typedvalue.h"
+#include "platform/durablefile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -604,7 +605,7 @@ LoadedPlan loadPlan(const QString &path)
 {
     // Opened without waiting (a FIFO would block until a writer came) and read only when
     // it is a regular file; the test is made on the file opened, not on its name.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = durablefile::open(path, O_RDONLY, 0, durablefile::Wait::DoNotBlock);
     struct stat status {};
     if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
         ::close(fd);
@@ -614,8 +615,6 @@ LoadedPlan loadPlan(const QString &path)
         loaded.error.reason = PlanFile::tr("不是普通文件（文件夹、管道或设备）");
         return loaded;
     }
-    if (fd >= 0)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const int openError = errno;
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

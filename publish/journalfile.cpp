@@ -2,6 +2,7 @@
 
 #include "base/csvrecord.h"
 #include "publish/publishmessage.h"
+#include "platform/durablefile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -159,8 +160,9 @@ bool writeMarker(const QString &journal, qint64 offset, const QByteArray &line)
     // may write, a link planted there would otherwise have us overwrite its target. What
     // is found there (a crashed run's leftover, or such a link) is removed, the link
     // itself and not what it points to, and a name taken again meanwhile is given up.
+    // (O_CREAT with O_EXCL never follows a link at the name.)
     const auto create = [&temporary] {
-        return ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        return durablefile::open(QFile::decodeName(temporary), O_WRONLY | O_CREAT | O_EXCL, 0644);
     };
     int fd = create();
     if (fd < 0 && errno == EEXIST && ::unlink(temporary.constData()) == 0)
@@ -176,18 +178,13 @@ bool writeMarker(const QString &journal, qint64 offset, const QByteArray &line)
             break;
         written += n;
     }
-    const bool ok = written == data.size() && ::fsync(fd) == 0;
+    const bool ok = written == data.size() && durablefile::syncAll(fd);
     ::close(fd);
-    if (!ok || ::rename(temporary.constData(), path.constData()) != 0) {
+    if (!ok || !durablefile::replace(QFile::decodeName(temporary), QFile::decodeName(path))) {
         ::unlink(temporary.constData());
         return false;
     }
-    const QByteArray folder = QFile::encodeName(QFileInfo(markerPath(journal)).absolutePath());
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    durablefile::syncFolder(QFileInfo(markerPath(journal)).absolutePath());
     return true;
 }
 

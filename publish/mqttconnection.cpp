@@ -8,6 +8,7 @@
 #include "publish/journalfile.h"
 #include "publish/publishmessage.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <mosquitto.h>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <poll.h>
 
 using namespace mqttpublishing;
 using namespace journalfile;
@@ -101,7 +101,7 @@ void MqttPublisher::Shared::connect()
     const PublishUrl &url = settings.url;
     QString clientId = settings.clientId;
     if (clientId.isEmpty())
-        clientId = QStringLiteral("micro-ohm-meter-%1-%2").arg(hostName()).arg(::getpid());
+        clientId = QStringLiteral("micro-ohm-meter-%1-%2").arg(hostName()).arg(QCoreApplication::applicationPid());
     mosq = mosquitto_new(clientId.left(64).toUtf8().constData(), true, this);
     if (!mosq) {
         drop(QStringLiteral("libmosquitto could not make a client"));
@@ -409,22 +409,19 @@ void MqttPublisher::Shared::run()
 // without waiting again.
 int MqttPublisher::Shared::waitAndLoop()
 {
-    if (wakeFd < 0)
+    if (wakeup.fd() < 0)
         return mosquitto_loop(mosq, 10, 1); // nothing can wake it: look often
     pollfd fds[2] = {};
-    fds[0].fd = wakeFd;
+    fds[0].fd = wakeup.fd();
     fds[0].events = POLLIN;
-    nfds_t count = 1;
+    std::size_t count = 1;
     const int socket = mosquitto_socket(mosq);
     if (socket >= 0) {
         fds[1].fd = socket;
         fds[1].events = short(POLLIN | (mosquitto_want_write(mosq) ? POLLOUT : 0));
         count = 2;
     }
-    if (::poll(fds, count, LoopWaitMs) > 0 && (fds[0].revents & POLLIN)) {
-        std::uint64_t value = 0;
-        while (::read(wakeFd, &value, sizeof value) < 0 && errno == EINTR) {
-        }
-    }
+    if (sockets::poll(fds, count, LoopWaitMs) > 0 && (fds[0].revents & POLLIN))
+        wakeup.drain();
     return mosquitto_loop(mosq, 0, 1);
 }

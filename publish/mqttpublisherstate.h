@@ -16,8 +16,7 @@
 #include <unordered_map>
 
 #include <cerrno>
-#include <sys/eventfd.h>
-#include <unistd.h>
+#include "platform/sockets.h"
 
 struct mosquitto;
 
@@ -112,7 +111,7 @@ struct MqttPublisher::Shared {
     bool statusDirty = false;          // changed since it was last published
     // Written when a row is appended or the drain changes: wakes the thread from its
     // wait on the socket, so that a row leaves at once.
-    int wakeFd = -1;
+    mutable sockets::Wakeup wakeup;
 
     // --- The publisher's thread only ---
     struct mosquitto *mosq = nullptr;
@@ -131,24 +130,11 @@ struct MqttPublisher::Shared {
     Clock::time_point nextMarker;
     std::thread thread;
 
-    Shared()
-        : wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
-    {
-    }
-    ~Shared()
-    {
-        if (wakeFd >= 0)
-            ::close(wakeFd);
-    }
-
     // Any thread.
     void wake() const
     {
-        if (wakeFd < 0)
-            return;
-        const std::uint64_t one = 1;
-        while (::write(wakeFd, &one, sizeof one) < 0 && errno == EINTR) {
-        }
+        if (wakeup.fd() >= 0)
+            wakeup.notify();
     }
 
     qint64 undeliveredLocked() const

@@ -11,9 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace remote {
 
@@ -312,7 +309,7 @@ void ModbusServer::loop()
                 timeout = timeoutUntil(timeout, client->partialSince + std::chrono::seconds(IncompleteSeconds), now);
             }
         }
-        if (::poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR)
+        if (sockets::poll(fds.data(), fds.size(), timeout) < 0 && !sockets::interrupted())
             break;
         if (stopping)
             break;
@@ -329,7 +326,7 @@ void ModbusServer::loop()
                 && Clock::now() - client.partialSince >= std::chrono::seconds(IncompleteSeconds))
                 keep = false;
             if (!keep) {
-                ::close(client.fd);
+                sockets::close(client.fd);
                 clients.erase(clients.begin() + std::ptrdiff_t(i));
                 --connected;
             }
@@ -338,7 +335,7 @@ void ModbusServer::loop()
             accept();
     }
     for (const auto &client : clients)
-        ::close(client->fd);
+        sockets::close(client->fd);
     clients.clear();
     connected = 0;
     listening.close();
@@ -366,10 +363,10 @@ void ModbusServer::accept()
                     oldest = i;
             }
             if (oldest == clients.size()) {
-                ::close(fd); // no room
+                sockets::close(fd); // no room
                 continue;
             }
-            ::close(clients[oldest]->fd);
+            sockets::close(clients[oldest]->fd);
             clients.erase(clients.begin() + std::ptrdiff_t(oldest));
             --connected;
         }
@@ -390,9 +387,9 @@ void ModbusServer::accept()
 bool ModbusServer::readFrom(Client &client)
 {
     char buffer[512];
-    const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+    const long n = sockets::receive(client.fd, buffer, sizeof buffer);
     if (n < 0)
-        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        return sockets::wouldBlock();
     if (n == 0)
         return false;
     client.in.append(buffer, int(n));

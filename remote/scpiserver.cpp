@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace scpi {
 
@@ -129,7 +126,7 @@ void Server::loop()
                 timeout = remote::timeoutUntil(timeout, client->partialSince + std::chrono::seconds(IncompleteLineSeconds), now);
             }
         }
-        if (::poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR)
+        if (sockets::poll(fds.data(), fds.size(), timeout) < 0 && !sockets::interrupted())
             break;
         if (stopping)
             break;
@@ -211,7 +208,7 @@ void Server::accept()
                     oldest = i;
             }
             if (oldest == clients.size()) {
-                ::close(fd); // no room
+                sockets::close(fd); // no room
                 continue;
             }
             drop(oldest);
@@ -231,7 +228,7 @@ void Server::refreshEnds()
     std::vector<pollfd> fds;
     for (const auto &client : clients)
         fds.push_back({client->fd, short(client->peerShut ? 0 : POLLRDHUP), 0});
-    if (::poll(fds.data(), nfds_t(fds.size()), 0) <= 0)
+    if (sockets::poll(fds.data(), fds.size(), 0) <= 0)
         return;
     for (std::size_t i = clients.size(); i-- > 0;) {
         if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) {
@@ -247,7 +244,7 @@ void Server::drop(std::size_t index)
 {
     Client &client = *clients[index];
     client.work->meter.stop(); // its line gives up its place; later commands fail at once
-    ::close(client.fd);
+    sockets::close(client.fd);
     clients.erase(clients.begin() + std::ptrdiff_t(index));
     --connected;
 }
@@ -255,9 +252,9 @@ void Server::drop(std::size_t index)
 bool Server::readFrom(Client &client)
 {
     char buffer[ReadChunk];
-    const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+    const long n = sockets::receive(client.fd, buffer, sizeof buffer);
     if (n < 0)
-        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        return sockets::wouldBlock();
     if (n == 0) {
         client.endOfInput = true;
         client.peerShut = true;
@@ -316,9 +313,9 @@ void Server::pump(Client &client)
 bool Server::flush(Client &client)
 {
     while (!client.out.isEmpty()) {
-        const ssize_t n = ::send(client.fd, client.out.constData(), std::size_t(client.out.size()), MSG_NOSIGNAL);
+        const long n = sockets::send(client.fd, client.out.constData(), std::size_t(client.out.size()));
         if (n < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+            return sockets::wouldBlock();
         client.out.remove(0, int(n));
     }
     return true;

@@ -1,16 +1,10 @@
 #include "remote/tcplisten.h"
 
+#include "platform/sockets.h"
+
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace remote {
 
@@ -22,13 +16,17 @@ int listenTcp(const QHostAddress &address, quint16 port, QString &error, bool &r
         error = QStringLiteral("not an IP address");
         return -1;
     }
-    const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = sockets::openStream(v6 ? AF_INET6 : AF_INET);
     if (fd < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = sockets::errorText(sockets::lastError());
         return -1;
     }
     const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    const char *const on = reinterpret_cast<const char *>(&one);
+    // (Windows's SO_REUSEADDR would let another program take the port from under us:
+    // there the default already allows a restart while old connections wait.)
+    if (sockets::ReuseAddressForRestart)
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, on, sizeof one);
     sockaddr_storage storage{};
     socklen_t length = 0;
     if (v6) {
@@ -37,7 +35,7 @@ int listenTcp(const QHostAddress &address, quint16 port, QString &error, bool &r
         a->sin6_port = htons(port);
         const Q_IPV6ADDR bytes = address.toIPv6Address();
         std::memcpy(&a->sin6_addr, &bytes, 16);
-        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, on, sizeof one);
         length = sizeof *a;
     } else {
         auto *a = reinterpret_cast<sockaddr_in *>(&storage);
@@ -47,10 +45,10 @@ int listenTcp(const QHostAddress &address, quint16 port, QString &error, bool &r
         length = sizeof *a;
     }
     if (::bind(fd, reinterpret_cast<sockaddr *>(&storage), length) != 0 || ::listen(fd, 64) != 0) {
-        const int code = errno;
-        error = QString::fromLocal8Bit(std::strerror(code));
-        refusedPrivileged = code == EACCES && port != 0 && port < 1024;
-        ::close(fd);
+        const int code = sockets::lastError();
+        error = sockets::errorText(code);
+        refusedPrivileged = sockets::accessDenied(code) && port != 0 && port < 1024;
+        sockets::close(fd);
         return -1;
     }
     return fd;
@@ -81,36 +79,32 @@ bool Listener::listen(const QHostAddress &address, quint16 port)
 void Listener::close()
 {
     if (descriptor >= 0)
-        ::close(descriptor);
+        sockets::close(descriptor);
     descriptor = -1;
 }
 
 int acceptClient(int listener, int *failure)
 {
     for (;;) {
-        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = sockets::accept(listener);
         if (fd >= 0) {
             // Answers are short and awaited: send each at once.
             const int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            const char *const on = reinterpret_cast<const char *>(&one);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, on, sizeof one);
             // A client that vanished without closing (rebooted, unplugged) holds a place
             // until the keep-alive probes go unanswered.
-            const int idle = KeepAliveIdleSeconds;
-            const int interval = KeepAliveIntervalSeconds;
-            const int count = KeepAliveCount;
-            ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
-            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+            sockets::keepAlive(fd, KeepAliveIdleSeconds, KeepAliveIntervalSeconds, KeepAliveCount);
             if (failure)
                 *failure = 0;
             return fd;
         }
         // A connection that was reset before it was taken: try the next one.
-        if (errno == ECONNABORTED || errno == EINTR)
+        const int error = sockets::lastError();
+        if (sockets::connectionAborted(error))
             continue;
         if (failure)
-            *failure = errno == EAGAIN || errno == EWOULDBLOCK ? 0 : errno;
+            *failure = sockets::wouldBlock() ? 0 : error;
         return -1;
     }
 }
@@ -125,7 +119,7 @@ bool AcceptGate::watch(Clock::time_point now, int &timeout) const
 
 bool AcceptGate::failed(int failure, Clock::time_point now)
 {
-    if (failure != EMFILE && failure != ENFILE && failure != ENOBUFS && failure != ENOMEM)
+    if (!sockets::outOfResources(failure))
         return false;
     resting = true;
     rested = true;
@@ -139,29 +133,6 @@ bool AcceptGate::takeFirstRest()
         return false;
     told = true;
     return true;
-}
-
-Wakeup::Wakeup()
-    : descriptor(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
-{
-}
-
-Wakeup::~Wakeup()
-{
-    if (descriptor >= 0)
-        ::close(descriptor);
-}
-
-void Wakeup::notify()
-{
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(descriptor, &one, sizeof one);
-}
-
-void Wakeup::drain()
-{
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t taken = ::read(descriptor, &count, sizeof count);
 }
 
 int timeoutUntil(int timeout, std::chrono::steady_clock::time_point deadline,

@@ -5,6 +5,8 @@
 // client that half-closes its side is still answered, and a client that has gone is
 // noticed while its own work still runs.
 
+#include "platform/sockets.h"
+
 #include <QHostAddress>
 #include <QString>
 
@@ -91,19 +93,8 @@ int timeoutUntil(int timeout, std::chrono::steady_clock::time_point deadline,
 
 // A descriptor poll() watches for "something to do": notify() from any thread makes
 // it readable, drain() (loop thread) makes it quiet again.
-class Wakeup
+class Wakeup : public sockets::Wakeup
 {
-public:
-    Wakeup();
-    ~Wakeup();
-    Wakeup(const Wakeup &) = delete;
-    Wakeup &operator=(const Wakeup &) = delete;
-    int fd() const { return descriptor; }
-    void notify();
-    void drain();
-
-private:
-    int descriptor = -1;
 };
 
 } // namespace remote

@@ -4,6 +4,7 @@
 #include "report/reportpainter.h"
 #include "windings/heatruntext.h"
 
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -16,6 +17,13 @@
 
 namespace report {
 namespace {
+
+// The heat-run page's own texts, in the report's context HeatRunReport (the windings'
+// texts it shows come from windings/ in theirs).
+QString pageText(const char *source)
+{
+    return QCoreApplication::translate("HeatRunReport", source);
+}
 
 using namespace page;
 
@@ -57,27 +65,27 @@ public:
         }
         p.setFont(font(16, true));
         p.drawText(mmRect(Margin, Margin, ContentWidth, 10), Qt::AlignLeft | Qt::AlignVCenter,
-                   HeatRunText::tr("温升试验报告（电阻法）"));
+                   pageText(QT_TRANSLATE_NOOP("HeatRunReport", "温升试验报告（电阻法）")));
         double y = Margin + 12;
         const windings::HeatRunInput &in = page.input;
-        y = line(y, HeatRunText::tr("冷态电阻 R1"), windings::ohmsText(in.coldOhms) + HeatRunText::tr("，θ1 = %1")
+        y = line(y, pageText(QT_TRANSLATE_NOOP("HeatRunReport", "冷态电阻 R1")), windings::ohmsText(in.coldOhms) + pageText(QT_TRANSLATE_NOOP("HeatRunReport", "，θ1 = %1"))
                                                                                       .arg(windings::celsiusText(in.coldCelsius)));
-        y = line(y, HeatRunText::tr("环境温度 θa"), windings::celsiusText(in.ambientCelsius));
-        y = line(y, HeatRunText::tr("导体"), windings::conductorText(page.conductor, in.k));
-        y = line(y, HeatRunText::tr("额定功率"), std::isfinite(in.ratedKw) ? QString::number(in.ratedKw, 'f', 1) + QStringLiteral(" kW")
-                                                                            : HeatRunText::tr("未给出"));
-        y = line(y, HeatRunText::tr("断电时刻"), page.switchOff.isValid()
+        y = line(y, pageText(QT_TRANSLATE_NOOP("HeatRunReport", "环境温度 θa")), windings::celsiusText(in.ambientCelsius));
+        y = line(y, pageText(QT_TRANSLATE_NOOP("HeatRunReport", "导体")), windings::conductorText(page.conductor, in.k));
+        y = line(y, pageText(QT_TRANSLATE_NOOP("HeatRunReport", "额定功率")), std::isfinite(in.ratedKw) ? QString::number(in.ratedKw, 'f', 1) + QStringLiteral(" kW")
+                                                                            : pageText(QT_TRANSLATE_NOOP("HeatRunReport", "未给出")));
+        y = line(y, pageText(QT_TRANSLATE_NOOP("HeatRunReport", "断电时刻")), page.switchOff.isValid()
                                                   ? page.switchOff.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                                   : QStringLiteral("—"));
-        y = line(y, HeatRunText::tr("读数"), HeatRunText::tr("%1 个，去掉开头 %2 个").arg(in.readings.size()).arg(in.dropFirst));
+        y = line(y, pageText(QT_TRANSLATE_NOOP("HeatRunReport", "读数")), pageText(QT_TRANSLATE_NOOP("HeatRunReport", "%1 个，去掉开头 %2 个")).arg(in.readings.size()).arg(in.dropFirst));
         if (!page.instrument.isEmpty())
-            y = line(y, HeatRunText::tr("仪器"), page.instrument);
+            y = line(y, pageText(QT_TRANSLATE_NOOP("HeatRunReport", "仪器")), page.instrument);
 
-        y = drawSection(p, y + 1, HeatRunText::tr("冷却曲线"));
+        y = drawSection(p, y + 1, pageText(QT_TRANSLATE_NOOP("HeatRunReport", "冷却曲线")));
         chart(mmRect(Margin, y, ContentWidth, 82));
         y += 86;
 
-        y = drawSection(p, y, HeatRunText::tr("结果"));
+        y = drawSection(p, y, pageText(QT_TRANSLATE_NOOP("HeatRunReport", "结果")));
         const QStringList lines = windings::resultLines(in, page.result);
         for (int i = 0; i < lines.size(); ++i) {
             const bool delayLine = i == lines.size() - 1;
@@ -87,7 +95,7 @@ public:
             y = paragraph(y, lines[i], late || i < 3 ? 9.5 : 9, late || (page.result.ok() && i == 2));
             p.setPen(Qt::black);
         }
-        y = drawSection(p, y + 1, HeatRunText::tr("方法"));
+        y = drawSection(p, y + 1, pageText(QT_TRANSLATE_NOOP("HeatRunReport", "方法")));
         y = paragraph(y, windings::methodText(), 8.5, false);
 
         const QString noNames[2]; // the lines are signed by hand
@@ -173,7 +181,7 @@ private:
         }
         p.setFont(font(8));
         p.drawText(QRectF(plot.left(), plot.bottom() + 4.5 * Mm, plot.width(), 5 * Mm), Qt::AlignCenter,
-                   HeatRunText::tr("断电后的时间 (s)"));
+                   pageText(QT_TRANSLATE_NOOP("HeatRunReport", "断电后的时间 (s)")));
         p.drawText(QRectF(area.left(), area.top() - 1 * Mm, 15 * Mm, 4 * Mm), Qt::AlignLeft | Qt::AlignVCenter, unit);
 
         p.save();
@@ -212,7 +220,7 @@ private:
             p.setPen(FailColour);
             p.drawText(QRectF(plot.left() + 3 * Mm, plot.top() + 1 * Mm, plot.width() - 6 * Mm, 5 * Mm),
                        Qt::AlignLeft | Qt::AlignVCenter,
-                       HeatRunText::tr("R2 = %1 在 t = 0；τ = %2").arg(windings::ohmsText(r.r2Ohms), windings::secondsText(r.tauSeconds)));
+                       pageText(QT_TRANSLATE_NOOP("HeatRunReport", "R2 = %1 在 t = 0；τ = %2")).arg(windings::ohmsText(r.r2Ohms), windings::secondsText(r.tauSeconds)));
             p.setPen(Qt::black);
         }
         p.setBrush(Qt::NoBrush);
@@ -230,7 +238,7 @@ bool writeHeatRunPdf(const HeatRunReport &page, QIODevice *device, Language lang
     QPdfWriter writer(device);
     writer.setResolution(page::Resolution);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    writer.setTitle(HeatRunText::tr("温升试验报告（电阻法）"));
+    writer.setTitle(pageText(QT_TRANSLATE_NOOP("HeatRunReport", "温升试验报告（电阻法）")));
     writer.setCreator(program::nameAndVersion());
     QPainter painter;
     if (!painter.begin(&writer))
@@ -244,12 +252,12 @@ bool writeHeatRunReport(const HeatRunReport &page, const QString &pdfPath, Langu
 {
     QSaveFile out(pdfPath);
     if (!out.open(QIODevice::WriteOnly)) {
-        error = HeatRunText::tr("无法创建 %1：%2").arg(pdfPath, out.errorString());
+        error = pageText(QT_TRANSLATE_NOOP("HeatRunReport", "无法创建 %1：%2")).arg(pdfPath, out.errorString());
         return false;
     }
     if (!writeHeatRunPdf(page, &out, language) || !out.commit()) {
         out.cancelWriting();
-        error = HeatRunText::tr("无法写入 %1：%2").arg(pdfPath, out.errorString());
+        error = pageText(QT_TRANSLATE_NOOP("HeatRunReport", "无法写入 %1：%2")).arg(pdfPath, out.errorString());
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "report/reportpainter.h"
 
+#include <QFontMetricsF>
+
 #include "trend/trendstats.h"
 
 #include <QPainter>
@@ -156,10 +158,12 @@ void ReportPainter::histogramOf(const QRectF &area, const std::vector<double> &v
         // Small multiples: the low limit's label ends at its line, the high one's starts
         // there, so that two close limits never print over each other.
         const bool isLow = &limit == &limits[0];
+        // Kept within the histogram's own area, elided if the room is short.
         const QRectF where = !small ? QRectF(x - 20 * Mm, plot.top() - 6 * Mm, 40 * Mm, 5 * Mm)
-                             : isLow ? QRectF(x - 41 * Mm, plot.top() - 5 * Mm, 40 * Mm, 4.5 * Mm)
-                                     : QRectF(x + 1 * Mm, plot.top() - 5 * Mm, 40 * Mm, 4.5 * Mm);
-        p.drawText(where, !small ? Qt::AlignCenter : (isLow ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
+                             : isLow ? QRectF(area.left(), plot.top() - 5 * Mm, std::max(0.0, x - 1 * Mm - area.left()), 4.5 * Mm)
+                                     : QRectF(x + 1 * Mm, plot.top() - 5 * Mm, std::max(0.0, area.right() - x - 1 * Mm), 4.5 * Mm);
+        const QString shown = small ? QFontMetricsF(p.font(), p.device()).elidedText(text, Qt::ElideRight, where.width()) : text;
+        p.drawText(where, !small ? Qt::AlignCenter : (isLow ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, shown);
     }
     p.setPen(Qt::black);
     p.drawText(QRectF(plot.left(), area.bottom() - 4 * Mm, plot.width(), 4 * Mm), Qt::AlignRight | Qt::AlignVCenter,

@@ -56,7 +56,7 @@ int verify(const QStringList &paths, const report::Texts &tx)
     for (const QString &path : paths) {
         results::Facts file;
         results::Problem problem;
-        if (!results::readFileRows(path, file, problem, [&tx](const char *source) { return tx(source); }, nullptr,
+        if (!results::readFileRows(path, file, problem, [&tx](const char *source) { return tx(results::ReaderContext, source); }, nullptr,
                                    false)) {
             if (problem.line > 0) {
                 say(tx(QT_TRANSLATE_NOOP("Report", "%1 第 %2 行：%3")).arg(path).arg(problem.line).arg(problem.message));

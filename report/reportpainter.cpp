@@ -244,6 +244,10 @@ void ReportPainter::firstPage()
              orDash(distinct(results, [](const Result &r) { return r.program; }).join(QStringLiteral(", "))));
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "操作员")),
              orDash(distinct(results, [](const Result &r) { return r.operatorName; }).join(QStringLiteral(", "))));
+    // The lots or work orders recorded at capture time, when any was.
+    const QStringList lots = distinct(results, [](const Result &r) { return r.lot; });
+    if (!lots.isEmpty())
+        y = line(y, tx(QT_TRANSLATE_NOOP("Report", "批号/工单")), lots.join(QStringLiteral(", ")));
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "仪器")),
              orDash(distinct(results, [](const Result &r) { return r.instrument; }).join(QStringLiteral(", "))));
     const QString name = QFileInfo(file.path).fileName();
@@ -514,14 +518,15 @@ void ReportPainter::planSummary(double y)
     y = section(y, tx(QT_TRANSLATE_NOOP("Report", "每个测试点")));
     const QString headers[] = {tx(QT_TRANSLATE_NOOP("Report", "测点")), tx(QT_TRANSLATE_NOOP("Report", "限值")),
                                tx(QT_TRANSLATE_NOOP("Report", "引线归零")), QStringLiteral("n"),
-                               tx(QT_TRANSLATE_NOOP("Report", "平均值")), QStringLiteral("σ"), QStringLiteral("Pp"),
-                               QStringLiteral("Ppk"), tx(QT_TRANSLATE_NOOP("Report", "测试点合格率"))};
-    const double widths[] = {20, 47, 19, 8, 20, 18, 11, 11, 26};
-    const int columns = 9;
+                               tx(QT_TRANSLATE_NOOP("Report", "平均值")), QStringLiteral("σ"), QStringLiteral("Cp"),
+                               QStringLiteral("Cpk"), QStringLiteral("Pp"), QStringLiteral("Ppk"),
+                               tx(QT_TRANSLATE_NOOP("Report", "测试点合格率"))};
+    const double widths[] = {15, 43, 16, 7, 19, 16, 10, 10, 10, 10, 18};
+    const int columns = 11;
     const auto row = [&](double top, const QString *cells, bool header) {
         if (header)
             p.fillRect(mmRect(Margin, top, ContentWidth, RowHeight), HeaderFill);
-        p.setFont(font(8, header));
+        p.setFont(font(header ? 7 : 8, header)); // eleven headers in the width of the page
         const QFontMetricsF metrics(p.font(), p.device());
         double x = Margin;
         for (int c = 0; c < columns; ++c) {
@@ -547,7 +552,8 @@ void ReportPainter::planSummary(double y)
                                          : QStringLiteral("—"),
                                  QString::number(point.n), ohms(point.mean, digit),
                                  ohms(point.standardDeviation, trend::figureLastDigit(point.standardDeviation, point.resolution)),
-                                 fixed(point.pp, 2), fixed(point.ppk, 2), results::yieldText(point.verdicts)};
+                                 fixed(point.cp, 2), fixed(point.cpk, 2), fixed(point.pp, 2), fixed(point.ppk, 2),
+                                 results::yieldText(point.verdicts)};
         row(y, cells, false);
         y += RowHeight;
     }
@@ -558,8 +564,8 @@ void ReportPainter::planSummary(double y)
         y += RowHeight;
     }
     y = paragraph(y + 1,
-                  tx(QT_TRANSLATE_NOOP("Report", "Pp、Ppk 取自每个测试点全部值的标准差 (n-1)；"
-                                                 "限值不同的测试点不合并统计。")),
+                  tx(QT_TRANSLATE_NOOP("Report", "Cp、Cpk 取自组内 σ（相邻结果的移动极差），Pp、Ppk 取自每个测试点全部值的"
+                                                 "标准差 (n-1)；限值不同的测试点不合并统计。")),
                   8);
 
     // One histogram per point, two to a row, as many as the page holds.

@@ -12,35 +12,16 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include "platform/durablefile.h"
+
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace report {
 
 int reportPageCount(int resultCount)
 {
     return page::layoutFor(resultCount).pages;
-}
-
-// The process's umask, read without changing it (Linux 4.7 and later); set and set back
-// on older kernels.
-static mode_t currentUmask()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(mask & 0777);
-            }
-    }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
 }
 
 // Qt's PDF engine keeps the fonts it embeds in a QHash and writes them in the hash's
@@ -121,14 +102,14 @@ bool writeReport(const QString &resultsPath, const QString &pdfPath, const Repor
         error = tx(QT_TRANSLATE_NOOP("Report", "无法创建 %1：%2")).arg(pdfPath, out.errorString());
         return false;
     }
-    // A temporary file is made 0600; the report is a file like any other the program
-    // makes, 0666 less the umask.
-    if (!writeReportPdf(file, &out, options) || !out.flush() || ::fchmod(out.handle(), 0666 & ~currentUmask()) != 0
-        || ::fsync(out.handle()) != 0) {
+    // A temporary file is made for its owner alone; the report is a file like any other
+    // the program makes.
+    if (!writeReportPdf(file, &out, options) || !out.flush() || !durablefile::makeOrdinary(out.handle())
+        || !durablefile::syncPath(out.fileName())) {
         error = tx(QT_TRANSLATE_NOOP("Report", "无法写入 %1：%2")).arg(pdfPath, out.errorString());
         return false;
     }
-    if (::link(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(pdfPath).constData()) != 0) {
+    if (!durablefile::linkNew(out.fileName(), pdfPath)) {
         const int failure = errno;
         error = failure == EEXIST ? tx(QT_TRANSLATE_NOOP("Report", "%1 已存在，不覆盖")).arg(pdfPath)
                                   : tx(QT_TRANSLATE_NOOP("Report", "无法创建 %1：%2"))

@@ -21,7 +21,7 @@ bool readResultsFile(const QString &path, ResultsFile &file, ReadError &error, c
     // texts that repeat from row to row (instrument, program, operator, plan) are shared.
     results::Facts facts;
     QVector<Result> rows;
-    const bool read = results::readFileRows(path, facts, error, [&tx](const char *source) { return tx(source); },
+    const bool read = results::readFileRows(path, facts, error, [&tx](const char *source) { return tx(results::ReaderContext, source); },
                                             [&rows](const Result &row, int) {
                                                 rows.append(row);
                                                 rows.last().chain = QByteArray();

@@ -843,6 +843,10 @@ else 2 with the file, the point and the reason</translation>
         <source>%1：探针仍在接触，请抬起探针，再接触被测件</source>
         <translation>%1: the probes still touch: lift the probes, then touch the part</translation>
     </message>
+    <message>
+        <source>capture：批号或工单，记录在每一行。</source>
+        <translation>capture: the lot or work order, recorded in every row.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -1445,6 +1449,14 @@ else 2 with the file, the point and the reason</translation>
         <source>实时读数的单值-移动极差控制图：控制限取自前 25 个读数</source>
         <translation>The individuals and moving-range chart of the live readings: the control limits come from the first 25 readings</translation>
     </message>
+    <message>
+        <source>α 对应温度</source>
+        <translation>α stated at</translation>
+    </message>
+    <message>
+        <source>α 所对应的温度（铜、铝的 α 为 20 °C 时的值）；k = 1/α − 该温度</source>
+        <translation>The temperature α is stated at (copper's and aluminium's α are those at 20 °C); k = 1/α − that temperature</translation>
+    </message>
 </context>
 <context>
     <name>PublishDialog</name>
@@ -1587,20 +1599,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>High</translation>
     </message>
     <message>
-        <source>上限“%1”不是数值</source>
-        <translation>high limit “%1” is not a number</translation>
-    </message>
-    <message>
         <source>下限</source>
         <translation>Low</translation>
-    </message>
-    <message>
-        <source>下限“%1”不是数值</source>
-        <translation>low limit “%1” is not a number</translation>
-    </message>
-    <message>
-        <source>不是 UTF-8 文字</source>
-        <translation>not UTF-8 text</translation>
     </message>
     <message>
         <source>仪器</source>
@@ -1615,10 +1615,6 @@ else 2 with the file, the point and the reason</translation>
         <translation>Verdict</translation>
     </message>
     <message>
-        <source>判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 NONE</source>
-        <translation>verdict “%1” is not PASS, FAIL-LO, FAIL-HI, UNSTABLE or NONE</translation>
-    </message>
-    <message>
         <source>判定规则</source>
         <translation>Decision rule</translation>
     </message>
@@ -1631,28 +1627,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>Results = PASS + FAIL-LO + FAIL-HI + UNSTABLE + Not judged (NONE: no limits). Yield = PASS / judged results (the not judged left out). The statistics are over the %1 values captured by the rule (OL has no value; UNSTABLE is no captured value).</translation>
     </message>
     <message>
-        <source>字段 %1（%2）“%3”不是数值</source>
-        <translation>field %1 (%2) “%3” is not a number</translation>
-    </message>
-    <message>
-        <source>字段中有引号或回车，但字段没有用引号括起</source>
-        <translation>a quote or carriage return in a field that is not quoted</translation>
-    </message>
-    <message>
         <source>平均值</source>
         <translation>Mean</translation>
-    </message>
-    <message>
-        <source>应有 %1 个字段，而不是 %2 个</source>
-        <translation>%2 fields instead of %1</translation>
-    </message>
-    <message>
-        <source>引号后还有文字</source>
-        <translation>text after a closing quote</translation>
-    </message>
-    <message>
-        <source>引号没有结束</source>
-        <translation>a quote that never ends</translation>
     </message>
     <message>
         <source>引线归零</source>
@@ -1665,10 +1641,6 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>操作员</source>
         <translation>Operators</translation>
-    </message>
-    <message>
-        <source>文件太大，不是结果文件</source>
-        <translation>too large for a results file</translation>
     </message>
     <message>
         <source>无法写入 %1：%2</source>
@@ -1695,24 +1667,12 @@ else 2 with the file, the point and the reason</translation>
         <translation>Time</translation>
     </message>
     <message>
-        <source>时间“%1”不是 ISO 8601 时间</source>
-        <translation>time “%1” is not an ISO 8601 time</translation>
-    </message>
-    <message>
-        <source>最后一行没有换行符（行不完整）</source>
-        <translation>the last line has no line end (a torn line)</translation>
-    </message>
-    <message>
         <source>最大值</source>
         <translation>Maximum</translation>
     </message>
     <message>
         <source>最小值</source>
         <translation>Minimum</translation>
-    </message>
-    <message>
-        <source>有电阻值但没有读数</source>
-        <translation>ohms without a reading</translation>
     </message>
     <message>
         <source>标准差 (n-1)</source>
@@ -1739,10 +1699,6 @@ else 2 with the file, the point and the reason</translation>
         <translation>Temperature correction</translation>
     </message>
     <message>
-        <source>电阻“%1”不是数值</source>
-        <translation>ohms “%1” is not a number</translation>
-    </message>
-    <message>
         <source>直方图</source>
         <translation>Histogram</translation>
     </message>
@@ -1767,16 +1723,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>Number</translation>
     </message>
     <message>
-        <source>编号“%1”不是正整数</source>
-        <translation>number “%1” is not a positive whole number</translation>
-    </message>
-    <message>
         <source>落在限值上的值为合格（PASS）；OL 为 FAIL-HI；UNSTABLE 从不合格。</source>
         <translation>a value on a limit passes (PASS); OL is FAIL-HI; UNSTABLE is never a pass.</translation>
-    </message>
-    <message>
-        <source>表头不是结果文件的表头</source>
-        <translation>the header is not the header of a results file</translation>
     </message>
     <message>
         <source>记录程序</source>
@@ -1785,18 +1733,6 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>读数</source>
         <translation>Reading</translation>
-    </message>
-    <message>
-        <source>读数“%1”不是仪器的读数</source>
-        <translation>reading “%1” is not a reading of the instrument</translation>
-    </message>
-    <message>
-        <source>读数“%1”与电阻“%2”不符</source>
-        <translation>reading “%1” does not match ohms “%2”</translation>
-    </message>
-    <message>
-        <source>读数个数“%1”不是正整数</source>
-        <translation>samples “%1” is not a positive whole number</translation>
     </message>
     <message>
         <source>读数有效且不是 OL（探针接触）；最近 N 个读数都在其平均值的给定百分比范围内时，取这 N 个读数的平均值；每次接触只采集一次（OL 表示探针抬起）；接触超时仍不稳定时记为 UNSTABLE。</source>
@@ -1851,14 +1787,6 @@ else 2 with the file, the point and the reason</translation>
         <translation>verify needs at least one results file</translation>
     </message>
     <message>
-        <source>不是普通文件</source>
-        <translation>not a regular file</translation>
-    </message>
-    <message>
-        <source>判定应为 %1，而不是 %2</source>
-        <translation>the verdict should be %1, not %2</translation>
-    </message>
-    <message>
         <source>或：%1 verify RESULTS.csv...</source>
         <translation>or: %1 verify RESULTS.csv...</translation>
     </message>
@@ -1875,14 +1803,6 @@ else 2 with the file, the point and the reason</translation>
         <translation>Signatures</translation>
     </message>
     <message>
-        <source>方案“%1”与其 SHA-256“%2”不配套</source>
-        <translation>plan “%1” and its SHA-256 “%2” do not go together</translation>
-    </message>
-    <message>
-        <source>时间早于上一行</source>
-        <translation>the time is earlier than the row before</translation>
-    </message>
-    <message>
         <source>未判定</source>
         <translation>Not judged</translation>
     </message>
@@ -1895,40 +1815,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>SIMULATED INSTRUMENT — NOT A MEASUREMENT</translation>
     </message>
     <message>
-        <source>类型“%1”不是 point 或 part</source>
-        <translation>kind “%1” is not point or part</translation>
-    </message>
-    <message>
-        <source>编号应为 %1，而不是 %2</source>
-        <translation>the number should be %1, not %2</translation>
-    </message>
-    <message>
-        <source>链值不符：此行或它之前的行被改动、删除、插入或调换过</source>
-        <translation>the chain does not verify: this row or one before it was edited, removed, inserted or reordered</translation>
-    </message>
-    <message>
         <source>链头</source>
         <translation>Chain head</translation>
-    </message>
-    <message>
-        <source>限值为负数或下限大于上限</source>
-        <translation>a limit is negative or the low limit is above the high one</translation>
-    </message>
-    <message>
-        <source>零件判定“%1”与它的 %2 个测点不符</source>
-        <translation>part verdict %1 does not agree with its %2 points</translation>
-    </message>
-    <message>
-        <source>零件的判定“%1”不是 PASS、FAIL 或 INCOMPLETE</source>
-        <translation>part verdict “%1” is not PASS, FAIL or INCOMPLETE</translation>
-    </message>
-    <message>
-        <source>零件结果不应有读数</source>
-        <translation>a part row with a reading</translation>
-    </message>
-    <message>
-        <source>零件结果没有方案</source>
-        <translation>a part row without a plan</translation>
     </message>
     <message>
         <source>零件与测点</source>
@@ -1973,46 +1861,6 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>* 运行中更改过限值：显示最近一次采集的限值，Cp、Cpk、Pp 和 Ppk 不计算。</source>
         <translation>* Limits changed during the run: those of the latest capture shown; Cp, Cpk, Pp and Ppk not computed.</translation>
-    </message>
-    <message>
-        <source>换算常数 k“%1”不是数值</source>
-        <translation>the referral constant k “%1” is not a number</translation>
-    </message>
-    <message>
-        <source>扩展不确定度“%1”不是非负数值</source>
-        <translation>the expanded uncertainty “%1” is not a number of at least 0</translation>
-    </message>
-    <message>
-        <source>零件结果不应有判定规则、不确定度或换算常数</source>
-        <translation>a part result has no decision rule, uncertainty or referral constant</translation>
-    </message>
-    <message>
-        <source>判定规则“%1”不是 simple、guarded 或 non-binary</source>
-        <translation>the decision rule “%1” is not simple, guarded or non-binary</translation>
-    </message>
-    <message>
-        <source>判定规则 %1 需要扩展不确定度</source>
-        <translation>the decision rule %1 needs the expanded uncertainty</translation>
-    </message>
-    <message>
-        <source>温度、参考温度与换算常数 k 不配套</source>
-        <translation>temperature, reference temperature and referral constant k do not go together</translation>
-    </message>
-    <message>
-        <source>换算常数 k“%1”不能换算此温度</source>
-        <translation>the referral constant k “%1” cannot refer this temperature</translation>
-    </message>
-    <message>
-        <source>温度系数 α 与换算常数 k 不符</source>
-        <translation>the coefficient α does not agree with the referral constant k</translation>
-    </message>
-    <message>
-        <source>准确度“%1”不是“P%+N”</source>
-        <translation>the accuracy “%1” is not “P%+N”</translation>
-    </message>
-    <message>
-        <source>扩展不确定度与准确度不配套</source>
-        <translation>the expanded uncertainty and the accuracy do not go together</translation>
     </message>
     <message>
         <source>guarded（保护带接受）：只有在限值各向内收窄 U 的范围内为 PASS，其余为 FAIL-LO 或 FAIL-HI</source>
@@ -2175,8 +2023,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>changed during the run</translation>
     </message>
     <message>
-        <source>Pp、Ppk 取自每个测试点全部值的标准差 (n-1)；限值不同的测试点不合并统计。</source>
-        <translation>Pp and Ppk are from the standard deviation (n-1) of all of a point's values; points with different limits are never pooled.</translation>
+        <source>Cp、Cpk 取自组内 σ（相邻结果的移动极差），Pp、Ppk 取自每个测试点全部值的标准差 (n-1)；限值不同的测试点不合并统计。</source>
+        <translation>Cp and Cpk are from the within σ (the moving ranges of consecutive results), Pp and Ppk from the standard deviation (n-1) of all of a point's values; points with different limits are never pooled.</translation>
     </message>
     <message>
         <source>其余 %1 个测试点的数值见零件页。</source>
@@ -2193,6 +2041,10 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>，</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>批号/工单</source>
+        <translation>Lot / work order</translation>
     </message>
 </context>
 <context>
@@ -2771,6 +2623,26 @@ else 2 with the file, the point and the reason</translation>
         <source>操作员在一个被测件开始后锁定；更换操作员需要确认</source>
         <translation>The operator is locked once a part has started; changing it asks for a confirmation</translation>
     </message>
+    <message>
+        <source>批号/工单</source>
+        <translation>Lot / work order</translation>
+    </message>
+    <message>
+        <source>报告签字人</source>
+        <translation>Who signs the report</translation>
+    </message>
+    <message>
+        <source>姓名，职务</source>
+        <translation>Name, role</translation>
+    </message>
+    <message>
+        <source>编制人</source>
+        <translation>Prepared by</translation>
+    </message>
+    <message>
+        <source>批准人</source>
+        <translation>Approved by</translation>
+    </message>
 </context>
 <context>
     <name>VerdictPanel</name>
@@ -3089,78 +2961,6 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>铝（k = %1）</source>
         <translation>aluminium (k = %1)</translation>
-    </message>
-    <message>
-        <source>%1 个，去掉开头 %2 个</source>
-        <translation>%1, the first %2 dropped</translation>
-    </message>
-    <message>
-        <source>R2 = %1 在 t = 0；τ = %2</source>
-        <translation>R2 = %1 at t = 0; τ = %2</translation>
-    </message>
-    <message>
-        <source>仪器</source>
-        <translation>Instrument</translation>
-    </message>
-    <message>
-        <source>冷却曲线</source>
-        <translation>Cooling curve</translation>
-    </message>
-    <message>
-        <source>冷态电阻 R1</source>
-        <translation>Cold resistance R1</translation>
-    </message>
-    <message>
-        <source>导体</source>
-        <translation>Conductor</translation>
-    </message>
-    <message>
-        <source>断电后的时间 (s)</source>
-        <translation>Time since switch-off (s)</translation>
-    </message>
-    <message>
-        <source>断电时刻</source>
-        <translation>Switch-off</translation>
-    </message>
-    <message>
-        <source>方法</source>
-        <translation>Method</translation>
-    </message>
-    <message>
-        <source>无法写入 %1：%2</source>
-        <translation>Cannot write %1: %2</translation>
-    </message>
-    <message>
-        <source>无法创建 %1：%2</source>
-        <translation>Cannot create %1: %2</translation>
-    </message>
-    <message>
-        <source>未给出</source>
-        <translation>not given</translation>
-    </message>
-    <message>
-        <source>温升试验报告（电阻法）</source>
-        <translation>Temperature rise report (resistance method)</translation>
-    </message>
-    <message>
-        <source>环境温度 θa</source>
-        <translation>Ambient temperature θa</translation>
-    </message>
-    <message>
-        <source>结果</source>
-        <translation>Result</translation>
-    </message>
-    <message>
-        <source>读数</source>
-        <translation>Readings</translation>
-    </message>
-    <message>
-        <source>额定功率</source>
-        <translation>Rated power</translation>
-    </message>
-    <message>
-        <source>，θ1 = %1</source>
-        <translation>, θ1 = %1</translation>
     </message>
 </context>
 <context>
@@ -3714,6 +3514,276 @@ the time constant, the fit's residual and the delay check;
     <message>
         <source>，</source>
         <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>ResultsReader</name>
+    <message>
+        <source>上限“%1”不是数值</source>
+        <translation>high limit “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>下限“%1”不是数值</source>
+        <translation>low limit “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>不是 UTF-8 文字</source>
+        <translation>not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>准确度“%1”不是“P%+N”</source>
+        <translation>the accuracy “%1” is not “P%+N”</translation>
+    </message>
+    <message>
+        <source>判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 NONE</source>
+        <translation>verdict “%1” is not PASS, FAIL-LO, FAIL-HI, UNSTABLE or NONE</translation>
+    </message>
+    <message>
+        <source>判定应为 %1，而不是 %2</source>
+        <translation>the verdict should be %1, not %2</translation>
+    </message>
+    <message>
+        <source>判定规则 %1 需要扩展不确定度</source>
+        <translation>the decision rule %1 needs the expanded uncertainty</translation>
+    </message>
+    <message>
+        <source>判定规则“%1”不是 simple、guarded 或 non-binary</source>
+        <translation>the decision rule “%1” is not simple, guarded or non-binary</translation>
+    </message>
+    <message>
+        <source>字段 %1（%2）“%3”不是数值</source>
+        <translation>field %1 (%2) “%3” is not a number</translation>
+    </message>
+    <message>
+        <source>字段中有引号或回车，但字段没有用引号括起</source>
+        <translation>a quote or carriage return in a field that is not quoted</translation>
+    </message>
+    <message>
+        <source>应有 %1 个字段，而不是 %2 个</source>
+        <translation>%2 fields instead of %1</translation>
+    </message>
+    <message>
+        <source>引号后还有文字</source>
+        <translation>text after a closing quote</translation>
+    </message>
+    <message>
+        <source>引号没有结束</source>
+        <translation>a quote that never ends</translation>
+    </message>
+    <message>
+        <source>扩展不确定度“%1”不是非负数值</source>
+        <translation>the expanded uncertainty “%1” is not a number of at least 0</translation>
+    </message>
+    <message>
+        <source>扩展不确定度与准确度不配套</source>
+        <translation>the expanded uncertainty and the accuracy do not go together</translation>
+    </message>
+    <message>
+        <source>换算常数 k“%1”不是数值</source>
+        <translation>the referral constant k “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>换算常数 k“%1”不能换算此温度</source>
+        <translation>the referral constant k “%1” cannot refer this temperature</translation>
+    </message>
+    <message>
+        <source>文件太大，不是结果文件</source>
+        <translation>too large for a results file</translation>
+    </message>
+    <message>
+        <source>方案“%1”与其 SHA-256“%2”不配套</source>
+        <translation>plan “%1” and its SHA-256 “%2” do not go together</translation>
+    </message>
+    <message>
+        <source>时间“%1”不是 ISO 8601 时间</source>
+        <translation>time “%1” is not an ISO 8601 time</translation>
+    </message>
+    <message>
+        <source>时间早于上一行</source>
+        <translation>the time is earlier than the row before</translation>
+    </message>
+    <message>
+        <source>最后一行没有换行符（行不完整）</source>
+        <translation>the last line has no line end (a torn line)</translation>
+    </message>
+    <message>
+        <source>有电阻值但没有读数</source>
+        <translation>ohms without a reading</translation>
+    </message>
+    <message>
+        <source>温度、参考温度与换算常数 k 不配套</source>
+        <translation>temperature, reference temperature and referral constant k do not go together</translation>
+    </message>
+    <message>
+        <source>温度系数 α 与换算常数 k 不符</source>
+        <translation>the coefficient α does not agree with the referral constant k</translation>
+    </message>
+    <message>
+        <source>电阻“%1”不是数值</source>
+        <translation>ohms “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>类型“%1”不是 point 或 part</source>
+        <translation>kind “%1” is not point or part</translation>
+    </message>
+    <message>
+        <source>编号“%1”不是正整数</source>
+        <translation>number “%1” is not a positive whole number</translation>
+    </message>
+    <message>
+        <source>编号应为 %1，而不是 %2</source>
+        <translation>the number should be %1, not %2</translation>
+    </message>
+    <message>
+        <source>表头不是结果文件的表头</source>
+        <translation>the header is not the header of a results file</translation>
+    </message>
+    <message>
+        <source>读数“%1”不是仪器的读数</source>
+        <translation>reading “%1” is not a reading of the instrument</translation>
+    </message>
+    <message>
+        <source>读数“%1”与电阻“%2”不符</source>
+        <translation>reading “%1” does not match ohms “%2”</translation>
+    </message>
+    <message>
+        <source>读数个数“%1”不是正整数</source>
+        <translation>samples “%1” is not a positive whole number</translation>
+    </message>
+    <message>
+        <source>链值不符：此行或它之前的行被改动、删除、插入或调换过</source>
+        <translation>the chain does not verify: this row or one before it was edited, removed, inserted or reordered</translation>
+    </message>
+    <message>
+        <source>限值为负数或下限大于上限</source>
+        <translation>a limit is negative or the low limit is above the high one</translation>
+    </message>
+    <message>
+        <source>零件判定“%1”与它的 %2 个测点不符</source>
+        <translation>part verdict %1 does not agree with its %2 points</translation>
+    </message>
+    <message>
+        <source>零件的判定“%1”不是 PASS、FAIL 或 INCOMPLETE</source>
+        <translation>part verdict “%1” is not PASS, FAIL or INCOMPLETE</translation>
+    </message>
+    <message>
+        <source>零件结果不应有判定规则、不确定度或换算常数</source>
+        <translation>a part result has no decision rule, uncertainty or referral constant</translation>
+    </message>
+    <message>
+        <source>零件结果不应有读数</source>
+        <translation>a part row with a reading</translation>
+    </message>
+    <message>
+        <source>零件结果没有方案</source>
+        <translation>a part row without a plan</translation>
+    </message>
+    <message>
+        <source>不平衡度“%1”不是数值</source>
+        <translation>imbalance “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>允许的不平衡度“%1”不是数值</source>
+        <translation>largest imbalance allowed “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>不平衡度、允许的不平衡度与平衡组的测点不配套</source>
+        <translation>the imbalance, the largest imbalance allowed and the balance group&apos;s points do not go together</translation>
+    </message>
+    <message>
+        <source>不平衡度 %1 % 或允许的 %2 % 不可能</source>
+        <translation>imbalance %1 % or %2 % allowed is impossible</translation>
+    </message>
+    <message>
+        <source>平衡组的测点“%1”不是测点名称的 JSON 数组</source>
+        <translation>balance group points “%1” are not a JSON array of point names</translation>
+    </message>
+    <message>
+        <source>平衡组的测点“%1”在此零件中没有结果</source>
+        <translation>balance group point “%1” has no result in this part</translation>
+    </message>
+    <message>
+        <source>不平衡度 %1 % 与测点的值不符（应为 %2 %）</source>
+        <translation>imbalance %1 % does not agree with the points&apos; values (should be %2 %)</translation>
+    </message>
+</context>
+<context>
+    <name>HeatRunReport</name>
+    <message>
+        <source>%1 个，去掉开头 %2 个</source>
+        <translation>%1, the first %2 dropped</translation>
+    </message>
+    <message>
+        <source>R2 = %1 在 t = 0；τ = %2</source>
+        <translation>R2 = %1 at t = 0; τ = %2</translation>
+    </message>
+    <message>
+        <source>仪器</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>冷却曲线</source>
+        <translation>Cooling curve</translation>
+    </message>
+    <message>
+        <source>冷态电阻 R1</source>
+        <translation>Cold resistance R1</translation>
+    </message>
+    <message>
+        <source>导体</source>
+        <translation>Conductor</translation>
+    </message>
+    <message>
+        <source>断电后的时间 (s)</source>
+        <translation>Time since switch-off (s)</translation>
+    </message>
+    <message>
+        <source>断电时刻</source>
+        <translation>Switch-off</translation>
+    </message>
+    <message>
+        <source>方法</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>无法创建 %1：%2</source>
+        <translation>Cannot create %1: %2</translation>
+    </message>
+    <message>
+        <source>未给出</source>
+        <translation>not given</translation>
+    </message>
+    <message>
+        <source>温升试验报告（电阻法）</source>
+        <translation>Temperature rise report (resistance method)</translation>
+    </message>
+    <message>
+        <source>环境温度 θa</source>
+        <translation>Ambient temperature θa</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>额定功率</source>
+        <translation>Rated power</translation>
+    </message>
+    <message>
+        <source>，θ1 = %1</source>
+        <translation>, θ1 = %1</translation>
     </message>
 </context>
 </TS>

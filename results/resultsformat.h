@@ -135,7 +135,7 @@ struct Row {
     double uOhms;      // format 3; NaN without an accuracy
     judgement::Accuracy accuracy; // format 3; not given() without one
     judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
-    QString lot;       // format 3
+    QString lot;       // format 3: the lot or work order (--lot, the window's Lot field); may be empty
     // Part rows of format 3: the worst balance group (see the format above); NaN and empty
     // without one.
     double imbalancePercent;
@@ -199,8 +199,9 @@ bool referredByOldApproximation(const Row &row, int format);
 
 // --- Reading --------------------------------------------------------------------------------
 
-// Translates a reader's message (marked QT_TRANSLATE_NOOP("Report", ...)) into the
-// caller's language.
+// Translates a reader's message into the caller's language. The messages are marked
+// QT_TRANSLATE_NOOP("ResultsReader", ...): translate them in ReaderContext.
+constexpr char ReaderContext[] = "ResultsReader";
 using Translate = std::function<QString(const char *source)>;
 
 struct Problem {

@@ -13,7 +13,11 @@
 // forwarded as a byte-range lock unless the share is mounted with `nolock`, and
 // `nobrl` / `locallocks` make it local to one machine. Advisory: a program that does not
 // take it (an editor) is not held off; the chain check still finds what it did.
-// QtCore and POSIX only.
+// QtCore and POSIX only (resultslock_linux.cpp).
+//
+// On Windows (resultslock_windows.cpp) the lock is LockFileEx on one byte far beyond
+// the end of any results file, on a handle of its own: Windows's byte-range locks are
+// mandatory, and a lock on the data would stop the writer's own appends.
 
 #include <QString>
 

@@ -12,6 +12,7 @@
 #include "device/shownvalue.h"
 #include "judgement/correction.h"
 #include "trend/trendstats.h"
+#include "platform/durablefile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -255,10 +256,10 @@ const ColumnRule ColumnRules[] = {
     {Column::Point, Reading::Text, &Row::point, nullptr, nullptr},
     {Column::Operator, Reading::Text, &Row::operatorName, nullptr, nullptr},
     {Column::Reading, Reading::Text, &Row::reading, nullptr, nullptr},
-    {Column::Ohms, Reading::Figure, nullptr, &Row::ohms, QT_TRANSLATE_NOOP("Report", "电阻“%1”不是数值")},
+    {Column::Ohms, Reading::Figure, nullptr, &Row::ohms, QT_TRANSLATE_NOOP("ResultsReader", "电阻“%1”不是数值")},
     {Column::Verdict, Reading::Verdict, nullptr, nullptr, nullptr},
-    {Column::LowOhms, Reading::Figure, nullptr, &Row::lowOhms, QT_TRANSLATE_NOOP("Report", "下限“%1”不是数值")},
-    {Column::HighOhms, Reading::Figure, nullptr, &Row::highOhms, QT_TRANSLATE_NOOP("Report", "上限“%1”不是数值")},
+    {Column::LowOhms, Reading::Figure, nullptr, &Row::lowOhms, QT_TRANSLATE_NOOP("ResultsReader", "下限“%1”不是数值")},
+    {Column::HighOhms, Reading::Figure, nullptr, &Row::highOhms, QT_TRANSLATE_NOOP("ResultsReader", "上限“%1”不是数值")},
     {Column::Samples, Reading::Samples, nullptr, nullptr, nullptr},
     {Column::StdOhms, Reading::Figure, nullptr, &Row::stdOhms, nullptr},
     {Column::SlopeOhmsPerSecond, Reading::Figure, nullptr, &Row::slopeOhmsPerSecond, nullptr},
@@ -269,15 +270,15 @@ const ColumnRule ColumnRules[] = {
     {Column::Instrument, Reading::Text, &Row::instrument, nullptr, nullptr},
     {Column::Program, Reading::Text, &Row::program, nullptr, nullptr},
     {Column::ReferralK, Reading::Figure, nullptr, &Row::referralK,
-     QT_TRANSLATE_NOOP("Report", "换算常数 k“%1”不是数值")},
-    {Column::UOhms, Reading::Figure, nullptr, &Row::uOhms, QT_TRANSLATE_NOOP("Report", "扩展不确定度“%1”不是非负数值")},
+     QT_TRANSLATE_NOOP("ResultsReader", "换算常数 k“%1”不是数值")},
+    {Column::UOhms, Reading::Figure, nullptr, &Row::uOhms, QT_TRANSLATE_NOOP("ResultsReader", "扩展不确定度“%1”不是非负数值")},
     {Column::Accuracy, Reading::Accuracy, nullptr, nullptr, nullptr},
     {Column::DecisionRule, Reading::DecisionRule, nullptr, nullptr, nullptr},
     {Column::Lot, Reading::Text, &Row::lot, nullptr, nullptr},
     {Column::ImbalancePercent, Reading::Figure, nullptr, &Row::imbalancePercent,
-     QT_TRANSLATE_NOOP("Report", "不平衡度“%1”不是数值")},
+     QT_TRANSLATE_NOOP("ResultsReader", "不平衡度“%1”不是数值")},
     {Column::MaxImbalancePercent, Reading::Figure, nullptr, &Row::maxImbalancePercent,
-     QT_TRANSLATE_NOOP("Report", "允许的不平衡度“%1”不是数值")},
+     QT_TRANSLATE_NOOP("ResultsReader", "允许的不平衡度“%1”不是数值")},
     {Column::BalancePoints, Reading::Points, nullptr, nullptr, nullptr},
     {Column::Chain, Reading::Chain, nullptr, nullptr, nullptr},
 };
@@ -289,36 +290,36 @@ static_assert(sizeof ColumnRules / sizeof ColumnRules[0] == ColumnCount, "a rule
 QString format3Problem(const Row &r, const Translate &tx)
 {
     if (!std::isnan(r.uOhms) && r.uOhms < 0)
-        return tx(QT_TRANSLATE_NOOP("Report", "扩展不确定度“%1”不是非负数值")).arg(plainNumberText(r.uOhms));
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "扩展不确定度“%1”不是非负数值")).arg(plainNumberText(r.uOhms));
     // The balance group: on part rows only, its three fields together, figures that can be.
     const bool balance = !r.balancePoints.isEmpty();
     if (balance != !std::isnan(r.imbalancePercent) || balance != !std::isnan(r.maxImbalancePercent)
         || (balance && r.kind != Kind::Part))
-        return tx(QT_TRANSLATE_NOOP("Report", "不平衡度、允许的不平衡度与平衡组的测点不配套"));
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "不平衡度、允许的不平衡度与平衡组的测点不配套"));
     if (balance && (!std::isfinite(r.imbalancePercent) || r.imbalancePercent < 0
                     || !std::isfinite(r.maxImbalancePercent) || !(r.maxImbalancePercent > 0)))
-        return tx(QT_TRANSLATE_NOOP("Report", "不平衡度 %1 % 或允许的 %2 % 不可能"))
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "不平衡度 %1 % 或允许的 %2 % 不可能"))
                 .arg(plainNumberText(r.imbalancePercent), plainNumberText(r.maxImbalancePercent));
     if (r.kind == Kind::Part) {
         if (!std::isnan(r.uOhms) || !std::isnan(r.referralK) || r.accuracy.given())
-            return tx(QT_TRANSLATE_NOOP("Report", "零件结果不应有判定规则、不确定度或换算常数"));
+            return tx(QT_TRANSLATE_NOOP("ResultsReader", "零件结果不应有判定规则、不确定度或换算常数"));
         return QString();
     }
     // U rests on a stated accuracy: one with the other wherever the row has a value.
     const bool value = !r.reading.isEmpty() && r.reading != QLatin1String("OL");
     if (!std::isnan(r.uOhms) ? !r.accuracy.given() : value && r.accuracy.given())
-        return tx(QT_TRANSLATE_NOOP("Report", "扩展不确定度与准确度不配套"));
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "扩展不确定度与准确度不配套"));
     if (judgement::needsUncertainty(r.decisionRule) && std::isnan(r.uOhms) && value)
-        return tx(QT_TRANSLATE_NOOP("Report", "判定规则 %1 需要扩展不确定度"))
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "判定规则 %1 需要扩展不确定度"))
                 .arg(QString::fromLatin1(judgement::decisionRuleWord(r.decisionRule)));
     const bool referred = !std::isnan(r.temperatureC);
     if (referred != !std::isnan(r.referralK) || referred != !std::isnan(r.referenceC))
-        return tx(QT_TRANSLATE_NOOP("Report", "温度、参考温度与换算常数 k 不配套"));
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "温度、参考温度与换算常数 k 不配套"));
     if (referred) {
         if (!std::isfinite(judgement::referralFactor(r.referralK, r.temperatureC, r.referenceC)))
-            return tx(QT_TRANSLATE_NOOP("Report", "换算常数 k“%1”不能换算此温度")).arg(plainNumberText(r.referralK));
+            return tx(QT_TRANSLATE_NOOP("ResultsReader", "换算常数 k“%1”不能换算此温度")).arg(plainNumberText(r.referralK));
         if (std::isnan(r.alphaPerC) || std::fabs(r.alphaPerC - judgement::alphaFromK(r.referralK)) > 1e-12)
-            return tx(QT_TRANSLATE_NOOP("Report", "温度系数 α 与换算常数 k 不符"));
+            return tx(QT_TRANSLATE_NOOP("ResultsReader", "温度系数 α 与换算常数 k 不符"));
     }
     return QString();
 }
@@ -470,7 +471,7 @@ bool Reader::header(const QByteArray &firstLine, Problem &problem)
 {
     format = formatOfHeader(firstLine);
     if (format == 0) {
-        problem = {1, tx(QT_TRANSLATE_NOOP("Report", "表头不是结果文件的表头"))};
+        problem = {1, tx(QT_TRANSLATE_NOOP("ResultsReader", "表头不是结果文件的表头"))};
         return false;
     }
     columns = formatColumns(format);
@@ -485,18 +486,18 @@ bool Reader::fault(const csv::RecordReader &records, Problem &problem) const
     const char *reason = "";
     switch (records.fault()) {
     case csv::Fault::UnclosedQuote:
-        reason = QT_TRANSLATE_NOOP("Report", "引号没有结束");
+        reason = QT_TRANSLATE_NOOP("ResultsReader", "引号没有结束");
         break;
     case csv::Fault::TextAfterQuote:
-        reason = QT_TRANSLATE_NOOP("Report", "引号后还有文字");
+        reason = QT_TRANSLATE_NOOP("ResultsReader", "引号后还有文字");
         break;
     case csv::Fault::StrayCharacter:
-        reason = QT_TRANSLATE_NOOP("Report", "字段中有引号或回车，但字段没有用引号括起");
+        reason = QT_TRANSLATE_NOOP("ResultsReader", "字段中有引号或回车，但字段没有用引号括起");
         break;
     case csv::Fault::NoLineEnd:
     case csv::Fault::TooManyFields:
     case csv::Fault::None:
-        reason = QT_TRANSLATE_NOOP("Report", "最后一行没有换行符（行不完整）");
+        reason = QT_TRANSLATE_NOOP("ResultsReader", "最后一行没有换行符（行不完整）");
         break;
     }
     problem = {records.faultLine(), tx(reason)};
@@ -541,7 +542,7 @@ void Reader::record(const csv::RecordReader &records)
                 chain = expected;
         }
         if (!chained) {
-            chainFault = {line, tx(QT_TRANSLATE_NOOP("Report", "链值不符：此行或它之前的行被改动、删除、插入或调换过"))};
+            chainFault = {line, tx(QT_TRANSLATE_NOOP("ResultsReader", "链值不符：此行或它之前的行被改动、删除、插入或调换过"))};
             chainBroken = true;
         }
     }
@@ -552,10 +553,10 @@ void Reader::record(const csv::RecordReader &records)
     qint64 time = 0;
     QString reason = row(fields, r, time);
     if (reason.isEmpty() && r.number != rows)
-        reason = tx(QT_TRANSLATE_NOOP("Report", "编号应为 %1，而不是 %2")).arg(rows).arg(r.number);
+        reason = tx(QT_TRANSLATE_NOOP("ResultsReader", "编号应为 %1，而不是 %2")).arg(rows).arg(r.number);
     if (reason.isEmpty()) {
         if (time < lastTime)
-            reason = tx(QT_TRANSLATE_NOOP("Report", "时间早于上一行"));
+            reason = tx(QT_TRANSLATE_NOOP("ResultsReader", "时间早于上一行"));
         lastTime = time;
     }
     // A part row is judged by its points: the point rows of the same part and plan since
@@ -581,7 +582,7 @@ void Reader::record(const csv::RecordReader &records)
                     },
                     tx);
             if (reason.isEmpty() && !partAgrees(r.verdict, points, balanceFailed(r)))
-                reason = tx(QT_TRANSLATE_NOOP("Report", "零件判定“%1”与它的 %2 个测点不符"))
+                reason = tx(QT_TRANSLATE_NOOP("ResultsReader", "零件判定“%1”与它的 %2 个测点不符"))
                                  .arg(QString::fromLatin1(verdictWord(r.verdict)))
                                  .arg(points.rows);
         }
@@ -600,10 +601,10 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
 {
     r.format = format;
     if (int(fields.size()) != columns.size())
-        return tx(QT_TRANSLATE_NOOP("Report", "应有 %1 个字段，而不是 %2 个")).arg(columns.size()).arg(fields.size());
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "应有 %1 个字段，而不是 %2 个")).arg(columns.size()).arg(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (!isUtf8(fields[i]))
-            return tx(QT_TRANSLATE_NOOP("Report", "不是 UTF-8 文字"));
+            return tx(QT_TRANSLATE_NOOP("ResultsReader", "不是 UTF-8 文字"));
         at[int(columns[int(i)])] = fields[i];
     }
     QString writtenVerdict;
@@ -617,12 +618,12 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
         switch (rule.reading) {
         case Reading::Number:
             if (!countField(f, r.number))
-                return tx(QT_TRANSLATE_NOOP("Report", "编号“%1”不是正整数")).arg(textOf(f));
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "编号“%1”不是正整数")).arg(textOf(f));
             break;
         case Reading::Time:
             setText(r.time, f);
             if (!timeField(f, r.time, msecs))
-                return tx(QT_TRANSLATE_NOOP("Report", "时间“%1”不是 ISO 8601 时间")).arg(r.time);
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "时间“%1”不是 ISO 8601 时间")).arg(r.time);
             break;
         case Reading::Kind:
             if (f.is(kindWord(Kind::Point).constData()))
@@ -630,7 +631,7 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
             else if (f.is(kindWord(Kind::Part).constData()))
                 r.kind = Kind::Part;
             else
-                return tx(QT_TRANSLATE_NOOP("Report", "类型“%1”不是 point 或 part")).arg(textOf(f));
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "类型“%1”不是 point 或 part")).arg(textOf(f));
             break;
         case Reading::Text:
             r.*rule.text = text(c);
@@ -638,13 +639,13 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
         case Reading::PlanSha256:
             r.planSha256 = text(c);
             if (r.plan.isEmpty() != f.isEmpty() || (!f.isEmpty() && !isHexSha256(f)))
-                return tx(QT_TRANSLATE_NOOP("Report", "方案“%1”与其 SHA-256“%2”不配套")).arg(r.plan, r.planSha256);
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "方案“%1”与其 SHA-256“%2”不配套")).arg(r.plan, r.planSha256);
             break;
         case Reading::Figure:
             if (!numberField(f, r.*rule.figure)) {
                 if (rule.message)
                     return tx(rule.message).arg(textOf(f));
-                return tx(QT_TRANSLATE_NOOP("Report", "字段 %1（%2）“%3”不是数值"))
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "字段 %1（%2）“%3”不是数值"))
                         .arg(position[int(c)])
                         .arg(QString::fromLatin1(columnName(c)), textOf(f));
             }
@@ -652,13 +653,13 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
         case Reading::Verdict:
             writtenVerdict = text(c);
             if (!verdictFromWord(f, format, r.verdict))
-                return tx(QT_TRANSLATE_NOOP("Report", "判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 NONE"))
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 NONE"))
                         .arg(writtenVerdict);
             break;
         case Reading::Samples: {
             qint64 samples = 0;
             if (!f.isEmpty() && (!countField(f, samples, 0) || samples > 1000000))
-                return tx(QT_TRANSLATE_NOOP("Report", "读数个数“%1”不是正整数")).arg(textOf(f));
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "读数个数“%1”不是正整数")).arg(textOf(f));
             r.samples = int(samples);
             break;
         }
@@ -670,7 +671,7 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
             }
             r.accuracy = judgement::Accuracy();
             if (!f.isEmpty() && (!judgement::parseAccuracy(textOf(f), r.accuracy) || r.accuracy.text() != textOf(f)))
-                return tx(QT_TRANSLATE_NOOP("Report", "准确度“%1”不是“P%+N”")).arg(textOf(f));
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "准确度“%1”不是“P%+N”")).arg(textOf(f));
             accuracyBytes.assign(f.data, std::size_t(f.size));
             accuracyRead = r.accuracy;
             accuracyKnown = true;
@@ -678,11 +679,11 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
         case Reading::DecisionRule:
             // Point rows name their rule; part rows have none.
             if (r.kind == Kind::Part ? !f.isEmpty() : !judgement::decisionRuleFromWord(textOf(f), r.decisionRule))
-                return tx(QT_TRANSLATE_NOOP("Report", "判定规则“%1”不是 simple、guarded 或 non-binary")).arg(textOf(f));
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "判定规则“%1”不是 simple、guarded 或 non-binary")).arg(textOf(f));
             break;
         case Reading::Points:
             if (!balancePointsFromText(text(c), r.balancePoints))
-                return tx(QT_TRANSLATE_NOOP("Report", "平衡组的测点“%1”不是测点名称的 JSON 数组")).arg(text(c));
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "平衡组的测点“%1”不是测点名称的 JSON 数组")).arg(text(c));
             break;
         case Reading::Chain:
             r.chain = chain; // checked above to be this field
@@ -698,25 +699,25 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
     // What the fields must agree on.
     if ((!std::isnan(r.lowOhms) && r.lowOhms < 0) || (!std::isnan(r.highOhms) && r.highOhms < 0)
         || (!std::isnan(r.lowOhms) && !std::isnan(r.highOhms) && r.lowOhms > r.highOhms))
-        return tx(QT_TRANSLATE_NOOP("Report", "限值为负数或下限大于上限"));
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "限值为负数或下限大于上限"));
     if (r.kind == Kind::Part) {
         if (r.plan.isEmpty())
-            return tx(QT_TRANSLATE_NOOP("Report", "零件结果没有方案"));
+            return tx(QT_TRANSLATE_NOOP("ResultsReader", "零件结果没有方案"));
         if (!r.reading.isEmpty() || !std::isnan(r.ohms))
-            return tx(QT_TRANSLATE_NOOP("Report", "零件结果不应有读数"));
+            return tx(QT_TRANSLATE_NOOP("ResultsReader", "零件结果不应有读数"));
         if (r.verdict != Verdict::Pass && r.verdict != Verdict::Fail && r.verdict != Verdict::Incomplete)
-            return tx(QT_TRANSLATE_NOOP("Report", "零件的判定“%1”不是 PASS、FAIL 或 INCOMPLETE")).arg(writtenVerdict);
+            return tx(QT_TRANSLATE_NOOP("ResultsReader", "零件的判定“%1”不是 PASS、FAIL 或 INCOMPLETE")).arg(writtenVerdict);
         return QString();
     }
     if (r.verdict == Verdict::Fail || r.verdict == Verdict::Incomplete)
-        return tx(QT_TRANSLATE_NOOP("Report", "判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 NONE"))
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 NONE"))
                 .arg(writtenVerdict);
     if (!r.reading.isEmpty()) {
         const QString problem = readingProblem(r);
         if (!problem.isEmpty())
             return problem;
     } else if (!std::isnan(r.ohms)) {
-        return tx(QT_TRANSLATE_NOOP("Report", "有电阻值但没有读数"));
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "有电阻值但没有读数"));
     }
     return verdictProblem(r, format, writtenVerdict, tx);
 }
@@ -741,10 +742,10 @@ QString Reader::readingProblem(const Row &r)
     }
     const ShownReading &shown = *known;
     if (!shown.valid)
-        return tx(QT_TRANSLATE_NOOP("Report", "读数“%1”不是仪器的读数")).arg(r.reading);
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "读数“%1”不是仪器的读数")).arg(r.reading);
     if (shown.overload ? !std::isnan(r.ohms)
                        : std::isnan(r.ohms) || !(std::fabs(r.ohms - shown.ohms) <= shown.halfStep * (1 + 1e-9)))
-        return tx(QT_TRANSLATE_NOOP("Report", "读数“%1”与电阻“%2”不符")).arg(r.reading, textOf(at[int(Column::Ohms)]));
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "读数“%1”与电阻“%2”不符")).arg(r.reading, textOf(at[int(Column::Ohms)]));
     return QString();
 }
 
@@ -791,14 +792,14 @@ QString balanceProblem(const Row &part, const std::function<double(const QString
     for (const QString &point : part.balancePoints) {
         const double value = judged(point);
         if (std::isinf(value))
-            return tx(QT_TRANSLATE_NOOP("Report", "平衡组的测点“%1”在此零件中没有结果")).arg(point);
+            return tx(QT_TRANSLATE_NOOP("ResultsReader", "平衡组的测点“%1”在此零件中没有结果")).arg(point);
         ohms << value;
     }
     const windings::BalanceCheck check = windings::checkBalance(ohms, part.maxImbalancePercent);
     // The figure as written is rounded to 1e-12; the judged values recomputed from the
     // rows' corrections may differ from the writer's in the last binary places.
     if (!check.judged || !(std::fabs(check.imbalancePercent - part.imbalancePercent) <= 1e-6))
-        return tx(QT_TRANSLATE_NOOP("Report", "不平衡度 %1 % 与测点的值不符（应为 %2 %）"))
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "不平衡度 %1 % 与测点的值不符（应为 %2 %）"))
                 .arg(plainNumberText(part.imbalancePercent),
                      check.judged ? QString::number(check.imbalancePercent, 'f', 6) : QStringLiteral("—"));
     return QString();
@@ -808,7 +809,7 @@ QString verdictProblem(const Row &row, int format, const QString &written, const
 {
     const Verdict due = pointVerdict(row, format);
     if (row.verdict != Verdict::Unstable && row.verdict != due)
-        return tx(QT_TRANSLATE_NOOP("Report", "判定应为 %1，而不是 %2")).arg(QString::fromLatin1(verdictWord(due)), written);
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "判定应为 %1，而不是 %2")).arg(QString::fromLatin1(verdictWord(due)), written);
     return QString();
 }
 
@@ -832,7 +833,7 @@ bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Tra
 {
     // Opened without blocking (a FIFO would wait for a writer), then checked to be a
     // regular file before a byte is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = durablefile::open(path, O_RDONLY, 0, durablefile::Wait::DoNotBlock);
     if (fd < 0) {
         problem = {0, QString::fromLocal8Bit(std::strerror(errno))};
         return false;
@@ -840,12 +841,12 @@ bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Tra
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        problem = {0, tx(QT_TRANSLATE_NOOP("Report", "不是普通文件"))};
+        problem = {0, tx(QT_TRANSLATE_NOOP("ResultsReader", "不是普通文件"))};
         return false;
     }
     if (st.st_size > LargestFile) {
         ::close(fd);
-        problem = {0, tx(QT_TRANSLATE_NOOP("Report", "文件太大，不是结果文件"))};
+        problem = {0, tx(QT_TRANSLATE_NOOP("ResultsReader", "文件太大，不是结果文件"))};
         return false;
     }
     QFile in;
@@ -882,7 +883,7 @@ bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Tra
             if (got == 0)
                 atEnd = true;
             if (total + got > LargestFile) {
-                problem = {0, tx(QT_TRANSLATE_NOOP("Report", "文件太大，不是结果文件"))};
+                problem = {0, tx(QT_TRANSLATE_NOOP("ResultsReader", "文件太大，不是结果文件"))};
                 return false;
             }
             total += got;

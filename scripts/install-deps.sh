@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qtbase5-dev qttools5-dev qttools5-dev-tools
-  libhidapi-dev libudev-dev libxlsxwriter-dev nettle-dev
+  libhidapi-dev libudev-dev libxlsxwriter-dev nettle-dev zlib1g-dev
   libqcustomplot-dev libmosquitto-dev libmodbus-dev qtkeychain-qt5-dev
   mosquitto mosquitto-clients python3-paho-mqtt python3-pyvisa python3-pyvisa-py poppler-utils ccache
-  python3-pymodbus python3-serial-asyncio mbpoll groff-base iproute2
+  python3-pymodbus python3-serial-asyncio mbpoll groff-base iproute2 netcat-openbsd
   xvfb xauth imagemagick x11-utils xdotool
   python3 python3-openpyxl python3-xlsxwriter
   fonts-wqy-microhei qttranslations5-l10n

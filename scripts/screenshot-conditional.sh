@@ -19,5 +19,5 @@ done
 # A runtime folder of its own: the simulated node's lock is not shared with another
 # simulated program running on the machine.
 runtime=$(mktemp -d)
-take_pictures 2200x900 "$steps; shoot $out MainWindow inspectionWindow" OHM_SIM_SCENARIO=probe XDG_RUNTIME_DIR="$runtime"
+take_pictures 2200x1200 "$steps; shoot $out MainWindow inspectionWindow" OHM_SIM_SCENARIO=probe XDG_RUNTIME_DIR="$runtime"
 rm -rf "$runtime"

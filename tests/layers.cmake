@@ -1,6 +1,10 @@
-# Run as a script by the check_layers test (SOURCE_DIR, QT_INCLUDE_ROOT). One table says
-# what each layer may include; everything else is refused. A source file of a folder the
-# table does not place is refused too, so a new folder has to be placed here first.
+# The layer table: which layer each file of the program folders belongs to, and what each
+# layer may use; a folder the table does not place is refused, so a new folder has to be
+# placed here first. The one source of the checks that read it: the include check
+# (includes.cmake), the link check (check_links.cmake, links.cmake) and the catalogue
+# check (catalogue.cmake). Included, it sets OHM_LAYER_NAMES and, for each layer NAME,
+# OHM_LAYER_GLOBS_NAME, OHM_LAYER_ALLOWS_NAME (itself and the layers it may use),
+# OHM_LAYER_MODULES_NAME and OHM_LAYER_TARGET_NAME (its library; empty for none).
 #
 # Each row: layer | its files (globs; the first row that matches a file wins) |
 #           the other layers whose headers it may include | the Qt modules and libraries
@@ -16,7 +20,10 @@ set(OHM_LAYERS
           | Core,Gui,Widgets,Network,qtkeychain,modbus,hidapi,mosquitto,qcustomplot,xlsxwriter"
   # The generated version header; only the program's facts read it.
   "version | version.h | | "
-  "base | base/* | version | Core"
+  # The operating system's calls that differ between Linux and Windows, one seam each
+  # (NAME_linux.cpp, NAME_windows.cpp; the build picks one), below everything.
+  "platform | platform/*,platform/linux/*,platform/windows/* | | Core"
+  "base | base/* | version,platform | Core"
   # What a person types, read by one rule below every interface.
   "typed | typed/* | | Core"
   # Limits, verdicts, corrections, uncertainty, decision rules, capability: below every
@@ -27,32 +34,33 @@ set(OHM_LAYERS
   "protocol | device/protocol.*,device/shownvalue.*,device/storedrecord.* | | Core"
   "device | device/* | protocol,typed | Core,hidapi,udev"
   "workers | realtime/parserealtimedata.*,storedrecords/parsereadbackdata.* | protocol,device | Core"
-  "export | export/* | base,protocol | Core,xlsxwriter"
+  "export | export/* | base,protocol,platform | Core,xlsxwriter"
   "trendstats | trend/trendstats.*,trend/trendseries.*,trend/minmaxpyramid.* | protocol,typed,judgement | Core"
   # The results file's format: one owner below everything that writes or reads results.
-  "results | results/* | base,protocol,trendstats,typed,judgement,windings | Core,nettle"
+  "results | results/* | base,protocol,trendstats,typed,judgement,windings,platform | Core,nettle"
   # Control charts and run rules of the results, below every interface.
   "spc | spc/* | base,typed,judgement,protocol,trendstats,results | Core"
   # The picture of a control chart, for the windows and the report.
   "spcchart | spcchart/* | base,typed,judgement,protocol,trendstats,results,spc | Core,Gui"
-  "publish | publish/* | base,results,judgement | Core,mosquitto"
+  "publish | publish/* | base,results,judgement,platform | Core,mosquitto"
   # What the windows share (opening beside the main window, saving as .xlsx).
   "windowparts | widgets/* | base,export,spc,spcchart | Core,Gui,Widgets"
   "trendwindow | trend/* | base,typed,judgement,protocol,trendstats,windowparts,spc | Core,Gui,Widgets,PrintSupport,qcustomplot"
-  "report | report/* | base,typed,judgement,protocol,trendstats,results,spc,spcchart,windings | Core,Gui"
+  "report | report/* | base,typed,judgement,protocol,trendstats,results,spc,spcchart,windings,platform | Core,Gui"
   # The Temperature rise window: the heat run plotted, saved and reported.
   "heatrunwindow | heatrun/* | base,typed,protocol,export,windings,report,windowparts | Core,Gui,Widgets,PrintSupport,qcustomplot"
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,judgement,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
-  "plan | plan/* | base,typed,judgement,protocol,trendstats,results,inspection,spc,windings | Core"
+  "plan | plan/* | base,typed,judgement,protocol,trendstats,results,inspection,spc,windings,platform | Core"
   "inspectionwindow | inspection/* | base,typed,judgement,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc,windings
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
   "meter | remote/meter.* | | Core"
   "scpi | remote/scpi.* | meter,typed,judgement | Core"
-  "remote | remote/* | scpi,meter,typed,judgement | Core,Network,modbus"
+  "remote | remote/* | scpi,meter,typed,judgement,platform | Core,Network,modbus"
   # The logger: the device layer and what sits beside it, never the window or its workers.
-  "cli | cli/* | base,typed,judgement,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote,windings
+  "cli | cli/* | base,typed,judgement,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote,windings,
+              platform
        | Core,Network"
   # The simulated instrument (hidapi's functions), and the two programs built on it.
   "simmain | sim/simulatedmain.cpp,sim/simulatedcli.cpp,sim/demosteps.* | sim,window,cli,base,protocol,device,inspectionwindow
@@ -63,11 +71,17 @@ set(OHM_LIBRARY_HEADERS "hidapi.h=hidapi" "libudev.h=udev" "xlsxwriter.h=xlsxwri
                         "qcustomplot.h=qcustomplot" "modbus.h=modbus" "modbus-version.h=modbus" "keychain.h=qtkeychain"
                         "nettle/sha2.h=nettle")
 set(OHM_QT_MODULES Core Gui Widgets PrintSupport Network Test)
-# Folders that hold no program code.
-set(OHM_NOT_PROGRAM tests bench docs packaging resources scripts)
+# Folders that hold no program code (build-windows: the Windows build with the source
+# packages it builds).
+set(OHM_NOT_PROGRAM tests bench docs packaging resources scripts build-windows)
 
-set(failures "")
-set(names "")
+# The library each layer is built as: ohm_NAME, except the ones named here. Layers with
+# no library of their own (the generated header, the simulated programs) have none.
+set(OHM_LAYER_TARGET_window ohm_core)
+set(OHM_LAYER_TARGET_version "")
+set(OHM_LAYER_TARGET_simmain "")
+
+set(OHM_LAYER_NAMES "")
 foreach(row ${OHM_LAYERS})
   string(REPLACE "|" ";" fields "${row}")
   list(LENGTH fields count)
@@ -83,16 +97,19 @@ foreach(row ${OHM_LAYERS})
     string(REPLACE "," ";" value "${value}")
     set(field${i} "${value}")
   endforeach()
-  list(APPEND names ${name})
-  set(globs_${name} "${field1}")
-  set(allowed_${name} ${name} ${field2})
-  set(modules_${name} ${field3})
+  list(APPEND OHM_LAYER_NAMES ${name})
+  set(OHM_LAYER_GLOBS_${name} "${field1}")
+  set(OHM_LAYER_ALLOWS_${name} ${name} ${field2})
+  set(OHM_LAYER_MODULES_${name} ${field3})
+  if(NOT DEFINED OHM_LAYER_TARGET_${name})
+    set(OHM_LAYER_TARGET_${name} ohm_${name})
+  endif()
 endforeach()
 
 # The layer of a file given relative to SOURCE_DIR; empty when no row places it.
 function(layer_of rel out)
-  foreach(name ${names})
-    foreach(g ${globs_${name}})
+  foreach(name ${OHM_LAYER_NAMES})
+    foreach(g ${OHM_LAYER_GLOBS_${name}})
       string(REPLACE "." "\\." pattern "${g}")
       string(REPLACE "*" "[^/]*" pattern "${pattern}")
       if(rel MATCHES "^${pattern}$")
@@ -135,60 +152,3 @@ function(module_of header out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
-# Every source file of the program folders.
-set(files "")
-file(GLOB top LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
-foreach(dir ${top})
-  if(NOT IS_DIRECTORY ${SOURCE_DIR}/${dir} OR dir MATCHES "^\\." OR EXISTS ${SOURCE_DIR}/${dir}/CMakeCache.txt)
-    continue()
-  endif()
-  list(FIND OHM_NOT_PROGRAM ${dir} skip)
-  if(skip GREATER -1)
-    continue()
-  endif()
-  file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${dir}/*.cpp ${SOURCE_DIR}/${dir}/*.h
-       ${SOURCE_DIR}/${dir}/*.c ${SOURCE_DIR}/${dir}/*.cc ${SOURCE_DIR}/${dir}/*.hpp)
-  list(APPEND files ${found})
-endforeach()
-
-foreach(rel ${files})
-  layer_of(${rel} layer)
-  if(NOT layer)
-    set(failures "${failures}\n  ${rel}: in no layer (add its folder to tests/layers.cmake)")
-    continue()
-  endif()
-  file(STRINGS ${SOURCE_DIR}/${rel} includes REGEX "^[ \t]*#[ \t]*include")
-  foreach(line ${includes})
-    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
-      set(header ${CMAKE_MATCH_1})
-      if(header MATCHES "\\.moc$")
-        continue()
-      endif()
-      layer_of(${header} target)
-      if(NOT target)
-        set(failures "${failures}\n  ${layer}: ${rel}: ${line} (a header in no layer)")
-      elseif(NOT EXISTS ${SOURCE_DIR}/${header} AND NOT target STREQUAL "version")
-        set(failures "${failures}\n  ${layer}: ${rel}: ${line} (not in the source tree)")
-      else()
-        list(FIND allowed_${layer} ${target} ok)
-        if(ok EQUAL -1)
-          set(failures "${failures}\n  ${layer}: ${rel}: ${line} (layer ${target})")
-        endif()
-      endif()
-    elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
-      module_of(${CMAKE_MATCH_1} module)
-      if(module)
-        list(FIND modules_${layer} ${module} ok)
-        if(ok EQUAL -1)
-          set(failures "${failures}\n  ${layer}: ${rel}: ${line} (${module})")
-        endif()
-      endif()
-    endif()
-  endforeach()
-endforeach()
-
-if(failures)
-  message(FATAL_ERROR "Includes that the layers do not allow:${failures}")
-endif()
-list(LENGTH files checked)
-message(STATUS "layers: ${checked} files, every include allowed")

@@ -231,6 +231,7 @@ void TestCliCapture::usageErrors_data()
     QTest::newRow("operator starting with @") << QStringList{"--operator", "@admin"}
                                               << QByteArrayList{"--operator", "formula"};
     QTest::newRow("tab in the point") << QStringList{"--point", "J1\tJ2"} << QByteArrayList{"--point", "control"};
+    QTest::newRow("lot starting with =") << QStringList{"--lot", "=1+1"} << QByteArrayList{"--lot", "formula"};
     QTest::newRow("spread of zero") << QStringList{"--spread", "0"} << QByteArrayList{"--spread"};
     QTest::newRow("timeout out of range") << QStringList{"--timeout", "1e10"} << QByteArrayList{"--timeout"};
     QTest::newRow("interval too short") << QStringList{"--interval", "10"} << QByteArrayList{"--interval"};
@@ -286,7 +287,7 @@ void TestCliCapture::toFile()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("result.csv"));
     const Run run = runCapture({"--interval", "100", "--samples", "3", "--dut", "A 7", "--point", "J1", "--operator",
-                                "Wang", "--output", path},
+                                "Wang", "--lot", "WO-7", "--output", path},
                                liftThen({M12_345}));
     QVERIFY(!run.crashed);
     QVERIFY2(run.exitCode == 0, run.err.constData());
@@ -320,6 +321,8 @@ void TestCliCapture::toFile()
     const auto asIs = [](const char *source) { return QString::fromUtf8(source); };
     QVERIFY2(results::readFile(path, read, problem, asIs), qPrintable(problem.message));
     QCOMPARE(read.rows.size(), 2);
+    QCOMPARE(read.rows.at(0).lot, QStringLiteral("WO-7")); // --lot, in the row it was given for
+    QCOMPARE(read.rows.at(1).lot, QString());
     QCOMPARE(read.chainHead, fields(both[2]).last());
 
     // Without --append an existing file is refused before any sample, and left as it is.

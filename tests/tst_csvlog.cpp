@@ -5,6 +5,7 @@
 
 #include "export/csvformat.h"
 #include "export/durablecsvwriter.h"
+#include "fulldisk.h"
 #include "testsupport.h"
 
 #include <QDir>

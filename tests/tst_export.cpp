@@ -5,6 +5,7 @@
 
 #include "widgets/tablecell.h"
 #include "export/xlsxworkbook.h"
+#include "fulldisk.h"
 #include "testsupport.h"
 
 #include <QAction>

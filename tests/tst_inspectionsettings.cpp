@@ -82,6 +82,7 @@ void TestInspectionSettings::rememberedFromOneStartToTheNext()
     {
         InspectionWindow first(results->path());
         type(first, "operatorEdit", QStringLiteral("Wang Fang"));
+        type(first, "lotEdit", QStringLiteral("WO-2027-0042"));
         type(first, "inspLowEdit", QStringLiteral("12.0m"));
         type(first, "inspHighEdit", QStringLiteral("12.4m"));
         child<QSpinBox>(first, "stableCountSpin")->setValue(7);
@@ -92,6 +93,7 @@ void TestInspectionSettings::rememberedFromOneStartToTheNext()
 
     InspectionWindow next(results->path());
     QCOMPARE(child<QLineEdit>(next, "operatorEdit")->text(), QStringLiteral("Wang Fang"));
+    QCOMPARE(child<QLineEdit>(next, "lotEdit")->text(), QStringLiteral("WO-2027-0042"));
     QCOMPARE(child<QLineEdit>(next, "inspLowEdit")->text(), QStringLiteral("12.0m"));
     QCOMPARE(child<QLineEdit>(next, "inspHighEdit")->text(), QStringLiteral("12.4m"));
     QCOMPARE(child<QSpinBox>(next, "stableCountSpin")->value(), 7);

@@ -360,6 +360,11 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
             proposed = name->text();
             name->setText(pdf);
             static_cast<QDialog *>(files)->accept();
+        } else if (dialog->objectName() == QLatin1String("reportSignersDialog")) {
+            // Who signs: printed beside their lines.
+            dialog->findChild<QLineEdit *>(QStringLiteral("preparedByEdit"))->setText(QStringLiteral("Wang Fang, QA engineer"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("approvedByEdit"))->setText(QStringLiteral("Li Ming, quality manager"));
+            static_cast<QDialog *>(dialog)->accept();
         } else if (auto *other = qobject_cast<QDialog *>(dialog)) {
             other->reject();
         }
@@ -378,7 +383,8 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     QVERIFY(text.waitForFinished(30000));
     const QString report = QString::fromUtf8(text.readAllStandardOutput());
     for (const QString &expected : {QStringLiteral("Inspection report"), digest, QFileInfo(path).fileName(),
-                                    QStringLiteral("PART-1"), QStringLiteral("PART-2"), QStringLiteral("FAIL-HI")})
+                                    QStringLiteral("PART-1"), QStringLiteral("PART-2"), QStringLiteral("FAIL-HI"),
+                                    QStringLiteral("Wang Fang, QA engineer"), QStringLiteral("Li Ming, quality manager")})
         QVERIFY2(report.contains(expected), qPrintable(expected));
 }
 

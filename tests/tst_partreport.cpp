@@ -388,7 +388,7 @@ void TestPartReport::noPartRowsNoPartsPage()
 void TestPartReport::planFirstPagePerPoint()
 {
     // J1 11.9m-12.4m, K1 24.5m-25.5m; part A passes, part B's J1 is FAIL-HI.
-    const QVector<results::Row> rows{
+    QVector<results::Row> rows{
             capture(BusbarPlan, BusbarSha, QStringLiteral("A7-000001"), QStringLiteral("J1"), QStringLiteral("12.100mΩ"),
                     0.0121, V::Pass, 0.0119, 0.0124),
             capture(BusbarPlan, BusbarSha, QStringLiteral("A7-000001"), QStringLiteral("K1"), QStringLiteral("25.000mΩ"),
@@ -399,6 +399,8 @@ void TestPartReport::planFirstPagePerPoint()
             capture(BusbarPlan, BusbarSha, QStringLiteral("A7-000002"), QStringLiteral("K1"), QStringLiteral("25.200mΩ"),
                     0.0252, V::Pass, 0.0245, 0.0255),
             part(BusbarPlan, BusbarSha, QStringLiteral("A7-000002"), V::Fail)};
+    for (results::Row &row : rows)
+        row.lot = QStringLiteral("WO-2027-0042"); // as capture --lot records it
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     report::ReportOptions options;
@@ -408,18 +410,23 @@ void TestPartReport::planFirstPagePerPoint()
     QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("plan.csv"), fileOf(rows)), pdf, options, error),
              qPrintable(error));
     const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-    const QString first = pages.value(0);
+    const QString first = pages.value(0).simplified(); // a long line may wrap
     // Points 4: 3 PASS of 4 judged; parts 2: 1 PASS of 2 judged.
-    QVERIFY2(first.contains(QStringLiteral("Points 4: PASS 3, FAIL 1, UNSTABLE 0, Not judged 0 (FAIL-LO 0, FAIL-HI 1)")),
+    QVERIFY2(first.contains(QStringLiteral("Points 4: PASS 3, FAIL 1, UNSTABLE 0, Not judged 0 "
+                                              "(FAIL-LO 0, FAIL-HI 1)")),
              qPrintable(first));
     QVERIFY(first.contains(QStringLiteral("Point yield 75.0 % (PASS 3 / judged 4: PASS, FAIL, UNSTABLE)")));
     QVERIFY(first.contains(QStringLiteral("Part yield 50.0 % (PASS 1 / judged 2: PASS, FAIL; INCOMPLETE is not judged)")));
-    // J1: 12.100 and 12.500 mΩ: σ = 282.8 μΩ, Pp = 0.5 / 1.6971 = 0.29, Ppk = 0.1 / 0.8485 = 0.12, 1 of 2.
-    // K1: 25.000 and 25.200 mΩ: σ = 141.4 μΩ, Pp = 1.0 / 0.8485 = 1.18, Ppk = 0.4 / 0.4243 = 0.94, 2 of 2.
-    QVERIFY2(first.contains(QStringLiteral("J1 11.900mΩ ≤ R ≤ 12.400mΩ — 2 12.3000mΩ 282.8μΩ 0.29 0.12 50.0 %")),
+    // J1: 12.100 and 12.500 mΩ: σ = 282.8 μΩ, within σ = 0.4 mΩ / 1.128 = 0.3546 mΩ;
+    // Cp = 0.5 / 2.1277 = 0.23, Cpk = 0.1 / 1.0638 = 0.09, Pp = 0.5 / 1.6971 = 0.29,
+    // Ppk = 0.1 / 0.8485 = 0.12; 1 of 2 passed.
+    // K1: 25.000 and 25.200 mΩ: σ = 141.4 μΩ, within σ = 0.1773 mΩ; Cp = 1.0 / 1.0638 = 0.94,
+    // Cpk = 0.4 / 0.5319 = 0.75, Pp = 1.0 / 0.8485 = 1.18, Ppk = 0.4 / 0.4243 = 0.94; 2 of 2.
+    QVERIFY2(first.contains(QStringLiteral("J1 11.900mΩ ≤ R ≤ 12.400mΩ — 2 12.3000mΩ 282.8μΩ 0.23 0.09 0.29 0.12 50.0 %")),
              qPrintable(first));
-    QVERIFY(first.contains(QStringLiteral("K1 24.500mΩ ≤ R ≤ 25.500mΩ — 2 25.1000mΩ 141.4μΩ 1.18 0.94 100.0 %")));
+    QVERIFY(first.contains(QStringLiteral("K1 24.500mΩ ≤ R ≤ 25.500mΩ — 2 25.1000mΩ 141.4μΩ 0.94 0.75 1.18 0.94 100.0 %")));
     QVERIFY(!first.contains(QStringLiteral("Std. deviation"))); // no statistics pooled over both points
+    QVERIFY2(first.contains(QStringLiteral("Lot / work order WO-2027-0042")), qPrintable(first));
     const QString last = pages.value(pages.size() - 1);
     QVERIFY2(last.contains(QStringLiteral("Wang Fang, QA engineer")), qPrintable(last));
     QVERIFY(last.contains(QStringLiteral("Li Ming, quality manager")));

@@ -6,6 +6,7 @@
 // back row by row and checked by `verify`.
 
 #include "results/resultsformat.h"
+#include "fulldisk.h"
 #include "testsupport.h"
 
 #include <QCryptographicHash>

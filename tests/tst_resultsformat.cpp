@@ -76,7 +76,7 @@ QString english(const char *source)
             qFatal("no English catalogue");
         return t;
     }();
-    const QString text = translator->translate("Report", source);
+    const QString text = translator->translate(results::ReaderContext, source);
     return text.isEmpty() ? QString::fromUtf8(source) : text;
 }
 

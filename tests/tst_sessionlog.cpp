@@ -7,6 +7,7 @@
 #include "app/sessionlog.h"
 #include "device/shownvalue.h"
 #include "export/durablecsvwriter.h"
+#include "fulldisk.h"
 #include "testsupport.h"
 
 #include <QAction>

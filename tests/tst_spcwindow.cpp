@@ -85,6 +85,8 @@ void TestSpcWindow::initTestCase()
 void TestSpcWindow::electrodeWearRaisesTheBanner()
 {
     QTemporaryDir resultsFolder;
+    // Keys typed here come at once, not at a person's pace: no scan catching.
+    QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
     InspectionWindow w(resultsFolder.path());
     w.markSimulated();
     w.resize(1100, 1250);

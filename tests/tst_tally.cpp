@@ -94,7 +94,8 @@ void TestTally::text()
     QCOMPARE(points.count(Verdict::FailHigh), std::int64_t(1));
     QCOMPARE(points.count(Verdict::FailLow), std::int64_t(0));
     // Chinese, the source language: 2 of 3 judged.
-    QCOMPARE(results::tallyText(points), QStringLiteral("测试点 3：PASS 2，FAIL 1，UNSTABLE 0，未判定 0；测试点合格率 66.7 %"));
+    QCOMPARE(results::tallyText(points),
+             QStringLiteral("测试点 3：PASS 2，FAIL 1，UNSTABLE 0，未判定 0；测试点合格率 66.7 %"));
     Tally parts(TallyOf::Parts);
     parts.add(Verdict::Incomplete);
     QCOMPARE(results::tallyText(parts), QStringLiteral("零件 1：PASS 0，FAIL 0，INCOMPLETE 1；零件合格率 —"));

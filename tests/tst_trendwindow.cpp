@@ -456,6 +456,24 @@ void TestTrendWindow::zeroAndTemperatureActHereOnly()
     QCOMPARE(trendChild<QDoubleSpinBox>("referenceSpin")->value(), 20.0);
     QTRY_COMPARE(text(trend, "statMean"), QStringLiteral("96.2186Ω"));
     QCOMPARE(text(trend, "statMin"), QStringLiteral("96.2186Ω"));
+    QCOMPARE(trendChild<QLabel>("referralKLabel")->text(), QStringLiteral("k = 234.5 °C"));
+    // Referred to 75 °C by the conductor's law: 100 Ω · (234.453 + 75) / (234.453 + 30) =
+    // 117.0163 Ω (the linear form with α₂₀ would give 100 / (1 - 0.00393 · 45) = 121.4845 Ω).
+    trendChild<QDoubleSpinBox>("referenceSpin")->setValue(75.0);
+    QTRY_COMPARE(text(trend, "statMean"), QStringLiteral("117.0163Ω"));
+    // α stated at 75 °C, 0.0033 /°C: k = 1/0.0033 - 75 = 228.0 °C; from 30 °C to 75 °C:
+    // 100 Ω · 303.0303 / 258.0303 = 117.4398 Ω. The material becomes "custom".
+    trendChild<QDoubleSpinBox>("alphaSpin")->setValue(0.0033);
+    trendChild<QDoubleSpinBox>("alphaAtSpin")->setValue(75.0);
+    QCOMPARE(trendChild<QComboBox>("materialCombo")->currentIndex(), 2);
+    QCOMPARE(trendChild<QLabel>("referralKLabel")->text(), QStringLiteral("k = 228.0 °C"));
+    QTRY_COMPARE(text(trend, "statMean"), QStringLiteral("117.4398Ω"));
+    // Copper again: its α at 20 °C.
+    trendChild<QComboBox>("materialCombo")->setCurrentIndex(0);
+    QMetaObject::invokeMethod(trendChild<QComboBox>("materialCombo"), "activated", Q_ARG(int, 0));
+    QCOMPARE(trendChild<QDoubleSpinBox>("alphaAtSpin")->value(), 20.0);
+    trendChild<QDoubleSpinBox>("referenceSpin")->setValue(20.0);
+    QTRY_COMPARE(text(trend, "statMean"), QStringLiteral("96.2186Ω"));
 
     // Zero: the mean of the last ten readings, subtracted before the correction.
     QTest::mouseClick(trendChild<QPushButton>("zeroBtn"), Qt::LeftButton);

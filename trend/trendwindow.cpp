@@ -139,6 +139,12 @@ TrendWindow::TrendWindow(QWidget *parent)
     temperatureSpin = temperatureBoxSpin(temperatureBox, "temperatureSpin");
     referenceLabel = new QLabel(temperatureBox);
     referenceSpin = temperatureBoxSpin(temperatureBox, "referenceSpin");
+    // The temperature α is stated at (20 °C for the materials), and the conductor's k
+    // the referral uses: k = 1/α - that temperature.
+    alphaAtLabel = new QLabel(temperatureBox);
+    alphaAtSpin = temperatureBoxSpin(temperatureBox, "alphaAtSpin");
+    kLabel = new QLabel(temperatureBox);
+    kLabel->setObjectName(QStringLiteral("referralKLabel"));
     temperatureGrid->addWidget(materialLabel, 0, 0);
     temperatureGrid->addWidget(materialCombo, 0, 1);
     temperatureGrid->addWidget(alphaLabel, 0, 2);
@@ -147,6 +153,9 @@ TrendWindow::TrendWindow(QWidget *parent)
     temperatureGrid->addWidget(temperatureSpin, 1, 1);
     temperatureGrid->addWidget(referenceLabel, 1, 2);
     temperatureGrid->addWidget(referenceSpin, 1, 3);
+    temperatureGrid->addWidget(alphaAtLabel, 0, 4);
+    temperatureGrid->addWidget(alphaAtSpin, 0, 5);
+    temperatureGrid->addWidget(kLabel, 1, 4, 1, 2);
     controls->addWidget(temperatureBox, 1);
     layout->addLayout(controls);
 
@@ -185,6 +194,12 @@ TrendWindow::TrendWindow(QWidget *parent)
         if (materialCombo->currentIndex() == Copper && alpha != judgement::CopperAlpha)
             materialCombo->setCurrentIndex(Custom);
         else if (materialCombo->currentIndex() == Aluminium && alpha != judgement::AluminiumAlpha)
+            materialCombo->setCurrentIndex(Custom);
+        applyCorrection();
+    });
+    connect(alphaAtSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this](double at) {
+        // The materials' coefficients are stated at 20 °C.
+        if (materialCombo->currentIndex() != Custom && at != 20)
             materialCombo->setCurrentIndex(Custom);
         applyCorrection();
     });
@@ -227,6 +242,9 @@ void TrendWindow::retranslate()
     alphaSpin->setSuffix(tr(" /°C"));
     temperatureLabel->setText(tr("导体温度"));
     referenceLabel->setText(tr("参考温度"));
+    alphaAtLabel->setText(tr("α 对应温度"));
+    alphaAtSpin->setSuffix(tr(" °C"));
+    alphaAtSpin->setToolTip(tr("α 所对应的温度（铜、铝的 α 为 20 °C 时的值）；k = 1/α − 该温度"));
     temperatureSpin->setSuffix(tr(" °C"));
     referenceSpin->setSuffix(tr(" °C"));
     logAxisCheck->setText(tr("对数坐标"));
@@ -342,6 +360,8 @@ void TrendWindow::takeZeroFromLastReadings()
 
 void TrendWindow::materialChosen(int index)
 {
+    if (index == Copper || index == Aluminium)
+        alphaAtSpin->setValue(20);
     if (index == Copper)
         alphaSpin->setValue(judgement::CopperAlpha);
     else if (index == Aluminium)
@@ -381,8 +401,10 @@ void TrendWindow::applyCorrection()
     }
     judgement::Correction next;
     next.temperatureEnabled = temperatureBox->isChecked();
-    // α is stated at 20 °C; the referral uses the conductor's k = 1/α₂₀ - 20.
-    next.k = judgement::kFromAlpha(alphaSpin->value(), 20);
+    // The referral uses the conductor's k = 1/α - the temperature α is stated at.
+    next.k = judgement::kFromAlpha(alphaSpin->value(), alphaAtSpin->value());
+    kLabel->setText(std::isfinite(next.k) ? QStringLiteral("k = %1 °C").arg(QString::number(next.k, 'f', 1))
+                                          : QStringLiteral("k = ∞"));
     next.temperature = temperatureSpin->value();
     next.referenceTemperature = referenceSpin->value();
     correction = next;

@@ -113,6 +113,9 @@ private:
     QComboBox *materialCombo = nullptr;
     QLabel *alphaLabel = nullptr;
     QDoubleSpinBox *alphaSpin = nullptr;
+    QLabel *alphaAtLabel = nullptr;
+    QDoubleSpinBox *alphaAtSpin = nullptr; // the temperature alpha is stated at
+    QLabel *kLabel = nullptr;              // the conductor's k the referral uses
     QLabel *temperatureLabel = nullptr;
     QDoubleSpinBox *temperatureSpin = nullptr;
     QLabel *referenceLabel = nullptr;

@@ -19,22 +19,40 @@ unsigned short usbId(udev_device *usbDevice, const char *attribute)
 
 } // namespace
 
+struct HidHotplugWatcher::Native {
+    udev *context = nullptr;
+    udev_monitor *monitor = nullptr;
+    QSocketNotifier *notifier = nullptr;
+
+    ~Native()
+    {
+        delete notifier;
+        if (monitor)
+            udev_monitor_unref(monitor);
+        if (context)
+            udev_unref(context);
+    }
+    void readEvents(HidHotplugWatcher *watcher);
+};
+
 HidHotplugWatcher::HidHotplugWatcher(QObject *parent)
     : QObject(parent)
+    , native(new Native)
 {
 }
 
-HidHotplugWatcher::~HidHotplugWatcher()
+HidHotplugWatcher::~HidHotplugWatcher() = default;
+
+void HidHotplugWatcher::nativeEvent(const QByteArray &, void *)
 {
-    delete notifier;
-    if (monitor)
-        udev_monitor_unref(monitor);
-    if (context)
-        udev_unref(context);
+    // udev reports through its own socket.
 }
 
-bool HidHotplugWatcher::start()
+bool HidHotplugWatcher::start(const std::function<quintptr()> &)
 {
+    udev *&context = native->context;
+    udev_monitor *&monitor = native->monitor;
+    QSocketNotifier *&notifier = native->notifier;
     if (notifier)
         return true;
     errno = 0;
@@ -60,11 +78,11 @@ bool HidHotplugWatcher::start()
         return false;
     }
     notifier = new QSocketNotifier(udev_monitor_get_fd(monitor), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &HidHotplugWatcher::readEvents);
+    connect(notifier, &QSocketNotifier::activated, this, [this] { native->readEvents(this); });
     return true;
 }
 
-void HidHotplugWatcher::readEvents()
+void HidHotplugWatcher::Native::readEvents(HidHotplugWatcher *watcher)
 {
     // The monitor socket is non-blocking: drain every queued event.
     while (udev_device *device = udev_monitor_receive_device(monitor)) {
@@ -80,8 +98,8 @@ void HidHotplugWatcher::readEvents()
         node.productId = usbId(usbDevice, "idProduct");
         udev_device_unref(device);
         if (added)
-            emit nodeAdded(node);
+            emit watcher->nodeAdded(node);
         else if (removed)
-            emit nodeRemoved(node);
+            emit watcher->nodeRemoved(node);
     }
 }

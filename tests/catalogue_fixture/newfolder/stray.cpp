@@ -1,0 +1,1 @@
+// The check_catalogue_refuses fixture: a folder no layer places.
