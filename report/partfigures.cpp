@@ -196,8 +196,6 @@ QString failingPartText(const FailingPart &part)
     QStringList points;
     for (const FailedPoint &point : part.points)
         points.append(point.point + QLatin1Char(' ') + outcomeWord(point.verdict));
-    if (!part.balancePoints.isEmpty() && !part.balance.passed)
-        points.append(windings::balanceText(part.balancePoints, part.balance));
     return part.dut + QStringLiteral(": ") + points.join(QStringLiteral(", "));
 }
 

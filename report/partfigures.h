@@ -100,8 +100,8 @@ struct PartFigures {
 
 PartFigures partFigures(const QVector<Result> &results, int format);
 
-// "A7-000003: J2 FAIL-HI, J5 FAIL-LO", and the balance group its row records when it
-// is above its limit: "M-7: U1-U2, V1-V2, W1-W2: imbalance 2.01 %, above the 2 % allowed".
+// "A7-000003: J2 FAIL-HI, J5 FAIL-LO" (the parts page adds the balance group above its
+// limit in the report's language).
 QString failingPartText(const FailingPart &part);
 
 // The cells of a point's row after its name: n, mean, σ, minimum, maximum, limits, Cp,

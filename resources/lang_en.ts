@@ -2046,6 +2046,14 @@ else 2 with the file, the point and the reason</translation>
         <source>批号/工单</source>
         <translation>Lot / work order</translation>
     </message>
+    <message>
+        <source>不平衡 %1 %（允许 %2 %）</source>
+        <translation>imbalance %1 % (%2 % allowed)</translation>
+    </message>
+    <message>
+        <source>%1 不平衡 %2 %，超过允许的 %3 %</source>
+        <translation>%1 imbalance %2 %, above the %3 % allowed</translation>
+    </message>
 </context>
 <context>
     <name>PlanFile</name>

@@ -331,6 +331,26 @@ void TestPlanCapture::phaseBalance()
     QCOMPARE(part.balancePoints, (QStringList{"J1", "J2"}));
     const Run verify = runCli({"verify", results});
     QVERIFY2(!verify.crashed && verify.exitCode == 0, verify.err.constData());
+
+    // The part row edited to pass with an imbalance within 0.3 %, and chained again as a
+    // forger would: verify recomputes the imbalance from J1 and J2 and refuses the line.
+    QFile in(results);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = in.readAll().split('\n');
+    in.close();
+    QCOMPARE(lines.size(), 7); // header, four points, the part, nothing after the last '\n'
+    QList<QByteArray> fields = lines[5].split(',');
+    const QByteArray previousChain = lines[4].mid(lines[4].lastIndexOf(',') + 1);
+    fields[10] = "PASS";
+    fields[27] = "0.25";
+    fields.removeLast();
+    const QByteArray body = fields.join(',');
+    lines[5] = body + ',' + results::chainOf(previousChain, body);
+    QVERIFY(writeFile(results, lines.join('\n')));
+    const Run tampered = runCli({"verify", results});
+    QVERIFY2(!tampered.crashed && tampered.exitCode == 9, tampered.err.constData());
+    QVERIFY2(tampered.err.contains("line 6: imbalance 0.25 % does not agree with the points' values"),
+             tampered.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestPlanCapture)
