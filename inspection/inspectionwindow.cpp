@@ -43,6 +43,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTimer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -78,7 +79,19 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
 {
     setObjectName(QStringLiteral("inspectionWindow"));
     resize(1000, 800); // room for a test plan's points above the results
-    auto *layout = new QVBoxLayout(this);
+    // The fields, the plan, the verdict, the chart and the results scroll when the screen
+    // is smaller than all of them (a 1366 x 768 laptop); the alarm banner above them and
+    // the buttons below them stay in sight.
+    auto *outer = new QVBoxLayout(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("inspectionScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *body = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
 
     // The part: id (scanned), test point and operator.
     auto *partGrid = new QGridLayout;
@@ -210,7 +223,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     actions->addWidget(copyButton);
     actions->addWidget(saveButton);
     actions->addWidget(reportButton);
-    layout->addLayout(actions);
+    outer->addLayout(actions);
 
     // A scanner types the id and ends it with Return (QLineEdit takes Enter as well).
     connect(dutEdit, &QLineEdit::returnPressed, this, &InspectionWindow::armPart);
@@ -258,7 +271,7 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
 
     // The control charts of the points, fed every row recorded; the alarm banner on top.
     alarmBanner = new AlarmBanner(this);
-    layout->insertWidget(0, alarmBanner);
+    outer->insertWidget(0, alarmBanner);
     spcPanel = new SpcPanel(alarmBanner, this);
     layout->insertWidget(layout->indexOf(table), spcPanel);
     spcPanel->setSettingsOf([this](const spc::SeriesKey &key) {

@@ -196,8 +196,15 @@ void TestInspectionWindow::opensFromToolsMenuInBothLanguages()
     window->show();
     inspectAct->trigger();
     QVERIFY(w->isVisible());
-    // Placed on the screen (fitted as far as its layout's minimum allows: besideGeometry).
-    QVERIFY(w->screen()->availableGeometry().contains(w->frameGeometry().topLeft()));
+    // Fitted to the screen (the offscreen one is 800 x 600), its frame inside the free
+    // area: what does not fit scrolls, the buttons below stay in sight.
+    const QRect screen = w->screen()->availableGeometry();
+    QVERIFY2(screen.contains(w->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                                .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())));
+    auto *report = w->findChild<QPushButton *>(QStringLiteral("reportResultsBtn"));
+    QVERIFY(report);
+    QVERIFY(w->rect().contains(QRect(report->mapTo(w, QPoint(0, 0)), report->size())));
     QCOMPARE(w->windowModality(), Qt::NonModal);
     QCOMPARE(w->windowTitle(), QStringLiteral("Inspection"));
     QCOMPARE(label("inspStatusLabel"), QStringLiteral("Sampling is not running: start it in the main window"));
