@@ -2,10 +2,14 @@
 
 #include "cli/cli.h"
 #include "cli/cliconsole.h"
+#include "export/csvformat.h"
 #include "export/durablecsvwriter.h"
+#include "inspection/resultsformat.h"
+#include "results/resultslock.h"
 #include "spc/alarmjournal.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,7 +95,18 @@ QVector<PointChart> chartsOf(const History &history, const SpcChoice &choice, co
         PointChart chart;
         chart.key = key;
         QVector<spc::Result> series;
+        // A baseline row ends the chart so far (its signals stay in the history) and starts
+        // the next: its limits from the results after it.
         for (int i = 0; i < history.rows.size(); ++i) {
+            if (spc::startsBaseline(history.rows[i], key)) {
+                if (!series.isEmpty()) {
+                    chart.chart = spc::evaluate(series, chartSettings(key, choice));
+                    charts << chart;
+                }
+                series.clear();
+                chart.rowOf.clear();
+                continue;
+            }
             if (!spc::entersSeries(history.rows[i], key))
                 continue;
             const results::Row &row = history.rows[i];
@@ -118,8 +133,77 @@ QString signalText(const PointChart &chart, const spc::Signal &signal)
             .arg(partText, spc::ruleText(signal.rule));
 }
 
+namespace {
+
+// `spc FILE --new-baseline POINT --operator NAME`: the baseline row appended to FILE,
+// chained to its last row, under the lock every writer of results files takes.
+int appendBaseline(const SpcOptions &options)
+{
+    const QString path = options.files.first();
+    results::ResultsFileLock lock;
+    if (!lock.acquire(path)) {
+        say(CommandLineTool::tr("无法追加到 %1：%2").arg(path, lock.errorString()));
+        return lock.heldElsewhere() ? InUse : Failure;
+    }
+    const auto translate = [](const char *source) { return QCoreApplication::translate(results::ReaderContext, source); };
+    results::Facts facts;
+    results::Problem problem;
+    results::Row newest; // the newest result of the point
+    QString lastTime;
+    const auto keep = [&](const results::Row &row, int) {
+        lastTime = row.time;
+        if (row.kind == results::Kind::Point && row.point == options.newBaseline)
+            newest = row;
+    };
+    if (!results::readFileRows(path, facts, problem, translate, keep, false)) {
+        say(problem.line > 0 ? CommandLineTool::tr("%1：第 %2 行未通过验证：%3").arg(path).arg(problem.line).arg(problem.message)
+                             : CommandLineTool::tr("%1：%2").arg(path, problem.message));
+        return Failure;
+    }
+    if (facts.format != results::CurrentFormat) {
+        say(CommandLineTool::tr("无法追加到 %1：格式 %2 的结果文件不能记录新基线").arg(path).arg(facts.format));
+        return Failure;
+    }
+    if (newest.point.isEmpty()) {
+        say(CommandLineTool::tr("%1 中没有测试点 %2 的结果").arg(path, options.newBaseline));
+        return Failure;
+    }
+    results::Row row;
+    row.number = facts.rows + 1;
+    // Now, never before the file's last row.
+    QDateTime time = QDateTime::currentDateTime();
+    const QDateTime last = QDateTime::fromString(lastTime, Qt::ISODateWithMs);
+    if (last.isValid() && time < last)
+        time = last;
+    row.time = csvTimestamp(time);
+    row.kind = results::Kind::Baseline;
+    row.plan = newest.plan;
+    row.planSha256 = newest.planSha256;
+    row.point = newest.point;
+    row.operatorName = options.operatorName;
+    row.program = inspection::programText();
+    DurableCsvWriter out;
+    if (!out.append(path, results::header() + '\n') || !out.appendLine(results::rowLine(row, facts.chainHead))
+        || !out.finish()) {
+        say(CommandLineTool::tr("无法追加到 %1：%2").arg(path, out.errorString()));
+        return Failure;
+    }
+    const QString name = row.plan.isEmpty() ? row.point : QStringLiteral("%1 (%2)").arg(row.point, row.plan);
+    print(CommandLineTool::tr("%1：新基线记录为第 %2 行，操作员 %3；控制限由此后的结果重新计算")
+                  .arg(name)
+                  .arg(row.number)
+                  .arg(row.operatorName)
+          + QLatin1Char('\n'));
+    std::fflush(stdout);
+    return Success;
+}
+
+} // namespace
+
 int runSpc(const SpcOptions &options)
 {
+    if (!options.newBaseline.isEmpty())
+        return appendBaseline(options);
     SpcChoice choice = options.choice;
     plans::LoadedPlan plan;
     if (!options.planFile.isEmpty()) {
@@ -241,7 +325,7 @@ bool journalAlarms(const QString &file, const QVector<spc::Alarm> &alarms,
     }
     qint64 number = spc::nextAlarmNumber(journal.lastLine());
     for (const spc::Alarm &alarm : alarms) {
-        const QByteArray line = spc::alarmJournalLine(number++, alarm.time, spc::JournalKind::Alarm, alarm, file);
+        const QByteArray line = spc::alarmJournalLine(number++, alarm.time, alarm, file);
         if (!journal.appendLine(line)) {
             say(CommandLineTool::tr("无法写入报警记录 %1：%2").arg(path, journal.errorString()));
             return false;

@@ -43,6 +43,8 @@ struct PointChart {
     spc::Chart chart;
     QVector<int> rowOf; // chart result i is history row rowOf[i]
 };
+// A point's chart per baseline: one up to its first baseline row (when it has results),
+// one after each.
 QVector<PointChart> chartsOf(const History &history, const SpcChoice &choice, const QString &point = QString());
 
 // A signal as the logger says it: "J1 (Example busbar module): WE3 at row 161, parts
@@ -58,6 +60,11 @@ struct SpcOptions {
     SpcChoice choice;
     QString planFile;
     bool json = false;
+    // --new-baseline POINT --operator NAME: instead of the figures, a baseline row of the
+    // point's chart appended to the one FILE (the chart of the plan its newest result was
+    // measured under), recorded under the name.
+    QString newBaseline;
+    QString operatorName;
 };
 int runSpc(const SpcOptions &options);
 

@@ -28,6 +28,12 @@ Command spcCommand()
                            QStringLiteral("N")),
         QCommandLineOption(QStringLiteral("plan"),
                            CommandLineTool::tr("spc：结果所用的测试计划（JSON），取其 spc 设置。"), QStringLiteral("FILE")),
+        QCommandLineOption(QStringLiteral("new-baseline"),
+                           CommandLineTool::tr("spc：为这个测试点开始新基线：在 FILE 末尾记录一行 baseline（需要 --operator），"
+                                               "控制限由此后的结果重新计算。"),
+                           QStringLiteral("POINT")),
+        QCommandLineOption(QStringLiteral("operator"), CommandLineTool::tr("spc --new-baseline：记录的操作员名字。"),
+                           QStringLiteral("NAME")),
         QCommandLineOption(QStringLiteral("json"),
                            CommandLineTool::tr("spc：每个信号输出一行 JSON（point、rule、number、plan、centre、ucl、lcl ...）。")),
     };
@@ -62,6 +68,12 @@ Command spcCommand()
                 return usageError(CommandLineTool::tr("--plan 需要一个测试计划文件"));
         }
         options.json = parser.isSet(QStringLiteral("json"));
+        if (parser.isSet(QStringLiteral("new-baseline"))) {
+            options.newBaseline = parser.value(QStringLiteral("new-baseline"));
+            options.operatorName = parser.value(QStringLiteral("operator")).trimmed();
+            if (options.newBaseline.isEmpty() || options.operatorName.isEmpty() || options.files.size() != 1)
+                return usageError(CommandLineTool::tr("用法：spc FILE --new-baseline POINT --operator NAME"));
+        }
         return runSpc(options);
     };
     return command;

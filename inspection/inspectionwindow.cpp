@@ -273,7 +273,13 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     alarmBanner = new AlarmBanner(this);
     outer->insertWidget(0, alarmBanner);
     spcPanel = new SpcPanel(alarmBanner, this);
-    layout->insertWidget(layout->indexOf(table), spcPanel);
+    // Beside the verdict and the tally, where it adds no height: the window must fit a
+    // small screen.
+    for (int i = 0; i < layout->count(); ++i) {
+        auto *row = qobject_cast<QHBoxLayout *>(layout->itemAt(i)->layout());
+        if (row && row->indexOf(tallyBox) >= 0)
+            row->insertWidget(row->indexOf(tallyBox) + 1, spcPanel, 1);
+    }
     spcPanel->setSettingsOf([this](const spc::SeriesKey &key) {
         if (!key.plan.isEmpty() && key.plan == partPlan.name)
             for (const plans::PlanPoint &point : partPlan.points)
@@ -283,6 +289,20 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     });
     spcPanel->setResultsFile([this] { return fileFailed ? QString() : results.filePath(); });
     connect(this, &InspectionWindow::resultRecorded, spcPanel, &SpcPanel::addRow);
+    // The charts' records (an acknowledgement, a new baseline) are rows of the results
+    // file, chained like the results; not results: the table and the tallies do not list
+    // them. The broker gets them with the file's other rows.
+    spcPanel->setRecordWriter([this](const results::Row &row) {
+        QDateTime time = QDateTime::currentDateTime();
+        if (lastRowTime.isValid() && time < lastRowTime)
+            time = lastRowTime;
+        if (fileFailed || !results.appendRecord(row, time))
+            return false;
+        lastRowTime = time;
+        emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());
+        return true;
+    });
+    spcPanel->setOperatorName([this] { return operatorEdit->text().trimmed(); });
 
     loadSettings();
     applyLimits();
@@ -615,8 +635,9 @@ void InspectionWindow::writePlanRow(results::Row row, QDateTime time, int lastDi
     fileError = fileFailed ? results.errorString() : QString();
     updateFileLabel();
 
-    // Passed on numbered and timed as listed, as a single result.
-    row.number = resultsModel()->rowCount() + 1;
+    // Passed on numbered as in the file (the charts' signals name these numbers), timed
+    // as listed, as a single result.
+    row.number = fileFailed ? resultsModel()->rowCount() + 1 : results.lastNumber();
     row.time = csvTimestamp(time);
     table->append(row, time, lastDigit);
     emit resultRecorded(row);
@@ -777,7 +798,9 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     lastRowTime = time;
     updateFileLabel();
 
-    const results::Row row = inspection::resultRow(result);
+    results::Row row = inspection::resultRow(result);
+    if (!fileFailed)
+        row.number = results.lastNumber(); // as in the file
     const inspection::Verdict verdict = row.verdict;
     // The capture's figures at one digit below its readings'.
     table->append(row, time, capture.figures.resolution - 1);

@@ -34,6 +34,16 @@ bool ResultsLog::append(const ResultRecord &record)
 
 bool ResultsLog::append(results::Row row, const QDateTime &time)
 {
+    return write(std::move(row), time, true);
+}
+
+bool ResultsLog::appendRecord(results::Row row, const QDateTime &time)
+{
+    return write(std::move(row), time, false);
+}
+
+bool ResultsLog::write(results::Row row, const QDateTime &time, bool mayStartFile)
+{
     left.clear();
     // One writer at a time, from reading the last row to the end of the write (released
     // when this returns). A file another program is writing (capture --append on it) is
@@ -41,9 +51,13 @@ bool ResultsLog::append(results::Row row, const QDateTime &time)
     results::ResultsFileLock lock;
     if (writer.isOpen() && number > 0
         && (!lock.acquire(writer.filePath(), LockPatienceMs) || !lastRowOnDisk())) {
+        if (!mayStartFile)
+            return false; // the file's rows are not the ones written: the record names none of them
         left = writer.filePath();
         writer.close();
     }
+    if (!writer.isOpen() && !mayStartFile)
+        return false;
     if (!writer.isOpen()) {
         const QByteArray header = resultsCsvHeader();
         if (!writer.create(resultsFolder, csvFileBaseName(QStringLiteral("results"), time), header))

@@ -36,7 +36,12 @@ public:
     // The same for a row made elsewhere (a test plan's point and part rows): its number
     // and time are set here, the time from `time`.
     bool append(results::Row row, const QDateTime &time);
+    // A control chart's record (an ack or baseline row), which names rows of its file:
+    // only ever continues the file written, never starts one; false when it cannot.
+    bool appendRecord(results::Row row, const QDateTime &time);
 
+    // The number the last append() gave its row in the file.
+    qint64 lastNumber() const { return number; }
     // The line the last append() wrote, '\n' included.
     QByteArray lastLine() const { return written; }
     // The file the last append() left because its last row was not the one written;
@@ -45,6 +50,7 @@ public:
 
 private:
     bool lastRowOnDisk() const;
+    bool write(results::Row row, const QDateTime &time, bool mayStartFile);
 
     QString resultsFolder;
     DurableCsvWriter writer;

@@ -125,7 +125,7 @@ ReportPainter::ReportPainter(QPainter &painter, const ResultsFile &file, const R
         partBlocks = partsBlocks();
         partPages = paginate(partBlocks);
     }
-    charts = pointCharts(file.results);
+    charts = pointCharts(file.results, file.records);
     pages = reportPageCount(file.results.size()) + int(partPages.size()) + int(charts.size());
 }
 

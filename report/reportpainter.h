@@ -170,7 +170,7 @@ private:
         double low = NAN, high = NAN; // the point's limits, NaN when they differ between rows
         QVector<int> rows;            // the file's row of each result
     };
-    static std::vector<PointChart> pointCharts(const QVector<Result> &results);
+    static std::vector<PointChart> pointCharts(const QVector<Result> &results, const QVector<Result> &records);
     void controlChartPage(const PointChart &chart);
 
     QString ohms(double value, int lastDigit) const { return ohmsText(value, lastDigit); }

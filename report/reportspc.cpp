@@ -19,7 +19,8 @@ namespace report {
 
 using namespace page;
 
-std::vector<ReportPainter::PointChart> ReportPainter::pointCharts(const QVector<Result> &results)
+std::vector<ReportPainter::PointChart> ReportPainter::pointCharts(const QVector<Result> &results,
+                                                                   const QVector<Result> &records)
 {
     std::vector<PointChart> charts;
     for (const spc::SeriesKey &key : spc::seriesKeys(results)) {
@@ -29,8 +30,25 @@ std::vector<ReportPainter::PointChart> ReportPainter::pointCharts(const QVector<
         chart.key = key;
         QVector<spc::Result> series;
         bool first = true, same = true;
+        // The baseline rows of the chart, by number: the series starts again after each.
+        QVector<qint64> baselines;
+        for (const Result &record : records)
+            if (spc::startsBaseline(record, key))
+                baselines << record.number;
+        int nextBaseline = 0;
         for (int i = 0; i < results.size(); ++i) {
             const Result &row = results[i];
+            bool restarted = false;
+            while (nextBaseline < baselines.size() && baselines[nextBaseline] < row.number) {
+                ++nextBaseline;
+                restarted = true;
+            }
+            if (restarted) {
+                series.clear();
+                chart.rows.clear();
+                first = true;
+                same = true;
+            }
             if (!spc::entersSeries(row, key))
                 continue;
             series << spc::Result{row.number, row.dut, results::judgedOhms(row)};
@@ -64,20 +82,13 @@ void ReportPainter::controlChartPage(const PointChart &point)
     const auto value = [&](double ohms) { return std::isfinite(ohms) ? figure(ohms) : QStringLiteral("—"); };
     const auto index = [](double x) { return std::isfinite(x) ? fixed(x, 2) : QStringLiteral("—"); };
 
-    // Capability over every result of the point.
-    QVector<double> values;
-    double sum = 0;
-    for (const spc::Result &r : chart.results) {
-        values << r.value;
-        sum += r.value;
-    }
-    const int n = values.size();
-    const double mean = n ? sum / n : NAN;
-    double squares = 0;
-    for (double v : values)
-        squares += (v - mean) * (v - mean);
-    const double overall = n > 1 ? std::sqrt(squares / (n - 1)) : NAN;
-    const double within = spc::sigmaFromMovingRange(spc::meanMovingRange(values));
+    // Capability over every result of the point, by the judgement library: Cp/Cpk from
+    // the within sigma (the moving range), Pp/Ppk from the overall one.
+    std::vector<double> values;
+    for (const spc::Result &r : chart.results)
+        values.push_back(r.value);
+    const judgement::Capability capability = judgement::capabilityOf(values, point.low, point.high);
+    const int n = int(values.size());
 
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "结果")), QString::number(n));
     switch (chart.state) {
@@ -107,10 +118,8 @@ void ReportPainter::controlChartPage(const PointChart &point)
     }
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "能力")),
              tx(QT_TRANSLATE_NOOP("Report", "Cp %1，Cpk %2（组内 σ %3）；Pp %4，Ppk %5（整体 σ %6）"))
-                     .arg(index(judgement::indexP(point.low, point.high, within)),
-                          index(judgement::indexPk(point.low, point.high, mean, within)), value(within),
-                          index(judgement::indexP(point.low, point.high, overall)),
-                          index(judgement::indexPk(point.low, point.high, mean, overall)), value(overall)));
+                     .arg(index(capability.cp.value), index(capability.cpk.value), value(capability.sigmaWithin),
+                          index(capability.pp.value), index(capability.ppk.value), value(capability.sigmaOverall)));
     y = line(y, tx(QT_TRANSLATE_NOOP("Report", "规则")),
              chart.settings.rules == spc::RuleSet::Nelson ? tx(QT_TRANSLATE_NOOP("Report", "Nelson 1-8 和 MR"))
                                                           : tx(QT_TRANSLATE_NOOP("Report", "Western Electric 1-4 和 MR")));

@@ -21,10 +21,12 @@ bool readResultsFile(const QString &path, ResultsFile &file, ReadError &error, c
     // texts that repeat from row to row (instrument, program, operator, plan) are shared.
     results::Facts facts;
     QVector<Result> rows;
+    QVector<Result> records;
     const bool read = results::readFileRows(path, facts, error, [&tx](const char *source) { return tx(results::ReaderContext, source); },
-                                            [&rows](const Result &row, int) {
-                                                rows.append(row);
-                                                rows.last().chain = QByteArray();
+                                            [&rows, &records](const Result &row, int) {
+                                                QVector<Result> &into = results::isResult(row.kind) ? rows : records;
+                                                into.append(row);
+                                                into.last().chain = QByteArray();
                                             });
     if (!read)
         return false;
@@ -33,6 +35,7 @@ bool readResultsFile(const QString &path, ResultsFile &file, ReadError &error, c
     file.sha256 = facts.sha256;
     file.chainHead = facts.chainHead;
     file.results.swap(rows);
+    file.records.swap(records);
     return true;
 }
 

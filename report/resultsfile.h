@@ -23,7 +23,9 @@ struct ResultsFile {
     int format = 2;
     QByteArray sha256;    // lower-case hex, as sha256sum prints it
     QByteArray chainHead; // the last row's chain; empty in format 1
-    QVector<Result> results;
+    QVector<Result> results; // the points' and parts' rows: what the report counts
+    // The control charts' records (ack and baseline rows), apart: no tally counts them.
+    QVector<Result> records;
 };
 
 // Reads `path`. False with `error` (the line and the reason, in the words of `tx`) when

@@ -847,6 +847,30 @@ else 2 with the file, the point and the reason</translation>
         <source>capture：批号或工单，记录在每一行。</source>
         <translation>capture: the lot or work order, recorded in every row.</translation>
     </message>
+    <message>
+        <source>%1 中没有测试点 %2 的结果</source>
+        <translation>%1 has no results of point %2</translation>
+    </message>
+    <message>
+        <source>%1：新基线记录为第 %2 行，操作员 %3；控制限由此后的结果重新计算</source>
+        <translation>%1: new baseline recorded as row %2, operator %3; the control limits are computed again from the results after it</translation>
+    </message>
+    <message>
+        <source>spc --new-baseline：记录的操作员名字。</source>
+        <translation>spc --new-baseline: the operator’s name it is recorded under.</translation>
+    </message>
+    <message>
+        <source>spc：为这个测试点开始新基线：在 FILE 末尾记录一行 baseline（需要 --operator），控制限由此后的结果重新计算。</source>
+        <translation>spc: start a new baseline for this point: a baseline row recorded at the end of FILE (needs --operator); the control limits are computed again from the results after it.</translation>
+    </message>
+    <message>
+        <source>无法追加到 %1：格式 %2 的结果文件不能记录新基线</source>
+        <translation>cannot append to %1: a results file of format %2 cannot record a new baseline</translation>
+    </message>
+    <message>
+        <source>用法：spc FILE --new-baseline POINT --operator NAME</source>
+        <translation>usage: spc FILE --new-baseline POINT --operator NAME</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -2544,10 +2568,6 @@ else 2 with the file, the point and the reason</translation>
         <translation>High limit: %1</translation>
     </message>
     <message>
-        <source>%1：%2</source>
-        <translation>%1: %2</translation>
-    </message>
-    <message>
         <source>不捕获读数：%1</source>
         <translation>Not capturing: %1</translation>
     </message>
@@ -3415,6 +3435,22 @@ the time constant, the fit's residual and the delay check;
         <source>控制图（单值-移动极差）</source>
         <translation>Control chart (individuals and moving range)</translation>
     </message>
+    <message>
+        <source>%1：新基线未能写入结果文件</source>
+        <translation>%1: the new baseline could not be written to the results file</translation>
+    </message>
+    <message>
+        <source>%1：新基线需要操作员的名字</source>
+        <translation>%1: a new baseline needs the operator’s name</translation>
+    </message>
+    <message>
+        <source>为 %1 开始新基线？控制限将由此后的结果重新计算，记录在结果文件中，操作员：%2。</source>
+        <translation>Start a new baseline for %1? The control limits will be computed again from the results after it; recorded in the results file, operator: %2.</translation>
+    </message>
+    <message>
+        <source>新基线</source>
+        <translation>New baseline</translation>
+    </message>
 </context>
 <context>
     <name>ControlChartView</name>
@@ -3717,6 +3753,34 @@ the time constant, the fit's residual and the delay check;
     <message>
         <source>不平衡度 %1 % 与测点的值不符（应为 %2 %）</source>
         <translation>imbalance %1 % does not agree with the points&apos; values (should be %2 %)</translation>
+    </message>
+    <message>
+        <source>控制图记录不应有判定“%1”</source>
+        <translation>a control chart record carries no verdict, not “%1”</translation>
+    </message>
+    <message>
+        <source>控制图记录只应有方案、测点、操作员和信号</source>
+        <translation>a control chart record holds only the plan, the point, the operator and the signal</translation>
+    </message>
+    <message>
+        <source>控制图记录没有操作员</source>
+        <translation>a control chart record without an operator</translation>
+    </message>
+    <message>
+        <source>控制图记录没有测点</source>
+        <translation>a control chart record without a point</translation>
+    </message>
+    <message>
+        <source>确认的信号“%1”不是“规则 行号…”</source>
+        <translation>the acknowledged signal “%1” is not “RULE ROW…”</translation>
+    </message>
+    <message>
+        <source>确认的信号“%1”含有不在此行之前的行</source>
+        <translation>the acknowledged signal “%1” names a row that is not before this one</translation>
+    </message>
+    <message>
+        <source>类型“%1”不是 point、part、ack 或 baseline</source>
+        <translation>kind “%1” is not point, part, ack or baseline</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cmath>
@@ -70,7 +71,55 @@ bool isFigureColumn(const QString &name)
 
 QByteArray kindWord(Kind kind)
 {
-    return kind == Kind::Part ? QByteArrayLiteral("part") : QByteArrayLiteral("point");
+    switch (kind) {
+    case Kind::Part:
+        return QByteArrayLiteral("part");
+    case Kind::Acknowledgement:
+        return QByteArrayLiteral("ack");
+    case Kind::Baseline:
+        return QByteArrayLiteral("baseline");
+    case Kind::Point:
+        break;
+    }
+    return QByteArrayLiteral("point");
+}
+
+QString acknowledgedSignalText(const AcknowledgedSignal &signal)
+{
+    QString text = QString::fromLatin1(signal.rule);
+    for (qint64 n : signal.numbers)
+        text += QLatin1Char(' ') + QString::number(n);
+    return text;
+}
+
+bool parseAcknowledgedSignal(const QString &text, AcknowledgedSignal &signal)
+{
+    // The run rules' codes, as the control charts name them (spc::ruleCode).
+    static const char *const Rules[] = {"WE1", "WE2", "WE3", "WE4", "N1", "N2", "N3", "N4",
+                                        "N5",  "N6",  "N7",  "N8",  "MR"};
+    const QStringList words = text.split(QLatin1Char(' '));
+    if (words.size() < 2 || words.size() > 1001)
+        return false;
+    AcknowledgedSignal read;
+    for (const char *rule : Rules)
+        if (words.first() == QLatin1String(rule))
+            read.rule = rule;
+    if (read.rule.isEmpty())
+        return false;
+    for (int i = 1; i < words.size(); ++i) {
+        const QString &w = words[i];
+        if (w.isEmpty() || w.size() > 12 || w.startsWith(QLatin1Char('0')))
+            return false;
+        for (QChar c : w)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        const qint64 n = w.toLongLong();
+        if (!read.numbers.isEmpty() && n <= read.numbers.last())
+            return false;
+        read.numbers << n;
+    }
+    signal = read;
+    return true;
 }
 
 QByteArray header(int format)
@@ -185,7 +234,7 @@ QByteArray rowBody(const Row &row)
     const QByteArray fields[ColumnCount - 1] = {
         QByteArray::number(row.number), csvField(row.time), kindWord(row.kind), csvField(row.dut),
         csvField(row.plan), csvField(row.planSha256), csvField(row.point), csvField(row.operatorName),
-        csvField(row.reading), ohms.toLatin1(), verdictWord(row.verdict), number(row.lowOhms),
+        csvField(row.reading), ohms.toLatin1(), isResult(row.kind) ? verdictWord(row.verdict) : QByteArray(), number(row.lowOhms),
         number(row.highOhms), row.kind == Kind::Point ? QByteArray::number(row.samples) : QByteArray(),
         number(row.stdOhms), number(row.slopeOhmsPerSecond), number(row.zeroOhms), number(row.temperatureC),
         number(row.alphaPerC), number(row.referenceC), csvField(row.instrument), csvField(row.program),

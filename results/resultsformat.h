@@ -25,6 +25,17 @@
 //                  A reader recomputes the imbalance from the part's point rows and takes
 //                  a FAIL part whose points all passed only when it is above its limit.
 //   verdict        points also CONDITIONAL-PASS, CONDITIONAL-FAIL-LO, CONDITIONAL-FAIL-HI
+//   kind           also two records of the control charts, chained like every row and
+//                  neither a point nor a part (no tally counts them):
+//     "ack"        an operator acknowledged a control-chart signal: plan, plan_sha256 and
+//                  point name the chart, operator who acknowledged it (never empty), and
+//                  reading the signal as "RULE N1 N2 ... Nk": its rule (WE1-WE4, N1-N8,
+//                  MR) and the results rows that make it, ascending, the last completing
+//                  it, every one before this row
+//     "baseline"   a new baseline of a chart, started on purpose: plan, plan_sha256 and
+//                  point name the chart, operator who started it (never empty); the chart's
+//                  limits come from the results after it
+//                  Every other field of these rows is empty (verdict too).
 // A reader recomputes every point's verdict from the row alone: its ohms, zero, referral,
 // limits, U and rule.
 //
@@ -90,8 +101,22 @@ bool isFigureColumn(const QString &name);
 using Verdict = judgement::Verdict;
 using judgement::verdictWord;
 
-enum class Kind { Point, Part };
+enum class Kind { Point, Part, Acknowledgement, Baseline };
+// "point", "part", "ack", "baseline".
 QByteArray kindWord(Kind kind);
+// True for the rows that are results (a point's or a part's), false for the charts'
+// records (ack, baseline).
+inline bool isResult(Kind kind) { return kind == Kind::Point || kind == Kind::Part; }
+
+// An acknowledged signal as an ack row's reading holds it: "WE2 12 13 14".
+struct AcknowledgedSignal {
+    QByteArray rule;        // WE1-WE4, N1-N8, MR
+    QVector<qint64> numbers; // ascending
+};
+QString acknowledgedSignalText(const AcknowledgedSignal &signal);
+// False for any other text: an unknown rule, no number, numbers not ascending or not
+// positive.
+bool parseAcknowledgedSignal(const QString &text, AcknowledgedSignal &signal);
 
 // The columns of a format's rows in the file's order (1, 2 or 3; empty for another).
 QVector<Column> formatColumns(int format);

@@ -324,6 +324,32 @@ QString format3Problem(const Row &r, const Translate &tx)
     return QString();
 }
 
+// What an ack or baseline row must be: a chart (a point, under a plan or none) and who
+// acted, by name; an ack names a signal of rows before it; nothing else is filled in but
+// the program that wrote it.
+QString chartRecordProblem(const Row &r, const Translate &tx)
+{
+    if (r.point.isEmpty())
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "控制图记录没有测点"));
+    if (r.operatorName.trimmed().isEmpty())
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "控制图记录没有操作员"));
+    const bool figures = !std::isnan(r.ohms) || !std::isnan(r.lowOhms) || !std::isnan(r.highOhms)
+                         || r.samples != 0 || !std::isnan(r.stdOhms) || !std::isnan(r.slopeOhmsPerSecond)
+                         || !std::isnan(r.zeroOhms) || !std::isnan(r.temperatureC) || !std::isnan(r.alphaPerC)
+                         || !std::isnan(r.referenceC) || !std::isnan(r.referralK) || !std::isnan(r.uOhms)
+                         || r.accuracy.given();
+    if (figures || !r.dut.isEmpty() || !r.instrument.isEmpty() || !r.lot.isEmpty())
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "控制图记录只应有方案、测点、操作员和信号"));
+    if (r.kind == Kind::Baseline)
+        return r.reading.isEmpty() ? QString() : tx(QT_TRANSLATE_NOOP("ResultsReader", "控制图记录只应有方案、测点、操作员和信号"));
+    AcknowledgedSignal signal;
+    if (!parseAcknowledgedSignal(r.reading, signal))
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "确认的信号“%1”不是“规则 行号…”")).arg(r.reading);
+    if (signal.numbers.last() >= r.number)
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "确认的信号“%1”含有不在此行之前的行")).arg(r.reading);
+    return QString();
+}
+
 // A part's points so far (since its last part row): how many rows, and each point's
 // latest verdict, in the order first captured.
 struct OpenPart {
@@ -573,7 +599,7 @@ void Reader::record(const csv::RecordReader &records)
             part.latest.insert(r.point, r.verdict);
             if (format >= 3)
                 part.judged.insert(r.point, judgedOhms(r));
-        } else {
+        } else if (r.kind == Kind::Part) {
             const OpenPart points = openParts.take(key);
             reason = balanceProblem(
                     r,
@@ -630,6 +656,12 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
                 r.kind = Kind::Point;
             else if (f.is(kindWord(Kind::Part).constData()))
                 r.kind = Kind::Part;
+            else if (format >= 3 && f.is(kindWord(Kind::Acknowledgement).constData()))
+                r.kind = Kind::Acknowledgement;
+            else if (format >= 3 && f.is(kindWord(Kind::Baseline).constData()))
+                r.kind = Kind::Baseline;
+            else if (format >= 3)
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "类型“%1”不是 point、part、ack 或 baseline")).arg(textOf(f));
             else
                 return tx(QT_TRANSLATE_NOOP("ResultsReader", "类型“%1”不是 point 或 part")).arg(textOf(f));
             break;
@@ -652,11 +684,20 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
             break;
         case Reading::Verdict:
             writtenVerdict = text(c);
+            if (!isResult(r.kind)) {
+                // The charts' records judge nothing.
+                if (!f.isEmpty())
+                    return tx(QT_TRANSLATE_NOOP("ResultsReader", "控制图记录不应有判定“%1”")).arg(writtenVerdict);
+                r.verdict = Verdict::NotJudged;
+                break;
+            }
             if (!verdictFromWord(f, format, r.verdict))
                 return tx(QT_TRANSLATE_NOOP("ResultsReader", "判定“%1”不是 PASS、FAIL-LO、FAIL-HI、UNSTABLE 或 NONE"))
                         .arg(writtenVerdict);
             break;
         case Reading::Samples: {
+            if (!isResult(r.kind) && !f.isEmpty())
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "控制图记录只应有方案、测点、操作员和信号"));
             qint64 samples = 0;
             if (!f.isEmpty() && (!countField(f, samples, 0) || samples > 1000000))
                 return tx(QT_TRANSLATE_NOOP("ResultsReader", "读数个数“%1”不是正整数")).arg(textOf(f));
@@ -678,7 +719,7 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
             break;
         case Reading::DecisionRule:
             // Point rows name their rule; part rows have none.
-            if (r.kind == Kind::Part ? !f.isEmpty() : !judgement::decisionRuleFromWord(textOf(f), r.decisionRule))
+            if (r.kind != Kind::Point ? !f.isEmpty() : !judgement::decisionRuleFromWord(textOf(f), r.decisionRule))
                 return tx(QT_TRANSLATE_NOOP("ResultsReader", "判定规则“%1”不是 simple、guarded 或 non-binary")).arg(textOf(f));
             break;
         case Reading::Points:
@@ -690,6 +731,8 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
             break;
         }
     }
+    if (!isResult(r.kind))
+        return chartRecordProblem(r, tx);
     if (format >= 3) {
         const QString problem = format3Problem(r, tx);
         if (!problem.isEmpty())

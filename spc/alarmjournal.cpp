@@ -20,17 +20,15 @@ QString alarmJournalPath(const QString &resultsFile)
     return path + QStringLiteral(".alarms.csv");
 }
 
-QByteArray alarmJournalLine(qint64 number, const QString &time, JournalKind kind, const Alarm &alarm,
-                            const QString &resultsFile)
+QByteArray alarmJournalLine(qint64 number, const QString &time, const Alarm &alarm, const QString &resultsFile)
 {
-    const bool ack = kind == JournalKind::Acknowledgement;
     QStringList rows;
     for (qint64 n : alarm.signal.numbers)
         rows << QString::number(n);
     const QList<QByteArray> fields{
         QByteArray::number(number),
         csvField(time),
-        ack ? QByteArrayLiteral("ack") : QByteArrayLiteral("alarm"),
+        QByteArrayLiteral("alarm"),
         csvField(alarm.key.plan),
         csvField(alarm.key.point),
         ruleCode(alarm.signal.rule),
@@ -38,7 +36,7 @@ QByteArray alarmJournalLine(qint64 number, const QString &time, JournalKind kind
         QByteArray::number(alarm.signal.number()),
         rows.join(QLatin1Char(' ')).toLatin1(),
         csvField(alarm.signal.parts.join(QLatin1Char(' '))),
-        csvField(ack ? alarm.acknowledgedBy : QString()),
+        QByteArray(), // operator: acknowledgements are rows of the results file
         results::plainNumberText(alarm.centre).toLatin1(),
         results::plainNumberText(alarm.ucl).toLatin1(),
         results::plainNumberText(alarm.lcl).toLatin1(),

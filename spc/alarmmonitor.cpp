@@ -7,6 +7,12 @@ AlarmMonitor::AlarmMonitor(SettingsOf settingsOf) : settingsOf(std::move(setting
 QVector<Alarm> AlarmMonitor::add(const results::Row &row)
 {
     const SeriesKey key{row.plan, row.point};
+    if (startsBaseline(row, key)) {
+        for (Series &s : series)
+            if (s.key == key)
+                s.results.clear();
+        return {};
+    }
     if (!entersSeries(row, key))
         return {};
     Series *found = nullptr;

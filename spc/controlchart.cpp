@@ -209,17 +209,15 @@ private:
 
 double sigmaFromMovingRange(double movingRangeMean)
 {
-    return movingRangeMean / D2;
+    return movingRangeMean / judgement::MovingRangeD2;
 }
 
 double meanMovingRange(const QVector<double> &values)
 {
-    if (values.size() < 2)
-        return NaN;
-    double sum = 0;
-    for (int i = 1; i < values.size(); ++i)
-        sum += std::fabs(values[i] - values[i - 1]);
-    return sum / (values.size() - 1);
+    judgement::MovingRange ranges;
+    for (double v : values)
+        ranges.add(v);
+    return ranges.mean();
 }
 
 QByteArray ruleSetWord(RuleSet set)

@@ -25,6 +25,8 @@
 // "Beyond" a line means strictly beyond it: a result on a zone line is inside the zone,
 // a result on the centre line is on neither side (it ends a run of one side).
 
+#include "judgement/capability.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -34,16 +36,18 @@
 
 namespace spc {
 
-// The constants of the individuals chart (ISO 7870-2, Table 2, n = 2).
-constexpr double D2 = 1.128;
+// The constants of the individuals chart (ISO 7870-2, Table 2, n = 2); d2 is the
+// judgement library's (judgement::MovingRangeD2), whose moving range gives the within
+// sigma of the capability indices too: one rule for both.
+constexpr double D2 = judgement::MovingRangeD2;
 constexpr double E2 = 2.66;
 constexpr double D4 = 3.267;
 
-// The within sigma of a series from its mean moving range: MR-bar / d2. The one
-// place this rule lives (the capability indices Cp and Cpk use it too).
+// The within sigma from a mean moving range: MR-bar / d2.
 double sigmaFromMovingRange(double movingRangeMean);
 
-// The mean of the moving ranges |x_i - x_(i-1)| of `values`; NaN with fewer than two.
+// The mean of the moving ranges |x_i - x_(i-1)| of `values` (judgement::MovingRange);
+// NaN with fewer than two.
 double meanMovingRange(const QVector<double> &values);
 
 constexpr int DefaultBaseline = 25;

@@ -13,10 +13,17 @@ bool entersSeries(const results::Row &row, const SeriesKey &key, int format)
     return std::isfinite(results::judgedOhms(row, format));
 }
 
+bool startsBaseline(const results::Row &row, const SeriesKey &key)
+{
+    return row.kind == results::Kind::Baseline && row.point == key.point && row.plan == key.plan;
+}
+
 QVector<Result> seriesOf(const QVector<results::Row> &rows, const SeriesKey &key, int format)
 {
     QVector<Result> series;
     for (const results::Row &row : rows) {
+        if (startsBaseline(row, key))
+            series.clear();
         if (!entersSeries(row, key, format))
             continue;
         Result result;

@@ -7,6 +7,8 @@
 // or no plan) and one point name. A row enters when it carries a value that was judged:
 // UNSTABLE rows and rows without a value (no reading, OL) do not. The value is the one
 // the verdict was made on (after the lead zero and temperature correction).
+// A baseline row of the results file (an operator started a new baseline of the chart on
+// purpose) starts the series again: the chart and its limits are of the results after it.
 
 #include "results/resultsformat.h"
 #include "spc/controlchart.h"
@@ -28,7 +30,10 @@ struct SeriesKey {
 // True when the row enters the chart of `key`.
 bool entersSeries(const results::Row &row, const SeriesKey &key, int format = 2);
 
-// The results of `key` among `rows`, oldest first.
+// True when the row is a new baseline of the chart of `key`: the series starts after it.
+bool startsBaseline(const results::Row &row, const SeriesKey &key);
+
+// The results of `key` among `rows`, oldest first, since its last baseline row.
 QVector<Result> seriesOf(const QVector<results::Row> &rows, const SeriesKey &key, int format = 2);
 
 // The keys of the series in `rows`, in the order their first result comes.

@@ -60,6 +60,17 @@ function(ohm_add_link_checks)
     list(APPEND layers ${name})
   endforeach()
   set(content "${content}set(OHM_LINKED_LAYERS \"${layers}\")\n")
+  # Every library of the program is a layer's.
+  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  set(unplaced "")
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(target MATCHES "^ohm_" AND type MATCHES "^(STATIC|SHARED|OBJECT)_LIBRARY$"
+       AND NOT DEFINED layer_of_${target} AND NOT target STREQUAL "ohm_resources")
+      list(APPEND unplaced ${target})
+    endif()
+  endforeach()
+  set(content "${content}set(OHM_UNPLACED_LIBRARIES \"${unplaced}\")\n")
   file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/layerfiles-$<CONFIG>.cmake CONTENT "${content}")
   set(OHM_LAYER_FILES ${CMAKE_CURRENT_BINARY_DIR}/layerfiles-$<CONFIG>.cmake PARENT_SCOPE)
   set(OHM_LINKED_LAYERS ${layers} PARENT_SCOPE)
@@ -73,6 +84,8 @@ if(NOT OHM_FUZZ)
               -DCXX=${CMAKE_CXX_COMPILER} "-DSANITIZE=${OHM_SANITIZE}" -DOUT=${CMAKE_CURRENT_BINARY_DIR}/links
               -P ${CMAKE_CURRENT_SOURCE_DIR}/links.cmake)
   endforeach()
+  add_test(NAME check_links_libraries
+    COMMAND ${CMAKE_COMMAND} -DLAYER=* -DLAYER_FILES=${OHM_LAYER_FILES} -P ${CMAKE_CURRENT_SOURCE_DIR}/links.cmake)
   # The check itself refuses: a device file that calls the publisher through a declaration
   # of its own, which the include check lets pass, fails to link as part of the device
   # layer; the same file links as part of the logger's layer, which may use the publisher.
@@ -97,4 +110,12 @@ if(NOT OHM_FUZZ)
             -DOUT=${CMAKE_CURRENT_BINARY_DIR}/links-fixture -P ${CMAKE_CURRENT_SOURCE_DIR}/links.cmake)
   set_tests_properties(check_links_fixture:library PROPERTIES PASS_REGULAR_EXPRESSION
     "publish/publishurl.cpp: in layer 'publish'(.|\n)*not allow:[ \n]+the library of layer publish")
+endif()
+# And a library that is no layer's.
+if(NOT OHM_FUZZ)
+  add_test(NAME check_links_fixture:libraries
+    COMMAND ${CMAKE_COMMAND} -DLAYER=* -DLAYER_FILES=${CMAKE_CURRENT_SOURCE_DIR}/links_fixture/layerfiles.cmake
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/links.cmake)
+  set_tests_properties(check_links_fixture:libraries PROPERTIES PASS_REGULAR_EXPRESSION
+    "libraries of no layer(.|\n)*OHM_LAYER_TARGET_NAME\\): ohm_stray")
 endif()

@@ -4,10 +4,21 @@
 # layers those allow in turn, and the Qt modules and libraries of all of them. A call into
 # any other layer is an undefined reference. EXTRA: more archives linked in whole as part
 # of LAYER (the fixture). Also refuses a source of the library that the table places in
-# another layer.
+# another layer, and a link (target_link_libraries) to a layer the row does not allow.
+# LAYER "*": only checks that every library of the program is a layer's.
 cmake_minimum_required(VERSION 3.16)
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 include(${LAYER_FILES})
+
+# LAYER "*": only that every library of the program is a layer's.
+if(LAYER STREQUAL "*")
+  if(OHM_UNPLACED_LIBRARIES)
+    message(FATAL_ERROR "libraries of no layer (give each a row in tests/layers.cmake, or name its "
+                        "library there as OHM_LAYER_TARGET_NAME): ${OHM_UNPLACED_LIBRARIES}")
+  endif()
+  message(STATUS "every library of the program is a layer's")
+  return()
+endif()
 
 if(NOT DEFINED OHM_LAYER_FILES_${LAYER})
   message(FATAL_ERROR "layer ${LAYER} has no library")

@@ -259,11 +259,20 @@ def readings_and_limits(program):
 
         # Keep-alive on the server's side of a client's connection (one that sends
         # nothing, so that no other timer of it shows).
+        # Until the server has taken it from the queue, the socket has no options of ours:
+        # ask again until it has, for at most 10 s.
         quiet = socket.create_connection(("127.0.0.1", server.port), timeout=5)
         peer = quiet.getsockname()[1]
-        out = subprocess.run(["ss", "-tnoH", "state", "established", f"( sport = :{server.port} and dport = :{peer} )"],
-                             capture_output=True, text=True, timeout=30)
-        check("the client socket has keep-alive", "timer:(keepalive" in out.stdout, True)
+        keepalive = False
+        deadline = time.monotonic() + 10
+        while not keepalive and time.monotonic() < deadline:
+            out = subprocess.run(["ss", "-tnoH", "state", "established",
+                                  f"( sport = :{server.port} and dport = :{peer} )"],
+                                 capture_output=True, text=True, timeout=30)
+            keepalive = "timer:(keepalive" in out.stdout
+            if not keepalive:
+                time.sleep(0.05)
+        check("the client socket has keep-alive", keepalive, True)
         quiet.close()
         c.close()
     finally:

@@ -190,6 +190,27 @@ void TestPartReport::figures_data()
             << QStringList{"J1: 3|12.1000mΩ|100.0μΩ|12.000mΩ|12.200mΩ|11.900mΩ ≤ R ≤ 12.400mΩ|0.63|0.50|0.83|0.67",
                            "J2: 4|12.3125mΩ|165.2μΩ|12.150mΩ|12.500mΩ|11.900mΩ ≤ R ≤ 12.300mΩ|0.28|-0.02|0.40|-0.03"};
 
+    // The same rows with a control chart's acknowledgement and a new baseline among them:
+    // neither is a point or a part, so every figure is as above.
+    QVector<results::Row> withRecords = busbarRows();
+    results::Row ack;
+    ack.kind = results::Kind::Acknowledgement;
+    ack.plan = BusbarPlan;
+    ack.planSha256 = BusbarSha;
+    ack.point = QStringLiteral("J1");
+    ack.operatorName = QStringLiteral("Li Wei");
+    ack.reading = QStringLiteral("WE1 1");
+    results::Row newBaseline = ack;
+    newBaseline.kind = results::Kind::Baseline;
+    newBaseline.reading.clear();
+    withRecords.insert(2, ack);
+    withRecords.insert(4, newBaseline);
+    QTest::newRow("one plan, with an ack and a baseline row among its rows")
+            << fileOf(withRecords) << QVector<qint64>{4, 2, 1, 1, 1} << QStringList{"66.7 %", "33.3 %"}
+            << QStringList{"A7-000003: J2 FAIL-HI"} << QStringList{BusbarPlan + ' ' + BusbarSha}
+            << QStringList{"J1: 3|12.1000mΩ|100.0μΩ|12.000mΩ|12.200mΩ|11.900mΩ ≤ R ≤ 12.400mΩ|0.63|0.50|0.83|0.67",
+                           "J2: 4|12.3125mΩ|165.2μΩ|12.150mΩ|12.500mΩ|11.900mΩ ≤ R ≤ 12.300mΩ|0.28|-0.02|0.40|-0.03"};
+
     // Judged: 4. Yield 3 / 4; first pass 2 / 4 (B2-02 redid K1). Each version of the plan
     // has its own points.
     // v1 K1: 0.850 1.000 (OL has no value): mean 0.925, σ = 0.1060660 mΩ; Pp = 0.2 /

@@ -68,6 +68,22 @@ QByteArray point3(const QByteArray &reading, const QByteArray &ohms, const QByte
            + (u.isEmpty() ? QByteArray() : QByteArray("0.1%+3")) + ',' + rule + ",L-1,,,";
 }
 
+// A format-3 point of the plan "busbar" numbered `number`: J1 of C-1, 12.200 mΩ, PASS.
+QByteArray planPoint3(int number)
+{
+    return QByteArray::number(number) + ',' + Time + ",point,C-1,busbar," + PlanSha
+           + ",J1,op,12.200mΩ,0.0122,PASS,0.012,0.0124,5,,,,,,,sim,micro-ohm-meter 1.2.0,,,,simple,L-1,,,";
+}
+
+// A control chart's record (ack or baseline) up to its chain, every other field empty.
+QByteArray chartRecord(int number, const QByteArray &kind, const QByteArray &operatorName, const QByteArray &reading,
+                       const QByteArray &point = "J1", const QByteArray &plan = "busbar")
+{
+    return QByteArray::number(number) + ',' + Time + ',' + kind + ",," + plan + ','
+           + (plan.isEmpty() ? QByteArray() : PlanSha) + ',' + point + ',' + operatorName + ',' + reading
+           + ",,,,,,,,,,,,,micro-ohm-meter 1.2.0,,,,,,,,";
+}
+
 QString english(const char *source)
 {
     static QTranslator *const translator = [] {
@@ -98,6 +114,9 @@ private slots:
     void partBalanceRecomputed_data();
     void partBalanceRecomputed();
     void formatThreeRecomputesUnderItsRule();
+    void chartRecordsReadOrRefused_data();
+    void chartRecordsReadOrRefused();
+    void chartRecordsWrittenAsRead();
     void windowLogContinuesOrLeaves();
 };
 
@@ -618,6 +637,131 @@ void TestResultsFormat::partBalanceRecomputed()
     QVERIFY(!read);
     QCOMPARE(problem.line, 5);
     QVERIFY2(problem.message.contains(refusal), qPrintable(problem.message));
+}
+
+// Ack and baseline rows after three points of J1: read with their fields, or refused at
+// their line (line 5: the header, three points, the record) when anything but the chart,
+// the name and the signal is filled in, or the signal names no rows before it.
+void TestResultsFormat::chartRecordsReadOrRefused_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("refusal"); // empty: the file verifies
+
+    QTest::newRow("ack of WE2 on rows 1-3") << chartRecord(4, "ack", "Li Wei", "WE2 1 2 3") << "";
+    QTest::newRow("ack of MR on one row") << chartRecord(4, "ack", "Li Wei", "MR 3") << "";
+    QTest::newRow("baseline") << chartRecord(4, "baseline", "Li Wei", "") << "";
+    QTest::newRow("baseline without a plan") << chartRecord(4, "baseline", "Ann", "", "J1", "") << "";
+    QTest::newRow("ack without a name") << chartRecord(4, "ack", "", "WE1 3") << "operator";
+    QTest::newRow("ack with a blank name") << chartRecord(4, "ack", "  ", "WE1 3") << "operator";
+    QTest::newRow("baseline without a point") << chartRecord(4, "baseline", "Ann", "", "") << "point";
+    QTest::newRow("ack of an unknown rule") << chartRecord(4, "ack", "Ann", "WE5 3") << "WE5 3";
+    QTest::newRow("ack without rows") << chartRecord(4, "ack", "Ann", "WE1") << "WE1";
+    QTest::newRow("ack of rows not ascending") << chartRecord(4, "ack", "Ann", "WE2 2 1 3") << "WE2 2 1 3";
+    QTest::newRow("ack of row 0") << chartRecord(4, "ack", "Ann", "WE1 0") << "WE1 0";
+    QTest::newRow("ack of itself") << chartRecord(4, "ack", "Ann", "WE1 4") << "not before";
+    QTest::newRow("ack of a later row") << chartRecord(4, "ack", "Ann", "WE3 2 3 4 5 6") << "not before";
+    QTest::newRow("baseline with a signal") << chartRecord(4, "baseline", "Ann", "WE1 3") << "only";
+    QTest::newRow("ack with a verdict")
+            << QByteArray(chartRecord(4, "ack", "Ann", "WE1 3")).replace("WE1 3,,,", "WE1 3,,PASS,") << "PASS";
+    QTest::newRow("ack with a value")
+            << QByteArray(chartRecord(4, "ack", "Ann", "WE1 3")).replace("WE1 3,,", "WE1 3,0.0122,") << "only";
+    QTest::newRow("baseline with samples")
+            << QByteArray(chartRecord(4, "baseline", "Ann", "")).replace("Ann,,,,,,", "Ann,,,,,,30") << "only";
+    QTest::newRow("baseline with a part id")
+            << QByteArray(chartRecord(4, "baseline", "Ann", "")).replace(",baseline,,", ",baseline,C-1,") << "only";
+    QTest::newRow("baseline with a decision rule")
+            << QByteArray(chartRecord(4, "baseline", "Ann", "")).append("").replace("1.2.0,,,,,", "1.2.0,,,,simple,")
+            << "simple";
+    QTest::newRow("an unknown kind") << QByteArray(chartRecord(4, "ack", "Ann", "WE1 3")).replace(",ack,", ",note,")
+                                     << "note";
+}
+
+void TestResultsFormat::chartRecordsReadOrRefused()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, refusal);
+    const QByteArray bytes = chained({planPoint3(1), planPoint3(2), planPoint3(3), record}, 3);
+    results::File file;
+    results::Problem problem;
+    const bool read = results::parse(bytes, file, problem, english);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!read);
+        QCOMPARE(problem.line, 5);
+        QVERIFY2(problem.message.contains(refusal), qPrintable(problem.message));
+        return;
+    }
+    QVERIFY2(read, qPrintable(problem.message));
+    QCOMPARE(file.rows.size(), 4);
+    const results::Row &r = file.rows[3];
+    QVERIFY(!results::isResult(r.kind));
+    QCOMPARE(r.point, QStringLiteral("J1"));
+    QVERIFY(!r.operatorName.isEmpty());
+    if (r.kind == results::Kind::Acknowledgement) {
+        results::AcknowledgedSignal signal;
+        QVERIFY(results::parseAcknowledgedSignal(r.reading, signal));
+        QVERIFY(signal.numbers.last() <= 3);
+    } else {
+        QCOMPARE(r.kind, results::Kind::Baseline);
+        QVERIFY(r.reading.isEmpty());
+    }
+    // The row by row reader agrees, and counts the record as a row of the file.
+    results::Facts facts;
+    QVERIFY(results::readRows(bytes, facts, problem, english, results::RowVisitor()));
+    QCOMPARE(facts.rows, qint64(4));
+    QCOMPARE(facts.chainHead, file.chainHead);
+
+    // Chained like any row: the record edited and the file re-chained from it is refused,
+    // as is a record edited in place.
+    const int last = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+    QByteArray edited = bytes.left(last) + bytes.mid(last).replace(",micro-ohm-meter 1.2.0,", ",micro-ohm-meter 9.9.9,");
+    QVERIFY(edited != bytes);
+    QVERIFY(!results::parse(edited, file, problem, english));
+    QCOMPARE(problem.line, 5);
+    QVERIFY2(problem.message.contains(QStringLiteral("chain")), qPrintable(problem.message));
+    // A format-2 file knows neither kind.
+    QByteArray two = record;
+    two.chop(8); // the eight fields format 3 added: empty in a record
+    QVERIFY(!results::parse(chained({two}, 2), file, problem, english));
+    QVERIFY2(problem.message.contains(QStringLiteral("point or part")), qPrintable(problem.message));
+}
+
+// The writer's line of an ack row and of a baseline row is the line the tests above write
+// by hand (so a file the program writes verifies), and reads back as it was made.
+void TestResultsFormat::chartRecordsWrittenAsRead()
+{
+    results::Row ack;
+    ack.number = 4;
+    ack.time = QString::fromLatin1(Time);
+    ack.kind = results::Kind::Acknowledgement;
+    ack.plan = QStringLiteral("busbar");
+    ack.planSha256 = QString::fromLatin1(PlanSha);
+    ack.point = QStringLiteral("J1");
+    ack.operatorName = QStringLiteral("Li Wei");
+    ack.program = QStringLiteral("micro-ohm-meter 1.2.0");
+    results::AcknowledgedSignal signal;
+    signal.rule = "WE2";
+    signal.numbers = {1, 2, 3};
+    ack.reading = results::acknowledgedSignalText(signal);
+    QCOMPARE(ack.reading, QStringLiteral("WE2 1 2 3"));
+    QCOMPARE(results::rowBody(ack), chartRecord(4, "ack", "Li Wei", "WE2 1 2 3"));
+    results::Row baseline = ack;
+    baseline.number = 5;
+    baseline.kind = results::Kind::Baseline;
+    baseline.reading.clear();
+    QCOMPARE(results::rowBody(baseline), chartRecord(5, "baseline", "Li Wei", ""));
+
+    const QByteArray bytes = chained({planPoint3(1), planPoint3(2), planPoint3(3), results::rowBody(ack),
+                                      results::rowBody(baseline)},
+                                     3);
+    results::File file;
+    results::Problem problem;
+    QVERIFY2(results::parse(bytes, file, problem, english), qPrintable(problem.message));
+    QCOMPARE(file.rows[3].kind, results::Kind::Acknowledgement);
+    QCOMPARE(file.rows[3].reading, QStringLiteral("WE2 1 2 3"));
+    QCOMPARE(file.rows[3].operatorName, QStringLiteral("Li Wei"));
+    QCOMPARE(file.rows[4].kind, results::Kind::Baseline);
+    QCOMPARE(results::kindWord(results::Kind::Baseline), QByteArray("baseline"));
+    QCOMPARE(results::kindWord(results::Kind::Acknowledgement), QByteArray("ack"));
 }
 
 void TestResultsFormat::windowLogContinuesOrLeaves()

@@ -89,6 +89,7 @@ private slots:
     void codesAndWords();
     void seriesOfAPoint();
     void alarmsOfARun();
+    void newBaselineStartsTheChartAgain();
 };
 
 void TestSpc::rules_data()
@@ -379,6 +380,67 @@ void TestSpc::alarmsOfARun()
     QCOMPARE(monitor.keys().size(), 2);
     QCOMPARE(monitor.chart({QStringLiteral("A7"), QStringLiteral("J1")}).results.size(), 4);
     QCOMPARE(int(monitor.chart({QStringLiteral("A7"), QStringLiteral("J2")}).state), int(spc::Chart::State::Collecting));
+}
+
+// A baseline row of J1 starts its chart again: a baseline of 5, rows 1-5 alternating 12.000
+// and 12.010 mΩ (centre 12.004, MR-bar 0.010, UCL 12.0306 mΩ), then the baseline row, then
+// rows 8-12 alternating 12.100 and 12.120 mΩ. By hand, from rows 8-12 alone: centre
+// (3 × 12.100 + 2 × 12.120) / 5 = 12.108 mΩ, MR-bar 0.020 mΩ, UCL 12.108 + 2.66 × 0.020 =
+// 12.1612 mΩ, LCL 12.0548 mΩ; no signal. Without the baseline row every one of rows 8-12
+// is beyond the old UCL 12.0306 (WE1). J2's baseline row (7) moves nothing of J1.
+void TestSpc::newBaselineStartsTheChartAgain()
+{
+    using V = results::Verdict;
+    QVector<results::Row> rows;
+    for (int i = 0; i < 5; ++i)
+        rows << pointRow(i + 1, "A7", "J1", i % 2 ? "12.010mΩ" : "12.000mΩ", i % 2 ? 0.01201 : 0.012, V::Pass);
+    results::Row baseline;
+    baseline.number = 6;
+    baseline.kind = results::Kind::Baseline;
+    baseline.plan = QStringLiteral("A7");
+    baseline.point = QStringLiteral("J1");
+    baseline.operatorName = QStringLiteral("Li Wei");
+    rows << baseline;
+    results::Row other = baseline;
+    other.number = 7;
+    other.point = QStringLiteral("J2");
+    rows << other;
+    for (int i = 0; i < 5; ++i)
+        rows << pointRow(i + 8, "A7", "J1", i % 2 ? "12.120mΩ" : "12.100mΩ", i % 2 ? 0.01212 : 0.0121, V::Pass);
+    const spc::SeriesKey j1{QStringLiteral("A7"), QStringLiteral("J1")};
+    QVERIFY(spc::startsBaseline(baseline, j1));
+    QVERIFY(!spc::startsBaseline(other, j1));
+    QVERIFY(!spc::startsBaseline(rows[0], j1));
+
+    spc::Settings settings;
+    settings.baseline.count = 5;
+    const QVector<spc::Result> series = spc::seriesOf(rows, j1);
+    QCOMPARE(series.size(), 5);
+    QCOMPARE(series.first().number, qint64(8));
+    const spc::Chart chart = spc::evaluate(series, settings);
+    QVERIFY(chart.ready());
+    QVERIFY(qAbs(chart.limits.centre - 0.012108) < 1e-12);
+    QVERIFY(qAbs(chart.limits.ucl - 0.0121612) < 1e-12);
+    QVERIFY(qAbs(chart.limits.lcl - 0.0120548) < 1e-12);
+    QVERIFY(chart.signalList.isEmpty());
+    // The same rows without the baseline row: the old limits, and row 8 beyond them.
+    QVector<results::Row> without = rows;
+    without.remove(5);
+    const spc::Chart old = spc::evaluate(spc::seriesOf(without, j1), settings);
+    QVERIFY(qAbs(old.limits.ucl - 0.0120306) < 1e-12);
+    QVERIFY(signalTexts(old).contains(QStringLiteral("WE1:8")));
+
+    // The monitor of a run honours it as the rows come.
+    spc::AlarmMonitor monitor([](const spc::SeriesKey &) {
+        spc::Settings s;
+        s.baseline.count = 5;
+        return s;
+    });
+    for (const results::Row &row : rows)
+        QVERIFY(monitor.add(row).isEmpty());
+    const spc::Chart live = monitor.chart(j1);
+    QCOMPARE(live.results.size(), 5);
+    QVERIFY(qAbs(live.limits.centre - 0.012108) < 1e-12);
 }
 
 QTEST_APPLESS_MAIN(TestSpc)

@@ -38,6 +38,7 @@ private slots:
     void jsonSignals();
     void refusals_data();
     void refusals();
+    void newBaselineRecorded();
     void captureAppendSaysTheSignal();
 
 private:
@@ -112,6 +113,49 @@ void TestSpcCommand::jsonSignals()
     const QJsonObject mr = QJsonDocument::fromJson(lines[1]).object();
     QCOMPARE(mr.value("rule").toString(), QStringLiteral("MR"));
     QCOMPARE(mr.value("numbers").toVariant().toList(), (QVariantList{25, 26}));
+}
+
+// `spc FILE --new-baseline J1 --operator NAME`: a baseline row after row 26 (WE1 and MR,
+// see chartsOfAFile); the history keeps those signals, and J1's chart after it collects a
+// new baseline from nothing. The row is chained: edited, the file no longer verifies.
+void TestSpcCommand::newBaselineRecorded()
+{
+    const QString file = dir.filePath(QStringLiteral("rebased.csv"));
+    QVERIFY(writeFile(file, resultsFile(baseline() + QVector<int>{12190})));
+    testsupport::Run run = testsupport::runProgram(Cli, {"spc", file, "--new-baseline", "J1", "--operator", "Li Wei"});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.out).contains(QStringLiteral("row 27")), run.out.constData());
+    results::File read;
+    results::Problem problem;
+    QVERIFY2(results::readFile(file, read, problem, [](const char *s) { return QString::fromUtf8(s); }),
+             qPrintable(problem.message));
+    QCOMPARE(read.rows.size(), 27);
+    QCOMPARE(read.rows.last().kind, results::Kind::Baseline);
+    QCOMPARE(read.rows.last().point, QStringLiteral("J1"));
+    QCOMPARE(read.rows.last().plan, PlanName);
+    QCOMPARE(read.rows.last().operatorName, QStringLiteral("Li Wei"));
+
+    run = testsupport::runProgram(Cli, {"spc", file});
+    QCOMPARE(run.exitCode, 10);
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(out.contains(QStringLiteral("WE1, row 26")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("0 results, collecting the baseline (25 needed)")), qPrintable(out));
+
+    // Refused: no such point, no name, a point's row edited.
+    run = testsupport::runProgram(Cli, {"spc", file, "--new-baseline", "J9", "--operator", "Li Wei"});
+    QCOMPARE(run.exitCode, 1);
+    run = testsupport::runProgram(Cli, {"spc", file, "--new-baseline", "J1"});
+    QCOMPARE(run.exitCode, 2);
+    QFile bytes(file);
+    QVERIFY(bytes.open(QIODevice::ReadOnly));
+    QByteArray edited = bytes.readAll();
+    bytes.close();
+    QVERIFY(edited.contains(",Li Wei,"));
+    edited.replace(",Li Wei,", ",Li Wie,");
+    QVERIFY(writeFile(file, edited));
+    run = testsupport::runProgram(Cli, {"spc", file});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(run.err).contains(QStringLiteral("line 28")), run.err.constData());
 }
 
 void TestSpcCommand::refusals_data()

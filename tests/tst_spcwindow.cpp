@@ -9,6 +9,7 @@
 #include "inspection/spcpanel.h"
 #include "plan/testplan.h"
 #include "sim/probescenario.h"
+#include "results/resultsformat.h"
 #include "spc/alarmjournal.h"
 #include "trend/trendcontrolchart.h"
 #include "trend/trendwindow.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -89,7 +91,7 @@ void TestSpcWindow::electrodeWearRaisesTheBanner()
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
     InspectionWindow w(resultsFolder.path());
     w.markSimulated();
-    w.resize(1100, 1250);
+    w.resize(1400, 1100);
     w.show();
     child<QLineEdit>(w, "operatorEdit")->setText(QStringLiteral("Ann"));
     w.setSampling(true);
@@ -152,18 +154,79 @@ void TestSpcWindow::electrodeWearRaisesTheBanner()
     QCOMPARE(acknowledged.first().at(0).toString(), QStringLiteral("Li Wei"));
     QCOMPARE(state.last().at(0).toInt(), 0);
     QCOMPARE(panel->monitor().unacknowledged(), 0);
-    // The journal beside the results file: the two alarms, then their acknowledgements.
+    // The acknowledgements are ack rows of the results file, chained with the results: the
+    // rule and the rows of each signal, and who acknowledged it.
+    const auto readBack = [&w](results::File &file) {
+        results::Problem problem;
+        const bool ok = results::readFile(w.resultsFilePath(), file, problem,
+                                          [](const char *source) { return QString::fromUtf8(source); });
+        if (!ok)
+            qWarning("line %d: %s", problem.line, qPrintable(problem.message));
+        return ok;
+    };
+    results::File file;
+    QVERIFY(readBack(file));
+    const int acks = file.rows.size() - 2;
+    QCOMPARE(file.rows[acks].kind, results::Kind::Acknowledgement);
+    QCOMPARE(file.rows[acks + 1].kind, results::Kind::Acknowledgement);
+    QStringList signalled;
+    for (const spc::Alarm &alarm : first) {
+        QStringList numbers;
+        for (qint64 n : alarm.signal.numbers)
+            numbers << QString::number(n);
+        signalled << QString::fromLatin1(spc::ruleCode(alarm.signal.rule)) + QLatin1Char(' ') + numbers.join(QLatin1Char(' '));
+    }
+    QCOMPARE((QStringList{file.rows[acks].reading, file.rows[acks + 1].reading}), signalled);
+    for (int i : {acks, acks + 1}) {
+        QCOMPARE(file.rows[i].operatorName, QStringLiteral("Li Wei"));
+        QCOMPARE(file.rows[i].point, QStringLiteral("J1"));
+        QCOMPARE(file.rows[i].plan, QStringLiteral("Example busbar module"));
+    }
+    // The rows each signal names are J1's results of the file, by their numbers there.
+    for (const spc::Alarm &alarm : first)
+        for (qint64 n : alarm.signal.numbers) {
+            QCOMPARE(file.rows[int(n) - 1].point, QStringLiteral("J1"));
+            QCOMPARE(file.rows[int(n) - 1].kind, results::Kind::Point);
+        }
+    // The journal beside the results file holds the alarms only: the broker's outbox.
     QFile journal(spc::alarmJournalPath(w.resultsFilePath()));
     QVERIFY(journal.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = journal.readAll().split('\n');
-    QCOMPARE(lines.size(), 6); // the header, four rows, the empty piece after the last line end
+    QCOMPARE(lines.size(), 4); // the header, two rows, the empty piece after the last line end
     QVERIFY2(lines[1].startsWith("1,") && lines[1].contains(",alarm,Example busbar module,J1,WE3,"), lines[1].constData());
     QVERIFY2(lines[2].startsWith("2,") && lines[2].contains(",alarm,Example busbar module,J1,WE4,"), lines[2].constData());
-    QVERIFY2(lines[3].startsWith("3,") && lines[3].contains(",ack,Example busbar module,J1,WE3,")
-                     && lines[3].contains(",Li Wei,"),
-             lines[3].constData());
-    QVERIFY2(lines[4].startsWith("4,") && lines[4].contains(",ack,") && lines[4].contains(",WE4,"), lines[4].constData());
     journal.close();
+
+    // A new baseline of the chart shown (J4, touched last): asked first; cancelled, nothing
+    // is recorded.
+    auto *newBaseline = child<QPushButton>(w, "spcNewBaselineButton");
+    QVERIFY(newBaseline->isEnabled());
+    QCOMPARE(newBaseline->text(), QStringLiteral("New baseline"));
+    const auto answer = [](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QVERIFY2(box->text().contains(QStringLiteral("J4 (Example busbar module)")), qPrintable(box->text()));
+            QVERIFY2(box->text().contains(QStringLiteral("Ann")), qPrintable(box->text()));
+            box->button(button)->click();
+        });
+    };
+    const spc::SeriesKey j4{QStringLiteral("Example busbar module"), QStringLiteral("J4")};
+    answer(QMessageBox::Cancel);
+    newBaseline->click();
+    QVERIFY(readBack(file));
+    QCOMPARE(file.rows.last().kind, results::Kind::Acknowledgement);
+    QVERIFY(panel->monitor().chart(j4).ready());
+    // Confirmed: a baseline row of J4 under the window's operator, and J4 collects again.
+    answer(QMessageBox::Yes);
+    newBaseline->click();
+    QVERIFY(readBack(file));
+    QCOMPARE(file.rows.last().kind, results::Kind::Baseline);
+    QCOMPARE(file.rows.last().point, QStringLiteral("J4"));
+    QCOMPARE(file.rows.last().operatorName, QStringLiteral("Ann"));
+    QCOMPARE(int(panel->monitor().chart(j4).state), int(spc::Chart::State::Collecting));
+    QVERIFY2(child<QLabel>(w, "spcFiguresLabel")->text().startsWith(QStringLiteral("J4 (Example busbar module): collecting")),
+             qPrintable(child<QLabel>(w, "spcFiguresLabel")->text()));
 
     // The next signal raises the banner again.
     const int before = raised.size();

@@ -6,7 +6,7 @@
 
 ControlChartView::ControlChartView(QWidget *parent) : QWidget(parent)
 {
-    setMinimumHeight(150);
+    setMinimumHeight(60);
 }
 
 void ControlChartView::setChart(const spc::Chart &chart, const QString &title)

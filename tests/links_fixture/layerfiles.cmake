@@ -4,3 +4,5 @@ set(OHM_LAYER_FILES_device "device-library-not-linked.a")
 set(OHM_LAYER_SOURCES_device "device/instrumentlink.cpp;publish/publishurl.cpp")
 set(OHM_LAYER_LINKS_device "protocol;publish")
 set(OHM_LINKED_LAYERS "device")
+# And a library no layer names (the check_links_fixture:libraries case).
+set(OHM_UNPLACED_LIBRARIES "ohm_stray")
