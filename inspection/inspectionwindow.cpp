@@ -623,6 +623,19 @@ void InspectionWindow::endPart(const plans::PartResult &ended, const QString &wh
                                        : tr("%1 结束：%2（%3）。扫描下一个编号").arg(ended.dut, verdict, why));
 }
 
+void InspectionWindow::followResultsFile()
+{
+    // The charts' signals name rows of one results file by their numbers, and their
+    // acknowledgements are rows of that file: when the rows go to another file (the last
+    // one was changed behind the window's back, or could not be written), the charts
+    // start over with it.
+    if (fileFailed)
+        return;
+    if (!chartsFile.isEmpty() && results.filePath() != chartsFile)
+        spcPanel->clear();
+    chartsFile = results.filePath();
+}
+
 void InspectionWindow::writePlanRow(results::Row row, QDateTime time, int lastDigit)
 {
     // Rows in the order of their times: a part ended by hand is stamped no earlier than
@@ -635,6 +648,7 @@ void InspectionWindow::writePlanRow(results::Row row, QDateTime time, int lastDi
     fileError = fileFailed ? results.errorString() : QString();
     updateFileLabel();
 
+    followResultsFile();
     // Passed on numbered as in the file (the charts' signals name these numbers), timed
     // as listed, as a single result.
     row.number = fileFailed ? resultsModel()->rowCount() + 1 : results.lastNumber();
@@ -798,6 +812,7 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     lastRowTime = time;
     updateFileLabel();
 
+    followResultsFile();
     results::Row row = inspection::resultRow(result);
     if (!fileFailed)
         row.number = results.lastNumber(); // as in the file

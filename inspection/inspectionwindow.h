@@ -130,6 +130,7 @@ private:
     void endPart(const plans::PartResult &ended, const QString &why, const QDateTime &time = QDateTime());
     // A row of the open part's plan: on disk, then listed and passed on.
     void writePlanRow(results::Row row, QDateTime time, int lastDigit = 0);
+    void followResultsFile();
     // Under a plan the manual point, limit and capture fields are disabled, not
     // validated, and show the plan's values for the point to touch; the manual values
     // come back (and are validated again) when the plan is put away.
@@ -173,6 +174,7 @@ private:
     PlanPanel *planPanel = nullptr;
     AlarmBanner *alarmBanner = nullptr;
     SpcPanel *spcPanel = nullptr;
+    QString chartsFile; // the results file the charts' rows are in
     bool panelHoldsPoint = false; // the panel shows the open part's last point verdict
     VerdictPanel *verdictPanel = nullptr;
     TallyBox *tallyBox = nullptr;

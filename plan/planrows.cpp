@@ -62,9 +62,18 @@ results::Row partRow(const TestPlan &plan, const PartResult &part, const RowSour
     results::Row row = planRow(plan, part.dut, source);
     row.kind = results::Kind::Part;
     row.verdict = part.verdict;
-    // Failed on its balance alone: no point row says why (see the header).
-    if (part.verdict == PartVerdict::Fail && part.balanceFailed() && part.failedPoints.isEmpty())
-        row.verdict = PartVerdict::Incomplete;
+    // The worst judged balance group: the one furthest above, or least below, its limit.
+    const PartResult::Balance *worst = nullptr;
+    for (const PartResult::Balance &b : part.balances)
+        if (b.check.judged
+            && (!worst || b.check.imbalancePercent - b.check.maxPercent
+                                  > worst->check.imbalancePercent - worst->check.maxPercent))
+            worst = &b;
+    if (worst) {
+        row.imbalancePercent = worst->check.imbalancePercent;
+        row.maxImbalancePercent = worst->check.maxPercent;
+        row.balancePoints = worst->points;
+    }
     return row;
 }
 

@@ -23,12 +23,10 @@ struct RowSource {
 // corrects, the temperature, whose figures fill the correction columns.
 results::Row pointRow(const TestPlan &plan, const PointResult &point, const RowSource &source);
 
-// The part's row: its verdict, no reading, ohms, limits or capture figures.
-// A part that fails on a balance group alone (every point PASS) is written INCOMPLETE:
-// the results file has no column for the imbalance yet, and its reader refuses a FAIL
-// part whose points all passed, so FAIL could not be verified there. INCOMPLETE is the
-// strongest verdict the file can check without the figure, and never reads as a pass;
-// the windows and the logger say FAIL with the balance's reason.
+// The part's row: its verdict, no reading, ohms, limits or capture figures; with the
+// plan's balance groups, the worst judged one's imbalance, limit and points (a part that
+// fails on it alone is FAIL, its points all PASS, and the file's reader checks the figure
+// against the point rows).
 results::Row partRow(const TestPlan &plan, const PartResult &part, const RowSource &source);
 
 

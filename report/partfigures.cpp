@@ -133,7 +133,13 @@ PartFigures partFigures(const QVector<Result> &results, int format)
         const QVector<int> points = open.take(partKey(r));
         ++f.parts;
         bool redone = false;
-        FailingPart failing{r.dut, r.plan, {}};
+        FailingPart failing{r.dut, r.plan, {}, r.balancePoints, {}};
+        if (!r.balancePoints.isEmpty()) {
+            failing.balance.judged = true;
+            failing.balance.imbalancePercent = r.imbalancePercent;
+            failing.balance.maxPercent = r.maxImbalancePercent;
+            failing.balance.passed = !results::balanceFailed(r);
+        }
         for (int k = 0; k < points.size(); ++k) {
             const Result &point = results[points[k]];
             bool later = false;

@@ -16,6 +16,7 @@
 //   point with a value (the earlier capture of a redone point too), after the row's lead
 //   zero and temperature correction (results::judgedOhms). UNSTABLE and OL have none.
 
+#include "windings/phasebalance.h"
 #include "report/resultsfile.h"
 
 #include "results/tally.h"
@@ -74,6 +75,9 @@ struct FailingPart {
     QString dut;
     QString plan;
     QVector<FailedPoint> points; // by their latest rows, in the order captured
+    // The worst balance group its row records (no points: none), failed or not.
+    QStringList balancePoints;
+    windings::BalanceCheck balance;
 };
 
 struct PartFigures {
@@ -96,7 +100,8 @@ struct PartFigures {
 
 PartFigures partFigures(const QVector<Result> &results, int format);
 
-// "A7-000003: J2 FAIL-HI, J5 FAIL-LO".
+// "A7-000003: J2 FAIL-HI, J5 FAIL-LO" (the parts page adds the balance group above its
+// limit in the report's language).
 QString failingPartText(const FailingPart &part);
 
 // The cells of a point's row after its name: n, mean, σ, minimum, maximum, limits, Cp,

@@ -451,7 +451,13 @@ void ReportPainter::table(double top, int first, int count)
         const Result &r = file.results[i];
         if ((i - first) % 2 == 1)
             p.fillRect(mmRect(Margin, y, ContentWidth, RowHeight), StripeFill);
-        const QString cells[] = {QString::number(r.number), compactTime(r.time), r.dut, r.point, r.reading,
+        // A part row in the point's place: its worst balance group's imbalance, when it has one.
+        const QString point = r.kind == results::Kind::Part && !r.balancePoints.isEmpty()
+                                      ? tx(QT_TRANSLATE_NOOP("Report", "不平衡 %1 %（允许 %2 %）"))
+                                                .arg(QString::number(r.imbalancePercent, 'f', 2))
+                                                .arg(QString::number(r.maxImbalancePercent, 'g', 6))
+                                      : r.point;
+        const QString cells[] = {QString::number(r.number), compactTime(r.time), r.dut, point, r.reading,
                                  withU ? results::uncertaintyText(r.reading, r.uOhms) : QString(),
                                  outcomeWord(r.verdict),
                                  withLimits ? limitsPairText(r.lowOhms, r.highOhms, summary.resolution) : QString()};
@@ -608,7 +614,13 @@ void ReportPainter::sizeColumns(bool withLimits, bool withU)
     for (int c = 0; c < columns; ++c)
         needed[std::size_t(c)] = shown[c] ? bold.horizontalAdvance(headers[c]) / Mm + 2.5 : 0;
     for (const Result &r : file.results) {
-        const QString cells[] = {QString::number(r.number), compactTime(r.time), r.dut, r.point, r.reading,
+        // A part row in the point's place: its worst balance group's imbalance, when it has one.
+        const QString point = r.kind == results::Kind::Part && !r.balancePoints.isEmpty()
+                                      ? tx(QT_TRANSLATE_NOOP("Report", "不平衡 %1 %（允许 %2 %）"))
+                                                .arg(QString::number(r.imbalancePercent, 'f', 2))
+                                                .arg(QString::number(r.maxImbalancePercent, 'g', 6))
+                                      : r.point;
+        const QString cells[] = {QString::number(r.number), compactTime(r.time), r.dut, point, r.reading,
                                  withU ? results::uncertaintyText(r.reading, r.uOhms) : QString(),
                                  outcomeWord(r.verdict),
                                  withLimits ? limitsPairText(r.lowOhms, r.highOhms, summary.resolution) : QString()};

@@ -110,7 +110,13 @@ std::vector<Block> ReportPainter::partsBlocks()
     const QFont lineFont = font(9);
     const QFontMetricsF lineMetrics(lineFont, p.device());
     for (const FailingPart &part : parts.failing) {
-        const QString text = failingPartText(part);
+        QString text = failingPartText(part);
+        if (!part.balancePoints.isEmpty() && !part.balance.passed)
+            text += (part.points.isEmpty() ? QString() : QStringLiteral(", "))
+                    + tx(QT_TRANSLATE_NOOP("Report", "%1 不平衡 %2 %，超过允许的 %3 %"))
+                              .arg(part.balancePoints.join(QLatin1Char('/')),
+                                   QString::number(part.balance.imbalancePercent, 'f', 2),
+                                   QString::number(part.balance.maxPercent, 'g', 6));
         const QStringList words = text.split(QLatin1Char(' '));
         QString current;
         bool first = true;

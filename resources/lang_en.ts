@@ -2070,6 +2070,14 @@ else 2 with the file, the point and the reason</translation>
         <source>批号/工单</source>
         <translation>Lot / work order</translation>
     </message>
+    <message>
+        <source>不平衡 %1 %（允许 %2 %）</source>
+        <translation>imbalance %1 % (%2 % allowed)</translation>
+    </message>
+    <message>
+        <source>%1 不平衡 %2 %，超过允许的 %3 %</source>
+        <translation>%1 imbalance %2 %, above the %3 % allowed</translation>
+    </message>
 </context>
 <context>
     <name>PlanFile</name>
@@ -3717,6 +3725,34 @@ the time constant, the fit's residual and the delay check;
     <message>
         <source>零件结果没有方案</source>
         <translation>a part row without a plan</translation>
+    </message>
+    <message>
+        <source>不平衡度“%1”不是数值</source>
+        <translation>imbalance “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>允许的不平衡度“%1”不是数值</source>
+        <translation>largest imbalance allowed “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>不平衡度、允许的不平衡度与平衡组的测点不配套</source>
+        <translation>the imbalance, the largest imbalance allowed and the balance group&apos;s points do not go together</translation>
+    </message>
+    <message>
+        <source>不平衡度 %1 % 或允许的 %2 % 不可能</source>
+        <translation>imbalance %1 % or %2 % allowed is impossible</translation>
+    </message>
+    <message>
+        <source>平衡组的测点“%1”不是测点名称的 JSON 数组</source>
+        <translation>balance group points “%1” are not a JSON array of point names</translation>
+    </message>
+    <message>
+        <source>平衡组的测点“%1”在此零件中没有结果</source>
+        <translation>balance group point “%1” has no result in this part</translation>
+    </message>
+    <message>
+        <source>不平衡度 %1 % 与测点的值不符（应为 %2 %）</source>
+        <translation>imbalance %1 % does not agree with the points&apos; values (should be %2 %)</translation>
     </message>
     <message>
         <source>控制图记录不应有判定“%1”</source>

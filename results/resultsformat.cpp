@@ -6,6 +6,8 @@
 #include "trend/trendstats.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -20,13 +22,15 @@ constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
 const char *const ColumnNames[ColumnCount] = {
     "number", "time", "kind", "dut", "plan", "plan_sha256", "point", "operator", "reading", "ohms", "verdict",
     "low_ohms", "high_ohms", "samples", "std_ohms", "slope_ohms_per_s", "zero_ohms", "temperature_c",
-    "alpha_per_c", "reference_c", "instrument", "program", "referral_k", "u_ohms", "accuracy", "decision_rule", "lot", "chain"};
+    "alpha_per_c", "reference_c", "instrument", "program", "referral_k", "u_ohms", "accuracy", "decision_rule", "lot", "imbalance_percent",
+    "max_imbalance_percent", "balance_points", "chain"};
 
 // The columns of format 2: format 3's without the four it added.
 bool inFormat2(Column c)
 {
     return c != Column::ReferralK && c != Column::UOhms && c != Column::Accuracy && c != Column::DecisionRule
-           && c != Column::Lot;
+           && c != Column::Lot && c != Column::ImbalancePercent && c != Column::MaxImbalancePercent
+           && c != Column::BalancePoints;
 }
 
 // The columns of format 1, in its order.
@@ -53,7 +57,8 @@ bool isFigureColumn(const QString &name)
 {
     for (Column c : {Column::Number, Column::Ohms, Column::LowOhms, Column::HighOhms, Column::Samples,
                      Column::StdOhms, Column::SlopeOhmsPerSecond, Column::ZeroOhms, Column::TemperatureC,
-                     Column::AlphaPerC, Column::ReferenceC, Column::ReferralK, Column::UOhms})
+                     Column::AlphaPerC, Column::ReferenceC, Column::ReferralK, Column::UOhms,
+                     Column::ImbalancePercent, Column::MaxImbalancePercent})
         if (name == QLatin1String(ColumnNames[int(c)]))
             return true;
     // The figures of the alarm journal (spc/alarmjournal.h): the row that completed the
@@ -173,7 +178,7 @@ QByteArray chainOf(const QByteArray &previous, const QByteArray &body)
 Row::Row()
     : ohms(Missing), lowOhms(Missing), highOhms(Missing), stdOhms(Missing), slopeOhmsPerSecond(Missing),
       zeroOhms(Missing), temperatureC(Missing), alphaPerC(Missing), referenceC(Missing),
-      referralK(Missing), uOhms(Missing)
+      referralK(Missing), uOhms(Missing), imbalancePercent(Missing), maxImbalancePercent(Missing)
 {
 }
 
@@ -196,6 +201,31 @@ QString plainNumberText(double value)
     return text;
 }
 
+QString balancePointsText(const QStringList &points)
+{
+    if (points.isEmpty())
+        return QString();
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(points)).toJson(QJsonDocument::Compact));
+}
+
+bool balancePointsFromText(const QString &text, QStringList &points)
+{
+    points.clear();
+    if (text.isEmpty())
+        return true;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return false;
+    for (const QJsonValue &name : document.array()) {
+        if (!name.isString() || name.toString().isEmpty() || points.contains(name.toString()))
+            return false;
+        points << name.toString();
+    }
+    // Written as the writer writes it, or not at all: one text per list.
+    return points.size() >= 2 && balancePointsText(points) == text;
+}
+
 QByteArray rowBody(const Row &row)
 {
     const protocol::ShownValue shown = protocol::parseShownValue(row.reading);
@@ -209,7 +239,8 @@ QByteArray rowBody(const Row &row)
         number(row.stdOhms), number(row.slopeOhmsPerSecond), number(row.zeroOhms), number(row.temperatureC),
         number(row.alphaPerC), number(row.referenceC), csvField(row.instrument), csvField(row.program),
         number(row.referralK), number(row.uOhms), row.accuracy.given() ? row.accuracy.text().toLatin1() : QByteArray(),
-        row.kind == Kind::Point ? judgement::decisionRuleWord(row.decisionRule) : QByteArray(), csvField(row.lot)};
+        row.kind == Kind::Point ? judgement::decisionRuleWord(row.decisionRule) : QByteArray(), csvField(row.lot),
+        number(row.imbalancePercent), number(row.maxImbalancePercent), csvField(balancePointsText(row.balancePoints))};
     QByteArray body;
     for (int i = 0; i < ColumnCount - 1; ++i) {
         if (i)

@@ -4,8 +4,9 @@
 // line the writers write and the checks the readers make. The inspection window, the
 // logger's `capture`, the report and the publisher all go through it. QtCore only.
 //
-// Format 3 (written): the columns of format 2 with four more before the chain:
-//   ...,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,chain
+// Format 3 (written): the columns of format 2 with more before the chain:
+//   ...,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,imbalance_percent,
+//   max_imbalance_percent,balance_points,chain
 //   referral_k     the conductor's constant k (°C) the row was referred to reference_c by:
 //                  R_ref = (R - zero) (k + reference_c) / (k + temperature_c); empty
 //                  without a temperature. alpha_per_c then holds 1 / (k + 20), for reading.
@@ -15,6 +16,14 @@
 //                  reading + counts of the last shown digit); empty when none was given
 //   decision_rule  simple, guarded or non-binary: the rule the verdict was reached by
 //   lot            the lot the part belongs to, as typed; may be empty
+//   imbalance_percent, max_imbalance_percent, balance_points
+//                  part rows under a plan with balance groups (windings/phasebalance.h):
+//                  the worst judged group's (max − min) / mean · 100 of its points'
+//                  judged values, its largest imbalance allowed, and its points as a JSON
+//                  array of names (["U1-U2","V1-V2","W1-W2"]); the worst group is the one
+//                  furthest above (or least below) its limit. All three empty otherwise.
+//                  A reader recomputes the imbalance from the part's point rows and takes
+//                  a FAIL part whose points all passed only when it is above its limit.
 //   verdict        points also CONDITIONAL-PASS, CONDITIONAL-FAIL-LO, CONDITIONAL-FAIL-HI
 //   kind           also two records of the control charts, chained like every row and
 //                  neither a point nor a part (no tally counts them):
@@ -63,6 +72,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -75,7 +85,7 @@ constexpr int CurrentFormat = 3;
 enum class Column {
     Number, Time, Kind, Dut, Plan, PlanSha256, Point, Operator, Reading, Ohms, Verdict, LowOhms, HighOhms,
     Samples, StdOhms, SlopeOhmsPerSecond, ZeroOhms, TemperatureC, AlphaPerC, ReferenceC, Instrument, Program,
-    ReferralK, UOhms, Accuracy, DecisionRule, Lot, // format 3
+    ReferralK, UOhms, Accuracy, DecisionRule, Lot, ImbalancePercent, MaxImbalancePercent, BalancePoints, // format 3
     Chain,
 };
 constexpr int ColumnCount = int(Column::Chain) + 1;
@@ -151,6 +161,11 @@ struct Row {
     judgement::Accuracy accuracy; // format 3; not given() without one
     judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
     QString lot;       // format 3: the lot or work order (--lot, the window's Lot field); may be empty
+    // Part rows of format 3: the worst balance group (see the format above); NaN and empty
+    // without one.
+    double imbalancePercent;
+    double maxImbalancePercent;
+    QStringList balancePoints;
     QByteArray chain; // empty in format 1
     // The format of the file the row was read from (the readers set it; a row made to be
     // written is of the current format).
@@ -163,6 +178,13 @@ struct Row {
 // The text of a figure as a row writes it: plain decimal rounded to the picohm (or
 // 1e-12 of the unit), no exponent, no trailing zeros ("0.0119", "-0.000002"); empty for NaN.
 QString plainNumberText(double value);
+
+// The balance_points field of a list of point names: a compact JSON array; empty for none.
+QString balancePointsText(const QStringList &points);
+// The names of a balance_points field; false when it is not the text balancePointsText()
+// writes for two or more different, non-empty names (an empty field is no list).
+bool balancePointsFromText(const QString &text, QStringList &points);
+
 
 // The row's bytes up to the comma before the chain: what its chain is computed over.
 // `ohms` is written as the exact decimal of the reading when the row has one, so the
@@ -266,6 +288,16 @@ bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Tra
 // against the one written (`written`, the file's word, for the message). Empty when they
 // agree (UNSTABLE is taken as written); else the reason.
 QString verdictProblem(const Row &row, int format, const QString &written, const Translate &tx);
+
+// True for a part row whose recorded balance group is above its largest imbalance
+// (windings::withinBalance): such a part is FAIL even when every point passed.
+bool balanceFailed(const Row &part);
+// The worst balance group a part row records, recomputed from the part's point rows by the
+// balance's one rule (windings/phasebalance.h): `judged` holds each point's judged value
+// (judgedOhms of its latest row; NaN for OL or no reading). Empty when the row's figures
+// agree with them (or it records no group); else the reason.
+QString balanceProblem(const Row &part, const std::function<double(const QString &point)> &judged,
+                       const Translate &tx);
 
 } // namespace results
 

@@ -6,6 +6,8 @@
 
 #include "results/resultsformat.h"
 
+#include "windings/phasebalance.h"
+
 #include "base/csvrecord.h"
 #include "device/shownvalue.h"
 #include "judgement/correction.h"
@@ -234,7 +236,7 @@ int lastDigitExponent(const protocol::ShownValue &shown)
 // How a column's field is read into a row. The table below lists the columns in the
 // order their fields are checked; a new column is a new line of it (and, when it is
 // neither text nor a figure, a case of Row::read below).
-enum class Reading { Number, Time, Kind, Text, PlanSha256, Figure, Verdict, Samples, Accuracy, DecisionRule, Chain };
+enum class Reading { Number, Time, Kind, Text, PlanSha256, Figure, Verdict, Samples, Accuracy, DecisionRule, Points, Chain };
 
 struct ColumnRule {
     Column column;
@@ -273,6 +275,11 @@ const ColumnRule ColumnRules[] = {
     {Column::Accuracy, Reading::Accuracy, nullptr, nullptr, nullptr},
     {Column::DecisionRule, Reading::DecisionRule, nullptr, nullptr, nullptr},
     {Column::Lot, Reading::Text, &Row::lot, nullptr, nullptr},
+    {Column::ImbalancePercent, Reading::Figure, nullptr, &Row::imbalancePercent,
+     QT_TRANSLATE_NOOP("ResultsReader", "不平衡度“%1”不是数值")},
+    {Column::MaxImbalancePercent, Reading::Figure, nullptr, &Row::maxImbalancePercent,
+     QT_TRANSLATE_NOOP("ResultsReader", "允许的不平衡度“%1”不是数值")},
+    {Column::BalancePoints, Reading::Points, nullptr, nullptr, nullptr},
     {Column::Chain, Reading::Chain, nullptr, nullptr, nullptr},
 };
 static_assert(sizeof ColumnRules / sizeof ColumnRules[0] == ColumnCount, "a rule for every column");
@@ -284,6 +291,15 @@ QString format3Problem(const Row &r, const Translate &tx)
 {
     if (!std::isnan(r.uOhms) && r.uOhms < 0)
         return tx(QT_TRANSLATE_NOOP("ResultsReader", "扩展不确定度“%1”不是非负数值")).arg(plainNumberText(r.uOhms));
+    // The balance group: on part rows only, its three fields together, figures that can be.
+    const bool balance = !r.balancePoints.isEmpty();
+    if (balance != !std::isnan(r.imbalancePercent) || balance != !std::isnan(r.maxImbalancePercent)
+        || (balance && r.kind != Kind::Part))
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "不平衡度、允许的不平衡度与平衡组的测点不配套"));
+    if (balance && (!std::isfinite(r.imbalancePercent) || r.imbalancePercent < 0
+                    || !std::isfinite(r.maxImbalancePercent) || !(r.maxImbalancePercent > 0)))
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "不平衡度 %1 % 或允许的 %2 % 不可能"))
+                .arg(plainNumberText(r.imbalancePercent), plainNumberText(r.maxImbalancePercent));
     if (r.kind == Kind::Part) {
         if (!std::isnan(r.uOhms) || !std::isnan(r.referralK) || r.accuracy.given())
             return tx(QT_TRANSLATE_NOOP("ResultsReader", "零件结果不应有判定规则、不确定度或换算常数"));
@@ -339,13 +355,15 @@ QString chartRecordProblem(const Row &r, const Translate &tx)
 struct OpenPart {
     int rows = 0;
     QHash<QString, Verdict> latest;
+    QHash<QString, double> judged; // each point's judged value by its latest row
 };
 
 // What a part's points make of it, each point by its latest row (a point captured again
 // keeps its earlier row, the newer one counts): FAIL with a failed point (INCOMPLETE
 // allowed too: a part ended before its last point); PASS only when every point passed
 // (INCOMPLETE allowed too: the plan may have points not measured); INCOMPLETE otherwise.
-bool partAgrees(Verdict part, const OpenPart &points)
+// A part whose recorded balance group is above its limit counts as one with a failed point.
+bool partAgrees(Verdict part, const OpenPart &points, bool balanceFailed)
 {
     bool failed = false;
     bool allPassed = !points.latest.isEmpty();
@@ -354,7 +372,7 @@ bool partAgrees(Verdict part, const OpenPart &points)
         failed = failed || judgement::isFail(it.value());
         allPassed = allPassed && judgement::isPass(it.value());
     }
-    if (failed)
+    if (failed || balanceFailed)
         return part == Verdict::Fail || part == Verdict::Incomplete;
     if (allPassed)
         return part == Verdict::Pass || part == Verdict::Incomplete;
@@ -579,9 +597,17 @@ void Reader::record(const csv::RecordReader &records)
             OpenPart &part = openParts[key];
             ++part.rows;
             part.latest.insert(r.point, r.verdict);
+            if (format >= 3)
+                part.judged.insert(r.point, judgedOhms(r));
         } else if (r.kind == Kind::Part) {
             const OpenPart points = openParts.take(key);
-            if (!partAgrees(r.verdict, points))
+            reason = balanceProblem(
+                    r,
+                    [&points](const QString &point) {
+                        return points.judged.value(point, std::numeric_limits<double>::infinity());
+                    },
+                    tx);
+            if (reason.isEmpty() && !partAgrees(r.verdict, points, balanceFailed(r)))
                 reason = tx(QT_TRANSLATE_NOOP("ResultsReader", "零件判定“%1”与它的 %2 个测点不符"))
                                  .arg(QString::fromLatin1(verdictWord(r.verdict)))
                                  .arg(points.rows);
@@ -696,6 +722,10 @@ QString Reader::row(const std::vector<Field> &fields, Row &r, qint64 &msecs)
             if (r.kind != Kind::Point ? !f.isEmpty() : !judgement::decisionRuleFromWord(textOf(f), r.decisionRule))
                 return tx(QT_TRANSLATE_NOOP("ResultsReader", "判定规则“%1”不是 simple、guarded 或 non-binary")).arg(textOf(f));
             break;
+        case Reading::Points:
+            if (!balancePointsFromText(text(c), r.balancePoints))
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "平衡组的测点“%1”不是测点名称的 JSON 数组")).arg(text(c));
+            break;
         case Reading::Chain:
             r.chain = chain; // checked above to be this field
             break;
@@ -790,6 +820,33 @@ QByteArray firstLineOf(const QByteArray &bytes)
 }
 
 } // namespace
+
+bool balanceFailed(const Row &part)
+{
+    return !part.balancePoints.isEmpty() && !windings::withinBalance(part.imbalancePercent, part.maxImbalancePercent);
+}
+
+QString balanceProblem(const Row &part, const std::function<double(const QString &point)> &judged,
+                       const Translate &tx)
+{
+    if (part.balancePoints.isEmpty())
+        return QString();
+    QVector<double> ohms;
+    for (const QString &point : part.balancePoints) {
+        const double value = judged(point);
+        if (std::isinf(value))
+            return tx(QT_TRANSLATE_NOOP("ResultsReader", "平衡组的测点“%1”在此零件中没有结果")).arg(point);
+        ohms << value;
+    }
+    const windings::BalanceCheck check = windings::checkBalance(ohms, part.maxImbalancePercent);
+    // The figure as written is rounded to 1e-12; the judged values recomputed from the
+    // rows' corrections may differ from the writer's in the last binary places.
+    if (!check.judged || !(std::fabs(check.imbalancePercent - part.imbalancePercent) <= 1e-6))
+        return tx(QT_TRANSLATE_NOOP("ResultsReader", "不平衡度 %1 % 与测点的值不符（应为 %2 %）"))
+                .arg(plainNumberText(part.imbalancePercent),
+                     check.judged ? QString::number(check.imbalancePercent, 'f', 6) : QStringLiteral("—"));
+    return QString();
+}
 
 QString verdictProblem(const Row &row, int format, const QString &written, const Translate &tx)
 {

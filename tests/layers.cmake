@@ -37,7 +37,7 @@ set(OHM_LAYERS
   "export | export/* | base,protocol,platform | Core,xlsxwriter"
   "trendstats | trend/trendstats.*,trend/trendseries.*,trend/minmaxpyramid.* | protocol,typed,judgement | Core"
   # The results file's format: one owner below everything that writes or reads results.
-  "results | results/* | base,protocol,trendstats,typed,judgement,platform | Core,nettle"
+  "results | results/* | base,protocol,trendstats,typed,judgement,windings,platform | Core,nettle"
   # Control charts and run rules of the results, below every interface.
   "spc | spc/* | base,typed,judgement,protocol,trendstats,results | Core"
   # The picture of a control chart, for the windows and the report.

@@ -310,7 +310,7 @@ void TestCaptureRule::resultsRow()
     QCOMPARE(inspection::resultsCsvHeader(),
              QByteArray("number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,high_ohms,"
                         "samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,"
-                        "instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,chain\n"));
+                        "instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,imbalance_percent,max_imbalance_percent,balance_points,chain\n"));
 
     // The settling window of the table above, judged against 12.3 ± 0.1 %.
     CaptureSettings settings;
@@ -333,7 +333,7 @@ void TestCaptureRule::resultsRow()
     const QByteArray previous(64, 'a');
     const QByteArray body = QString::fromUtf8("7,2026-12-16T10:15:02.123+08:00,point,\"PACK-0042, rev \"\"B\"\"\",,,J1,李工,"
                                               "12.346mΩ,0.012346,FAIL-HI,0.0122877,0.0123123,5,0.000002345208,-0.0000026,"
-                                              ",,,,/dev/hidraw3,micro-ohm-meter " OHM_VERSION ",,,,simple,")
+                                              ",,,,/dev/hidraw3,micro-ohm-meter " OHM_VERSION ",,,,simple,,,,")
                                     .toUtf8();
     QCOMPARE(inspection::resultsCsvLine(record, previous), body + ',' + results::chainOf(previous, body) + '\n');
 
@@ -345,7 +345,7 @@ void TestCaptureRule::resultsRow()
     empty.dut = QStringLiteral("X1");
     empty.instrument = QStringLiteral("/dev/hidraw3");
     const QByteArray emptyBody = "1,2026-12-16T10:15:02.123+08:00,point,X1,,,,,,,UNSTABLE,,,0,,,,,,,/dev/hidraw3,"
-                                 "micro-ohm-meter " OHM_VERSION ",,,,simple,";
+                                 "micro-ohm-meter " OHM_VERSION ",,,,simple,,,,";
     QCOMPARE(inspection::resultsCsvLine(empty, results::firstChain()),
              emptyBody + ',' + results::chainOf(results::firstChain(), emptyBody) + '\n');
     inspection::ResultRecord unjudged = record;

@@ -19,7 +19,7 @@ const QString SimulatedCli = QStringLiteral(OHM_CLI_DIR "/micro-ohm-meter-cli-si
 
 const QByteArray ResultsHeader = "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,"
                                  "low_ohms,high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,"
-                                 "alpha_per_c,reference_c,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,chain";
+                                 "alpha_per_c,reference_c,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,imbalance_percent,max_imbalance_percent,balance_points,chain";
 
 // ReadingCodes: value word low, high, decimals/unit, extend/divisor.
 const QByteArray M12_345 = "39303104"; // 12345 / 1000, 3 decimals, mΩ: 12.345mΩ
@@ -142,7 +142,7 @@ void TestCliCapture::exitStatuses()
     QCOMPARE(lines[0], ResultsHeader);
     QCOMPARE(lines[2], QByteArray());
     const QList<QByteArray> row = fields(lines[1]);
-    QCOMPARE(row.size(), 28);
+    QCOMPARE(row.size(), 31);
     QCOMPARE(row[0], QByteArray("1"));
     QCOMPARE(row[2], QByteArray("point"));
     if (reading != QLatin1String("*"))
@@ -160,7 +160,7 @@ void TestCliCapture::exitStatuses()
     QVERIFY(row[21].startsWith("micro-ohm-meter "));
     // A row of its own file: chained to the header.
     QCOMPARE(row[25], QByteArray("simple"));
-    QCOMPARE(row[27], results::chainOf(results::firstChain(), lines[1].left(lines[1].lastIndexOf(','))));
+    QCOMPARE(row[30], results::chainOf(results::firstChain(), lines[1].left(lines[1].lastIndexOf(','))));
 }
 
 void TestCliCapture::decisionRules_data()
@@ -298,7 +298,7 @@ void TestCliCapture::toFile()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], ResultsHeader);
     const QList<QByteArray> row = fields(lines[1]);
-    QCOMPARE(row.size(), 28);
+    QCOMPARE(row.size(), 31);
     QCOMPARE(row[3], QByteArray("A 7"));
     QCOMPARE(row[6], QByteArray("J1"));
     QCOMPARE(row[7], QByteArray("Wang"));

@@ -88,9 +88,13 @@ void TestHeatRunCommand::simulatedCooling()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("cooling.csv"));
-    // 40 readings 100 ms apart: 4 s of a curve with τ = 5 s.
+    // 40 readings 100 ms apart: 4 s of a curve with τ = 300 s. A slow curve, as a real
+    // winding's: the readings' times are the logger's clock, a few milliseconds off the
+    // simulated winding's on a busy machine, which is 0.06 μΩ per 5 ms here (and was
+    // 3.5 μΩ with τ = 5 s).
     const Run live = heatRun(SimulatedWinding + QStringList{"--interval", "100", "--count", "40", "--output", file,
-                                                            "--json", "--rated-kw", "30"});
+                                                            "--json", "--rated-kw", "30"},
+                             "cooling=300");
     QCOMPARE(live.exitCode, 0);
     const QJsonObject result = jsonOf(live);
     QCOMPARE(result.keys(), (QStringList{"delay_ok", "points_used", "r2_ohms", "r_inf_ohms", "rise_k", "tau_s"}));
@@ -99,7 +103,8 @@ void TestHeatRunCommand::simulatedCooling()
     // 0.05 K (1 μΩ is 0.02 K here).
     QVERIFY2(std::fabs(result.value("r2_ohms").toDouble() - 0.0156306483) < 2e-6, live.out.constData());
     QVERIFY2(std::fabs(result.value("rise_k").toDouble() - 75.0) < 0.05, live.out.constData());
-    QVERIFY2(std::fabs(result.value("tau_s").toDouble() - 5.0) < 0.25, live.out.constData());
+    // 4 s of 300: the slope of ln(R − R∞) is known to about 1 %.
+    QVERIFY2(std::fabs(result.value("tau_s").toDouble() - 300.0) < 15.0, live.out.constData());
     QCOMPARE(result.value("points_used").toInt(), 40);
     QCOMPARE(result.value("delay_ok"), QJsonValue(true)); // the first reading now, 30 s allowed
 

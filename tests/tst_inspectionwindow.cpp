@@ -289,9 +289,9 @@ void TestInspectionWindow::scanCaptureJudgeAndRecord()
     QCOMPARE(fileWhenListed[0],
              QStringLiteral("number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,"
                             "high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,"
-                            "reference_c,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,chain"));
+                            "reference_c,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,imbalance_percent,max_imbalance_percent,balance_points,chain"));
     const QStringList row1 = fileWhenListed[1].split(QLatin1Char(','));
-    QCOMPARE(row1.size(), 28);
+    QCOMPARE(row1.size(), 31);
     QCOMPARE(row1.mid(0, 1), QStringList{"1"});
     QCOMPARE(row1.mid(2, 12), (QStringList{"point", "PART-1", "", "", "J1", "Wang", "12.345mΩ", "0.012345", "PASS",
                                            "0.012", "0.0124", "3"}));

@@ -158,6 +158,7 @@ private slots:
     void figures();
     void reportPages_data();
     void reportPages();
+    void balanceInTheReport();
     void pointTableOverPages();
     void noPartRowsNoPartsPage();
     void planFirstPagePerPoint();
@@ -227,6 +228,26 @@ void TestPartReport::figures_data()
             << QStringList{"K1: 2|925.0μΩ|106.1μΩ|850μΩ|1.000mΩ|900μΩ ≤ R ≤ 1.100mΩ|0.25|0.06|0.31|0.08",
                            "K2: 2|950.0μΩ|141.4μΩ|850μΩ|1.050mΩ|900μΩ ≤ R ≤ 1.100mΩ|0.19|0.09|0.24|0.12",
                            "K1: 2|1.0100mΩ|14.1μΩ|1.000mΩ|1.020mΩ|950μΩ ≤ R ≤ 1.060mΩ *|—|—|—|—"};
+
+    // A motor's phases all PASS (11 .. 13 mΩ) but 0.243 / 12.100333 = 2.008209 % apart,
+    // above the 2 % allowed: FAIL, the group and its imbalance the reason.
+    const auto phase = [](const QString &point, const QString &reading, double ohms) {
+        return capture(QStringLiteral("Motor"), BusbarSha, QStringLiteral("M-7"), point, reading, ohms, V::Pass, 0.011,
+                       0.013);
+    };
+    results::Row motor = part(QStringLiteral("Motor"), BusbarSha, QStringLiteral("M-7"), V::Fail);
+    motor.imbalancePercent = 2.0082091402;
+    motor.maxImbalancePercent = 2;
+    motor.balancePoints = QStringList{"U1-U2", "V1-V2", "W1-W2"};
+    QTest::newRow("failed on its phase balance alone")
+            << fileOf({phase("U1-U2", "11.979mΩ", 0.011979), phase("V1-V2", "12.100mΩ", 0.0121),
+                       phase("W1-W2", "12.222mΩ", 0.012222), motor})
+            << QVector<qint64>{1, 0, 1, 0, 0} << QStringList{"0.0 %", "0.0 %"}
+            << QStringList{QStringLiteral("M-7: ")}
+            << QStringList{QStringLiteral("Motor ") + BusbarSha}
+            << QStringList{"U1-U2: 1|11.9790mΩ|—|11.979mΩ|11.979mΩ|11.000mΩ ≤ R ≤ 13.000mΩ|—|—|—|—",
+                           "V1-V2: 1|12.1000mΩ|—|12.100mΩ|12.100mΩ|11.000mΩ ≤ R ≤ 13.000mΩ|—|—|—|—",
+                           "W1-W2: 1|12.2220mΩ|—|12.222mΩ|12.222mΩ|11.000mΩ ≤ R ≤ 13.000mΩ|—|—|—|—"};
 
     // No part judged: no yield. One value: no σ, so no Cp or Cpk although both limits are set.
     QTest::newRow("nothing judged, one value")
@@ -317,6 +338,35 @@ void TestPartReport::reportPages()
     QVERIFY(pages.size() >= 3);
     QVERIFY(pages[1].contains(QStringLiteral("A7-000003: J2 FAIL-HI")));
     QVERIFY(pages[2].contains(QStringLiteral("A7-000004")));
+}
+
+// A part failed on its phase balance alone: the parts page names the group and its
+// imbalance, and the results table shows it on the part's row.
+void TestPartReport::balanceInTheReport()
+{
+    const auto phase = [](const QString &point, const QString &reading, double ohms) {
+        return capture(QStringLiteral("Motor"), BusbarSha, QStringLiteral("M-7"), point, reading, ohms, V::Pass, 0.011,
+                       0.013);
+    };
+    results::Row motor = part(QStringLiteral("Motor"), BusbarSha, QStringLiteral("M-7"), V::Fail);
+    motor.imbalancePercent = 2.0082091402; // 0.243 / 12.100333 · 100
+    motor.maxImbalancePercent = 2;
+    motor.balancePoints = QStringList{"U1-U2", "V1-V2", "W1-W2"};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    report::ReportOptions options;
+    options.language = report::Language::English;
+    QString error;
+    QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("motor.csv"),
+                                           fileOf({phase("U1-U2", "11.979mΩ", 0.011979),
+                                                   phase("V1-V2", "12.100mΩ", 0.0121),
+                                                   phase("W1-W2", "12.222mΩ", 0.012222), motor})),
+                                 pdf, options, error),
+             qPrintable(error));
+    const QString text = pdfText(pdf);
+    for (const QString &snippet : {QStringLiteral("M-7: U1-U2/V1-V2/W1-W2 imbalance 2.01 %, above the 2 % allowed"),
+                                   QStringLiteral("imbalance 2.01 % (2 % allowed)")})
+        QVERIFY2(text.contains(snippet), qPrintable(QStringLiteral("no “%1” in:\n%2").arg(snippet, text)));
 }
 
 void TestPartReport::pointTableOverPages()

@@ -458,28 +458,31 @@ void TestPartSequence::phaseBalance_data()
     QTest::addColumn<QString>("part");
     QTest::addColumn<QString>("reason"); // empty: the group passed or was not judged
     QTest::addColumn<QString>("row");    // the part row's verdict in the results file
+    QTest::addColumn<double>("imbalance"); // the part row's imbalance_percent; NaN: none recorded
 
     // Every point within 11m..13m; the group judged by (max − min) / mean · 100.
     QTest::newRow("1.65 % within 2 %") << "0" << 2.0 << "S:M1 C:12.000 C:12.100 C:12.200" // 0.2 / 12.1
-                                       << "M1 PASS 3/3 captures 3 redos 0 failed []" << "" << "PASS";
+                                       << "M1 PASS 3/3 captures 3 redos 0 failed []" << "" << "PASS" << 1.652892;
     QTest::newRow("exactly 2 % passes") << "0" << 2.0 << "S:M1 C:11.979 C:12.100 C:12.221" // 0.242 / 12.1
-                                        << "M1 PASS 3/3 captures 3 redos 0 failed []" << "" << "PASS";
+                                        << "M1 PASS 3/3 captures 3 redos 0 failed []" << "" << "PASS" << 2.0;
     QTest::newRow("2.008 % above 2 %: FAIL with every point PASS")
             << "0" << 2.0 << "S:M1 C:11.979 C:12.100 C:12.222" // 0.243 / 12.100333 = 2.00821 %
             << "M1 FAIL 3/3 captures 3 redos 0 failed []"
-            << "U1-U2, V1-V2, W1-W2: imbalance 2.01 %, above the 2 % allowed" << "INCOMPLETE";
+            << "U1-U2, V1-V2, W1-W2: imbalance 2.01 %, above the 2 % allowed" << "FAIL" << 2.008209;
     // After the lead zero: U1-U2 12.100 − 0.100 = 12.000, so 0.03 / 12.01 = 0.25 % (the raw
     // readings would be 0.83 %).
     QTest::newRow("judged after the lead zero") << "0.1m" << 0.5 << "S:M1 C:12.100 C:12.000 C:12.030"
-                                                << "M1 PASS 3/3 captures 3 redos 0 failed []" << "" << "PASS";
+                                                << "M1 PASS 3/3 captures 3 redos 0 failed []" << "" << "PASS"
+                                                << 0.249791;
     // W1-W2 timed out: the group is not judged, the part is INCOMPLETE for the point.
     QTest::newRow("a phase not measured: not judged")
             << "0" << 2.0 << "S:M1 C:11.000 C:12.100 U:12.900" << "M1 INCOMPLETE 2/3 captures 3 redos 0 early failed [W1-W2]"
-            << "" << "INCOMPLETE";
+            << "" << "INCOMPLETE" << qQNaN();
     // A failed point and a failed balance: FAIL, both said.
     QTest::newRow("a point low and the balance") << "0" << 2.0 << "S:M1 C:10.900 C:12.100 C:12.200"
                                                  << "M1 FAIL 2/3 captures 3 redos 0 failed [U1-U2]" // 1.3 / 11.7333
-                                                 << "U1-U2, V1-V2, W1-W2: imbalance 11.08 %, above the 2 % allowed" << "FAIL";
+                                                 << "U1-U2, V1-V2, W1-W2: imbalance 11.08 %, above the 2 % allowed" << "FAIL"
+                                                 << 11.079545;
 }
 
 void TestPartSequence::phaseBalance()
@@ -490,6 +493,7 @@ void TestPartSequence::phaseBalance()
     QFETCH(QString, part);
     QFETCH(QString, reason);
     QFETCH(QString, row);
+    QFETCH(double, imbalance);
     // The reasons in English, as the logger and the window at their start show them.
     QTranslator english;
     QVERIFY(english.load(QStringLiteral(":/lang_en.qm")));
@@ -521,8 +525,8 @@ void TestPartSequence::phaseBalance()
     QCOMPARE(ended->balanceReasons().join(QLatin1Char('\n')), reason);
     QCOMPARE(ended->balanceFailed(), !reason.isEmpty());
 
-    // The rows the part leaves make a results file its reader takes: a part failed on
-    // its balance alone is INCOMPLETE there (no column holds the imbalance), never PASS.
+    // The rows the part leaves make a results file its reader takes, the group's imbalance,
+    // limit and points on the part row: a part failed on its balance alone is FAIL there.
     QVector<results::Row> rows;
     for (int i = 0; i < int(loaded.plan.points.size()); ++i)
         if (sequence.result(i))
@@ -542,6 +546,15 @@ void TestPartSequence::phaseBalance()
     QVERIFY2(results::parse(file, read, problem, [](const char *s) { return QString::fromUtf8(s); }),
              qPrintable(problem.message));
     QCOMPARE(QString::fromLatin1(results::verdictWord(read.rows.last().verdict)), row);
+    const results::Row &partRow = read.rows.last();
+    if (qIsNaN(imbalance)) {
+        QVERIFY(qIsNaN(partRow.imbalancePercent));
+        QVERIFY(partRow.balancePoints.isEmpty());
+    } else {
+        QVERIFY2(std::fabs(partRow.imbalancePercent - imbalance) < 1e-5, qPrintable(QString::number(partRow.imbalancePercent)));
+        QCOMPARE(partRow.maxImbalancePercent, maxPercent);
+        QCOMPARE(partRow.balancePoints, (QStringList{"U1-U2", "V1-V2", "W1-W2"}));
+    }
     QCoreApplication::removeTranslator(&english);
 }
 

@@ -319,14 +319,38 @@ void TestPlanCapture::phaseBalance()
     QVERIFY2(run.err.contains("EX-0042 FAIL: 4 of 4 points passed"), run.err.constData());
     QVERIFY2(run.err.contains("J1, J2: imbalance 0.4"), run.err.constData());
     QVERIFY2(run.err.contains("%, above the 0.3 % allowed"), run.err.constData());
-    // The file has no column for the imbalance: the part is recorded INCOMPLETE, and the
+    // The part is recorded FAIL with the group's imbalance, limit and points, and the
     // file verifies.
     results::File file;
     QString why;
     QVERIFY2(readResults(results, file, why), qPrintable(why));
-    QCOMPARE(verdictWords(file), (QStringList{"PASS", "PASS", "PASS", "PASS", "INCOMPLETE"}));
+    QCOMPARE(verdictWords(file), (QStringList{"PASS", "PASS", "PASS", "PASS", "FAIL"}));
+    const results::Row part = file.rows.last();
+    QVERIFY2(part.imbalancePercent > 0.3 && part.imbalancePercent < 0.5, qPrintable(QString::number(part.imbalancePercent)));
+    QCOMPARE(part.maxImbalancePercent, 0.3);
+    QCOMPARE(part.balancePoints, (QStringList{"J1", "J2"}));
     const Run verify = runCli({"verify", results});
     QVERIFY2(!verify.crashed && verify.exitCode == 0, verify.err.constData());
+
+    // The part row edited to pass with an imbalance within 0.3 %, and chained again as a
+    // forger would: verify recomputes the imbalance from J1 and J2 and refuses the line.
+    QFile in(results);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = in.readAll().split('\n');
+    in.close();
+    QCOMPARE(lines.size(), 7); // header, four points, the part, nothing after the last '\n'
+    QList<QByteArray> fields = lines[5].split(',');
+    const QByteArray previousChain = lines[4].mid(lines[4].lastIndexOf(',') + 1);
+    fields[10] = "PASS";
+    fields[27] = "0.25";
+    fields.removeLast();
+    const QByteArray body = fields.join(',');
+    lines[5] = body + ',' + results::chainOf(previousChain, body);
+    QVERIFY(writeFile(results, lines.join('\n')));
+    const Run tampered = runCli({"verify", results});
+    QVERIFY2(!tampered.crashed && tampered.exitCode == 9, tampered.err.constData());
+    QVERIFY2(tampered.err.contains("line 6: imbalance 0.25 % does not agree with the points' values"),
+             tampered.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestPlanCapture)

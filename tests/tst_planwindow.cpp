@@ -381,9 +381,8 @@ void TestPlanWindow::phaseBalance()
     QCOMPARE(label(w, "verdictLabel"), QStringLiteral("FAIL"));
     QCOMPARE(label(w, "verdictDetailLabel"),
              QStringLiteral("MT-1   3/3 points passed\nU1-U2, V1-V2, W1-W2: imbalance 2.01 %, above the 2 % allowed"));
-    // The file cannot hold the imbalance yet: the part is recorded INCOMPLETE, which its
-    // reader verifies, never PASS.
-    QCOMPARE(fileRows(w, motor).last(), QStringLiteral("part MT-1 Motor INCOMPLETE"));
+    // Recorded FAIL with its imbalance, which the file's reader recomputes.
+    QCOMPARE(fileRows(w, motor).last(), QStringLiteral("part MT-1 Motor FAIL"));
 
     // Within 2 %: PASS, the imbalance shown.
     scan(w, QStringLiteral("MT-2"));

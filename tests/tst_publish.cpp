@@ -284,16 +284,17 @@ void TestPublish::messages_data()
     QTest::newRow("format 3, CONDITIONAL-PASS with its U")
         << QByteArray("number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,high_ohms,"
                       "samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,"
-                      "program,referral_k,u_ohms,accuracy,decision_rule,lot,chain\n")
+                      "program,referral_k,u_ohms,accuracy,decision_rule,lot,imbalance_percent,max_imbalance_percent,balance_points,chain\n")
         << QByteArray("5,2026-12-16T09:14:00.000+01:00,point,A-8,,,J1,Li,12.390mΩ,0.01239,CONDITIONAL-PASS,0.012,"
-                      "0.0124,5,,,,25,0.003929273084,75,sim,p,234.5,0.0000178,0.1%+3,non-binary,L-7,") + chain + "\n"
+                      "0.0124,5,,,,25,0.003929273084,75,sim,p,234.5,0.0000178,0.1%+3,non-binary,L-7,,,,") + chain + "\n"
         << QByteArray("{\"number\":5,\"time\":\"2026-12-16T09:14:00.000+01:00\",\"kind\":\"point\",\"dut\":\"A-8\","
                       "\"plan\":\"\",\"plan_sha256\":\"\",\"point\":\"J1\",\"operator\":\"Li\",\"reading\":\"12.390mΩ\","
                       "\"ohms\":0.01239,\"verdict\":\"CONDITIONAL-PASS\",\"low_ohms\":0.012,\"high_ohms\":0.0124,"
                       "\"samples\":5,\"std_ohms\":null,\"slope_ohms_per_s\":null,\"zero_ohms\":null,\"temperature_c\":25,"
                       "\"alpha_per_c\":0.003929273084,\"reference_c\":75,\"instrument\":\"sim\",\"program\":\"p\","
                       "\"referral_k\":234.5,\"u_ohms\":0.0000178,\"accuracy\":\"0.1%+3\",\"decision_rule\":\"non-binary\","
-                      "\"lot\":\"L-7\",\"chain\":\"") + chain + "\",\"host\":\"bench-4\"}";
+                      "\"lot\":\"L-7\",\"imbalance_percent\":null,\"max_imbalance_percent\":null,\"balance_points\":\"\","
+                      "\"chain\":\"") + chain + "\",\"host\":\"bench-4\"}";
     QTest::newRow("figure that is no number, control character")
         << LiveHeader << QByteArray("7,t\x01,auto,10mΩ,12.345mΩ,0x1F\n")
         << QByteArray("{\"number\":7,\"time\":\"t\\u0001\",\"mode\":\"auto\",\"range\":\"10mΩ\","

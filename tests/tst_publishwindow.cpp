@@ -289,15 +289,27 @@ void TestPublishWindow::controlChartAlarmsArrive()
     // A window on the real instrument: not marked simulated (the simulated logger's are: tst_publish).
     QVERIFY(!subscriber.of(QStringLiteral("alarm")).at(1).json.contains(QStringLiteral("simulated")));
 
+    // The acknowledgements are ack rows of the results file: they go with its other rows,
+    // to TOPIC/result, the alarm topic keeps the alarms.
+    // Every row written so far has arrived first (the header is no message).
+    QFile written(inspection->resultsFilePath());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const int results = written.readAll().count('\n') - 1;
+    written.close();
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("result")).size(), results, 20000);
     auto *name = inspection->findChild<QLineEdit *>(QStringLiteral("spcAckNameEdit"));
     name->setText(QStringLiteral("Li Wei"));
     inspection->findChild<QPushButton *>(QStringLiteral("spcAckButton"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("alarm")).size(), 4, 20000);
-    const QJsonObject ack = subscriber.of(QStringLiteral("alarm")).at(2).json;
+    QTRY_COMPARE_WITH_TIMEOUT(subscriber.of(QStringLiteral("result")).size(), results + 2, 20000);
+    const QJsonObject ack = subscriber.of(QStringLiteral("result")).at(results).json;
     QCOMPARE(ack.value(QStringLiteral("kind")).toString(), QStringLiteral("ack"));
     QCOMPARE(ack.value(QStringLiteral("operator")).toString(), QStringLiteral("Li Wei"));
-    QCOMPARE(ack.value(QStringLiteral("rule")).toString(), QStringLiteral("WE3"));
-    QCOMPARE(ack.value(QStringLiteral("number")).toInt(), 3);
+    QCOMPARE(ack.value(QStringLiteral("point")).toString(), QStringLiteral("J1"));
+    QVERIFY2(ack.value(QStringLiteral("reading")).toString().startsWith(QStringLiteral("WE3 ")),
+             qPrintable(ack.value(QStringLiteral("reading")).toString()));
+    QCOMPARE(subscriber.of(QStringLiteral("result")).at(results + 1).json.value(QStringLiteral("reading")).toString().left(4),
+             QStringLiteral("WE4 "));
+    QCOMPARE(subscriber.of(QStringLiteral("alarm")).size(), 2);
     qputenv("XDG_DATA_HOME", savedDataHome);
 }
 

@@ -433,7 +433,7 @@ void TestReport::decisionRulesStated_data()
         return QByteArray::number(number) + ",2026-12-16T09:00:0" + QByteArray::number(number)
                + ".000+01:00,point,P-" + QByteArray::number(number) + ",,,J1,op," + reading + ',' + ohms + ','
                + verdict + ",0.012,0.0124,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.2.0,," + u
-               + ",0.1%+3,non-binary,L-1";
+               + ",0.1%+3,non-binary,L-1,,,";
     };
     QTest::newRow("format 3, non-binary")
             << testsupport::chained({point3(1, "12.390mΩ", "0.01239", "CONDITIONAL-PASS", "0.0000178"),

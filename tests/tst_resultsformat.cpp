@@ -26,7 +26,7 @@ const QByteArray Header =
 const QByteArray Header3 =
         "number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,"
         "std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program,"
-        "referral_k,u_ohms,accuracy,decision_rule,lot,chain";
+        "referral_k,u_ohms,accuracy,decision_rule,lot,imbalance_percent,max_imbalance_percent,balance_points,chain";
 
 const QByteArray PlanSha = "5d41402abc4b2a76b9719d911017c592aa7e1d3b4f9e0c7a2b5b2a9b8c7d6e5f";
 
@@ -65,14 +65,14 @@ QByteArray point3(const QByteArray &reading, const QByteArray &ohms, const QByte
 {
     return "1,2026-12-16T10:00:00.000+01:00,point,C-1,,,J1,op," + reading + ',' + ohms + ',' + verdict + ',' + low + ','
            + high + ",5,,," + corrections + ",sim,micro-ohm-meter 1.2.0," + k + ',' + u + ','
-           + (u.isEmpty() ? QByteArray() : QByteArray("0.1%+3")) + ',' + rule + ",L-1";
+           + (u.isEmpty() ? QByteArray() : QByteArray("0.1%+3")) + ',' + rule + ",L-1,,,";
 }
 
 // A format-3 point of the plan "busbar" numbered `number`: J1 of C-1, 12.200 mΩ, PASS.
 QByteArray planPoint3(int number)
 {
     return QByteArray::number(number) + ',' + Time + ",point,C-1,busbar," + PlanSha
-           + ",J1,op,12.200mΩ,0.0122,PASS,0.012,0.0124,5,,,,,,,sim,micro-ohm-meter 1.2.0,,,,simple,L-1";
+           + ",J1,op,12.200mΩ,0.0122,PASS,0.012,0.0124,5,,,,,,,sim,micro-ohm-meter 1.2.0,,,,simple,L-1,,,";
 }
 
 // A control chart's record (ack or baseline) up to its chain, every other field empty.
@@ -81,7 +81,7 @@ QByteArray chartRecord(int number, const QByteArray &kind, const QByteArray &ope
 {
     return QByteArray::number(number) + ',' + Time + ',' + kind + ",," + plan + ','
            + (plan.isEmpty() ? QByteArray() : PlanSha) + ',' + point + ',' + operatorName + ',' + reading
-           + ",,,,,,,,,,,,,micro-ohm-meter 1.2.0,,,,,";
+           + ",,,,,,,,,,,,,micro-ohm-meter 1.2.0,,,,,,,,";
 }
 
 QString english(const char *source)
@@ -111,6 +111,8 @@ private slots:
     void fileReadInPieces();
     void formatOne();
     void formatThreeRecomputesUnderItsRule_data();
+    void partBalanceRecomputed_data();
+    void partBalanceRecomputed();
     void formatThreeRecomputesUnderItsRule();
     void chartRecordsReadOrRefused_data();
     void chartRecordsReadOrRefused();
@@ -124,9 +126,9 @@ void TestResultsFormat::chainOfTwoRows()
     QCOMPARE(results::header(), Header3);
     QCOMPARE(results::firstChain(2), QByteArray("770dcc8887a177715578c5a77af6242affce8aaa1606eea7e11cd01883b25ce2"));
     // sha256(header), then sha256(previous + "\n" + body) for each row (sha256sum).
-    const QByteArray c0 = "032351e59cc5708e120098cf7728b92239c78f3752df822a2cfe576b1fdaae68";
-    const QByteArray c1 = "852eaed965fe8e25bfc3f34178a5efa54158d604ad5ecef28880eb1e063f4ec1";
-    const QByteArray c2 = "0b61a8b162276c81a5d64f556fdcdc2b9f9f941d919687f366c46ac409ce5b94";
+    const QByteArray c0 = "b16fc0a6377262ebc2a48e55ce351d7d07a2c4b158fe13636ff95f6e09c33d63";
+    const QByteArray c1 = "72bfe36d819ab6ef97117d77c4f82814263f349795df001e5274cb1622f81475";
+    const QByteArray c2 = "7b39c263a24c6a4beb20d4b80eb4c16e9e84cec45a449e015435d6ba4c4c1e0c";
     QCOMPARE(results::firstChain(), c0);
 
     results::Row first;
@@ -164,10 +166,10 @@ void TestResultsFormat::chainOfTwoRows()
     const QByteArray line2 = results::rowLine(second, c1);
     QCOMPARE(line1, QString::fromUtf8("1,2026-12-16T10:15:02.123+08:00,point,C-1001,,,J1,Li Wei,12.303mΩ,0.012303,PASS,"
                                       "0.012,0.0124,5,0.000002345208,-0.0000026,,,,,/dev/hidraw3,"
-                                      "micro-ohm-meter 1.1.0,,0.000018,0.1%+3,guarded,L-7,")
+                                      "micro-ohm-meter 1.1.0,,0.000018,0.1%+3,guarded,L-7,,,,")
                             .toUtf8() + c1 + '\n');
     QCOMPARE(line2, QString::fromUtf8("2,2026-12-16T10:15:09.870+08:00,point,\"C-1002, rev \"\"B\"\"\",,,J1,Li Wei,OL,,"
-                                      "FAIL-HI,0.012,0.0124,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0,,,0.1%+3,simple,L-7,")
+                                      "FAIL-HI,0.012,0.0124,5,,,,,,,/dev/hidraw3,micro-ohm-meter 1.1.0,,,0.1%+3,simple,L-7,,,,")
                             .toUtf8() + c2 + '\n');
 
     results::File file;
@@ -574,6 +576,69 @@ void TestResultsFormat::formatThreeRecomputesUnderItsRule()
     }
 }
 
+// A motor's three phases under a plan, every one PASS within 11 .. 13 mΩ, then the part
+// row with its verdict and balance fields (imbalance_percent, max_imbalance_percent,
+// balance_points as written).
+QList<QByteArray> motorRows(const QByteArray &verdict, const QByteArray &balance)
+{
+    const QByteArray plan = ",M-7,motor,5d41402abc4b2a76b9719d911017c592aa7e1d3b4f9e0c7a2b5b2a9b8c7d6e5f,";
+    const auto phase = [&](int n, const QByteArray &point, const QByteArray &reading, const QByteArray &ohms) {
+        return QByteArray::number(n) + ",2026-12-16T10:00:0" + QByteArray::number(n) + ".000+01:00,point" + plan
+               + point + ",op," + reading + ',' + ohms + ",PASS,0.011,0.013,5,,,,,,,sim,micro-ohm-meter 1.2.0,,,,simple,,,,";
+    };
+    return {phase(1, "U1-U2", "11.979mΩ", "0.011979"), phase(2, "V1-V2", "12.100mΩ", "0.0121"),
+            phase(3, "W1-W2", "12.222mΩ", "0.012222"),
+            "4,2026-12-16T10:00:04.000+01:00,part" + plan + ",op,,," + verdict
+                    + ",,,,,,,,,,sim,micro-ohm-meter 1.2.0,,,,,," + balance};
+}
+
+void TestResultsFormat::partBalanceRecomputed_data()
+{
+    QTest::addColumn<QByteArray>("verdict");
+    QTest::addColumn<QByteArray>("balance");
+    QTest::addColumn<QString>("refusal"); // empty: read
+    // 11.979, 12.100, 12.222 mΩ: (12.222 − 11.979) / 12.100333 · 100 = 2.0082091 %.
+    const QByteArray phases = R"("[""U1-U2"",""V1-V2"",""W1-W2""]")";
+    QTest::newRow("FAIL on the balance alone, above 2 %") << QByteArray("FAIL") << "2.0082091402,2," + phases << "";
+    QTest::newRow("PASS within 2.5 %") << QByteArray("PASS") << "2.0082091402,2.5," + phases << "";
+    QTest::newRow("INCOMPLETE above 2 % (as a failed point allows)")
+            << QByteArray("INCOMPLETE") << "2.0082091402,2," + phases << "";
+    QTest::newRow("no balance recorded: the part is PASS") << QByteArray("PASS") << QByteArray(",,") << "";
+    QTest::newRow("no balance recorded: FAIL refused") << QByteArray("FAIL") << QByteArray(",,") << "FAIL";
+    QTest::newRow("PASS above its limit refused") << QByteArray("PASS") << "2.0082091402,2," + phases << "PASS";
+    QTest::newRow("FAIL within its limit refused") << QByteArray("FAIL") << "2.0082091402,2.5," + phases << "FAIL";
+    // The figure edited to pass (or to fail more): not the points' figure.
+    QTest::newRow("imbalance edited down") << QByteArray("PASS") << "1.5,2," + phases << "2.008209";
+    QTest::newRow("imbalance edited up") << QByteArray("FAIL") << "2.5,2," + phases << "2.008209";
+    QTest::newRow("a point the part has no row of")
+            << QByteArray("FAIL") << QByteArray(R"(2.0082091402,2,"[""U1-U2"",""X1-X2""]")") << "X1-X2";
+    QTest::newRow("names that are no JSON array") << QByteArray("FAIL") << QByteArray("2.0082091402,2,U1-U2") << "U1-U2";
+    QTest::newRow("a single point") << QByteArray("FAIL") << QByteArray(R"(0,2,"[""U1-U2""]")") << "U1-U2";
+    QTest::newRow("a figure without its points") << QByteArray("FAIL") << QByteArray("2.0082091402,2,") << "";
+    QTest::newRow("a limit of 0") << QByteArray("FAIL") << "2.0082091402,0," + phases << "0 %";
+    QTest::newRow("a negative imbalance") << QByteArray("PASS") << "-1,2," + phases << "-1 %";
+}
+
+void TestResultsFormat::partBalanceRecomputed()
+{
+    QFETCH(QByteArray, verdict);
+    QFETCH(QByteArray, balance);
+    QFETCH(QString, refusal);
+    results::File file;
+    results::Problem problem;
+    const bool read = results::parse(chained(motorRows(verdict, balance), 3), file, problem, english);
+    // A figure without its points is refused too, by the message on the fields' pairing.
+    const bool refused = !refusal.isEmpty() || QTest::currentDataTag() == QByteArray("a figure without its points");
+    if (!refused) {
+        QVERIFY2(read, qPrintable(problem.message));
+        QCOMPARE(file.rows.size(), 4);
+        return;
+    }
+    QVERIFY(!read);
+    QCOMPARE(problem.line, 5);
+    QVERIFY2(problem.message.contains(refusal), qPrintable(problem.message));
+}
+
 // Ack and baseline rows after three points of J1: read with their fields, or refused at
 // their line (line 5: the header, three points, the record) when anything but the chart,
 // the name and the signal is filled in, or the signal names no rows before it.
@@ -655,7 +720,7 @@ void TestResultsFormat::chartRecordsReadOrRefused()
     QVERIFY2(problem.message.contains(QStringLiteral("chain")), qPrintable(problem.message));
     // A format-2 file knows neither kind.
     QByteArray two = record;
-    two.chop(5); // the five fields format 3 added: empty in a record
+    two.chop(8); // the eight fields format 3 added: empty in a record
     QVERIFY(!results::parse(chained({two}, 2), file, problem, english));
     QVERIFY2(problem.message.contains(QStringLiteral("point or part")), qPrintable(problem.message));
 }

@@ -161,7 +161,7 @@ void TestSpcWindow::electrodeWearRaisesTheBanner()
         const bool ok = results::readFile(w.resultsFilePath(), file, problem,
                                           [](const char *source) { return QString::fromUtf8(source); });
         if (!ok)
-            qWarning("line %d: %s", problem.line, qPrintable(problem.message));
+            qWarning("%s, line %d: %s", qPrintable(w.resultsFilePath()), problem.line, qPrintable(problem.message));
         return ok;
     };
     results::File file;

@@ -26,8 +26,13 @@ BalanceCheck checkBalance(const QVector<double> &ohms, double maxPercent)
     // (11.979, 12.100, 12.221 mΩ: 0.242 / 12.1 = 2 %) comes out a few units in the last
     // place above it in binary. A billionth of a percentage point is far below anything
     // the readings resolve.
-    check.passed = check.imbalancePercent <= maxPercent + 1e-9;
+    check.passed = withinBalance(check.imbalancePercent, maxPercent);
     return check;
+}
+
+bool withinBalance(double imbalancePercent, double maxPercent)
+{
+    return imbalancePercent <= maxPercent + 1e-9;
 }
 
 QString balanceText(const QStringList &points, const BalanceCheck &check)

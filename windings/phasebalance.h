@@ -29,6 +29,9 @@ struct BalanceCheck {
     bool passed = false; // judged and imbalancePercent <= maxPercent
 };
 
+// The rule itself: an imbalance within its largest allowed (the limit exactly passes).
+bool withinBalance(double imbalancePercent, double maxPercent);
+
 // Not judged with fewer than two resistances or one that is not finite or not above 0.
 BalanceCheck checkBalance(const QVector<double> &ohms, double maxPercent);
 
