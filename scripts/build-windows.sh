@@ -128,7 +128,7 @@ build_qt() {
   local dir=$1
   rm -rf "$W/qt-build" "$QTDIR"
   mkdir -p "$W/qt-build"
-  # Qt's win32-g++ spec calls $HOST-gcc and $HOST-g++: those of the posix thread model.
+  # Qt's win32-g++ platform files call $HOST-gcc and $HOST-g++: those of the posix thread model.
   mkdir -p "$W/toolchain/bin"
   for tool in gcc g++ c++ cpp; do
     ln -sf "/usr/bin/$HOST-$tool-posix" "$W/toolchain/bin/$HOST-$tool"
