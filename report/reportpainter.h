@@ -1,10 +1,12 @@
 #pragma once
 // The drawing of the report's pages, inside the report library: the page geometry, the
 // fonts and colours every page shares, and the painter that lays out the pages
-//   1            header, rules, summary, histogram        (reportpainter.cpp)
+//   1            header, rules, summary, histogram        (reportfirstpage.cpp)
 //   parts        only for a file with part rows             (reportparts.cpp)
-//   next         results against number, start of the table (reportcharts.cpp for the charts)
+//   next         results against number, start of the table (reportcharts.cpp for the charts,
+//                                                            reporttable.cpp for the table)
 //   ...          the rest of the table, the signature block
+// The shared helpers, the footer and the order of the pages are in reportpainter.cpp.
 // The figures come from summarize() and partFigures(); nothing here computes them.
 
 #include "spc/controlchart.h"
