@@ -56,7 +56,7 @@ set(OHM_LAYERS
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
   "meter | remote/meter.* | | Core"
-  "scpi | remote/scpi.* | meter,typed,judgement | Core"
+  "scpi | remote/scpi.*,remote/scpistatus.cpp,remote/scpimeasure.cpp,remote/scpitext.h | meter,typed,judgement | Core"
   "remote | remote/* | scpi,meter,typed,judgement,platform | Core,Network,modbus"
   # The logger: the device layer and what sits beside it, never the window or its workers.
   "cli | cli/* | base,typed,judgement,protocol,device,export,publish,trendstats,results,inspection,plan,spc,meter,scpi,remote,windings,
