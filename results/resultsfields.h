@@ -39,7 +39,7 @@ inline QString textOf(const Field &field)
 }
 
 // `text` made the field's text, in its own buffer when nothing else shares it.
-void setText(QString &text, const Field &field)
+inline void setText(QString &text, const Field &field)
 {
     if (!field.ascii) {
         text = field.text();
