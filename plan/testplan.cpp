@@ -606,16 +606,19 @@ LoadedPlan loadPlan(const QString &path)
     // Opened without waiting (a FIFO would block until a writer came) and read only when
     // it is a regular file; the test is made on the file opened, not on its name.
     const int fd = durablefile::open(path, O_RDONLY, 0, durablefile::Wait::DoNotBlock);
+    const int openError = errno;
     struct stat status {};
-    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
-        ::close(fd);
+    // (Windows opens no folder as a file: there the open fails, and the folder is told
+    // by its name, nothing having been read.)
+    if ((fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) || (fd < 0 && QFileInfo(path).isDir())) {
+        if (fd >= 0)
+            ::close(fd);
         LoadedPlan loaded;
         loaded.error.code = Code::NotAFile;
         loaded.error.file = path;
         loaded.error.reason = PlanFile::tr("不是普通文件（文件夹、管道或设备）");
         return loaded;
     }
-    const int openError = errno;
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         const QString why = fd < 0 ? qt_error_string(openError) : file.errorString();

@@ -413,6 +413,12 @@ def cpu_seconds(pid):
 def out_of_descriptors(program):
     """With its descriptors used up, neither server spins on the listener that stays
     readable: each says so once and takes connections again once some are free."""
+    if "OHM_WINE_PROGRAM" in os.environ:
+        # The Windows build under Wine: its sockets are Wine's, which RLIMIT_NOFILE on
+        # the wine process does not bound the way it bounds a Linux program's, and its
+        # CPU time is not that of the process started here (/proc/PID/stat).
+        print("skipped under Wine: a descriptor limit and the CPU time of /proc are Linux's")
+        return
     if "UBSAN_OPTIONS" in os.environ:
         # UBSan tells a live object from a stray pointer by writing it into a pipe: with
         # every descriptor taken that fails, and it reports every virtual call made

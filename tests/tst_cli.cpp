@@ -26,13 +26,28 @@
 
 #include <csignal>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 using testsupport::fileBytes;
 
+#ifdef Q_OS_WIN
+const QString ProgramSuffix = QStringLiteral(".exe");
+#else
+const QString ProgramSuffix;
+#endif
 const QString CliDir = QStringLiteral(OHM_CLI_DIR);
-const QString RealCli = CliDir + QStringLiteral("/micro-ohm-meter-cli");
-const QString SimulatedCli = CliDir + QStringLiteral("/micro-ohm-meter-cli-simulated");
+const QString RealCli = CliDir + QStringLiteral("/micro-ohm-meter-cli") + ProgramSuffix;
+const QString SimulatedCli = CliDir + QStringLiteral("/micro-ohm-meter-cli-simulated") + ProgramSuffix;
+
+#ifdef Q_OS_WIN
+// Why a path given with --device is not a node, on Windows: anything but a HID
+// interface path is refused by its form (Linux looks at the file instead).
+const QByteArray NotHidInterfacePath = "not a HID device interface path (\\\\?\\hid#...)";
+#endif
 
 const QByteArray LiveHeader = "number,time,mode,range,reading,ohms";
 const QByteArray StoredHeader = "number,reading,ohms";
@@ -376,10 +391,16 @@ void TestCli::simulatedHandOver()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString alone = dir.filePath(QStringLiteral("micro-ohm-meter-cli"));
+    const QString alone = dir.filePath(QStringLiteral("micro-ohm-meter-cli") + ProgramSuffix);
     QVERIFY(QFile::copy(RealCli, alone));
     QVERIFY(QFile::setPermissions(alone, QFile::permissions(RealCli)));
-    const Run missing = runCli({"read", "--simulated"}, QByteArray(), alone);
+    QProcessEnvironment env = environment(QByteArray());
+#ifdef Q_OS_WIN
+    // Windows finds the libraries of a program in its own folder or on PATH: the copy
+    // takes them from the build's folder (and still looks for the simulated build in its own).
+    env.insert(QStringLiteral("PATH"), QDir::toNativeSeparators(CliDir) + QLatin1Char(';') + env.value(QStringLiteral("PATH")));
+#endif
+    const Run missing = testsupport::runProgram(alone, {"read", "--simulated"}, env);
     QCOMPARE(missing.exitCode, 1);
     QVERIFY2(missing.err.contains("micro-ohm-meter-cli-simulated") && missing.err.contains("not installed"),
              missing.err.constData());
@@ -750,14 +771,16 @@ void TestCli::download()
         QCOMPARE(expected.size(), 36);
 }
 
-// SIGINT or SIGTERM in the middle of a log: the last row complete, exit status 0.
+// SIGINT or SIGTERM in the middle of a log: the last row complete, exit status 0. On
+// Windows, which has no signals, the console's Ctrl+C and Ctrl+Break do the same (the
+// logger takes Ctrl+C as SIGINT, the other control events as SIGTERM).
 void TestCli::stopSignal_data()
 {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<bool>("toFile");
-    QTest::newRow("SIGINT, file") << int(SIGINT) << true;
-    QTest::newRow("SIGTERM, file") << int(SIGTERM) << true;
-    QTest::newRow("SIGINT, standard output") << int(SIGINT) << false;
+    QTest::newRow("SIGINT (Ctrl+C), file") << int(SIGINT) << true;
+    QTest::newRow("SIGTERM (Ctrl+Break), file") << int(SIGTERM) << true;
+    QTest::newRow("SIGINT (Ctrl+C), standard output") << int(SIGINT) << false;
 }
 
 void TestCli::stopSignal()
@@ -773,6 +796,19 @@ void TestCli::stopSignal()
 
     QProcess process;
     process.setProcessEnvironment(environment(QByteArray()));
+#ifdef Q_OS_WIN
+    // The events come through the console, which the logger shares with this program.
+    // Ctrl+Break can be sent to one process group: the logger gets its own (which
+    // ignores Ctrl+C, so not for Ctrl+C). Ctrl+C goes to every program of the console,
+    // this one included, which leaves it alone.
+    if (signalNumber == SIGTERM) {
+        process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *arguments) {
+            arguments->flags |= CREATE_NEW_PROCESS_GROUP;
+        });
+    } else {
+        QVERIFY(SetConsoleCtrlHandler(nullptr, TRUE));
+    }
+#endif
     process.start(SimulatedCli, arguments);
     QVERIFY(process.waitForStarted());
     // Rows reach the file (or the pipe) while the log runs, not at its end.
@@ -780,7 +816,22 @@ void TestCli::stopSignal()
     QTRY_VERIFY_WITH_TIMEOUT((toFile ? fileBytes(path) : (seen += process.readAllStandardOutput())).count('\n') >= 5,
                              10000);
     QCOMPARE(process.state(), QProcess::Running);
+#ifdef Q_OS_WIN
+    const bool sent = signalNumber == SIGTERM ? GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, DWORD(process.processId()))
+                                              : GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    if (!sent && GetLastError() == ERROR_INVALID_ACCESS) {
+        // Wine gives a program started without a terminal (as CTest starts it) a
+        // console that takes no control events. The logger's Ctrl+C under Wine is
+        // checked by check_scpi_pyvisa and check_modbus_clients instead, through the
+        // SIGINT that Wine turns into one (packaging/windows/wine-program.sh).
+        process.kill();
+        process.waitForFinished();
+        QSKIP("this console takes no control events (GenerateConsoleCtrlEvent: ERROR_INVALID_ACCESS)");
+    }
+    QVERIFY2(sent, qPrintable(QStringLiteral("GenerateConsoleCtrlEvent: error %1").arg(GetLastError())));
+#else
     ::kill(pid_t(process.processId()), signalNumber);
+#endif
     Run run = testsupport::finishedRun(process);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 0);
@@ -995,7 +1046,11 @@ void TestCli::noInstrument_data()
     }
     QTest::newRow("a node that is not there")
         << QStringList{"read", "--device", "/dev/hidraw-none"} << QByteArray()
+#ifdef Q_OS_WIN
+        << QByteArray("/dev/hidraw-none is not a hidraw device node: ") + NotHidInterfacePath;
+#else
         << QByteArray("/dev/hidraw-none is not a hidraw device node: No such file or directory");
+#endif
 }
 
 void TestCli::noInstrument()
@@ -1113,7 +1168,12 @@ void TestCli::unwritableOutput()
     const QString path = file + QStringLiteral("/out.csv");
     const Run run = runCli(arguments << "--output" << path);
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains("cannot create " + path.toUtf8() + ": Not a directory"), run.err.constData());
+#ifdef Q_OS_WIN
+    const QByteArray why = "No such file or directory"; // Windows: the path is not found
+#else
+    const QByteArray why = "Not a directory";
+#endif
+    QVERIFY2(run.err.contains("cannot create " + path.toUtf8() + ": " + why), run.err.constData());
     QCOMPARE(run.out, QByteArray());
 }
 
@@ -1126,12 +1186,22 @@ void TestCli::notHidrawNode_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("device");
     QTest::addColumn<QByteArray>("why");
+#ifdef Q_OS_WIN
+    const QList<QPair<QString, QByteArray>> paths{
+        {"/dev/null", NotHidInterfacePath},
+        {"NUL", NotHidInterfacePath},
+        {"C:\\windows\\win.ini", NotHidInterfacePath},
+        {"\\\\?\\usb#vid_1a86&pid_e429#1", NotHidInterfacePath}, // the USB device, not its HID interface
+        {"/dev/hidraw-missing", NotHidInterfacePath},
+    };
+#else
     const QList<QPair<QString, QByteArray>> paths{
         {"/dev/null", "no entry in /sys/class/hidraw"},
         {"/dev/zero", "no entry in /sys/class/hidraw"},
         {"/etc/passwd", "not a character device"},
         {"/dev/hidraw-missing", "No such file or directory"},
     };
+#endif
     for (const QString &program : {RealCli, SimulatedCli}) {
         const char *build = program == RealCli ? "real" : "simulated";
         for (const char *command : {"list", "read", "log", "download"}) {
@@ -1269,6 +1339,9 @@ void TestCli::fileSizeLimit()
     QFETCH(QString, command);
     QFETCH(int, limit);
     QFETCH(int, rows);
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no file size limit for a process (ulimit -f, prlimit)");
+#else
     QVERIFY(std::signal(SIGXFSZ, SIG_DFL) == SIG_DFL); // the child inherits the default
 
     QTemporaryDir dir;
@@ -1293,6 +1366,7 @@ void TestCli::fileSizeLimit()
     QCOMPARE(csv.rows.size(), 1 + rows);
     for (int i = 1; i < csv.rows.size(); ++i)
         QCOMPARE(csv.rows.at(i).first(), QString::number(i));
+#endif
 }
 
 // Ten samples in a row that give no row end a log with status 5 and say what failed;
@@ -1371,6 +1445,9 @@ void TestCli::libraryWarnings()
 // standard error on a pipe, there is none.
 void TestCli::progressOnTerminal()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the terminal is made by script(1), a Linux program, on a pseudo-terminal");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("live.csv"));

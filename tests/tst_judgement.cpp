@@ -31,8 +31,9 @@ double shown(const char *text)
     return protocol::ohmsValue(protocol::parseShownValue(QString::fromUtf8(text)));
 }
 
-// Relative closeness for figures worked out to about ten digits by hand.
-bool near(double actual, double expected, double relative = 1e-9)
+// Relative closeness for figures worked out to about ten digits by hand (not "near":
+// Windows's headers define that word away).
+bool closeTo(double actual, double expected, double relative = 1e-9)
 {
     return std::fabs(actual - expected) <= relative * std::fabs(expected);
 }
@@ -206,7 +207,7 @@ void TestJudgement::decisionRules()
     QFETCH(Verdict, verdict);
     const Limits limits = Limits::between(shown("12.000mΩ"), shown("12.400mΩ"));
     // The values as readings are: the nearest double to the decimal milliohms.
-    const double ohms = std::isnan(value) ? value : shown(qPrintable(QString::number(value, 'f', 3) + "mΩ"));
+    const double ohms = std::isnan(value) ? value : shown((QString::number(value, 'f', 3) + QStringLiteral("mΩ")).toUtf8().constData());
     const double expanded = std::isnan(u) ? u : u / 1000.0;
     QCOMPARE(judgement::decide(limits, ohms, expanded, rule), verdict);
 }
@@ -261,10 +262,10 @@ void TestJudgement::referral()
     c.k = k;
     c.temperature = temperature;
     c.referenceTemperature = reference;
-    QVERIFY2(near(c.apply(ohms), referred), qPrintable(QString::number(c.apply(ohms), 'g', 15)));
+    QVERIFY2(closeTo(c.apply(ohms), referred), qPrintable(QString::number(c.apply(ohms), 'g', 15)));
     if (!std::isnan(linear)) {
         const double alpha = judgement::alphaFromK(k);
-        QVERIFY2(near(judgement::referLinear(ohms, zero, alpha, temperature, reference), linear),
+        QVERIFY2(closeTo(judgement::referLinear(ohms, zero, alpha, temperature, reference), linear),
                  qPrintable(QString::number(judgement::referLinear(ohms, zero, alpha, temperature, reference), 'g', 15)));
     }
     // The zero alone without the temperature; OL stays OL.
@@ -278,9 +279,9 @@ void TestJudgement::conductorConstants()
     // k = 1/α₂₀ - 20: copper 0.00393 gives 234.5, aluminium 0.00403 gives 228.1.
     QCOMPARE(QString::number(judgement::kFromAlpha(judgement::CopperAlpha), 'f', 1), QStringLiteral("234.5"));
     QCOMPARE(QString::number(judgement::kFromAlpha(judgement::AluminiumAlpha), 'f', 1), QStringLiteral("228.1"));
-    QVERIFY(near(judgement::alphaFromK(234.5), 1.0 / 254.5));
+    QVERIFY(closeTo(judgement::alphaFromK(234.5), 1.0 / 254.5));
     // A coefficient stated at 75 °C: k = 1/α₇₅ - 75.
-    QVERIFY(near(judgement::kFromAlpha(0.0033, 75), 228.030303030303));
+    QVERIFY(closeTo(judgement::kFromAlpha(0.0033, 75), 228.030303030303));
     // No coefficient: no change with temperature.
     judgement::Correction flat;
     flat.temperatureEnabled = true;
@@ -291,7 +292,7 @@ void TestJudgement::conductorConstants()
     QVERIFY(std::isnan(judgement::referralFactor(234.5, -234.5, 20)));
     QVERIFY(std::isnan(judgement::referralFactor(234.5, -240, 20)));
     // A negative coefficient (k = 1/-0.01 - 20 = -120): fine on its side of 120 °C.
-    QVERIFY(near(judgement::referralFactor(-120, 119, 20), -100.0 / -1.0));
+    QVERIFY(closeTo(judgement::referralFactor(-120, 119, 20), -100.0 / -1.0));
     QVERIFY(std::isnan(judgement::referralFactor(-120, 120, 20)));
 }
 
@@ -334,7 +335,7 @@ void TestJudgement::uncertaintyBudget()
     in.correction.temperature = 30;
     in.correction.referenceTemperature = 20;
     const judgement::Budget b = judgement::budget(in);
-    QVERIFY2(near(b.expanded, expanded, 1e-7), qPrintable(QString::number(b.expanded, 'g', 12)));
+    QVERIFY2(closeTo(b.expanded, expanded, 1e-7), qPrintable(QString::number(b.expanded, 'g', 12)));
     QCOMPARE(b.expanded, 2 * b.combined);
     // Rounded up at the reading's digit, as the window shows it.
     QCOMPARE(QString::number(std::ceil(b.expanded / 1e-6 - 1e-9) * 1e-3, 'f', 3), shownU);
@@ -385,10 +386,10 @@ void TestJudgement::capabilityIndices()
     // Pp = 0.2 / 0.0948683 = 2.108185, Ppk = 0.08 / 0.0474342 = 1.686548.
     const judgement::Capability c = judgement::capabilityOf({0.01000, 0.01001, std::nan(""), 0.01002, 0.01003, 0.01004},
                                                             0.0099, 0.0101);
-    QVERIFY(near(c.cp.value, 3.76, 1e-6));
-    QVERIFY(near(c.cpk.value, 3.008, 1e-6));
-    QVERIFY(near(c.pp.value, 2.108185, 1e-6));
-    QVERIFY(near(c.ppk.value, 1.686548, 1e-6));
+    QVERIFY(closeTo(c.cp.value, 3.76, 1e-6));
+    QVERIFY(closeTo(c.cpk.value, 3.008, 1e-6));
+    QVERIFY(closeTo(c.pp.value, 2.108185, 1e-6));
+    QVERIFY(closeTo(c.ppk.value, 1.686548, 1e-6));
     QCOMPARE(c.cp.text(), QStringLiteral("Cp 3.76 (n=5)"));
     QCOMPARE(c.cpk.text(), QStringLiteral("Cpk 3.01 (n=5)"));
     QCOMPARE(c.pp.text(), QStringLiteral("Pp 2.11 (n=5)"));

@@ -6,10 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using plans::LoadedPlan;
 using plans::PlanError;
@@ -87,6 +90,7 @@ private slots:
     void controlChartSettings_data();
     void controlChartSettings();
     void fileHashAndFileErrors();
+    void fifoAndDeviceRefused();
     void scannedIdSelectsOnePlan_data();
     void scannedIdSelectsOnePlan();
     void plansFolderAndFirstStart();
@@ -460,17 +464,12 @@ void TestTestPlan::fileHashAndFileErrors()
     QCOMPARE(loaded.error.code, Code::Unreadable);
     QVERIFY(loaded.error.message().contains(QStringLiteral("missing.json")));
 
-    // A FIFO is refused at once (opening it to read would wait for a writer), as are a
-    // folder and a device.
-    const QString fifo = dir.filePath(QStringLiteral("fifo.json"));
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString &notAFile : {fifo, dir.filePath(QStringLiteral("folder.json")), QStringLiteral("/dev/zero")}) {
-        if (notAFile.endsWith(QLatin1String("folder.json")))
-            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.json")));
-        loaded = plans::loadPlan(notAFile);
-        QCOMPARE(loaded.error.code, Code::NotAFile);
-        QVERIFY(loaded.error.message().contains(notAFile));
-    }
+    // A folder is not a plan (nor are a FIFO and a device: fifoAndDeviceRefused).
+    const QString folder = dir.filePath(QStringLiteral("folder.json"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.json")));
+    loaded = plans::loadPlan(folder);
+    QCOMPARE(loaded.error.code, Code::NotAFile);
+    QVERIFY(loaded.error.message().contains(folder));
 
     // A file above the limit is refused before it is parsed.
     const QString large = dir.filePath(QStringLiteral("large.json"));
@@ -479,6 +478,25 @@ void TestTestPlan::fileHashAndFileErrors()
     big.write(planWithPoints(R"({"name": "J1", "low": "1m", "high": "2m"})" + QByteArray(int(plans::MaxPlanBytes), ' ')));
     big.close();
     QCOMPARE(plans::loadPlan(large).error.code, Code::TooLarge);
+}
+
+// A FIFO is refused at once (opening it to read would wait for a writer), as is a
+// device.
+void TestTestPlan::fifoAndDeviceRefused()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no FIFOs in its file system, nor devices under a path such as /dev/zero");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("fifo.json"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &notAFile : {fifo, QStringLiteral("/dev/zero")}) {
+        const LoadedPlan loaded = plans::loadPlan(notAFile);
+        QCOMPARE(loaded.error.code, Code::NotAFile);
+        QVERIFY(loaded.error.message().contains(notAFile));
+    }
+#endif
 }
 
 void TestTestPlan::scannedIdSelectsOnePlan_data()
@@ -521,6 +539,23 @@ void TestTestPlan::plansFolderAndFirstStart()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 
+#ifdef Q_OS_WIN
+    // %LOCALAPPDATA%\micro-ohm-meter\plans (no variable moves Windows's known folders:
+    // the tests run in a Wine prefix of their own).
+    QCOMPARE(plans::defaultPlansFolder(), QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"))
+                                                  + QStringLiteral("/micro-ohm-meter/plans"));
+
+    // Without an installed example, the copy compiled into the program; with one in the
+    // data folder beside the program (where the installer puts it), that one. The folder
+    // is this test's, in the build tree: removed before and after.
+    const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
+    const auto removeExample = [&data] {
+        QDir(data + QStringLiteral("/micro-ohm-meter")).removeRecursively();
+        QDir().rmdir(data);
+    };
+    removeExample();
+    const auto removedAfter = qScopeGuard(removeExample);
+#else
     // $XDG_CONFIG_HOME/micro-ohm-meter/plans.
     const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
@@ -534,12 +569,15 @@ void TestTestPlan::plansFolderAndFirstStart()
     const QString data = dir.filePath(QStringLiteral("share"));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(data));
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home-share"))));
+#endif
     QCOMPARE(plans::examplePlanFiles(), QStringList{QStringLiteral(":/plans/example.json")});
     QVERIFY(QDir().mkpath(data + QStringLiteral("/micro-ohm-meter/plans")));
     QVERIFY(QFile::copy(QStringLiteral(":/plans/example.json"), data + QStringLiteral("/micro-ohm-meter/plans/example.json")));
     QCOMPARE(plans::examplePlanFiles(), QStringList{data + QStringLiteral("/micro-ohm-meter/plans/example.json")});
+#ifndef Q_OS_WIN
     qputenv("XDG_DATA_DIRS", savedData);
     qputenv("XDG_DATA_HOME", savedHome);
+#endif
 
     // First start: the folder does not exist; it is made and gets the example, a valid
     // plan that the user may edit.

@@ -11,4 +11,5 @@ set(OHM_WINDOWS_TESTS
   tst_mainwindow tst_inspectionwindow
   tst_plancommand tst_clicapture
   tst_workers tst_trendinputs tst_helpmenu tst_remotewindow
-  tst_reportdescriptor tst_planwindow tst_savedworkbook)
+  tst_reportdescriptor tst_planwindow tst_savedworkbook
+  tst_judgement tst_testplan tst_cli tst_language tst_trendwindow)
