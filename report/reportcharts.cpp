@@ -182,10 +182,20 @@ void ReportPainter::histogramOf(const QRectF &area, const std::vector<double> &v
     p.setPen(QPen(Qt::black, 0.25 * Mm));
     p.drawLine(plot.bottomLeft(), plot.bottomRight());
     p.drawLine(plot.bottomLeft(), plot.topLeft());
-    for (double t : ticks(axis.from, axis.to, axis.step)) {
+    // Every tick marked; labelled every `every`-th, on the multiples of that many steps,
+    // so that no two labels run into each other on a narrow plot.
+    const std::vector<double> valueTicks = ticks(axis.from, axis.to, axis.step);
+    double widest = 0;
+    for (double t : valueTicks)
+        widest = std::max(widest, metrics.horizontalAdvance(axis.label(t)));
+    const double spacing = axis.step / (axis.to - axis.from) * plot.width();
+    const long long every = spacing > 0 ? std::max(1LL, (long long)std::ceil((widest + 1.5 * Mm) / spacing)) : 1;
+    for (double t : valueTicks) {
         const double x = xOf(t);
         p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 1 * Mm));
-        p.drawText(QRectF(x - 15 * Mm, plot.bottom() + 1.5 * Mm, 30 * Mm, 5 * Mm), Qt::AlignCenter, axis.label(t));
+        const long long k = std::llround(t / axis.step);
+        if ((k % every + every) % every == 0)
+            p.drawText(QRectF(x - 15 * Mm, plot.bottom() + 1.5 * Mm, 30 * Mm, 5 * Mm), Qt::AlignCenter, axis.label(t));
     }
     for (int i = 0; i < 2; ++i) {
         if (labels[i].text.isEmpty())

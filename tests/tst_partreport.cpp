@@ -527,7 +527,7 @@ void TestPartReport::histogramLimitsWhole_data()
 
 // Page 1 of a plan's file: each histogram's limit labels whole, wherever the limits fall on
 // its axis, within the point's own histogram and clear of each other (they were cut to
-// "Hi…" when the line stood near the edge).
+// "Hi…" when the line stood near the edge); the value axis's labels clear of each other.
 void TestPartReport::histogramLimitsWhole()
 {
     QFETCH(report::Language, language);
@@ -572,6 +572,9 @@ void TestPartReport::histogramLimitsWhole()
                       m.captured(5)});
     }
     QVERIFY(words.size() > 50);
+    // The value axes' labels apart: two that touch read as one word ("11.7mΩ11.8mΩ").
+    for (const Word &w : words)
+        QVERIFY2(w.text.count(QStringLiteral("Ω")) <= 1, qPrintable(w.text));
     // A label: its two words side by side on one line.
     const auto labelBox = [&](const QStringList &label) {
         for (int i = 0; i + 1 < words.size(); ++i)
