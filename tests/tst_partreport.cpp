@@ -162,8 +162,8 @@ private slots:
     void pointTableOverPages();
     void noPartRowsNoPartsPage();
     void planFirstPagePerPoint();
-    void histogramLimitsWhole_data();
-    void histogramLimitsWhole();
+    void histogramsAndFiguresWhole_data();
+    void histogramsAndFiguresWhole();
 };
 
 void TestPartReport::figures_data()
@@ -492,7 +492,7 @@ void TestPartReport::planFirstPagePerPoint()
     QVERIFY(!after.contains(QStringLiteral(".000+01:00")));
 }
 
-void TestPartReport::histogramLimitsWhole_data()
+void TestPartReport::histogramsAndFiguresWhole_data()
 {
     // J1's readings (mΩ) and limits; its histogram is the left one of page 1, K1's (all
     // inside 24.5 .. 25.5 mΩ) the right one. The labels as the table prints the limits.
@@ -502,33 +502,45 @@ void TestPartReport::histogramLimitsWhole_data()
     QTest::addColumn<double>("high");
     QTest::addColumn<QStringList>("lowLabel");
     QTest::addColumn<QStringList>("highLabel");
+    QTest::addColumn<QString>("figures"); // J1's row of the parts page, up to its limits
     const QStringList low{"Low", "11.900mΩ"};
     const QStringList high{"High", "12.400mΩ"};
     // The limits at the two ends of the axis: no room outside the plot on either side.
     QTest::newRow("readings inside the limits") << report::Language::English
                                                 << QStringList{"12.000", "12.100", "12.200", "12.300"} << 11.9 << 12.4
-                                                << low << high;
+                                                << low << high
+                                                // mean 12.15, σ = √(0.05 / 3) = 0.1291 mΩ
+                                                << "J1 4 12.1500mΩ 129.1μΩ 12.000mΩ 12.300mΩ";
     // Both limits at the left end, close together.
     QTest::newRow("readings far above the limits") << report::Language::English
-                                                   << QStringList{"14.000", "15.000", "16.000"} << 11.9 << 12.4 << low
-                                                   << high;
+                                                   << QStringList{"14.000", "15.000", "16.500"} << 11.9 << 12.4 << low
+                                                   << high
+                                                   // mean 45.5 / 3 = 15.16667; σ = √((1.16667² + 0.16667² +
+                                                   // 1.33333²) / 2) = √1.58333 = 1.25831 mΩ
+                                                   << "J1 3 15.1667mΩ 1.2583mΩ 14.000mΩ 16.500mΩ";
     // Both limits at the right end, close together.
     QTest::newRow("readings far below the limits") << report::Language::English
-                                                   << QStringList{"9.000", "10.000", "11.000"} << 11.9 << 12.4 << low
-                                                   << high;
+                                                   << QStringList{"9.000", "10.000", "11.500"} << 11.9 << 12.4 << low
+                                                   << high
+                                                   // mean 30.5 / 3 = 10.16667; σ 1.25831 mΩ as above
+                                                   << "J1 3 10.1667mΩ 1.2583mΩ 9.000mΩ 11.500mΩ";
     // 50 μΩ apart in the middle of a 4 mΩ spread.
     QTest::newRow("close limits in a wide spread")
             << report::Language::English << QStringList{"10.000", "12.020", "14.000"} << 12.0 << 12.05
-            << QStringList{"Low", "12.000mΩ"} << QStringList{"High", "12.050mΩ"};
+            << QStringList{"Low", "12.000mΩ"} << QStringList{"High", "12.050mΩ"}
+            // mean 36.02 / 3 = 12.00667; σ = √((2.00667² + 0.01333² + 1.99333²) / 2) = 2.00003 mΩ
+            << "J1 3 12.0067mΩ 2.0000mΩ 10.000mΩ 14.000mΩ";
     QTest::newRow("Chinese, readings far above the limits")
-            << report::Language::Chinese << QStringList{"14.000", "15.000", "16.000"} << 11.9 << 12.4
-            << QStringList{"下限", "11.900mΩ"} << QStringList{"上限", "12.400mΩ"};
+            << report::Language::Chinese << QStringList{"14.000", "15.000", "16.500"} << 11.9 << 12.4
+            << QStringList{"下限", "11.900mΩ"} << QStringList{"上限", "12.400mΩ"}
+            << "J1 3 15.1667mΩ 1.2583mΩ 14.000mΩ 16.500mΩ";
 }
 
 // Page 1 of a plan's file: each histogram's limit labels whole, wherever the limits fall on
 // its axis, within the point's own histogram and clear of each other (they were cut to
-// "Hi…" when the line stood near the edge); the value axis's labels clear of each other.
-void TestPartReport::histogramLimitsWhole()
+// "Hi…" when the line stood near the edge); the value axis's labels clear of each other;
+// and the parts page's figures of the point whole (a σ of 1 mΩ and more was cut to "1.00…").
+void TestPartReport::histogramsAndFiguresWhole()
 {
     QFETCH(report::Language, language);
     QFETCH(QStringList, readings);
@@ -536,6 +548,7 @@ void TestPartReport::histogramLimitsWhole()
     QFETCH(double, high);
     QFETCH(QStringList, lowLabel);
     QFETCH(QStringList, highLabel);
+    QFETCH(QString, figures);
     QVector<results::Row> rows;
     for (int i = 0; i < readings.size(); ++i) {
         const QString dut = QStringLiteral("A7-00000%1").arg(i + 1);
@@ -598,6 +611,8 @@ void TestPartReport::histogramLimitsWhole()
                                                             .arg(lowBox.right())
                                                             .arg(highBox.left())
                                                             .arg(highBox.right())));
+    const QString parts = pdfText(pdf).split(QLatin1Char('\f')).value(1);
+    QVERIFY2(parts.contains(figures), qPrintable(parts));
 }
 
 QTEST_MAIN(TestPartReport)
