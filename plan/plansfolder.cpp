@@ -94,9 +94,19 @@ QString defaultPlansFolder()
 QStringList examplePlanFiles()
 {
     QStringList files;
-    const QString installed = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                                     QStringLiteral("micro-ohm-meter/plans"),
-                                                     QStandardPaths::LocateDirectory);
+    // The first data folder that has one, but never the user's own plans folder: on
+    // Windows that lies in a data folder too (%LOCALAPPDATA%), and the user's plans are
+    // no examples.
+    const QString own = QDir::cleanPath(defaultPlansFolder());
+    QString installed;
+    for (const QString &folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                           QStringLiteral("micro-ohm-meter/plans"),
+                                                           QStandardPaths::LocateDirectory)) {
+        if (QDir::cleanPath(folder) != own) {
+            installed = folder;
+            break;
+        }
+    }
     if (!installed.isEmpty()) {
         const QDir dir(installed);
         for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))

@@ -414,8 +414,13 @@ void TestCli::list_data()
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("err");
 
+#ifdef Q_OS_WIN
+    // (The manual's path is written README: it depends on where the program lies.)
+    const QByteArray refused = ": cannot be opened: Windows refused access (see the \u201CWindows\u201D section of README)\n";
+#else
     const QByteArray refused = ": cannot be opened: permission denied (see the udev rule "
                                "70-micro-ohm-meter.rules in /usr/share/doc/micro-ohm-meter/README.md)\n";
+#endif
     QTest::newRow("answers") << QByteArray() << 0
                              << QByteArray("/dev/hidraw60: answers, 36 stored records\n") << QByteArray();
     QTest::newRow("no records") << QByteArray("records=") << 0
@@ -449,8 +454,13 @@ void TestCli::list()
     QFETCH(int, exitCode);
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, err);
-    const Run run = runCli({"list"}, scenario);
+    Run run = runCli({"list"}, scenario);
     QCOMPARE(run.exitCode, exitCode);
+#ifdef Q_OS_WIN
+    run.out = QString::fromUtf8(run.out)
+                      .replace(QRegularExpression(QStringLiteral("(section of )[^)]*\\)")), QStringLiteral("\\1README)"))
+                      .toUtf8();
+#endif
     QCOMPARE(run.out, out);
     QVERIFY2(run.err.contains(err), run.err.constData());
 }
@@ -1047,7 +1057,7 @@ void TestCli::noInstrument_data()
     QTest::newRow("a node that is not there")
         << QStringList{"read", "--device", "/dev/hidraw-none"} << QByteArray()
 #ifdef Q_OS_WIN
-        << QByteArray("/dev/hidraw-none is not a hidraw device node: ") + NotHidInterfacePath;
+        << QByteArray("/dev/hidraw-none is not a HID device path: ") + NotHidInterfacePath;
 #else
         << QByteArray("/dev/hidraw-none is not a hidraw device node: No such file or directory");
 #endif
@@ -1099,8 +1109,13 @@ void TestCli::permissionDenied()
         arguments << "--output" << path;
     const Run run = runCli(arguments, scenario);
     QCOMPARE(run.exitCode, 4);
+#ifdef Q_OS_WIN
+    QVERIFY2(run.err.contains("permission denied on " + node + ": Windows refused access (see the \u201CWindows\u201D section of "),
+             run.err.constData());
+#else
     QVERIFY2(run.err.contains("permission denied on " + node + ": install the udev rule 70-micro-ohm-meter.rules"),
              run.err.constData());
+#endif
     QCOMPARE(run.out, QByteArray());
     QVERIFY(!QFile::exists(path));
 }
@@ -1227,7 +1242,11 @@ void TestCli::notHidrawNode()
     const Run run = runCli(arguments, QByteArray(), program);
     QVERIFY(!run.crashed);
     QCOMPARE(run.exitCode, 3);
+#ifdef Q_OS_WIN
+    QVERIFY2(run.err.contains(device.toUtf8() + " is not a HID device path: " + why), run.err.constData());
+#else
     QVERIFY2(run.err.contains(device.toUtf8() + " is not a hidraw device node: " + why), run.err.constData());
+#endif
     QCOMPARE(run.out, QByteArray());
     QVERIFY(!QFile::exists(path));
 }
