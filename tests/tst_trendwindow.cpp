@@ -98,6 +98,9 @@ private:
 void TestTrendWindow::initTestCase()
 {
     testsupport::configureOnce();
+    // The save dialog as a widget the test can answer (Windows would show its own,
+    // which nothing here can reach: the test would wait on it for ever).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 void TestTrendWindow::init()

@@ -12,5 +12,5 @@ set(OHM_WINDOWS_TESTS
   tst_plancommand tst_clicapture
   tst_workers tst_trendinputs tst_helpmenu tst_remotewindow
   tst_reportdescriptor tst_planwindow tst_savedworkbook
-  tst_judgement tst_testplan tst_cli
+  tst_judgement tst_testplan tst_cli tst_trendwindow
   tst_csvrecord tst_tally tst_spc tst_electrodewear tst_heatrun tst_inspectioncontroller)
