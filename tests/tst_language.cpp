@@ -664,6 +664,9 @@ void TestLanguage::initTestCase()
 
 void TestLanguage::init()
 {
+    // The catalogue's checks (one row per message) need no window.
+    if (QByteArray(QTest::currentTestFunction()).startsWith("catalogue"))
+        return;
     SimInstrument &sim = SimInstrument::instance();
     sim.reset();
     sim.setTimeScale(0.02);
@@ -731,6 +734,9 @@ void TestLanguage::catalogueTranslatesEveryMessage()
 
 void TestLanguage::catalogueHoldsNothingElse()
 {
+#ifdef Q_OS_WIN
+    QSKIP("lconvert (Qt's Linguist tools) is not built for Windows here; the Linux build checks the same catalogue");
+#endif
     const QString lconvert = findLconvert();
     QVERIFY2(!lconvert.isEmpty(), "lconvert (Qt Linguist tools) not found");
 
