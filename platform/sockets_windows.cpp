@@ -128,13 +128,7 @@ QString errorText(int error)
 Wakeup::Wakeup()
 {
     startOnce();
-    // WSA_FLAG_OVERLAPPED, as every socket of ours (and as socket() makes them): the
-    // polling thread waits in WSAPoll while another thread sends the byte. A socket
-    // without it is a handle for synchronous I/O, whose operations the system may run
-    // one at a time: Wine's WSAPoll waits through the first socket it is given (this
-    // one), and a send() on it from another thread then waited for that wait to end,
-    // which only the send would have ended (a server's close() hung so at times).
-    const SOCKET s = WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    const SOCKET s = WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
     if (s == INVALID_SOCKET)
         return;
     sockaddr_in self {};
