@@ -7,9 +7,10 @@
 //   peer   this program again (`bench_cli --peer ...`): a bare loop on one thread that
 //          sleeps to the next point of the same grid (clock_nanosleep, absolute), takes
 //          the sample with hidapi's calls in a row (bench/plainhid.h), formats the same
-//          CSV line by hand (snprintf), write()s it and calls fdatasync when half a
-//          second has passed since the last one (the logger's promise: at most half a
-//          second of rows lost to a power cut), on the same simulated instrument
+//          CSV line by hand (snprintf) and keeps it as bench/plainlog.h does: write(),
+//          fdatasync on the same thread when half a second has passed since the last
+//          one (the logger's promise: at most half a second of rows lost to a power
+//          cut); on the same simulated instrument
 //
 // For each: the samples the schedule asks for and the rows written (nothing lost, rows
 // numbered 1..n), the interval between the rows' timestamps (every interval of every
@@ -20,6 +21,7 @@
 
 #include "bench/benchstats.h"
 #include "bench/plainhid.h"
+#include "bench/plainlog.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
 #include "device/storedrecord.h"
@@ -72,39 +74,6 @@ bool before(const timespec &a, const timespec &b)
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-double since(const timespec &from, const timespec &to)
-{
-    return double(to.tv_sec - from.tv_sec) + double(to.tv_nsec - from.tv_nsec) / 1e9;
-}
-
-// "2027-01-03T12:00:00.123+01:00", local time, as the logger's rows carry it.
-int timestamp(char *out, std::size_t size)
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    const long offset = local.tm_gmtoff / 60;
-    const long magnitude = offset < 0 ? -offset : offset;
-    return std::snprintf(out, size, "%04d-%02d-%02dT%02d:%02d:%02d.%03ld%c%02ld:%02ld", local.tm_year + 1900,
-                         local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                         now.tv_nsec / 1000000, offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
-}
-
-bool writeAll(int fd, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
-
 int peer(double duration, int interval, const char *path)
 {
     // The same sweep of readings as the simulated logger's instrument would give any
@@ -121,11 +90,11 @@ int peer(double duration, int interval, const char *path)
     if (hid_init() != 0)
         return 1;
     hid_device *device = hid_open(protocol::InstrumentVendorId, protocol::InstrumentProductId, nullptr);
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (device == nullptr || fd < 0)
+    plainlog::File log;
+    if (device == nullptr || !log.create(path))
         return 1;
     const char header[] = "number,time,mode,range,reading,ohms\n";
-    if (!writeAll(fd, header, sizeof header - 1))
+    if (!log.append(header, sizeof header - 1))
         return 1;
 
     timespec start{};
@@ -133,7 +102,6 @@ int peer(double duration, int interval, const char *path)
     const timespec end = plus(start, (long long)std::llround(duration * 1e9));
     const long long step = (long long)interval * 1000000LL;
     timespec tick = start;
-    timespec lastSync = start;
     long rows = 0;
     long invalid = 0;
     while (before(tick, end)) {
@@ -145,7 +113,7 @@ int peer(double duration, int interval, const char *path)
             ++invalid;
         } else {
             char time[40];
-            timestamp(time, sizeof time);
+            plainlog::timestamp(time, sizeof time);
             const std::string range = protocol::rangeText(s.modeRange[8]);
             const QByteArray text = protocol::liveReadingText(reading).toUtf8();
             const QByteArray ohms = protocol::ohmsText(protocol::liveShownValue(reading)).toLatin1();
@@ -153,16 +121,9 @@ int peer(double duration, int interval, const char *path)
             const int n = std::snprintf(line, sizeof line, "%ld,%s,%s,%s,%s,%s\n", rows + 1, time,
                                         s.modeRange[7] ? "auto" : "manual", range.c_str(), text.constData(),
                                         ohms.constData());
-            if (n <= 0 || std::size_t(n) >= sizeof line || !writeAll(fd, line, std::size_t(n)))
+            if (n <= 0 || std::size_t(n) >= sizeof line || !log.append(line, std::size_t(n)))
                 return 1;
             ++rows;
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            if (since(lastSync, now) >= 0.5) {
-                if (::fdatasync(fd) != 0)
-                    return 1;
-                lastSync = now;
-            }
         }
         // The next point of the grid; points a slow sample let pass are skipped.
         tick = plus(tick, step);
@@ -171,7 +132,7 @@ int peer(double duration, int interval, const char *path)
         while (before(plus(tick, step), now))
             tick = plus(tick, step);
     }
-    if (::fdatasync(fd) != 0 || ::close(fd) != 0)
+    if (!log.finish())
         return 1;
     hid_close(device);
     hid_exit();
