@@ -2,12 +2,12 @@
 // here), through MqttPublisher with a CSV file as the journal, as the logger does:
 //
 //   bench_publish [rows-for-throughput] [latency-seconds] [outage-seconds] [unreachable-seconds]
-//                 default 20000, 30, 60, 8
+//                 default 20000, 10, 10, 8
 //
 // 1. Throughput: rows written and handed over as fast as possible; rows per second
 //    until the broker has acknowledged (PUBACK, QoS 1) the last one.
 // 2. Latency at 100 ms sampling: from the row written to its arrival at a subscriber
-//    (libmosquitto, QoS 1, in this process): median, p99 and worst; and the longest a
+//    (libmosquitto, QoS 1, in this process): min/median/max over the rows and p99; and the longest a
 //    sampling step spent writing and handing over (what the broker could make late).
 //    Then the same rows from a plain publisher (bench_publish_peer.py: python3-paho-mqtt,
 //    QoS 1) to the same broker and subscriber, and the ratio of the two medians.
@@ -25,6 +25,7 @@
 #include "base/csvrecord.h"
 #include "publish/publishmessage.h"
 #include "../tests/mqttbroker.h"
+#include "bench/benchstats.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -126,8 +127,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int throughputRows = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int latencySeconds = argc > 2 ? std::atoi(argv[2]) : 30;
-    const int outageSeconds = argc > 3 ? std::atoi(argv[3]) : 60;
+    const int latencySeconds = argc > 2 ? std::atoi(argv[2]) : 10;
+    const int outageSeconds = argc > 3 ? std::atoi(argv[3]) : 10;
     const int unreachableSeconds = argc > 4 ? std::atoi(argv[4]) : 8;
     QTemporaryDir dir;
     mqtttest::MosquittoBroker broker;
@@ -230,11 +231,11 @@ int main(int argc, char *argv[])
                     latencies.push_back(ms(arrivals->at[std::size_t(n)] - written[std::size_t(n)]));
             }
         }
-        std::printf("latency at 100 ms: %d rows, row written -> subscriber: median %.2f ms, p99 %.2f ms, "
-                    "worst %.2f ms, %d missing; write + hand-over longest %.3f ms; hand-over alone median "
-                    "%.4f ms, longest %.3f ms\n",
-                    rows, percentile(latencies, 0.5), percentile(latencies, 0.99), percentile(latencies, 1.0),
-                    missing, ms(longestHandOver), percentile(journal.appends, 0.5), ms(journal.longestAppend));
+        std::printf("latency at 100 ms, row written -> subscriber: ours %d rows, %d missing, p99 %.2f ms; write + "
+                    "hand-over longest %.3f ms; hand-over alone median %.4f ms, longest %.3f ms\n",
+                    rows, missing, percentile(latencies, 0.99), ms(longestHandOver), percentile(journal.appends, 0.5),
+                    ms(journal.longestAppend));
+        benchstats::printSpread("  ours", latencies, "ms", "%.2f", "rows");
         publisher.finish(5);
 
         // The plain publisher, the same rows at the same pace.
@@ -255,9 +256,10 @@ int main(int argc, char *argv[])
             const double ours = percentile(latencies, 0.5);
             const double theirs = percentile(peerLatencies, 0.5);
             std::printf("latency of a plain paho publisher (python3-paho-mqtt, QoS 1) at 100 ms: %d of %d rows, "
-                        "median %.2f ms, p99 %.2f ms, worst %.2f ms; our median is %.2fx theirs\n",
-                        int(peerLatencies.size()), rows, theirs, percentile(peerLatencies, 0.99),
-                        percentile(peerLatencies, 1.0), theirs > 0 ? ours / theirs : 0.0);
+                        "p99 %.2f ms\n",
+                        int(peerLatencies.size()), rows, percentile(peerLatencies, 0.99));
+            benchstats::printSpread("  peer", peerLatencies, "ms", "%.2f", "rows");
+            std::printf("  ours / peer (medians): %.2f\n", theirs > 0 ? ours / theirs : 0.0);
         }
         mosquitto_disconnect(subscriber);
         mosquitto_loop_stop(subscriber, false);
