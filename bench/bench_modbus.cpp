@@ -18,6 +18,7 @@
 //    max of three repetitions, and the answer's latency once it got in.
 // Build in Release.
 
+#include "bench/benchstats.h"
 #include "remote/meter.h"
 #include "remote/modbusserver.h"
 
@@ -184,16 +185,6 @@ void sampleAge(TimedMeter &meter, quint16 port, double seconds)
                 static_cast<long long>(Exchange.count()), worst <= limit ? "met" : "NOT met");
 }
 
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-
-Spread spreadOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
-}
-
 // Requests per second of one client with one request in flight, for `seconds`.
 double oneClientRate(quint16 port, double seconds)
 {
@@ -270,7 +261,7 @@ void againstPeer(quint16 ours, double seconds)
         oursRates.push_back(oneClientRate(ours, seconds / 5));
         peerRates.push_back(oneClientRate(peer.port, seconds / 5));
     }
-    const Spread o = spreadOf(oursRates), p = spreadOf(peerRates);
+    const benchstats::Spread o = benchstats::spreadOf(oursRates), p = benchstats::spreadOf(peerRates);
     std::printf("1 client, requests/s (min/median/max of 5): ours %.0f/%.0f/%.0f, libmodbus reference loop "
                 "%.0f/%.0f/%.0f (ours %.0f %% of it at the median)\n",
                 o.min, o.median, o.max, p.min, p.median, p.max, 100.0 * o.median / p.median);
@@ -310,7 +301,7 @@ void newcomerWait(TimedMeter &meter)
             ::close(fd);
         server.close();
     }
-    const Spread w = spreadOf(waits), l = spreadOf(latencies);
+    const benchstats::Spread w = benchstats::spreadOf(waits), l = benchstats::spreadOf(latencies);
     std::printf("newcomer after 16 idle clients: served %.2f/%.2f/%.2f s (min/median/max of 3) after they went "
                 "quiet (goal: within the %d s idle limit, plus one retry of 0.1 s): %s; its answer took "
                 "%.2f/%.2f/%.2f ms\n",
