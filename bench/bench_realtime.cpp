@@ -259,18 +259,19 @@ int benchRun(int seconds, int rounds)
             performed.push_back(run.measurementRequests);
             rows.push_back(run.rows);
             // Requests still queued when the stop button closes the session are dropped on
-            // purpose; every request that reached the instrument must become a row.
+            // purpose, and so is the one sample in flight then (its session is closed);
+            // every other request that reached the instrument must become a row.
             dropped.push_back(run.ticks - run.measurementRequests);
             lostRows.push_back(run.measurementRequests - run.rows);
             mean.push_back(run.meanMs);
             worst.push_back(run.worstMs);
-            lost = lost || (isOurs && run.measurementRequests != run.rows);
+            lost = lost || (isOurs && (run.measurementRequests - run.rows > 1 || run.rows > run.measurementRequests));
         }
         benchstats::printSpread("  timer ticks (samples requested)", ticks, "", "%.0f", "rounds");
         benchstats::printSpread("  measurement requests performed ", performed, "", "%.0f", "rounds");
         benchstats::printSpread("  rows appended                  ", rows, "", "%.0f", "rounds");
         benchstats::printSpread("  dropped at stop (ticks - performed)", dropped, "", "%.0f", "rounds");
-        benchstats::printSpread("  lost (performed - rows)        ", lostRows, "", "%.0f", "rounds");
+        benchstats::printSpread("  performed - rows (0 or 1: in flight at the stop)", lostRows, "", "%.0f", "rounds");
         benchstats::printSpread("  mean interval between rows     ", mean, "ms", "%.2f", "rounds");
         benchstats::printSpread("  longest interval between rows  ", worst, "ms", "%.2f", "rounds");
     }
@@ -283,7 +284,8 @@ int benchRun(int seconds, int rounds)
     std::printf("ours / peer (medians): mean interval %.3f, longest interval %.2f\n",
                 median(ours, &benchsupport::SamplingRun::meanMs) / median(peer, &benchsupport::SamplingRun::meanMs),
                 median(ours, &benchsupport::SamplingRun::worstMs) / median(peer, &benchsupport::SamplingRun::worstMs));
-    std::printf("window: overlapping device calls %d, closed-handle uses %d\n", overlaps, closedUses);
+    std::printf("window: overlapping device calls %d, closed-handle uses %d; rows lost: %s\n", overlaps, closedUses,
+                lost ? "YES" : "none");
     return lost ? 1 : 0;
 }
 

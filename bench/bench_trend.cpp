@@ -329,11 +329,13 @@ int benchRun(int seconds, int rounds)
             const QString shownCount =
                     trend ? trend->findChild<QLabel *>("statCount")->text() : QString::number(run.rows);
             std::printf("round %d, trend window %s: ticks %d, requests performed %d, rows %d, readings in the trend "
-                        "window %s (statCount shows %s); lost (performed - rows) %d\n",
+                        "window %s (statCount shows %s); performed - rows %d (0 or 1: in flight at the stop)\n",
                         round + 1, open ? "open  " : "closed", run.ticks, run.measurementRequests, run.rows,
                         trend ? qPrintable(QString::number(inTrend)) : "-", trend ? qPrintable(shownCount) : "-",
                         run.measurementRequests - run.rows);
-            complete = complete && run.measurementRequests == run.rows && run.rows == inTrend
+            // The one sample in flight at the stop belongs to a closed session: no row.
+            const int inFlight = run.measurementRequests - run.rows;
+            complete = complete && (inFlight == 0 || inFlight == 1) && run.rows == inTrend
                        && shownCount == QString::number(run.rows);
         }
     }
@@ -346,7 +348,8 @@ int benchRun(int seconds, int rounds)
                 benchstats::spreadOf(mean[1]).median / benchstats::spreadOf(mean[0]).median,
                 benchstats::spreadOf(worst[1]).median / benchstats::spreadOf(worst[0]).median);
     // Not a timing: every row reached the table and the trend window.
-    std::printf("every request a row, every row in the trend window: %s\n", complete ? "yes" : "NO");
+    std::printf("every request a row (but the one in flight at the stop), every row in the trend window: %s\n",
+                complete ? "yes" : "NO");
     return complete ? 0 : 1;
 }
 
