@@ -5,7 +5,9 @@
 //                 default 20000, 10, 10, 8
 //
 // 1. Throughput: rows written and handed over as fast as possible; rows per second
-//    until the broker has acknowledged (PUBACK, QoS 1) the last one.
+//    until the broker has acknowledged (PUBACK, QoS 1) the last one, from the connection
+//    on; three rounds taking turns with the plain paho publisher (bench_publish_peer.py
+//    with no interval) sending the same number of rows to the same broker.
 // 2. Latency at 100 ms sampling: from the row written to its arrival at a subscriber
 //    (libmosquitto, QoS 1, in this process): min/median/max over the rows and p99; and the longest a
 //    sampling step spent writing and handing over (what the broker could make late).
@@ -30,6 +32,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <mosquitto.h>
@@ -146,25 +149,61 @@ int main(int argc, char *argv[])
                                 {QStringLiteral("host"), QStringLiteral("bench-4")}})
                             .size()));
 
-    // --- 1. Throughput ---
+    // --- 1. Throughput, against the plain paho publisher, three rounds taking turns ---
     {
-        Journal journal(dir.filePath(QStringLiteral("throughput.csv")));
-        MqttPublisher publisher(settingsFor(broker.port));
-        publisher.start();
-        const Clock::time_point start = Clock::now();
-        Clock::duration longestHandOver{};
-        for (int n = 1; n <= throughputRows; ++n) {
-            const Clock::time_point before = Clock::now();
-            journal.row(publisher, n);
-            longestHandOver = std::max(longestHandOver, Clock::now() - before);
+        std::vector<double> ours, peer;
+        double longestHandOver = 0, longestAppend = 0, appendMedian = 0;
+        bool drainedAll = true;
+        const QString script = QStringLiteral(OHM_BENCH_DIR "/bench_publish_peer.py");
+        for (int round = 0; round < 3; ++round) {
+            {
+                Journal journal(dir.filePath(QStringLiteral("throughput-%1.csv").arg(round)));
+                MqttPublisher publisher(settingsFor(broker.port));
+                publisher.start();
+                // From the connection on, as the peer counts.
+                const Clock::time_point connecting = Clock::now();
+                while (publisher.status().state != MqttPublisher::State::Connected
+                       && Clock::now() - connecting < std::chrono::seconds(5))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const Clock::time_point start = Clock::now();
+                for (int n = 1; n <= throughputRows; ++n) {
+                    const Clock::time_point before = Clock::now();
+                    journal.row(publisher, n);
+                    longestHandOver = std::max(longestHandOver, ms(Clock::now() - before));
+                }
+                drainedAll = waitDrained(publisher, 600) && drainedAll;
+                ours.push_back(throughputRows / (ms(Clock::now() - start) / 1000.0));
+                longestAppend = std::max(longestAppend, ms(journal.longestAppend));
+                appendMedian = percentile(journal.appends, 0.5);
+                publisher.finish(5);
+            }
+            QProcess plain;
+            plain.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            plain.start(QStringLiteral("/usr/bin/python3"),
+                        {script, QString::number(broker.port), QStringLiteral("peer/throughput"),
+                         QString::number(throughputRows), QStringLiteral("0")});
+            const bool finished = plain.waitForFinished(600000);
+            const QRegularExpressionMatch match =
+                    QRegularExpression(QStringLiteral("acknowledged (\\d+) in ([0-9.]+) s"))
+                            .match(QString::fromUtf8(plain.readAllStandardOutput()));
+            if (!finished || plain.exitCode() != 0 || !match.hasMatch()
+                || match.captured(1).toInt() != throughputRows) {
+                std::printf("throughput of a plain paho publisher: the peer failed (python3-paho-mqtt installed?)\n");
+                break;
+            }
+            peer.push_back(throughputRows / match.captured(2).toDouble());
         }
-        const bool drained = waitDrained(publisher, 600);
-        const double seconds = ms(Clock::now() - start) / 1000.0;
-        std::printf("throughput: %d rows acknowledged in %.2f s: %.0f rows/s%s; write + hand-over longest %.3f ms; "
-                    "hand-over alone median %.4f ms, longest %.3f ms\n",
-                    throughputRows, seconds, throughputRows / seconds, drained ? "" : " (NOT all acknowledged)",
-                    ms(longestHandOver), percentile(journal.appends, 0.5), ms(journal.longestAppend));
-        publisher.finish(5);
+        std::printf("throughput, %d rows as fast as they are handed over, until the broker acknowledged the last "
+                    "(QoS 1)%s; ours: write + hand-over longest %.3f ms, hand-over alone median %.4f ms, longest "
+                    "%.3f ms\n",
+                    throughputRows, drainedAll ? "" : " (NOT all acknowledged)", longestHandOver, appendMedian,
+                    longestAppend);
+        benchstats::printSpread("  ours", ours, "rows/s", "%.0f", "rounds");
+        if (!peer.empty()) {
+            benchstats::printSpread("  peer (python3-paho-mqtt)", peer, "rows/s", "%.0f", "rounds");
+            std::printf("  ours / peer (medians): %.2f\n",
+                        benchstats::spreadOf(ours).median / benchstats::spreadOf(peer).median);
+        }
     }
 
     // --- 2. Latency at 100 ms ---
