@@ -167,6 +167,8 @@ private slots:
     void reconnect();
     void downloadAppendsWhatIsNew_data();
     void downloadAppendsWhatIsNew();
+    void downloadMarkerFollowsNoLink_data();
+    void downloadMarkerFollowsNoLink();
     void noInstrument_data();
     void noInstrument();
     void permissionDenied_data();
@@ -980,6 +982,47 @@ void TestCli::downloadAppendsWhatIsNew()
     QCOMPARE(csv.rows.size(), 1 + file.size());
     for (int i = 0; i < file.size(); ++i)
         QCOMPARE(csv.rows.at(i + 1).mid(0, 2), (QStringList{QString::number(i + 1), texts[file.at(i)]}));
+}
+
+// FILE.download (where the last download begins) is replaced through FILE.download.new.
+// Whatever another user of a shared folder planted at either name, a link to a file of
+// ours, the marker is written as a file of its own and the link's target is untouched;
+// the next --append reads the marker back.
+void TestCli::downloadMarkerFollowsNoLink_data()
+{
+    QTest::addColumn<QString>("planted"); // the name, beside stored.csv, that is a link
+    QTest::newRow("link at the marker") << QStringLiteral("stored.csv.download");
+    QTest::newRow("link at the temporary name") << QStringLiteral("stored.csv.download.new");
+}
+
+void TestCli::downloadMarkerFollowsNoLink()
+{
+    QFETCH(QString, planted);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("stored.csv"));
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("precious\n"), qint64(9));
+    }
+    QVERIFY(QFile::link(victim, dir.filePath(planted)));
+    const QByteArray two = "records=39302104,F82A1301"; // two stored records
+    Run run = runCli({"download", "--output", path}, two);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(fileBytes(victim), QByteArray("precious\n"));
+    const QFileInfo marker(path + QStringLiteral(".download"));
+    QVERIFY(!marker.isSymLink());
+    QCOMPARE(fileBytes(marker.filePath()), QByteArray("1\n")); // the download begins at row 1
+    QVERIFY(!QFileInfo(path + QStringLiteral(".download.new")).exists());
+    QVERIFY(!QFileInfo(path + QStringLiteral(".download.new")).isSymLink());
+    // Read back: the same two records are known, nothing is appended.
+    run = runCli({"download", "--output", path, "--append"}, two);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains("2 records are in " + path.toUtf8() + " already (its last download); 0 new records appended"),
+             run.err.constData());
+    QCOMPARE(fileBytes(victim), QByteArray("precious\n"));
 }
 
 void TestCli::noInstrument_data()
