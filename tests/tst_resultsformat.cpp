@@ -209,6 +209,9 @@ void TestResultsFormat::editedRowsRefused_data()
                                                  << "is not PASS, FAIL-LO";
     QTest::newRow("a part's verdict on a point") << row({point(1, "12.303mΩ", "0.012303", "FAIL")}) << 2
                                                  << "is not PASS, FAIL-LO";
+    // The conditional words came with format 3: a file of format 2 never held one.
+    QTest::newRow("a conditional word in format 2") << row({point(1, "12.303mΩ", "0.012303", "CONDITIONAL-PASS")}) << 2
+                                                    << "is not PASS, FAIL-LO";
     // Reading and ohms: the same value at the reading's digits.
     QTest::newRow("ohms 0.5 for a reading of 12.303 mΩ") << row({point(1, "12.303mΩ", "0.5", "FAIL-HI")}) << 2
                                                          << "does not match";
