@@ -53,6 +53,15 @@ int readCountOrDuration(const QCommandLineParser &parser, qint64 &count, double 
     return Success;
 }
 
+SampleGrid::SampleGrid(Clock::time_point start, std::chrono::milliseconds interval, qint64 count, double durationS)
+    : tick(start)
+    , interval(interval)
+    , count(count)
+    , timed(durationS > 0.0)
+    , end(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timed ? durationS : 0.0)))
+{
+}
+
 qint64 SampleGrid::advance()
 {
     tick += interval;

@@ -30,18 +30,19 @@ constexpr double MaxDurationS = 1000000000.0;
 int readCountOrDuration(const QCommandLineParser &parser, qint64 &count, double &durationS);
 
 // The times live samples are due at, start + k · interval, so that a long run does not
-// drift. A sample that falls due while a slow reply is awaited is taken as soon as
-// possible; the grid points a reply let pass entirely are skipped.
+// drift, and the run's end: after `count` samples or `durationS` seconds (0: no limit).
+// A sample that falls due while a slow reply is awaited is taken as soon as possible;
+// the grid points a reply let pass entirely are skipped.
 class SampleGrid
 {
 public:
-    SampleGrid(Clock::time_point start, std::chrono::milliseconds interval)
-        : tick(start)
-        , interval(interval)
-    {
-    }
+    SampleGrid(Clock::time_point start, std::chrono::milliseconds interval, qint64 count = 0, double durationS = 0.0);
     // When the next sample is due.
     Clock::time_point due() const { return tick; }
+    // The run is over once `samples` were taken, or the next is due after its end.
+    bool over(qint64 samples) const { return (count > 0 && samples >= count) || (timed && tick >= end); }
+    // The run's end; Clock::time_point::max() without --duration.
+    Clock::time_point endTime() const { return timed ? end : Clock::time_point::max(); }
     // On to the next sample once one was taken: the number of grid points skipped.
     qint64 advance();
     // The grid starts again at `from` (after a wait for the instrument).
@@ -50,6 +51,9 @@ public:
 private:
     Clock::time_point tick;
     std::chrono::milliseconds interval;
+    qint64 count;
+    bool timed;
+    Clock::time_point end;
 };
 
 // Opens the instrument (the first node that answers, or the node given with --device):

@@ -147,15 +147,12 @@ int sampleCooling(const HeatRunOptions &options)
     setGraceful(true);
     const Clock::time_point start = Clock::now();
     const auto interval = std::chrono::milliseconds(common.intervalMs);
-    const bool timed = options.durationS > 0.0;
-    const Clock::time_point end =
-            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.durationS));
-    SampleGrid grid(start, interval);
+    SampleGrid grid(start, interval, options.count, options.durationS);
     qint64 samples = 0;
     qint64 rows = 0;
     FailuresInRow failures;
     for (;;) {
-        if ((options.count > 0 && samples >= options.count) || (timed && grid.due() >= end))
+        if (grid.over(samples))
             break;
         if (waitUntil(grid.due()))
             break;

@@ -133,10 +133,7 @@ int logSamples(const LogOptions &options)
     setGraceful(true);
     const Clock::time_point start = Clock::now();
     const auto interval = std::chrono::milliseconds(common.intervalMs);
-    const bool timed = options.durationS > 0.0;
-    const Clock::time_point end =
-            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.durationS));
-    SampleGrid grid(start, interval);
+    SampleGrid grid(start, interval, options.count, options.durationS);
     qint64 samples = 0;
     qint64 rows = 0;
     qint64 invalid = 0;
@@ -150,8 +147,7 @@ int logSamples(const LogOptions &options)
         if (options.reconnectS > 0.0)
             until = Clock::now()
                     + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.reconnectS));
-        if (timed)
-            until = std::min(until, end);
+        until = std::min(until, grid.endTime());
         switch (waitForInstrument(instrument, options, until, publisher, progress, rows, start)) {
         case WaitEnd::Back:
             status = Success;
@@ -168,7 +164,7 @@ int logSamples(const LogOptions &options)
         return false;
     };
     for (;;) {
-        if ((options.count > 0 && samples >= options.count) || (timed && grid.due() >= end))
+        if (grid.over(samples))
             break;
         if (waitUntil(grid.due()))
             break;

@@ -165,6 +165,8 @@ private slots:
     void linkLostMidLog();
     void reconnect_data();
     void reconnect();
+    void logEndsWithItsDuration_data();
+    void logEndsWithItsDuration();
     void downloadAppendsWhatIsNew_data();
     void downloadAppendsWhatIsNew();
     void downloadMarkerFollowsNoLink_data();
@@ -892,6 +894,47 @@ void TestCli::reconnect()
         const QDateTime after = QDateTime::fromString(csv.rows.at(6).at(1), Qt::ISODateWithMs);
         QVERIFY2(before.msecsTo(after) >= 1500, qPrintable(csv.rows.at(6).at(1)));
     }
+}
+
+// log --duration: the samples are due every --interval from the start, and none is
+// taken at or after the end, so 1 s at 100 ms gives at most 10 rows (fewer only when
+// slow replies let grid points pass). A wait for the instrument (--reconnect) ends with
+// the run: the log is over 1.5 s after its start however long the wait would have been.
+void TestCli::logEndsWithItsDuration_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("fewestRows");
+    QTest::addColumn<int>("mostRows");
+    QTest::addColumn<QByteArray>("said");
+
+    QTest::newRow("plugged in") << QByteArray() << QStringList{"--duration", "1"} << 0 << 1 << 10
+                                << QByteArray(" rows written; 0 samples with an invalid reply skipped");
+    QTest::newRow("unplugged, waited for until the end") << QByteArray("unplug-after=3")
+                                                         << QStringList{"--duration", "1.5", "--reconnect"} << 5 << 3 << 3
+                                                         << QByteArray("the instrument did not come back within ");
+}
+
+void TestCli::logEndsWithItsDuration()
+{
+    QFETCH(QByteArray, scenario);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(int, fewestRows);
+    QFETCH(int, mostRows);
+    QFETCH(QByteArray, said);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("live.csv"));
+    const Run run = runCli(QStringList{"log", "--interval", "100", "--output", path} + options, scenario);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(said), run.err.constData());
+    const Csv csv = parseCsv(fileBytes(path));
+    QVERIFY(csv.wellFormed());
+    const int rows = csv.rows.size() - 1;
+    QVERIFY2(rows >= fewestRows && rows <= mostRows, qPrintable(QString::number(rows)));
+    QVERIFY2(run.err.contains(QByteArray::number(rows) + " rows written"), run.err.constData());
 }
 
 // download --append, run after one or more earlier downloads into the same file: the
