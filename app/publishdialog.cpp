@@ -106,13 +106,17 @@ void PublishDialog::showTopics()
                                  .arg(topic));
 }
 
+QString PublishDialog::clearPasswordWarning(const QString &host)
+{
+    return tr("警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://").arg(host);
+}
+
 void PublishDialog::showClearPassword()
 {
     PublishUrl parsed;
     QString why;
     const bool inClear = !url().isEmpty() && parsePublishUrl(url(), parsed, why) && parsed.passwordInClear(password());
-    clearPasswordLabel->setText(inClear ? tr("警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://").arg(parsed.host)
-                                        : QString());
+    clearPasswordLabel->setText(inClear ? clearPasswordWarning(parsed.host) : QString());
     clearPasswordLabel->setVisible(inClear);
 }
 

@@ -32,6 +32,11 @@ public:
 
     void accept() override; // only a URL that parses, or none
 
+    // The warning of a password that plain mqtt:// carries unencrypted to `host` (the
+    // rule is PublishUrl::passwordInClear), here and in the status bar when publishing
+    // starts with one.
+    static QString clearPasswordWarning(const QString &host);
+
 protected:
     void changeEvent(QEvent *event) override;
 

@@ -100,6 +100,8 @@ private slots:
     void dialogRefusesWhatCannotWork();
     void dialogWarnsOfAPasswordInTheClear_data();
     void dialogWarnsOfAPasswordInTheClear();
+    void publishingWarnsOfAPasswordInTheClear_data();
+    void publishingWarnsOfAPasswordInTheClear();
     void passwordInTheKeyringOrForThisRunOnly_data();
     void passwordInTheKeyringOrForThisRunOnly();
 
@@ -445,6 +447,36 @@ void TestPublishWindow::dialogWarnsOfAPasswordInTheClear()
     // A warning, not a refusal.
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+// Publishing that starts with a password from the keyring, no dialog opened: the status
+// bar says so once when plain mqtt:// carries it to a machine that is not this one
+// (0.0.0.0 is no loopback address; nothing listens there, which matters not).
+void TestPublishWindow::publishingWarnsOfAPasswordInTheClear_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("password"); // in the keyring
+    QTest::addColumn<QString>("message");  // the status bar's; empty: none
+
+    QTest::newRow("another machine") << "0.0.0.0" << "s3cret"
+                                     << "警告：密码将以明文经网络发送给 0.0.0.0（mqtt:// 不加密）；请用 mqtts://";
+    QTest::newRow("loopback") << "127.0.0.1" << "s3cret" << "";
+    QTest::newRow("no password") << "0.0.0.0" << "" << "";
+}
+
+void TestPublishWindow::publishingWarnsOfAPasswordInTheClear()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    const int port = freeLoopbackPort();
+    auto store = std::make_shared<FakeKeyring>();
+    if (!password.isEmpty())
+        store->entries.insert(QStringLiteral("mqtt://bench4@%1:%2").arg(host).arg(port), password);
+    PublishingRun run(store);
+    run.publisher->configure(QStringLiteral("mqtt://bench4@%1:%2/bench").arg(host).arg(port), QString());
+    QTRY_VERIFY(!run.mark()->isHidden()); // started, with what the keyring gave
+    QCOMPARE(run.window.statusBar()->currentMessage(), message);
 }
 
 void TestPublishWindow::passwordInTheKeyringOrForThisRunOnly_data()
