@@ -100,6 +100,7 @@ public:
         facts.format = format;
         facts.chainHead = format >= 2 ? chain : QByteArray();
         facts.rows = rows;
+        facts.lastTime = rows > 0 ? QDateTime::fromMSecsSinceEpoch(lastTime, Qt::UTC) : QDateTime();
     }
 
 private:
