@@ -4,7 +4,7 @@
 #include "cli/cliconsole.h"
 #include "cli/clidevice.h"
 #include "cli/clioutput.h"
-#include "base/programinfo.h"
+#include "base/platformtexts.h"
 #include "device/instrumentidentity.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
@@ -22,8 +22,7 @@ namespace {
 
 QString permissionText(const QString &node)
 {
-    return CommandLineTool::tr("%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 %2）后重新插入仪器")
-            .arg(node, program::readmePath());
+    return PlatformTexts::samplingOpenRefused(node);
 }
 
 } // namespace
