@@ -1532,6 +1532,10 @@ else 2 with the file, the point and the reason</translation>
         <source>密码过长（最多 %1 字节）</source>
         <translation>The password is too long (at most %1 bytes)</translation>
     </message>
+    <message>
+        <source>警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://</source>
+        <translation>Warning: the password goes to %1 over the network in the clear (mqtt:// is not encrypted); use mqtts://</translation>
+    </message>
 </context>
 <context>
     <name>WindowPublisher</name>

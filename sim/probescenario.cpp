@@ -17,7 +17,14 @@ constexpr int OpenReadings = 4;
 constexpr int BounceReadings = 4;
 constexpr int SettleReadings = 5;
 constexpr int HoldReadings = 14;
-constexpr int DriftHoldReadings = 24;
+// The operator of the part that never settles holds the probes on it until the program
+// gives up, as one who waits for the verdict does: longer than the 10 s capture timeout
+// (the example plan's and the default) even at the fastest sampling, a reading every
+// 100 ms, so 5 settling and 110 drifting readings are 11.5 s of contact there and 57.5 s
+// at 500 ms. The operator is scripted by readings, not seconds: a hold of 24 readings
+// (12 s at 500 ms) was 2.9 s of contact at 100 ms, and the operator went on to the next
+// point while the program still waited on this one, which then took that point's value.
+constexpr int DriftHoldReadings = 110;
 // Within ±2 μΩ, so five held readings always lie within 0.1 % of ~12 mΩ.
 constexpr int Noise[] = {0, 1, 2, 1, 0, -1, -2, -1};
 
@@ -114,6 +121,24 @@ int planPartLength(const Part (&points)[PlanPoints])
     return n;
 }
 
+// Reading `k` of a part under the plan, counted from its first reading: the probes in
+// the air between parts, then each point's touch after a spell in the air.
+ReadingCode planPartReading(const Part (&points)[PlanPoints], int k)
+{
+    k -= BetweenPartsReadings - OpenReadings;
+    if (k < 0)
+        return overloadReading();
+    for (const Part &point : points) {
+        if (k < OpenReadings)
+            return overloadReading();
+        k -= OpenReadings;
+        if (k < touchLength(point))
+            return touchReading(point, k);
+        k -= touchLength(point);
+    }
+    return overloadReading(); // not reached: k lies within the part
+}
+
 } // namespace
 
 std::uint64_t PlanProbeCycle::length()
@@ -145,18 +170,7 @@ ReadingCode PlanProbeCycle::reading(std::uint64_t index)
         k -= planPartLength(PlanParts[p]);
         ++p;
     }
-    k -= BetweenPartsReadings - OpenReadings;
-    if (k < 0)
-        return overloadReading();
-    for (const Part &point : PlanParts[p]) {
-        if (k < OpenReadings)
-            return overloadReading();
-        k -= OpenReadings;
-        if (k < touchLength(point))
-            return touchReading(point, k);
-        k -= touchLength(point);
-    }
-    return overloadReading(); // not reached: k lies within the part
+    return planPartReading(PlanParts[p], k);
 }
 
 namespace {
@@ -179,23 +193,12 @@ std::uint64_t ElectrodeWear::partLength()
 ReadingCode ElectrodeWear::reading(std::uint64_t index)
 {
     const std::uint64_t part = index / partLength();
-    int k = int(index % partLength()) - (BetweenPartsReadings - OpenReadings);
-    if (k < 0)
-        return overloadReading();
     // J2-J4 scatter as J1 does, each from another place in the table, without creeping.
     const Part points[PlanPoints] = {{int(j1Microohms(part)), 0},
                                      {12100 + WearScatter[(part + 5) % 16], 0},
                                      {25000 + WearScatter[(part + 9) % 16], 0},
                                      {8215 + WearScatter[(part + 13) % 16], 0}};
-    for (const Part &point : points) {
-        if (k < OpenReadings)
-            return overloadReading();
-        k -= OpenReadings;
-        if (k < touchLength(point))
-            return touchReading(point, k);
-        k -= touchLength(point);
-    }
-    return overloadReading(); // not reached: k lies within the part
+    return planPartReading(points, int(index % partLength()));
 }
 
 ReadingCode nextElectrodeWearReading()

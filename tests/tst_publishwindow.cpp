@@ -31,6 +31,10 @@
 
 #include <atomic>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace mqtttest;
 
 namespace {
@@ -70,6 +74,45 @@ public:
     }
 };
 
+// The main window once its start-up switch to English has been handled: the switch is
+// a language change the event loop delivers, waited for by what it changes.
+bool inEnglish(MainWindow &window)
+{
+    QAction *publish = window.findChild<QAction *>(QStringLiteral("publishAct"));
+    return QTest::qWaitFor([publish] { return publish && publish->text() == QStringLiteral("Publish..."); }, 10000);
+}
+
+// A port of loopback that refuses connections for as long as it lives: bound and never
+// listening. A port only found free (and let go) may meanwhile be taken by a broker or a
+// server of another test running beside this one, or become the local end of a
+// connection to itself; this one stays ours.
+class RefusingPort
+{
+public:
+    RefusingPort()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+    int port = 0;
+
+private:
+    int fd = -1;
+};
+
 // One run of the window's publishing: a bare main window with its Tools menu.
 struct PublishingRun {
     QMainWindow window;
@@ -98,6 +141,10 @@ private slots:
     void markSaysWhy();
     void dialogRefusesWhatCannotWork_data();
     void dialogRefusesWhatCannotWork();
+    void dialogWarnsOfAPasswordInTheClear_data();
+    void dialogWarnsOfAPasswordInTheClear();
+    void publishingWarnsOfAPasswordInTheClear_data();
+    void publishingWarnsOfAPasswordInTheClear();
     void passwordInTheKeyringOrForThisRunOnly_data();
     void passwordInTheKeyringOrForThisRunOnly();
 
@@ -128,7 +175,7 @@ void TestPublishWindow::sessionLogRowsArrive()
     sim::SimInstrument::instance().setTimeScale(0.02);
 
     MainWindow window;
-    QCoreApplication::processEvents(); // the start-up switch to English
+    QVERIFY(inEnglish(window));
     auto *toolsMenu = testsupport::widget<QMenu>(window, "toolsMenu");
     auto *publishAct = testsupport::widget<QAction>(window, "publishAct");
     QVERIFY(toolsMenu->actions().contains(publishAct));
@@ -202,7 +249,7 @@ void TestPublishWindow::inspectionResultsArrive()
     // Keys typed here come at once, not at a person's pace: no scan catching.
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
     MainWindow window;
-    QCoreApplication::processEvents();
+    QVERIFY(inEnglish(window));
     window.findChild<WindowPublisher *>(QStringLiteral("windowPublisher"))
             ->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench-8").arg(broker.port), QString());
     QTRY_COMPARE_WITH_TIMEOUT(testsupport::widget<QLabel>(window, "publishStatus")->text(),
@@ -262,7 +309,7 @@ void TestPublishWindow::controlChartAlarmsArrive()
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
 
     MainWindow window;
-    QCoreApplication::processEvents();
+    QVERIFY(inEnglish(window));
     window.findChild<WindowPublisher *>(QStringLiteral("windowPublisher"))
             ->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench-7").arg(broker.port), QString());
     QTRY_COMPARE_WITH_TIMEOUT(testsupport::widget<QLabel>(window, "publishStatus")->text(),
@@ -327,18 +374,21 @@ void TestPublishWindow::markSaysWhy()
     QFETCH(bool, english);
     QFETCH(QString, start);
     MainWindow window;
-    QCoreApplication::processEvents();
-    if (!english)
+    QVERIFY(inEnglish(window));
+    auto *publishAct = testsupport::widget<QAction>(window, "publishAct");
+    if (!english) {
         testsupport::widget<QAction>(window, "ChineseAct")->trigger();
-    QCoreApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(publishAct->text(), QStringLiteral("发布..."), 10000);
+    }
     auto *publisher = window.findChild<WindowPublisher *>(QStringLiteral("windowPublisher"));
     auto *mark = testsupport::widget<QLabel>(window, "publishStatus");
-    // Nothing listens there.
-    publisher->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(freeLoopbackPort()), QString());
+    // Nothing listens there, and nothing else can take the port meanwhile.
+    RefusingPort refusing;
+    QVERIFY(refusing.port > 0);
+    publisher->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(refusing.port), QString());
     QTRY_VERIFY_WITH_TIMEOUT(mark->text().startsWith(start), 10000);
     QVERIFY2(mark->toolTip().contains(QStringLiteral("Connection refused")), qPrintable(mark->toolTip()));
-    QCOMPARE(testsupport::widget<QAction>(window, "publishAct")->text(),
-             english ? QStringLiteral("Publish...") : QStringLiteral("发布..."));
+    QCOMPARE(publishAct->text(), english ? QStringLiteral("Publish...") : QStringLiteral("发布..."));
     // Off again: no mark.
     publisher->configure(QString(), QString());
     QVERIFY(mark->isHidden());
@@ -390,6 +440,89 @@ void TestPublishWindow::dialogRefusesWhatCannotWork()
         QCOMPARE(label->text(), problem);
         QVERIFY(!label->isHidden());
     }
+}
+
+// A password that plain mqtt:// would carry unencrypted to another machine is warned
+// about as it is typed, by the logger's rule, and in the language shown; it is not
+// refused. No password, a broker on loopback or TLS: no warning.
+void TestPublishWindow::dialogWarnsOfAPasswordInTheClear_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("chinese"); // empty: no warning
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("LAN broker") << "mqtt://bench4@192.168.1.20/b" << "s3cret"
+                                << "警告：密码将以明文经网络发送给 192.168.1.20（mqtt:// 不加密）；请用 mqtts://"
+                                << "Warning: the password goes to 192.168.1.20 over the network in the clear "
+                                   "(mqtt:// is not encrypted); use mqtts://";
+    QTest::newRow("broker by name") << "mqtt://bench4@broker.plant.example:1884/b" << "s3cret"
+                                    << "警告：密码将以明文经网络发送给 broker.plant.example（mqtt:// 不加密）；请用 mqtts://"
+                                    << "Warning: the password goes to broker.plant.example over the network in the "
+                                       "clear (mqtt:// is not encrypted); use mqtts://";
+    QTest::newRow("no password") << "mqtt://bench4@192.168.1.20/b" << "" << "" << "";
+    QTest::newRow("loopback") << "mqtt://bench4@127.0.0.1/b" << "s3cret" << "" << "";
+    QTest::newRow("TLS") << "mqtts://bench4@192.168.1.20/b" << "s3cret" << "" << "";
+}
+
+void TestPublishWindow::dialogWarnsOfAPasswordInTheClear()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, password);
+    QFETCH(QString, chinese);
+    QFETCH(QString, english);
+    PublishDialog dialog;
+    dialog.show();
+    auto *warning = dialog.findChild<QLabel *>(QStringLiteral("publishClearPasswordLabel"));
+    QVERIFY(warning);
+    dialog.findChild<QLineEdit *>(QStringLiteral("publishUrlEdit"))->setText(url);
+    QVERIFY(warning->isHidden()); // no password typed yet
+    dialog.findChild<QLineEdit *>(QStringLiteral("publishPasswordEdit"))->setText(password);
+    QCOMPARE(warning->isHidden(), chinese.isEmpty());
+    if (!chinese.isEmpty())
+        QCOMPARE(warning->text(), chinese);
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/lang_en.qm")));
+        QCoreApplication::installTranslator(&translator); // the dialog's LanguageChange, posted
+        if (!english.isEmpty())
+            QTRY_COMPARE(warning->text(), english);
+        QCOMPARE(warning->isHidden(), english.isEmpty());
+        QCoreApplication::removeTranslator(&translator);
+    }
+    // A warning, not a refusal.
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+// Publishing that starts with a password from the keyring, no dialog opened: the status
+// bar says so once when plain mqtt:// carries it to a machine that is not this one
+// (0.0.0.0 is no loopback address; nothing listens there, which matters not).
+void TestPublishWindow::publishingWarnsOfAPasswordInTheClear_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("password"); // in the keyring
+    QTest::addColumn<QString>("message");  // the status bar's; empty: none
+
+    QTest::newRow("another machine") << "0.0.0.0" << "s3cret"
+                                     << "警告：密码将以明文经网络发送给 0.0.0.0（mqtt:// 不加密）；请用 mqtts://";
+    QTest::newRow("loopback") << "127.0.0.1" << "s3cret" << "";
+    QTest::newRow("no password") << "0.0.0.0" << "" << "";
+}
+
+void TestPublishWindow::publishingWarnsOfAPasswordInTheClear()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    const int port = freeLoopbackPort();
+    auto store = std::make_shared<FakeKeyring>();
+    if (!password.isEmpty())
+        store->entries.insert(QStringLiteral("mqtt://bench4@%1:%2").arg(host).arg(port), password);
+    PublishingRun run(store);
+    run.publisher->configure(QStringLiteral("mqtt://bench4@%1:%2/bench").arg(host).arg(port), QString());
+    QTRY_VERIFY(!run.mark()->isHidden()); // started, with what the keyring gave
+    QCOMPARE(run.window.statusBar()->currentMessage(), message);
 }
 
 void TestPublishWindow::passwordInTheKeyringOrForThisRunOnly_data()

@@ -63,7 +63,8 @@ QString prefixedUnit(int exponent); // "μΩ", "mΩ", "Ω", "kΩ"
 
 // `ohms` with an SI prefix and its last digit at 10^lastDigitExponent, the number and the
 // unit joined without a space as the tables show readings: formatOhms(0.0123456, -7) is
-// "12.3456mΩ". Empty for NaN. A zero takes the prefix that shows one decimal.
+// "12.3456mΩ". Empty for NaN. A zero takes the prefix that shows one decimal. The prefix
+// is chosen after rounding: formatOhms(0.00099999, -7) is "1.0000mΩ", not "1000.0μΩ".
 QString formatOhms(double ohms, int lastDigitExponent);
 // Where the last digit of a figure goes: one digit below the readings' finest step
 // (`resolution`, see resolutionExponent), but no more than seven significant digits (one
@@ -79,5 +80,16 @@ QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent);
 // when the values have no spread (or fewer than two values). The quartiles interpolate
 // linearly between the sorted values. NaN values are skipped.
 int freedmanDiaconisBins(std::vector<double> values, int fewest = 5, int most = 100);
+
+// The histogram of `values` (NaN skipped) that the trend window and the report draw:
+// freedmanDiaconisBins() equal bins from the smallest value to the largest, each value
+// counted in the bin it falls in (the largest in the last). Values without spread get
+// bins `alikeWidth` wide around them, the values in the middle bin. No values: no bins.
+struct Histogram {
+    double from = 0;  // the first bin's lower edge
+    double width = 0; // of every bin
+    std::vector<int> counts;
+};
+Histogram histogram(const std::vector<double> &values, double alikeWidth);
 
 } // namespace trend
