@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -216,7 +217,20 @@ int runSpc(const SpcOptions &options)
     }
     History history;
     const auto translate = [](const char *source) { return QCoreApplication::translate(results::ReaderContext, source); };
+    // A file named twice (or a copy of it beside it) would put its results into the
+    // history twice: the second copy judged against the first's limits signals where the
+    // process never did. The same path, or the same chain head over the same rows, is one file.
+    QStringList canonicalPaths;
+    QVector<QByteArray> chainHeads;
     for (const QString &path : options.files) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        const int samePath = canonical.isEmpty() ? -1 : canonicalPaths.indexOf(canonical);
+        if (samePath >= 0) {
+            say(CommandLineTool::tr("%1 与 %2 是同一个文件或它的副本：每个文件只能计入一次")
+                        .arg(path, options.files.at(samePath)));
+            return UsageError;
+        }
+        canonicalPaths << canonical;
         // Row by row into the history, every check made (one copy of the rows, not two).
         results::Facts facts;
         results::Problem problem;
@@ -231,6 +245,13 @@ int runSpc(const SpcOptions &options)
             say(why);
             return Failure;
         }
+        const int sameRows = facts.rows > 0 && !facts.chainHead.isEmpty() ? chainHeads.indexOf(facts.chainHead) : -1;
+        if (sameRows >= 0) {
+            say(CommandLineTool::tr("%1 与 %2 是同一个文件或它的副本：每个文件只能计入一次")
+                        .arg(path, options.files.at(sameRows)));
+            return UsageError;
+        }
+        chainHeads << facts.chainHead;
         history.files << path;
     }
     const QVector<PointChart> charts = chartsOf(history, choice, options.point);

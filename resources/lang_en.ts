@@ -820,6 +820,10 @@ else 2 with the file, the point and the reason</translation>
         <translation>spc: one JSON line per signal (point, rule, number, plan, centre, ucl, lcl ...).</translation>
     </message>
     <message>
+        <source>%1 与 %2 是同一个文件或它的副本：每个文件只能计入一次</source>
+        <translation>%1 is the same file as %2, or a copy of it: each file is counted once</translation>
+    </message>
+    <message>
         <source>用法：spc FILE... [--point P] [--rules R] [--baseline N] [--json]</source>
         <translation>usage: spc FILE... [--point P] [--rules R] [--baseline N] [--json]</translation>
     </message>
