@@ -2943,8 +2943,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>Second-order polynomial (for comparison): R2 = %1, Δθ = %2</translation>
     </message>
     <message>
-        <source>冷态数据不可用：R1 必须大于 0，θ1、θa 和 k 必须给出，且 k + θ1、k + θa 大于 0。</source>
-        <translation>The cold data cannot be used: R1 must be above 0, θ1, θa and k must be given, and k + θ1 and k + θa above 0.</translation>
+        <source>冷态数据不可用：R1 必须大于 0，θ1 和 θa 必须在 -60 到 300 °C 之间，k 必须给出，且 k + θ1、k + θa 大于 0。</source>
+        <translation>The cold data cannot be used: R1 must be above 0, θ1 and θa from -60 to 300 °C, k must be given, and k + θ1 and k + θa above 0.</translation>
     </message>
     <message>
         <source>拟合残差（均方根）%1</source>
