@@ -2313,6 +2313,10 @@ else 2 with the file, the point and the reason</translation>
         <source>不是普通文件（文件夹、管道或设备）</source>
         <translation>not a regular file (a folder, pipe or device)</translation>
     </message>
+    <message>
+        <source>%1 中的计划也叫“%2”：同名的计划都不能使用，请改名其中一个</source>
+        <translation>the plan in %1 is also called “%2”: plans of the same name cannot be used, rename one of them</translation>
+    </message>
 </context>
 <context>
     <name>PlanPanel</name>
