@@ -302,6 +302,14 @@ else 2 with the file, the point and the reason</translation>
         <translation>report: the report's title.</translation>
     </message>
     <message>
+        <source>report：编制人的姓名和职务，印在其签字线旁（如 "Wang Fang, QA engineer"）。</source>
+        <translation>report: the name and role of who prepared the report ("Wang Fang, QA engineer"), printed beside the line they sign.</translation>
+    </message>
+    <message>
+        <source>report：批准人的姓名和职务，印在其签字线旁。</source>
+        <translation>report: the name and role of who approves the report, printed beside their line.</translation>
+    </message>
+    <message>
         <source>report 需要 %1，但它没有随本程序安装</source>
         <translation>report needs %1, which is not installed with this program</translation>
     </message>
