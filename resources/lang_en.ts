@@ -3651,6 +3651,10 @@ the time constant, the fit's residual and the delay check;
         <translation>the referral constant k “%1” cannot refer this temperature</translation>
     </message>
     <message>
+        <source>温度 %1 °C 不在 %2 到 %3 °C 之间</source>
+        <translation>the temperature %1 °C is outside %2 to %3 °C</translation>
+    </message>
+    <message>
         <source>文件太大，不是结果文件</source>
         <translation>too large for a results file</translation>
     </message>

@@ -551,6 +551,19 @@ void TestResultsFormat::formatThreeRecomputesUnderItsRule_data()
             << point3("12.000mΩ", "0.012", "FAIL-HI", "simple", "", "0,80,0.003929273084,40", "234.5", "0.010",
                       "0.0104")
             << "";
+    // The program takes -60 to 300 °C. At 300 °C, referred to 20 °C:
+    // 10.000 · 254.5 / 534.5 = 4.7614 mΩ; a row at 400 °C (10.000 · 309.5 / 634.5 = 4.8779 mΩ,
+    // FAIL-LO as written) or referred to -100 °C was not written by the program.
+    QTest::newRow("copper at 300 °C referred to 20 °C is FAIL-LO")
+            << point3("10.000mΩ", "0.01", "FAIL-LO", "simple", "", "0,300,0.003929273084,20", "234.5", "0.0119", "0.012")
+            << "";
+    QTest::newRow("copper at 400 °C refused")
+            << point3("10.000mΩ", "0.01", "FAIL-LO", "simple", "", "0,400,0.003929273084,75", "234.5", "0.0119", "0.012")
+            << "temperature 400 °C is outside -60 to 300 °C";
+    QTest::newRow("a reference of -100 °C refused")
+            << point3("10.000mΩ", "0.01", "FAIL-LO", "simple", "", "0,25,0.003929273084,-100", "234.5", "0.0119",
+                      "0.012")
+            << "temperature -100 °C is outside -60 to 300 °C";
     QTest::newRow("a temperature without k") << point3("10.000mΩ", "0.01", "PASS", "simple", "", copper, "", "0.0119",
                                                        "0.012")
                                              << "k";
