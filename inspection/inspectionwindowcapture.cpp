@@ -288,7 +288,9 @@ void InspectionWindow::record(const inspection::Capture &capture, const QDateTim
     part.clear();
     dutEdit->clear();
     dutEdit->setFocus();
-    statusLabel->setText(tr("已记录 %1：抬起探针，扫描下一个编号").arg(done));
+    // Never "recorded" for a result that is not on disk.
+    statusLabel->setText(fileFailed ? tr("%1 未记录：结果文件无法写入。抬起探针，扫描下一个编号").arg(done)
+                                    : tr("已记录 %1：抬起探针，扫描下一个编号").arg(done));
     emit resultRecorded(row);
     if (!fileFailed)
         emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());

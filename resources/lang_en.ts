@@ -2512,6 +2512,10 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 recorded: lift the probes and scan the next part</translation>
     </message>
     <message>
+        <source>%1 未记录：结果文件无法写入。抬起探针，扫描下一个编号</source>
+        <translation>%1 is not recorded: the results file cannot be written. Lift the probes and scan the next part</translation>
+    </message>
+    <message>
         <source>采样未运行：请在主窗口中开始采样</source>
         <translation>Sampling is not running: start it in the main window</translation>
     </message>
