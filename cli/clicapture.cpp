@@ -1,6 +1,9 @@
 #include "cli/clicapture.h"
 
+#include "export/csvformat.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDateTime>
 
 #include <chrono>
@@ -87,6 +90,12 @@ CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule
         if (current - tick >= interval)
             tick += ((current - tick) / interval) * interval;
     }
+}
+
+QString clockBehindText(const QDateTime &lastRow)
+{
+    return QCoreApplication::translate("CommandLineTool", "本机时钟早于结果文件最后一行的时间 %1：此行记为该时间，不早于前一行")
+            .arg(csvTimestamp(lastRow));
 }
 
 } // namespace cli

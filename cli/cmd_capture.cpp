@@ -92,6 +92,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     // the run's last write (released when this function returns, after the output is
     // closed). A second writer waits briefly, then refuses.
     results::ResultsFileLock lock;
+    QDateTime notBefore;
     const auto translate = [](const char *source) { return QCoreApplication::translate(results::ReaderContext, source); };
     if (outputOptions.append && QFileInfo::exists(output)) {
         if (!lock.acquire(output)) {
@@ -101,7 +102,9 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         // Every row checked as `verify` checks it, none kept: only the head is needed.
         results::Facts existing;
         results::Problem problem;
-        bool read = results::readFileRows(output, existing, problem, translate, nullptr, false);
+        QString lastTime; // of the file's last row: the new rows are never earlier
+        const auto keepTime = [&lastTime](const results::Row &row, int) { lastTime = row.time; };
+        bool read = results::readFileRows(output, existing, problem, translate, keepTime, false);
         // A file of format 2 is never rewritten nor continued in another format: the rows go
         // to a new file of the current format beside it (continued by later runs), as the
         // window starts a new file.
@@ -119,7 +122,8 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
                     say(CommandLineTool::tr("无法追加到 %1：%2").arg(next, lock.errorString()));
                     return lock.heldElsewhere() ? InUse : Failure;
                 }
-                read = results::readFileRows(next, existing, problem, translate, nullptr, false);
+                lastTime.clear();
+                read = results::readFileRows(next, existing, problem, translate, keepTime, false);
             }
         }
         if (!read) {
@@ -139,6 +143,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         }
         if (existing.format == results::CurrentFormat && !existing.chainHead.isEmpty())
             chain = existing.chainHead;
+        notBefore = QDateTime::fromString(lastTime, Qt::ISODateWithMs);
     }
     if (!output.isEmpty()) {
         if (const int failed = openOutput(out, outputOptions, inspection::resultsCsvHeader(), next); failed >= 0)
@@ -203,7 +208,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
             return true;
         };
         io.say = say;
-        const PlanCapture::Result ran = plan->run(request, next, chain, io);
+        const PlanCapture::Result ran = plan->run(request, next, chain, io, notBefore);
         switch (ran.end) {
         case PlanCapture::Result::End::PartEnded: {
             const int written = finishOutput(out, output, Success);
@@ -258,6 +263,10 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     }
     inspection::ResultRecord record = result.record;
     record.number = int(next);
+    if (notBefore.isValid() && record.time < notBefore) {
+        say(clockBehindText(notBefore));
+        record.time = notBefore;
+    }
     const QByteArray line = inspection::resultsCsvLine(record, chain);
     if (!writeLine(out, line, output))
         return finishOutput(out, output, out.readerGone() ? Success : Failure);

@@ -73,6 +73,8 @@ private slots:
     void appendRefused();
     void appendToFormatTwoStartsAFile();
     void oneWriterAtATime();
+    void appendAfterARowAhead_data();
+    void appendAfterARowAhead();
 };
 
 void TestCliCapture::exitStatuses_data()
@@ -432,6 +434,55 @@ void TestCliCapture::oneWriterAtATime()
     const auto asIs = [](const char *source) { return QString::fromUtf8(source); };
     QVERIFY2(results::readFile(path, read, problem, asIs), qPrintable(problem.message));
     QCOMPARE(read.rows.size(), 3);
+}
+
+// The file's last row was written by a bench whose clock is ahead (or before this one's
+// clock was set back): a row stamped now would be earlier than it, and the file would no
+// longer verify. The new rows take the last row's time, and the logger says why.
+void TestCliCapture::appendAfterARowAhead_data()
+{
+    QTest::addColumn<bool>("underPlan");
+    QTest::newRow("one capture") << false;
+    QTest::newRow("a part under a plan") << true;
+}
+
+void TestCliCapture::appendAfterARowAhead()
+{
+    QFETCH(bool, underPlan);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.csv"));
+    const QByteArray ahead = "1,2099-01-01T08:00:00.000+08:00,point,B-1,,,J1,Li,12.200mΩ,0.0122,PASS,0.012,0.0124,5,,,,,,,"
+                             "bench 2,micro-ohm-meter 1.1.0,,,,simple,,,,";
+    const QByteArray existing = testsupport::chained({ahead}, 3);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(existing), qint64(existing.size()));
+    file.close();
+    QStringList arguments{"--interval", "100", "--samples", "3", "--output", path, "--append"};
+    int rowsAdded = 1;
+    if (underPlan) {
+        const QString plan = dir.filePath(QStringLiteral("one.json"));
+        QFile planFile(plan);
+        QVERIFY(planFile.open(QIODevice::WriteOnly));
+        planFile.write(R"({"name": "One", "id_pattern": "^A-1$", "points": [{"name": "J1", "low": "12.0m", "high": "12.4m"}]})");
+        planFile.close();
+        arguments << "--plan" << plan << "--dut" << "A-1";
+        rowsAdded = 2; // the point and the part
+    } else {
+        arguments << "--dut" << "A-1" << "--low" << "12.0m" << "--high" << "12.4m";
+    }
+    const Run run = runCapture(arguments, liftThen({M12_345}));
+    QVERIFY(!run.crashed);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains("clock is behind the time of the results file's last row, 2099-01-01T"), run.err.constData());
+    results::File read;
+    results::Problem problem;
+    const auto asIs = [](const char *source) { return QString::fromUtf8(source); };
+    QVERIFY2(results::readFile(path, read, problem, asIs), qPrintable(problem.message));
+    QCOMPARE(read.rows.size(), 1 + rowsAdded);
+    const QDateTime first = QDateTime::fromString(read.rows.at(0).time, Qt::ISODateWithMs);
+    for (int i = 1; i <= rowsAdded; ++i)
+        QCOMPARE(QDateTime::fromString(read.rows.at(i).time, Qt::ISODateWithMs), first);
 }
 
 void TestCliCapture::appendToFormatTwoStartsAFile()
