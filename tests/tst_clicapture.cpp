@@ -74,6 +74,7 @@ private slots:
     void appendToFormatTwoStartsAFile();
     void oneWriterAtATime();
     void appendAfterARowAhead_data();
+    void overlongRowNotWritten();
     void appendAfterARowAhead();
 };
 
@@ -483,6 +484,23 @@ void TestCliCapture::appendAfterARowAhead()
     const QDateTime first = QDateTime::fromString(read.rows.at(0).time, Qt::ISODateWithMs);
     for (int i = 1; i <= rowsAdded; ++i)
         QCOMPARE(QDateTime::fromString(read.rows.at(i).time, Qt::ISODateWithMs), first);
+}
+
+// A part id of 70,000 characters makes a row no later --append could continue after: it
+// is not written, and the logger says why (it said "cannot write FILE: Success").
+void TestCliCapture::overlongRowNotWritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("results.csv"));
+    const Run run = runCapture({"--interval", "100", "--samples", "3", "--dut", QString(70000, QLatin1Char('D')),
+                                "--output", path},
+                               liftThen({M12_345}));
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("is longer than the 65536 bytes a line may have: not written"), run.err.constData());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), ResultsHeader + '\n');
 }
 
 void TestCliCapture::appendToFormatTwoStartsAFile()
