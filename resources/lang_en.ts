@@ -3643,6 +3643,14 @@ the time constant, the fit's residual and the delay check;
         <translation>the referral constant k “%1” cannot refer this temperature</translation>
     </message>
     <message>
+        <source>文件以字节顺序标记（BOM）开头：它被别的程序另存过；结果文件是不带 BOM 的 UTF-8，其原样的字节才能验证</source>
+        <translation>the file starts with a byte order mark (BOM): another program saved it again; a results file is UTF-8 without one, and only its bytes as written verify</translation>
+    </message>
+    <message>
+        <source>行以 CRLF 结尾：文件被别的程序另存过；结果文件的行以 LF 结尾，其原样的字节才能验证</source>
+        <translation>its lines end in CRLF: another program saved it again; the lines of a results file end in LF, and only its bytes as written verify</translation>
+    </message>
+    <message>
         <source>温度 %1 °C 不在 %2 到 %3 °C 之间</source>
         <translation>the temperature %1 °C is outside %2 to %3 °C</translation>
     </message>

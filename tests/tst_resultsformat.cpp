@@ -114,6 +114,8 @@ private slots:
     void manyPartsWithDistinctIds();
     void fileReadInPieces();
     void formatOne();
+    void savedByAnotherProgram_data();
+    void savedByAnotherProgram();
     void formatThreeRecomputesUnderItsRule_data();
     void partBalanceRecomputed_data();
     void partBalanceRecomputed();
@@ -608,6 +610,32 @@ void TestResultsFormat::formatOne()
     QCOMPARE(problem.line, 2);
     QVERIFY(!results::parse(header1 + QByteArray(rows).replace(",—,", ",NONE,"), file, problem, english));
     QCOMPARE(problem.line, 3);
+}
+
+// A file saved again by an editor or a spreadsheet looks the same, but its bytes are not
+// the ones chained: refused at line 1, saying what was added.
+void TestResultsFormat::savedByAnotherProgram_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("reason");
+    const QByteArray good = chained({point3("12.200mΩ", "0.0122", "PASS", "simple", "")}, 3);
+    QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + good << "starts with a byte order mark (BOM)";
+    QTest::newRow("CRLF line ends") << QByteArray(good).replace("\n", "\r\n") << "its lines end in CRLF";
+    QTest::newRow("both") << "\xEF\xBB\xBF" + QByteArray(good).replace("\n", "\r\n")
+                          << "starts with a byte order mark (BOM)";
+    QTest::newRow("another header") << QByteArray(good).replace("number,time", "nummer,time")
+                                    << "the header is not the header of a results file";
+}
+
+void TestResultsFormat::savedByAnotherProgram()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, reason);
+    results::File read;
+    results::Problem problem;
+    QVERIFY(!results::parse(file, read, problem, english));
+    QCOMPARE(problem.line, 1);
+    QVERIFY2(problem.message.contains(reason), qPrintable(problem.message));
 }
 
 void TestResultsFormat::formatThreeRecomputesUnderItsRule_data()
