@@ -3,7 +3,7 @@
 #include "cli/cli.h"
 #include "cli/cliconsole.h"
 #include "cli/clidevice.h"
-#include "base/programinfo.h"
+#include "base/platformtexts.h"
 #include "device/instrumentidentity.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
@@ -18,8 +18,7 @@ namespace {
 
 QString permissionText(const QString &node)
 {
-    return CommandLineTool::tr("%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 %2）后重新插入仪器")
-            .arg(node, program::readmePath());
+    return PlatformTexts::samplingOpenRefused(node);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // a signal; with --reconnect, a lost link is waited out and the log goes on.
 
 #include "cli/clicommand.h"
+#include "base/platformtexts.h"
 #include "cli/cliconsole.h"
 #include "cli/clidevice.h"
 #include "cli/clisampling.h"
@@ -287,8 +288,7 @@ Command logCommand()
                            QStringLiteral("SECONDS")),
         QCommandLineOption(
                 QStringLiteral("reconnect"),
-                CommandLineTool::tr("log：连接中断后等待仪器重新连接（udev 热插拔事件，以及每秒一次检查），最多 SECONDS 秒"
-                                    "（不给数字：只要记录还在进行就一直等待），然后在同一个文件中继续写入，行号接着编。"),
+                PlatformTexts::reconnectOptionHelp(),
                 QStringLiteral("SECONDS")),
     };
     command.optionalNumber = QStringList{QStringLiteral("reconnect")};

@@ -1,0 +1,10 @@
+#include "app/form/livecolumns.h"
+
+namespace livecolumns {
+
+void rowAppended(QTableView *)
+{
+    // The sections keep the sizes the reset gave them.
+}
+
+} // namespace livecolumns
