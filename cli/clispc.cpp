@@ -217,11 +217,13 @@ int runSpc(const SpcOptions &options)
     }
     History history;
     const auto translate = [](const char *source) { return QCoreApplication::translate(results::ReaderContext, source); };
-    // A file named twice (or a copy of it beside it) would put its results into the
-    // history twice: the second copy judged against the first's limits signals where the
-    // process never did. The same path, or the same chain head over the same rows, is one file.
+    // A file named twice (or a copy of it beside it, or a copy of its beginning) would put
+    // results into the history twice: the second copy judged against the first's limits
+    // signals where the process never did. The same path, or the same first row's chain (a
+    // row's chain pins every row before it, so files that share a row share the first), is
+    // one file.
     QStringList canonicalPaths;
-    QVector<QByteArray> chainHeads;
+    QVector<QByteArray> firstChains;
     for (const QString &path : options.files) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         const int samePath = canonical.isEmpty() ? -1 : canonicalPaths.indexOf(canonical);
@@ -245,13 +247,15 @@ int runSpc(const SpcOptions &options)
             say(why);
             return Failure;
         }
-        const int sameRows = facts.rows > 0 && !facts.chainHead.isEmpty() ? chainHeads.indexOf(facts.chainHead) : -1;
+        const QByteArray firstChain = facts.rows > 0 ? history.rows.at(history.rows.size() - int(facts.rows)).chain
+                                                     : QByteArray();
+        const int sameRows = firstChain.isEmpty() ? -1 : firstChains.indexOf(firstChain);
         if (sameRows >= 0) {
             say(CommandLineTool::tr("%1 与 %2 是同一个文件或它的副本：每个文件只能计入一次")
                         .arg(path, options.files.at(sameRows)));
             return UsageError;
         }
-        chainHeads << facts.chainHead;
+        firstChains << firstChain;
         history.files << path;
     }
     const QVector<PointChart> charts = chartsOf(history, choice, options.point);

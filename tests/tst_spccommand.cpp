@@ -177,6 +177,8 @@ void TestSpcCommand::refusals_data()
                                          << "is the same file as";
     QTest::newRow("a copy of a file beside it") << QStringList{"spc", "<file>", "<copy>"} << 2
                                                 << "copy.csv is the same file as";
+    QTest::newRow("a copy of its first 20 rows") << QStringList{"spc", "<start>", "<file>"} << 2
+                                                 << "good.csv is the same file as";
     // The baseline row's operator is recorded as capture's --operator is.
     QTest::newRow("a formula as the baseline's operator")
             << QStringList{"spc", "<file>", "--new-baseline", "J1", "--operator", "=HYPERLINK(\"x\")"} << 2
@@ -202,9 +204,12 @@ void TestSpcCommand::refusals()
     QVERIFY(writeFile(brokenFile, broken));
     const QString copy = dir.filePath(QStringLiteral("copy.csv"));
     QVERIFY(writeFile(copy, resultsFile(baseline())));
+    const QString start = dir.filePath(QStringLiteral("start.csv"));
+    QVERIFY(writeFile(start, resultsFile(baseline().mid(0, 20))));
     arguments.replaceInStrings(QStringLiteral("<file>"), good);
     arguments.replaceInStrings(QStringLiteral("<broken>"), brokenFile);
     arguments.replaceInStrings(QStringLiteral("<copy>"), copy);
+    arguments.replaceInStrings(QStringLiteral("<start>"), start);
     const testsupport::Run run = testsupport::runProgram(Cli, arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(QString::fromUtf8(run.err).contains(err), run.err.constData());
