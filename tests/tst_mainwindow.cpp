@@ -724,14 +724,11 @@ void TestMainWindow::timeColumnWidth()
     QCOMPARE(time.size(), 19);
     const int timeWidth = view->fontMetrics().horizontalAdvance(time);
     QVERIFY2(timeWidth > 100, qPrintable(QString::number(timeWidth)));
-#ifdef Q_OS_WIN
+    // The first row sizes the columns to their contents: the time is shown whole.
     QVERIFY2(header->sectionSize(1) > timeWidth,
              qPrintable(QStringLiteral("%1 for a text of %2").arg(header->sectionSize(1)).arg(timeWidth)));
     // The last column still takes the rest of the width.
     QCOMPARE(header->sectionPosition(4) + header->sectionSize(4), view->viewport()->width());
-#else
-    QCOMPARE(header->sectionSize(1), 100);
-#endif
 }
 
 void TestMainWindow::windowGeometryAndPolicy()

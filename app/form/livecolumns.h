@@ -3,11 +3,8 @@
 // resize to their contents when the model is set (the reset, with the headers alone:
 // every column at its 100-pixel minimum) and not again for rows appended later, so a
 // time text "yyyy-MM-dd hh:mm:ss" wider than 100 pixels shows shortened on the left, as
-// its time of day.
-//
-// livecolumns_linux.cpp keeps that, the window's look on Linux. livecolumns_windows.cpp
-// sizes the columns to their rows again, so that the time shows whole in the fonts
-// Windows substitutes for the form's light family. The build picks one.
+// its time of day. So the columns are sized to their rows again with the first row, and
+// the time shows whole.
 
 class QTableView;
 
