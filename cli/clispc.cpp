@@ -237,6 +237,7 @@ int runSpc(const SpcOptions &options)
         results::Facts facts;
         results::Problem problem;
         const int fileIndex = history.files.size();
+        const int firstRow = history.rows.size();
         const auto keep = [&history, fileIndex](const results::Row &row, int) {
             history.rows << row;
             history.fileOf << fileIndex;
@@ -247,8 +248,7 @@ int runSpc(const SpcOptions &options)
             say(why);
             return Failure;
         }
-        const QByteArray firstChain = facts.rows > 0 ? history.rows.at(history.rows.size() - int(facts.rows)).chain
-                                                     : QByteArray();
+        const QByteArray firstChain = history.rows.size() > firstRow ? history.rows.at(firstRow).chain : QByteArray();
         const int sameRows = firstChain.isEmpty() ? -1 : firstChains.indexOf(firstChain);
         if (sameRows >= 0) {
             say(CommandLineTool::tr("%1 与 %2 是同一个文件或它的副本：每个文件只能计入一次")
