@@ -3107,6 +3107,10 @@ above R∞, no fall), or the cold data cannot be used.</translation>
         <translation>%1 cooling readings written</translation>
     </message>
     <message>
+        <source>共取得 %1 个冷却读数，均未写出（--json 而没有 --output）</source>
+        <translation>%1 cooling readings taken, none written (--json without --output)</translation>
+    </message>
+    <message>
         <source>冷态：R1 = %1，θ1 = %2；环境 θa = %3；%4</source>
         <translation>Cold: R1 = %1, θ1 = %2; ambient θa = %3; %4</translation>
     </message>
