@@ -808,6 +808,12 @@ else 2 with the file, the point and the reason</translation>
         <translation>spc: one JSON line per signal (point, rule, number, plan, centre, ucl, lcl ...).</translation>
     </message>
     <message>
+        <source>10 spc：有判异规则发出信号；11 capture 判定 CONDITIONAL-PASS，
+12 capture 判定 CONDITIONAL-FAIL-LO 或 CONDITIONAL-FAIL-HI（non-binary 判定规则）。</source>
+        <translation>10 spc: a run rule signals; 11 capture judged CONDITIONAL-PASS,
+12 capture judged CONDITIONAL-FAIL-LO or CONDITIONAL-FAIL-HI (the non-binary decision rule).</translation>
+    </message>
+    <message>
         <source>%1 与 %2 是同一个文件或它的副本：每个文件只能计入一次</source>
         <translation>%1 is the same file as %2, or a copy of it: each file is counted once</translation>
     </message>
