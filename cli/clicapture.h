@@ -64,10 +64,4 @@ CaptureOutcome captureOne(const CaptureRequest &request, const std::function<Cap
 CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule &rule,
                           const std::function<CaptureSample()> &takeSample);
 
-// Said when a row appended to a results file is stamped with the time of the file's last
-// row, `lastRow`, instead of now: this computer's clock is behind the one that wrote that
-// row (another bench sharing the file, a clock set back), and a row earlier than the one
-// before would break the file.
-QString clockBehindText(const QDateTime &lastRow);
-
 } // namespace cli

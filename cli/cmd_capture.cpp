@@ -88,11 +88,12 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     // The row continues the chain of the file's last row, and only of a file whose rows
     // all verify: an edited file, or one of the first format, is not appended to.
     QByteArray chain = results::firstChain();
+    // And is stamped no earlier than that row (results::rowTime).
+    QDateTime lastRowTime;
     // One writer at a time: the file is locked from reading its chain head to the end of
     // the run's last write (released when this function returns, after the output is
     // closed). A second writer waits briefly, then refuses.
     results::ResultsFileLock lock;
-    QDateTime notBefore;
     const auto translate = [](const char *source) { return QCoreApplication::translate(results::ReaderContext, source); };
     if (outputOptions.append && QFileInfo::exists(output)) {
         if (!lock.acquire(output)) {
@@ -102,9 +103,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
         // Every row checked as `verify` checks it, none kept: only the head is needed.
         results::Facts existing;
         results::Problem problem;
-        QString lastTime; // of the file's last row: the new rows are never earlier
-        const auto keepTime = [&lastTime](const results::Row &row, int) { lastTime = row.time; };
-        bool read = results::readFileRows(output, existing, problem, translate, keepTime, false);
+        bool read = results::readFileRows(output, existing, problem, translate, nullptr, false);
         // A file of format 2 is never rewritten nor continued in another format: the rows go
         // to a new file of the current format beside it (continued by later runs), as the
         // window starts a new file.
@@ -122,8 +121,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
                     say(CommandLineTool::tr("无法追加到 %1：%2").arg(next, lock.errorString()));
                     return lock.heldElsewhere() ? InUse : Failure;
                 }
-                lastTime.clear();
-                read = results::readFileRows(next, existing, problem, translate, keepTime, false);
+                read = results::readFileRows(next, existing, problem, translate, nullptr, false);
             }
         }
         if (!read) {
@@ -141,9 +139,10 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
                         .arg(output));
             return Failure;
         }
-        if (existing.format == results::CurrentFormat && !existing.chainHead.isEmpty())
+        if (existing.format == results::CurrentFormat && !existing.chainHead.isEmpty()) {
             chain = existing.chainHead;
-        notBefore = QDateTime::fromString(lastTime, Qt::ISODateWithMs);
+            lastRowTime = existing.lastTime;
+        }
     }
     if (!output.isEmpty()) {
         if (const int failed = openOutput(out, outputOptions, inspection::resultsCsvHeader(), next); failed >= 0)
@@ -208,7 +207,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
             return true;
         };
         io.say = say;
-        const PlanCapture::Result ran = plan->run(request, next, chain, io, notBefore);
+        const PlanCapture::Result ran = plan->run(request, next, chain, lastRowTime, io);
         switch (ran.end) {
         case PlanCapture::Result::End::PartEnded: {
             const int written = finishOutput(out, output, Success);
@@ -263,10 +262,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     }
     inspection::ResultRecord record = result.record;
     record.number = int(next);
-    if (notBefore.isValid() && record.time < notBefore) {
-        say(clockBehindText(notBefore));
-        record.time = notBefore;
-    }
+    record.time = results::rowTime(record.time, lastRowTime);
     const QByteArray line = inspection::resultsCsvLine(record, chain);
     if (!writeLine(out, line, output))
         return finishOutput(out, output, out.readerGone() ? Success : Failure);

@@ -818,10 +818,6 @@ else 2 with the file, the point and the reason</translation>
         <translation>%1 is the same file as %2, or a copy of it: each file is counted once</translation>
     </message>
     <message>
-        <source>本机时钟早于结果文件最后一行的时间 %1：此行记为该时间，不早于前一行</source>
-        <translation>this computer's clock is behind the time of the results file's last row, %1: the row is stamped with that time, never earlier than the row before</translation>
-    </message>
-    <message>
         <source>用法：spc FILE... [--point P] [--rules R] [--baseline N] [--json]</source>
         <translation>usage: spc FILE... [--point P] [--rules R] [--baseline N] [--json]</translation>
     </message>
@@ -1545,6 +1541,10 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>密码过长（最多 %1 字节）</source>
         <translation>The password is too long (at most %1 bytes)</translation>
+    </message>
+    <message>
+        <source>警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://</source>
+        <translation>Warning: the password goes to %1 over the network in the clear (mqtt:// is not encrypted); use mqtts://</translation>
     </message>
 </context>
 <context>

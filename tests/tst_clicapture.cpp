@@ -72,10 +72,9 @@ private slots:
     void appendRefused_data();
     void appendRefused();
     void appendToFormatTwoStartsAFile();
+    void appendAfterARowFromAClockAhead();
     void oneWriterAtATime();
-    void appendAfterARowAhead_data();
     void overlongRowNotWritten();
-    void appendAfterARowAhead();
 };
 
 void TestCliCapture::exitStatuses_data()
@@ -437,55 +436,6 @@ void TestCliCapture::oneWriterAtATime()
     QCOMPARE(read.rows.size(), 3);
 }
 
-// The file's last row was written by a bench whose clock is ahead (or before this one's
-// clock was set back): a row stamped now would be earlier than it, and the file would no
-// longer verify. The new rows take the last row's time, and the logger says why.
-void TestCliCapture::appendAfterARowAhead_data()
-{
-    QTest::addColumn<bool>("underPlan");
-    QTest::newRow("one capture") << false;
-    QTest::newRow("a part under a plan") << true;
-}
-
-void TestCliCapture::appendAfterARowAhead()
-{
-    QFETCH(bool, underPlan);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("shared.csv"));
-    const QByteArray ahead = "1,2099-01-01T08:00:00.000+08:00,point,B-1,,,J1,Li,12.200mΩ,0.0122,PASS,0.012,0.0124,5,,,,,,,"
-                             "bench 2,micro-ohm-meter 1.1.0,,,,simple,,,,";
-    const QByteArray existing = testsupport::chained({ahead}, 3);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(existing), qint64(existing.size()));
-    file.close();
-    QStringList arguments{"--interval", "100", "--samples", "3", "--output", path, "--append"};
-    int rowsAdded = 1;
-    if (underPlan) {
-        const QString plan = dir.filePath(QStringLiteral("one.json"));
-        QFile planFile(plan);
-        QVERIFY(planFile.open(QIODevice::WriteOnly));
-        planFile.write(R"({"name": "One", "id_pattern": "^A-1$", "points": [{"name": "J1", "low": "12.0m", "high": "12.4m"}]})");
-        planFile.close();
-        arguments << "--plan" << plan << "--dut" << "A-1";
-        rowsAdded = 2; // the point and the part
-    } else {
-        arguments << "--dut" << "A-1" << "--low" << "12.0m" << "--high" << "12.4m";
-    }
-    const Run run = runCapture(arguments, liftThen({M12_345}));
-    QVERIFY(!run.crashed);
-    QVERIFY2(run.exitCode == 0, run.err.constData());
-    QVERIFY2(run.err.contains("clock is behind the time of the results file's last row, 2099-01-01T"), run.err.constData());
-    results::File read;
-    results::Problem problem;
-    const auto asIs = [](const char *source) { return QString::fromUtf8(source); };
-    QVERIFY2(results::readFile(path, read, problem, asIs), qPrintable(problem.message));
-    QCOMPARE(read.rows.size(), 1 + rowsAdded);
-    const QDateTime first = QDateTime::fromString(read.rows.at(0).time, Qt::ISODateWithMs);
-    for (int i = 1; i <= rowsAdded; ++i)
-        QCOMPARE(QDateTime::fromString(read.rows.at(i).time, Qt::ISODateWithMs), first);
-}
-
 // A part id of 70,000 characters makes a row no later --append could continue after: it
 // is not written, and the logger says why (it said "cannot write FILE: Success").
 void TestCliCapture::overlongRowNotWritten()
@@ -533,6 +483,35 @@ void TestCliCapture::appendToFormatTwoStartsAFile()
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);
+}
+
+// A file whose last row was written by a bench whose clock is ahead (or before this
+// machine's clock was set back): the appended row is stamped with that row's time, not
+// earlier, so the file still verifies as a whole.
+void TestCliCapture::appendAfterARowFromAClockAhead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.csv"));
+    const QByteArray ahead = testsupport::chained(
+            {"1,2099-01-01T08:00:00.000+08:00,point,C-1,,,J1,op,12.200mΩ,0.0122,PASS,0.012,0.0124,5,,,,,,,sim,"
+             "micro-ohm-meter 1.2.0,,,,simple,L-1,,,"},
+            3);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(ahead), qint64(ahead.size()));
+    file.close();
+    const Run appended = runCapture({"--interval", "100", "--samples", "3", "--dut", "C-2", "--output", path, "--append"},
+                                    liftThen({M12_345}));
+    QVERIFY2(appended.exitCode == 0, appended.err.constData());
+    results::File read;
+    results::Problem problem;
+    QVERIFY2(results::readFile(path, read, problem, [](const char *s) { return QString::fromUtf8(s); }),
+             qPrintable(problem.message));
+    QCOMPARE(read.rows.size(), 2);
+    QCOMPARE(read.rows.at(1).dut, QStringLiteral("C-2"));
+    // 2099-01-01T00:00:00 UTC, in whatever offset this machine writes.
+    QCOMPARE(QDateTime::fromString(read.rows.at(1).time, Qt::ISODateWithMs).toMSecsSinceEpoch(),
+             QDateTime(QDate(2099, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
 }
 
 QTEST_GUILESS_MAIN(TestCliCapture)
