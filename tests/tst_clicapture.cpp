@@ -442,7 +442,9 @@ void TestCliCapture::overlongRowNotWritten()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("results.csv"));
-    const Run run = runCapture({"--interval", "100", "--samples", "3", "--dut", QString(70000, QLatin1Char('D')),
+    // 22,000 characters of three bytes each: a 66,000-byte line, from a command line
+    // that Windows passes too (it holds at most 32,767 characters).
+    const Run run = runCapture({"--interval", "100", "--samples", "3", "--dut", QString(22000, QChar(0x5B57)),
                                 "--output", path},
                                liftThen({M12_345}));
     QVERIFY(!run.crashed);
