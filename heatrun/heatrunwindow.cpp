@@ -134,7 +134,9 @@ HeatRunWindow::HeatRunWindow(QWidget *parent)
 
     plot = new QCustomPlot(this);
     plot->setObjectName(QStringLiteral("heatRunPlot"));
-    plot->setMinimumSize(560, 300);
+    // Low enough that the whole window, figures and delay check included, fits a
+    // 1366x768 laptop screen; the plot takes whatever height is left.
+    plot->setMinimumSize(560, 200);
     usedGraph = plot->addGraph();
     usedGraph->setLineStyle(QCPGraph::lsNone);
     usedGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, UsedColour, UsedColour, 5));
@@ -249,6 +251,7 @@ void HeatRunWindow::retranslate()
     fitGraph->setName(tr("拟合并外推到断电时刻"));
     r2Graph->setName(tr("R2（断电时刻）"));
     plot->xAxis->setLabel(tr("断电后的时间 (s)"));
+    replot(); // the resistance axis's label, and the legend drawn in the new language
     showResult();
 }
 
