@@ -229,6 +229,17 @@ void TestHeatRun::refuses_data()
     input = copperRun();
     input.ambientCelsius = -240.0;
     QTest::newRow("k + θa below zero") << input << HeatRunRefusal::ColdInput;
+    // No winding is cold at 999999 °C or cooled at -100 °C: a slip of the keyboard (999999
+    // gave a Δθ of 1251341.65 K), outside the -60 to 300 °C the program takes.
+    input = copperRun();
+    input.coldCelsius = 999999.0;
+    QTest::newRow("θ1 999999 °C") << input << HeatRunRefusal::ColdInput;
+    input = copperRun();
+    input.coldCelsius = 300.5;
+    QTest::newRow("θ1 300.5 °C") << input << HeatRunRefusal::ColdInput;
+    input = copperRun();
+    input.ambientCelsius = -100.0;
+    QTest::newRow("θa -100 °C, k + θa above 0") << input << HeatRunRefusal::ColdInput;
 
     input = copperRun();
     input.readings[3].seconds = input.readings[2].seconds;

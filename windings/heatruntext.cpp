@@ -80,7 +80,7 @@ QString refusalText(HeatRunRefusal refusal)
     case HeatRunRefusal::None:
         return QString();
     case HeatRunRefusal::ColdInput:
-        return HeatRunText::tr("冷态数据不可用：R1 必须大于 0，θ1、θa 和 k 必须给出，且 k + θ1、k + θa 大于 0。");
+        return HeatRunText::tr("冷态数据不可用：R1 必须大于 0，θ1 和 θa 必须在 -60 到 300 °C 之间，k 必须给出，且 k + θ1、k + θa 大于 0。");
     case HeatRunRefusal::ReadingInput:
         return HeatRunText::tr("读数不可用：每个读数必须大于 0 Ω，时间不早于断电，并且逐个增加。");
     case HeatRunRefusal::TooFewReadings:
