@@ -30,6 +30,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -37,6 +38,8 @@
 namespace {
 
 enum MaterialIndex { Copper, Aluminium, OtherK };
+
+constexpr int PlotMinimumHeight = 200; // pixels
 
 const QColor UsedColour(0x1f, 0x5f, 0xbf);
 const QColor DroppedColour(0x99, 0x99, 0x99);
@@ -136,7 +139,7 @@ HeatRunWindow::HeatRunWindow(QWidget *parent)
     plot->setObjectName(QStringLiteral("heatRunPlot"));
     // Low enough that the whole window, figures and delay check included, fits a
     // 1366x768 laptop screen; the plot takes whatever height is left.
-    plot->setMinimumSize(560, 200);
+    plot->setMinimumSize(560, PlotMinimumHeight);
     usedGraph = plot->addGraph();
     usedGraph->setLineStyle(QCPGraph::lsNone);
     usedGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, UsedColour, UsedColour, 5));
@@ -208,14 +211,19 @@ HeatRunWindow::HeatRunWindow(QWidget *parent)
 
     kEdit->setText(QString::number(windings::conductorK(windings::Conductor::Copper), 'f', 2));
     kEdit->setEnabled(false);
-    resize(820, 760);
+    resize(820, 800);
     retranslate();
     analyse();
 }
 
 void HeatRunWindow::showBeside(QWidget *other)
 {
-    ::showBeside(this, other, placed, BesideHeight::MatchOther);
+    // As tall as the main window, or as its own 800 pixels (a plot of about 300) if
+    // taller; showBeside fits it to a lower screen, where the plot gives way down to its
+    // minimum.
+    if (!placed && other)
+        resize(width(), std::max(other->height(), height()));
+    ::showBeside(this, other, placed, BesideHeight::Own);
 }
 
 void HeatRunWindow::changeEvent(QEvent *event)
