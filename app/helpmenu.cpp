@@ -141,7 +141,7 @@ QString HelpMenu::aboutText()
 #ifdef LIBMODBUS_VERSION_STRING
         {"libmodbus", QStringLiteral(LIBMODBUS_VERSION_STRING), "LGPL-2.1-or-later"},
 #endif
-        {"QtKeychain", QString(), "BSD-3-Clause"},
+        {"QtKeychain", QStringLiteral(OHM_QTKEYCHAIN_VERSION), "BSD-3-Clause"},
     };
     QString rows;
     for (const Library &library : libraries)

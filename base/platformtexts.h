@@ -31,4 +31,9 @@ public:
     static QString deviceOptionHelp();
     // The help of the logger's log --reconnect.
     static QString reconnectOptionHelp();
+    // The summaries of the logger's `log` and `serve` in its help: both also end when the
+    // user stops them, with SIGINT or SIGTERM on Linux, with the console's control events
+    // (Ctrl+C, Ctrl+Break, the console closed) on Windows.
+    static QString logCommandSummary();
+    static QString serveCommandSummary();
 };

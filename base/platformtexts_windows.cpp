@@ -44,3 +44,16 @@ QString PlatformTexts::reconnectOptionHelp()
     return tr("log：连接中断后等待仪器重新连接（每秒检查一次），最多 SECONDS 秒"
               "（不给数字：只要记录还在进行就一直等待），然后在同一个文件中继续写入，行号接着编。");
 }
+
+// The logger takes the console's control events (platform/stopsignals_windows.cpp).
+QString PlatformTexts::logCommandSummary()
+{
+    return tr("每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，\n"
+              "或按下 Ctrl+C、Ctrl+Break、关闭控制台窗口为止");
+}
+
+QString PlatformTexts::serveCommandSummary()
+{
+    return tr("在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），\n"
+              "直到按下 Ctrl+C、Ctrl+Break 或关闭控制台窗口为止");
+}

@@ -249,8 +249,7 @@ Command logCommand()
 {
     Command command;
     command.name = QStringLiteral("log");
-    command.summary = CommandLineTool::tr("每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，\n"
-                                          "或收到 SIGINT/SIGTERM 为止");
+    command.summary = PlatformTexts::logCommandSummary();
     command.options = {
         QCommandLineOption(QStringLiteral("count"), CommandLineTool::tr("log：取 N 个样本后结束。"), QStringLiteral("N")),
         QCommandLineOption(QStringLiteral("duration"), CommandLineTool::tr("log：经过这么多秒后结束。"),

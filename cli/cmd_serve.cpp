@@ -1,6 +1,8 @@
 // `serve`: the instrument as a SCPI instrument on a TCP port and, with --modbus-port, as
-// a Modbus TCP server, until SIGINT or SIGTERM.
+// a Modbus TCP server, until it is stopped (SIGINT or SIGTERM; on Windows the console's
+// control events).
 
+#include "base/platformtexts.h"
 #include "cli/clicommand.h"
 #include "cli/cliconsole.h"
 #include "cli/clidevice.h"
@@ -85,8 +87,7 @@ Command serveCommand()
 {
     Command command;
     command.name = QStringLiteral("serve");
-    command.summary = CommandLineTool::tr("在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），\n"
-                                          "直到收到 SIGINT/SIGTERM 为止");
+    command.summary = PlatformTexts::serveCommandSummary();
     command.options = {
         QCommandLineOption(QStringLiteral("port"),
                            CommandLineTool::tr("serve：TCP 端口，0 到 65535（默认 5025；0 表示任一空闲端口）。"),

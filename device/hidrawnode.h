@@ -16,6 +16,15 @@ namespace hidraw {
 // "not a character device" or "No such file or directory".
 std::string checkNode(const std::string &path);
 
+// Did hid_open_path fail because the system refused us the node (as opposed to a node
+// that is gone or broken)? `openErrno` is errno after the call, `error` hid_error(NULL)'s
+// text as UTF-8. Linux's hidraw backend fails with EACCES or EPERM ("Permission denied":
+// no udev rule opens the node to us). Windows's backend sets no errno and says
+// "open_device: (0x00000005) Access is denied." in the system's language: its error code
+// is the sure part (5, access denied; 32, another program opened the instrument without
+// sharing it).
+bool openRefused(int openErrno, const std::string &error);
+
 // The check a program makes of a path before handing it to hidapi: checkNode for the
 // real hidapi; a program built over another implementation passes its own.
 using NodeCheck = std::function<std::string(const std::string &path)>;

@@ -1,5 +1,7 @@
 #include "device/hidrawnode.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,16 @@ std::string checkNode(const std::string &path)
     if (fields != 2 || major != ::major(node.st_rdev) || minor != ::minor(node.st_rdev))
         return "not the device of " + classEntry;
     return std::string();
+}
+
+bool openRefused(int openErrno, const std::string &error)
+{
+    if (openErrno == EACCES || openErrno == EPERM)
+        return true;
+    // The text alone, when errno was overwritten on the way out of hidapi.
+    std::string lower(error);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower.find("permission denied") != std::string::npos;
 }
 
 } // namespace hidraw

@@ -17,4 +17,12 @@ std::string checkNode(const std::string &path)
     return std::string();
 }
 
+// hidapi's Windows backend words a failed CreateFile as "open_device: (0x%08X) " and
+// FormatMessage's text, which is in the language of the system: the code is matched.
+bool openRefused(int, const std::string &error)
+{
+    return error.find("(0x00000005)") != std::string::npos     // ERROR_ACCESS_DENIED
+        || error.find("(0x00000020)") != std::string::npos;    // ERROR_SHARING_VIOLATION
+}
+
 } // namespace hidraw

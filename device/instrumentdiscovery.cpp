@@ -3,6 +3,7 @@
 // the live samples are in instrumentlink.cpp).
 #include "device/instrumentlink.h"
 
+#include "device/hidrawnode.h"
 #include "device/instrumentlinkparts.h"
 
 #include <QString>
@@ -42,7 +43,7 @@ hid_device *InstrumentLink::openPathLocked(const std::string &path, NodeProbe &p
     if (!handle) {
         probe.state = NodeState::CannotOpen;
         probe.error = errorText(nullptr);
-        probe.permissionDenied = openErrno == EACCES || openErrno == EPERM || saysPermissionDenied(probe.error);
+        probe.permissionDenied = hidraw::openRefused(openErrno, probe.error);
         qWarning("instrument: cannot open %s: %s", path.c_str(),
                  probe.error.empty() ? "(hidapi gives no reason)" : probe.error.c_str());
         return nullptr;

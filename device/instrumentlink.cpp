@@ -28,11 +28,6 @@ ProgramLock lockNode(const std::string &path)
     return lock;
 }
 
-bool saysPermissionDenied(const std::string &error)
-{
-    return QString::fromStdString(error).contains(QLatin1String("Permission denied"), Qt::CaseInsensitive);
-}
-
 // hidapi's hidraw backend reports a read on a node whose device has gone as
 // "... unexpected poll error (device disconnected)" or, from read(2), with ENODEV's
 // text.

@@ -15,7 +15,6 @@ namespace linkparts {
 std::string errorText(hid_device *handle);
 // The lock of the node at `path`; logs when another program holds it.
 ProgramLock lockNode(const std::string &path);
-bool saysPermissionDenied(const std::string &error);
 // hidapi's hidraw backend reports a read on a node whose device has gone as
 // "... unexpected poll error (device disconnected)" or, from read(2), with ENODEV's
 // text.

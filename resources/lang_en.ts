@@ -25,20 +25,8 @@ does not answer, or cannot be opened and why</translation>
         <translation>one live sample: the CSV header and one row</translation>
     </message>
     <message>
-        <source>每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，
-或收到 SIGINT/SIGTERM 为止</source>
-        <translation>a live sample every --interval ms until --count samples or
---duration seconds, or until SIGINT/SIGTERM</translation>
-    </message>
-    <message>
         <source>上传仪器中的存储记录</source>
         <translation>the records stored in the instrument</translation>
-    </message>
-    <message>
-        <source>在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），
-直到收到 SIGINT/SIGTERM 为止</source>
-        <translation>the instrument as a SCPI instrument on a TCP port (default
-127.0.0.1:5025) until SIGINT/SIGTERM</translation>
     </message>
     <message>
         <source>由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]</source>
@@ -3944,6 +3932,30 @@ the time constant, the fit's residual and the delay check;
     <message>
         <source>log：连接中断后等待仪器重新连接（每秒检查一次），最多 SECONDS 秒（不给数字：只要记录还在进行就一直等待），然后在同一个文件中继续写入，行号接着编。</source>
         <translation>log: after the link is lost, wait for the instrument to come back (checked every second), up to SECONDS seconds (without a number: as long as the log runs), then go on in the same file with the numbering continued.</translation>
+    </message>
+    <message>
+        <source>每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，
+或收到 SIGINT/SIGTERM 为止</source>
+        <translation>a live sample every --interval ms until --count samples or
+--duration seconds, or until SIGINT/SIGTERM</translation>
+    </message>
+    <message>
+        <source>在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），
+直到收到 SIGINT/SIGTERM 为止</source>
+        <translation>the instrument as a SCPI instrument on a TCP port (default
+127.0.0.1:5025) until SIGINT/SIGTERM</translation>
+    </message>
+    <message>
+        <source>每隔 --interval 毫秒取一个样本，直到 --count 个样本、--duration 秒，
+或按下 Ctrl+C、Ctrl+Break、关闭控制台窗口为止</source>
+        <translation>a live sample every --interval ms until --count samples or
+--duration seconds, or until Ctrl+C, Ctrl+Break or the console is closed</translation>
+    </message>
+    <message>
+        <source>在 TCP 端口上以 SCPI 命令提供仪器（默认 127.0.0.1:5025），
+直到按下 Ctrl+C、Ctrl+Break 或关闭控制台窗口为止</source>
+        <translation>the instrument as a SCPI instrument on a TCP port (default
+127.0.0.1:5025) until Ctrl+C, Ctrl+Break or the console is closed</translation>
     </message>
 </context>
 </TS>

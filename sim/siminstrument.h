@@ -123,6 +123,9 @@ struct SimNode {
         Instrument, // the micro-ohmmeter: answers the four requests
         Silent,     // opens and takes writes, never sends a report (reads time out)
         Refuses,    // hid_open_path fails with EACCES, "Permission denied" (no udev rule)
+        Denied,     // hid_open_path fails as hidapi's Windows backend does when Windows
+                    // refuses the node: errno untouched (0), "open_device: (0x00000005)
+                    // Access is denied."
     };
     std::string path; // e.g. "/dev/hidraw60"
     Kind kind = Kind::Instrument;

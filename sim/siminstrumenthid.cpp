@@ -98,6 +98,10 @@ hid_device *SimInstrument::hidOpen(unsigned short vendorId, unsigned short produ
         error = EACCES;
         return fail(L"Failed to open a device with path '" + widen(node->path) + L"': Permission denied");
     }
+    if (node->kind == SimNode::Kind::Denied) {
+        error = 0;
+        return fail(L"open_device: (0x00000005) Access is denied.");
+    }
     if (openFails_) {
         error = EIO;
         return fail(L"the instrument cannot be opened (scripted failure)");

@@ -5,7 +5,8 @@
 //
 //   nodes=K,K,...        the 1a86:e429 nodes in enumeration order, at /dev/hidraw60,
 //                        /dev/hidraw61, ...; each K is instrument (the one that answers),
-//                        silent (opens, never answers) or refuses (permission denied)
+//                        silent (opens, never answers), refuses (permission denied, as
+//                        on Linux) or denied (access denied, as hidapi says it on Windows)
 //   no-device            the instrument is not plugged in (other nodes stay)
 //   silent               the instrument never answers
 //   stop-after=N         it stops answering after N live samples (reads time out)
@@ -107,6 +108,8 @@ bool parseNodes(const QByteArray &list, std::vector<sim::SimNode> &nodes)
             node.kind = sim::SimNode::Kind::Silent;
         else if (kind == "refuses")
             node.kind = sim::SimNode::Kind::Refuses;
+        else if (kind == "denied")
+            node.kind = sim::SimNode::Kind::Denied;
         else
             return false;
         nodes.push_back(node);

@@ -286,11 +286,18 @@ void TestCli::commandHelp_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("hidden");
 
-    QTest::newRow("log") << QStringList{"log", "--help"} << QByteArray("--duration seconds, or until SIGINT/SIGTERM")
+    // How log and serve are stopped: signals on Linux, the console's control events on
+    // Windows.
+#ifdef Q_OS_WIN
+    const QByteArray stopped = "until Ctrl+C, Ctrl+Break or the console is closed";
+#else
+    const QByteArray stopped = "until SIGINT/SIGTERM";
+#endif
+    QTest::newRow("log") << QStringList{"log", "--help"} << QByteArray("--duration seconds, or " + stopped)
                          << QStringList{"--count", "--duration", "--reconnect", "--interval", "--output", "--append",
                                         "--publish", "--device", "--verbose", "--simulated"}
                          << QStringList{"--port", "--dut", "--title"};
-    QTest::newRow("serve") << QStringList{"serve", "--help"} << QByteArray("as a SCPI instrument")
+    QTest::newRow("serve") << QStringList{"serve", "--help"} << QByteArray("127.0.0.1:5025) " + stopped)
                            << QStringList{"--port", "--listen", "--modbus-port", "--max-clients", "--interval", "--device"}
                            << QStringList{"--output", "--count", "--publish"};
     QTest::newRow("capture, help first") << QStringList{"--help", "capture"} << QByteArray("by the capture rule")

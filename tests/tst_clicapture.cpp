@@ -436,15 +436,15 @@ void TestCliCapture::oneWriterAtATime()
     QCOMPARE(read.rows.size(), 3);
 }
 
-// A part id of 70,000 characters makes a row no later --append could continue after: it
-// is not written, and the logger says why (it said "cannot write FILE: Success").
+// A part id of 75,000 bytes (25,000 characters of three bytes each in UTF-8: a Windows
+// command line holds at most 32,767 characters) makes a row no later --append could
+// continue after: it is not written, and the logger says why (it said "cannot write
+// FILE: Success").
 void TestCliCapture::overlongRowNotWritten()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("results.csv"));
-    // 22,000 characters of three bytes each: a 66,000-byte line, from a command line
-    // that Windows passes too (it holds at most 32,767 characters).
-    const Run run = runCapture({"--interval", "100", "--samples", "3", "--dut", QString(22000, QChar(0x5B57)),
+    const Run run = runCapture({"--interval", "100", "--samples", "3", "--dut", QString(25000, QChar(0x6d4b)),
                                 "--output", path},
                                liftThen({M12_345}));
     QVERIFY(!run.crashed);

@@ -95,6 +95,7 @@ void TestHelpMenu::menuAndAboutInBothLanguages()
         QStringLiteral("<td>libxlsxwriter</td><td>1."),
         QStringLiteral("<td>libmosquitto</td><td>2."),
         QStringLiteral("<td>libmodbus</td><td>3."),
+        QStringLiteral("<td>QtKeychain</td><td>0."),
     };
     for (const QString &row : rows)
         QVERIFY2(text.contains(row), qPrintable(row + QStringLiteral(" not in ") + text));

@@ -9,6 +9,7 @@
 
 #include "testsupport.h"
 
+#include "device/hidrawnode.h"
 #include "device/instrumentlink.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -103,6 +105,19 @@ bool readInFlight(Command command)
 // Nodes of the simulated machine, for the discovery cases.
 using Kind = sim::SimNode::Kind;
 using Nodes = std::vector<sim::SimNode>;
+
+// A node the system refuses us, as hidapi's backend for this system words it in the
+// simulated machine (hidraw: EACCES, "Permission denied"; Windows: "(0x00000005) Access
+// is denied."), and the other system's wording, which is no refusal here.
+#ifdef Q_OS_WIN
+const Kind Refusal = Kind::Denied;
+const Kind OtherRefusal = Kind::Refuses;
+const char *const RefusalText = "Access is denied";
+#else
+const Kind Refusal = Kind::Refuses;
+const Kind OtherRefusal = Kind::Denied;
+const char *const RefusalText = "Permission denied";
+#endif
 
 // Reads of whole 64-byte reports: only the stored-record upload asks for those (the
 // single-report replies are read with 11 and 12 bytes).
@@ -1270,14 +1285,18 @@ private slots:
 #ifdef Q_OS_WIN
         // No udev there: Windows itself refused, and the README named is the one of the
         // installation the program runs from, share\doc\ beside its bin\ (here the build
-        // tree's tests\ folder).
+        // tree's tests\ folder). A refusal is told by hidapi's Windows backend.
         const QString refused =
                 QStringLiteral("Permission denied on %1: Windows refused access, see the “Windows” section of ")
                 + QDir::toNativeSeparators(QDir::cleanPath(QCoreApplication::applicationDirPath()
                                                            + QStringLiteral("/../share/doc/micro-ohm-meter/README.md")));
+        const QString otherRefused = QStringLiteral(
+            "Cannot open /dev/hidraw63: Failed to open a device with path '/dev/hidraw63': Permission denied");
 #else
         const QString refused = QStringLiteral(
             "Permission denied on %1: install the udev rule as /usr/share/doc/micro-ohm-meter/README.md explains");
+        const QString otherRefused =
+            QStringLiteral("Cannot open /dev/hidraw63: open_device: (0x00000005) Access is denied.");
 #endif
         QTest::newRow("a silent bridge first, then the instrument")
             << Nodes{{"/dev/hidraw61", Kind::Silent}, {"/dev/hidraw62", Kind::Instrument}} << "Connected"
@@ -1286,17 +1305,21 @@ private slots:
             << Nodes{{"/dev/hidraw61", Kind::Instrument}, {"/dev/hidraw62", Kind::Silent}} << "Connected"
             << "/dev/hidraw61" << QStringList{"/dev/hidraw61"} << "";
         QTest::newRow("a node that refuses us, then the instrument")
-            << Nodes{{"/dev/hidraw61", Kind::Refuses}, {"/dev/hidraw62", Kind::Instrument}} << "Connected"
+            << Nodes{{"/dev/hidraw61", Refusal}, {"/dev/hidraw62", Kind::Instrument}} << "Connected"
             << "/dev/hidraw62" << QStringList{"/dev/hidraw62"} << "";
         QTest::newRow("two silent nodes: the first stays open, as with one")
             << Nodes{{"/dev/hidraw61", Kind::Silent}, {"/dev/hidraw62", Kind::Silent}} << "Disconnected" << ""
             << QStringList{"/dev/hidraw61", "/dev/hidraw62"} << "";
         QTest::newRow("a silent node, and one that refuses us: why, beside Disconnected")
-            << Nodes{{"/dev/hidraw61", Kind::Silent}, {"/dev/hidraw62", Kind::Refuses}} << "Disconnected" << ""
+            << Nodes{{"/dev/hidraw61", Kind::Silent}, {"/dev/hidraw62", Refusal}} << "Disconnected" << ""
             << QStringList{"/dev/hidraw61"} << refused.arg("/dev/hidraw62");
         QTest::newRow("only a node that refuses us: why, beside Not open")
-            << Nodes{{"/dev/hidraw63", Kind::Refuses}} << "Not open" << "" << QStringList{}
+            << Nodes{{"/dev/hidraw63", Refusal}} << "Not open" << "" << QStringList{}
             << refused.arg("/dev/hidraw63");
+        // The other system's refusal is not this one's: hidapi here never words it so,
+        // and the node is only one that cannot be opened.
+        QTest::newRow("only a node refusing us as the other system would: cannot open")
+            << Nodes{{"/dev/hidraw63", OtherRefusal}} << "Not open" << "" << QStringList{} << otherRefused;
         QTest::newRow("nothing plugged in: why, beside Not open")
             << Nodes{} << "Not open" << "" << QStringList{}
             << "No instrument found: no USB device 1a86:e429 is plugged in";
@@ -1313,8 +1336,8 @@ private slots:
         QFETCH(QString, message);
         SimInstrument &sim = instrument();
         sim.setNodes(nodes);
-        if (message.contains(QLatin1String("Permission")))
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Permission denied")));
+        if (message.contains(QLatin1String("Permission")) || message.startsWith(QLatin1String("Cannot open")))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open /dev/hidraw6\\d: ")));
         if (message.startsWith(QLatin1String("No instrument")))
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is plugged in")));
 
@@ -1347,9 +1370,9 @@ private slots:
     {
         SimInstrument &sim = instrument();
         sim.setStoredRecords(storedRecords(7));
-        sim.setNodes({{"/dev/hidraw61", Kind::Silent}, {"/dev/hidraw62", Kind::Refuses},
+        sim.setNodes({{"/dev/hidraw61", Kind::Silent}, {"/dev/hidraw62", Refusal},
                       {"/dev/hidraw63", Kind::Instrument}});
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("hidraw62: .*Permission denied")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("hidraw62: .*") + RefusalText));
         InstrumentLink link;
         const std::vector<InstrumentLink::NodeProbe> probes = link.probeNodes();
         QCOMPARE(int(probes.size()), 3);
@@ -1357,7 +1380,7 @@ private slots:
         QVERIFY(probes[0].state == InstrumentLink::NodeState::NoAnswer);
         QVERIFY(probes[1].state == InstrumentLink::NodeState::CannotOpen);
         QVERIFY(probes[1].permissionDenied);
-        QVERIFY(QString::fromStdString(probes[1].error).contains(QLatin1String("Permission denied")));
+        QVERIFY(QString::fromStdString(probes[1].error).contains(QLatin1String(RefusalText)));
         QVERIFY(probes[2].state == InstrumentLink::NodeState::Answers);
         QCOMPARE(probes[2].storedCount, 7);
         QCOMPARE(sim.openHandleCount(), 0);
@@ -1370,7 +1393,7 @@ private slots:
         QVERIFY(connection.answered);
         QCOMPARE(connection.path, std::string("/dev/hidraw63"));
         const std::size_t writes = sim.writes().size();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("hidraw62: .*Permission denied")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("hidraw62: .*") + RefusalText));
         const std::vector<InstrumentLink::NodeProbe> again = link.probeNodes();
         QVERIFY(again[2].state == InstrumentLink::NodeState::InUse);
         for (std::size_t i = writes; i < sim.writes().size(); ++i)
@@ -1381,6 +1404,51 @@ private slots:
     }
 
     // --- Requests left over from a closed session ------------------------------------
+
+    // Which failed opens are the system refusing us (the window and the logger then say
+    // what to do about it) rather than a node that cannot be opened: errno after
+    // hid_open_path and hid_error's text, as each system's hidapi gives them.
+    void refusalRule_data()
+    {
+        QTest::addColumn<int>("openErrno");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("refusedOnLinux");
+        QTest::addColumn<bool>("refusedOnWindows");
+        QTest::newRow("hidraw: EACCES") << int(EACCES)
+            << "Failed to open a device with path '/dev/hidraw3': Permission denied" << true << false;
+        QTest::newRow("hidraw: EPERM, no text") << int(EPERM) << "" << true << false;
+        QTest::newRow("hidraw: the text, errno lost") << 0 << "Failed to open ...: permission denied" << true << false;
+        QTest::newRow("hidraw: node gone") << int(ENOENT)
+            << "Failed to open a device with path '/dev/hidraw3': No such file or directory" << false << false;
+        QTest::newRow("Windows: access denied") << 0 << "open_device: (0x00000005) Access is denied." << false
+                                                << true;
+        QTest::newRow("Windows: access denied, a Chinese system") << 0
+            << QString::fromUtf8("open_device: (0x00000005) 拒绝访问。") << false << true;
+        QTest::newRow("Windows: held by a program that does not share it") << 0
+            << "open_device: (0x00000020) The process cannot access the file because it is being used by another "
+               "process." << false << true;
+        QTest::newRow("Windows: node gone") << 0 << "open_device: (0x00000002) The system cannot find the file "
+                                                    "specified." << false << false;
+        QTest::newRow("Windows: code 0x50 is not 0x5") << 0 << "open_device: (0x00000050) The file exists."
+                                                       << false << false;
+        QTest::newRow("nothing said") << 0 << "" << false << false;
+    }
+
+    void refusalRule()
+    {
+        QFETCH(int, openErrno);
+        QFETCH(QString, error);
+        QFETCH(bool, refusedOnLinux);
+        QFETCH(bool, refusedOnWindows);
+#ifdef Q_OS_WIN
+        const bool refused = refusedOnWindows;
+        Q_UNUSED(refusedOnLinux);
+#else
+        const bool refused = refusedOnLinux;
+        Q_UNUSED(refusedOnWindows);
+#endif
+        QCOMPARE(hidraw::openRefused(openErrno, error.toStdString()), refused);
+    }
 
     void staleRequestsAfterRestart_data()
     {
