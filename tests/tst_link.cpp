@@ -25,7 +25,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -79,6 +78,13 @@ std::size_t findFrame(const std::vector<sim::WriteRecord> &log, Command command,
     return log.size();
 }
 
+// Reads that waited out their timeout and returned nothing.
+int timedOutReads()
+{
+    const std::vector<sim::ReadRecord> reads = instrument().reads();
+    return int(std::count_if(reads.begin(), reads.end(), [](const sim::ReadRecord &r) { return r.result == 0; }));
+}
+
 int measurementFrames()
 {
     return countFrames(instrument().writes(), Command::ReadMeasurement);
@@ -89,14 +95,9 @@ int measurementFrames()
 bool readInFlight(Command command)
 {
     const int before = countFrames(instrument().writes(), command);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < Patience) {
-        if (countFrames(instrument().writes(), command) > before && instrument().callsInProgress() > 0)
-            return true;
-        QTest::qWait(1);
-    }
-    return false;
+    return QTest::qWaitFor([&] {
+        return countFrames(instrument().writes(), command) > before && instrument().callsInProgress() > 0;
+    }, Patience);
 }
 
 // Nodes of the simulated machine, for the discovery cases.
@@ -905,9 +906,9 @@ private slots:
             sim.queueFault(Command::ReadStoredRecords, Fault::error());
             break;
         case UploadFault::UnplugDuringUpload:
-            // The instrument keeps quiet, so each read waits; it is pulled out as soon as
-            // the request is on the log, and every read after that fails.
-            sim.queueFault(Command::ReadStoredRecords, Fault::silent());
+            // The cable is pulled as soon as the request has gone out: every read after
+            // it fails.
+            sim.queueFault(Command::ReadStoredRecords, Fault::unplug());
             break;
         case UploadFault::BadLength:
             sim.queueFault(Command::ReadStoredRecords, Fault::badLength());
@@ -917,24 +918,8 @@ private slots:
             break;
         }
 
-        std::atomic<bool> done{false};
-        std::thread unplugger;
-        if (fault == UploadFault::UnplugDuringUpload) {
-            unplugger = std::thread([&done] {
-                while (!done) {
-                    if (countFrames(instrument().writes(), Command::ReadStoredRecords) > 0) {
-                        instrument().unplug();
-                        return;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-            });
-        }
         QSignalSpy messages(testsupport::widget<QStatusBar>(*window, "statusbar"), &QStatusBar::messageChanged);
         startButton()->click();
-        done = true;
-        if (unplugger.joinable())
-            unplugger.join();
 
         const std::vector<sim::ReadRecord> reads = blockReads();
         QCOMPARE(int(reads.size()), reports);
@@ -1076,6 +1061,7 @@ private slots:
         sim.setTimeScale(1.0);
         startButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
+        const int timeoutsBefore = timedOutReads();
         sim.queueFault(Command::ReadMeasurement, Fault::silent());
         QVERIFY(readInFlight(Command::ReadMeasurement));
         const int modeRangeBefore = countFrames(sim.writes(), Command::ReadModeRange);
@@ -1084,13 +1070,19 @@ private slots:
             stopButton()->click();
             QVERIFY2(sim.callsInProgress() > 0, "the stop button waited for the sample's read");
         } else {
+            // 200 ms of the read pass first, so that with the change's own 600 ms pause
+            // the read is still running when the link is reopened.
             QTest::qWait(200);
             spinBox()->setValue(5000); // the next tick comes long after this test
             // 200 + 600 ms of the 1000 ms read had passed: the reopen waited for the
             // rest of it, and no longer.
             QVERIFY(window->isSampling());
         }
-        QTest::qWait(1200);
+        // The silent read waits out its timeout and returns nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(timedOutReads() > timeoutsBefore, Patience);
+        // Then 200 ms pass on purpose: a worker that went on with the sample would have
+        // sent its mode/range request in them.
+        QTest::qWait(200);
         QCOMPARE(countFrames(sim.writes(), Command::ReadModeRange), modeRangeBefore);
     }
 
@@ -1110,6 +1102,10 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
         QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
+        // The sample in flight ends (its silent mode/range read times out) and the
+        // handle is closed; then ten sampling intervals pass on purpose, in which a
+        // sample left in the queue would have made its exchange.
+        QTRY_VERIFY_WITH_TIMEOUT(sim.openHandleCount() == 0 && sim.callsInProgress() == 0, Patience);
         QTest::qWait(1000);
 
         const std::vector<sim::ReadRecord> reads = sim.reads();

@@ -132,6 +132,7 @@ private slots:
     void openFailureAndUnplug();
     void severalNodes();
     void unplugWakesABlockedRead();
+    void unplugFaultPullsTheCableAfterTheRequest();
     void closedHandleUseIsCountedAndStorageReused();
     void concurrentCallsAreCounted_data();
     void concurrentCallsAreCounted();
@@ -639,6 +640,26 @@ void TestSimInstrument::unplugWakesABlockedRead()
     reader.join();
     QCOMPARE(result.load(), -1);
     hid_close(dev);
+}
+
+// The cable pulled between a request and its reply, without a second thread to time it:
+// the request is taken (all 7 bytes), its reply never comes, and the handle is dead.
+void TestSimInstrument::unplugFaultPullsTheCableAfterTheRequest()
+{
+    hid_device *dev = openInstrument();
+    QVERIFY(dev);
+    QCOMPARE(exchange(dev, Command::ReadStatus, 11).result, 11);
+    sim.queueFault(Command::ReadStoredRecords, Fault::unplug());
+    QCOMPARE(writeRequest(dev, Command::ReadStoredRecords), 7);
+    QVERIFY(!sim.isPlugged());
+    QCOMPARE(sim.pendingReportCount(), std::size_t(0));
+    // A 60 s read fails at once, as on a node that has gone.
+    QCOMPARE(readReply(dev, 64, 60000).result, -1);
+    QVERIFY(hid_error(dev));
+    QVERIFY(!hid_enumerate(sim::VendorId, sim::ProductId));
+    QCOMPARE(writeRequest(dev, Command::ReadStatus), -1);
+    hid_close(dev);
+    QCOMPARE(sim.closedHandleUseCount(), 0);
 }
 
 void TestSimInstrument::closedHandleUseIsCountedAndStorageReused()
