@@ -49,7 +49,8 @@ int osThreadCount()
 }
 
 // The thread count once threads that are still winding down (joined by Qt, not yet
-// gone from the kernel's list) have left.
+// gone from the kernel's list) have left: two reads 20 ms apart that agree. Only for a
+// count that nothing else tells; where the count is known, wait for it (QTRY_COMPARE).
 int settledThreadCount()
 {
     int previous = osThreadCount();
@@ -753,6 +754,8 @@ void TestMainWindow::noContextMenuOnBars()
             seen = true;
             popup->close();
         }
+        // 20 ms pass on purpose: a menu posted for a later event-loop pass opens in them
+        // and the closer sees it.
         QTest::qWait(20);
         return seen;
     };
@@ -1117,6 +1120,7 @@ void TestMainWindow::startReadBackWorkDeliversCopyToOtherThread()
     QCOMPARE(receiver.count(), 3);
     QCOMPARE(receiver.thread(), &thread);
     QVERIFY(receiver.address() != block.data());
+    // 50 ms pass on purpose, in which a second delivery of the one emission would arrive.
     QTest::qWait(50);
     QCOMPARE(receiver.calls.load(), 1);
     QObject::disconnect(connection);
@@ -1177,7 +1181,7 @@ void TestMainWindow::destructionJoinsOnlyStartedThreads()
     window = new MainWindow;
     QVERIFY(startUp());
     // Construction creates both threads but starts neither.
-    QCOMPARE(settledThreadCount(), baseline);
+    QTRY_COMPARE(osThreadCount(), baseline);
 
     if (sample) {
         named<QPushButton>("readbackBtn")->click();
@@ -1185,7 +1189,7 @@ void TestMainWindow::destructionJoinsOnlyStartedThreads()
         QTRY_VERIFY_WITH_TIMEOUT(testsupport::tableModel(*window, "tableView")->rowCount() >= 1, 10000);
         QTRY_COMPARE(testsupport::tableModel(*window, "backTableView")->rowCount(), storedRecords);
     }
-    QCOMPARE(settledThreadCount(), baseline + threadsStarted);
+    QTRY_COMPARE(osThreadCount(), baseline + threadsStarted);
 
     delete window;
     window = nullptr;

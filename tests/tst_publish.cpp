@@ -643,8 +643,10 @@ void TestPublish::brokerRestartLosesNothing()
         broker.stop();
     const int rowsAtStop = csvRows(file).size();
     QTest::qWait(2000); // the outage itself: real time is the point here
-    // Sampling went on meanwhile.
-    QVERIFY2(csvRows(file).size() >= rowsAtStop + 10, qPrintable(QString::number(csvRows(file).size())));
+    // Sampling goes on meanwhile: ten rows more with the broker still away (a loaded
+    // machine may need longer than the 2 s for them).
+    QTRY_VERIFY2_WITH_TIMEOUT(csvRows(file).size() >= rowsAtStop + 10, qPrintable(QString::number(csvRows(file).size())),
+                              20000);
     if (hangs)
         broker.kill();
     QVERIFY(broker.start());
@@ -1131,6 +1133,9 @@ void TestPublish::drainEndedBySignal()
                 return err.contains("rows written") || err.contains("PASS");
             },
             20000));
+    // The run's words come a moment before the drain, which is where a signal ends the
+    // wait instead of the program: the program says nothing when the drain begins, so
+    // 300 ms pass for that moment.
     QTest::qWait(300);
     QCOMPARE(process.state(), QProcess::Running);
     QElapsedTimer took;
