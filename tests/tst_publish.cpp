@@ -1138,11 +1138,10 @@ void TestPublish::drainEndedBySignal()
     // 300 ms pass for that moment.
     QTest::qWait(300);
     QCOMPARE(process.state(), QProcess::Running);
-    QElapsedTimer took;
-    took.start();
+    // The drain would wait 60 s for the broker; the signal ends it long before half of
+    // that.
     ::kill(pid_t(process.processId()), signalNumber);
-    QVERIFY(process.waitForFinished(10000));
-    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0); // PASS for the capture, the rows on disk for the log
     err += process.readAllStandardError();

@@ -461,19 +461,21 @@ void TestSimInstrument::blockFaults()
 
 void TestSimInstrument::silentDeviceWaitsTheScaledTimeout()
 {
-    sim.setTimeScale(0.02); // 1000 ms become 20 ms
+    sim.setTimeScale(0.02); // 10000 ms become 200 ms
     sim.setPersistentFault(Command::ReadStatus, Fault::silent());
     hid_device *dev = openInstrument();
     QVERIFY(dev);
 
     QElapsedTimer clock;
     clock.start();
-    const Reply reply = exchange(dev, Command::ReadStatus, 11, 1000);
+    const Reply reply = exchange(dev, Command::ReadStatus, 11, 10000);
     const qint64 waited = clock.elapsed();
     QCOMPARE(reply.result, 0);
     QCOMPARE(reply.data, QByteArray(11, '\0'));
-    QVERIFY2(waited >= 19, qPrintable(QString("returned after %1 ms").arg(waited)));
-    QVERIFY2(waited < 1000, qPrintable(QString("the time scale was not applied: %1 ms").arg(waited)));
+    // The scaled 200 ms at least; far below the unscaled 10 s, with room for a machine
+    // too busy to wake the read on time.
+    QVERIFY2(waited >= 199, qPrintable(QString("returned after %1 ms").arg(waited)));
+    QVERIFY2(waited < 5000, qPrintable(QString("the time scale was not applied: %1 ms").arg(waited)));
     hid_close(dev);
 }
 
