@@ -45,6 +45,11 @@ Command reportCommand()
             CommandLineTool::tr("由结果文件生成 PDF 报告：report RESULTS.csv --output REPORT.pdf [--title TEXT]"));
     command.options = {
         QCommandLineOption(QStringLiteral("title"), CommandLineTool::tr("report：报告的标题。"), QStringLiteral("TEXT")),
+        QCommandLineOption(QStringLiteral("prepared-by"),
+                           CommandLineTool::tr("report：编制人的姓名和职务，印在其签字线旁（如 \"Wang Fang, QA engineer\"）。"),
+                           QStringLiteral("TEXT")),
+        QCommandLineOption(QStringLiteral("approved-by"), CommandLineTool::tr("report：批准人的姓名和职务，印在其签字线旁。"),
+                           QStringLiteral("TEXT")),
     };
     command.shared = QStringList{QStringLiteral("output")};
     return command;

@@ -1,6 +1,7 @@
-// The inspection window's widgets and their texts: the layout (constructor), retranslate and
-// the window events. Its settings are in inspectionwindowsettings.cpp, the capture and plan
-// control in inspectionwindowcapture.cpp.
+// The inspection window's widgets and their texts: the layout (constructor) and its ties to
+// the controller, retranslate and the window events. The fields passed to the controller
+// and the settings are in inspectionwindowsettings.cpp; the state and the results shown,
+// the list and the report in inspectionwindowcapture.cpp.
 
 #include "inspection/inspectionwindow.h"
 
@@ -51,7 +52,7 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &placeholde
 
 InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , results(resultsFolder)
+    , controller(new InspectionController(resultsFolder, this))
 {
     setObjectName(QStringLiteral("inspectionWindow"));
     resize(1000, 800); // room for a test plan's points above the results
@@ -231,19 +232,12 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
     connect(reportButton, &QPushButton::clicked, reportAct, &QAction::trigger);
 
     // Test plans, below the part's fields.
-    planPanel = new PlanPanel(this);
+    planPanel = new PlanPanel(controller, this);
     layout->insertWidget(1, planPanel);
-    planPanel->loadPlans(plans::defaultPlansFolder());
-    connect(planPanel, &PlanPanel::planChosen, this, &InspectionWindow::applySettings);
-    connect(planPanel, &PlanPanel::redoRequested, this, [this] {
-        // The last point again: a contact still held is captured anew.
-        rule.rearm();
-        updateStatus();
-    });
-    connect(planPanel, &PlanPanel::abortRequested, this, [this] {
-        if (const auto ended = planPanel->abortPart())
-            endPart(*ended, tr("已中止"));
-    });
+    controller->loadPlans(plans::defaultPlansFolder());
+    connect(controller, &InspectionController::planChosen, this, &InspectionWindow::applySettings);
+    connect(planPanel, &PlanPanel::redoRequested, this, &InspectionWindow::updateStatus);
+    connect(planPanel, &PlanPanel::abortRequested, controller, &InspectionController::abortPart);
 
     // The control charts of the points, fed every row recorded; the alarm banner on top.
     alarmBanner = new AlarmBanner(this);
@@ -257,35 +251,37 @@ InspectionWindow::InspectionWindow(const QString &resultsFolder, QWidget *parent
             row->insertWidget(row->indexOf(tallyBox) + 1, spcPanel, 1);
     }
     spcPanel->setSettingsOf([this](const spc::SeriesKey &key) {
-        if (!key.plan.isEmpty() && key.plan == partPlan.name)
-            for (const plans::PlanPoint &point : partPlan.points)
+        const plans::TestPlan &plan = controller->partPlan();
+        if (!key.plan.isEmpty() && key.plan == plan.name)
+            for (const plans::PlanPoint &point : plan.points)
                 if (point.name == key.point)
                     return point.spc;
         return spc::Settings();
     });
-    spcPanel->setResultsFile([this] { return fileFailed ? QString() : results.filePath(); });
+    spcPanel->setResultsFile([this] { return controller->chartsResultsFile(); });
     connect(this, &InspectionWindow::resultRecorded, spcPanel, &SpcPanel::addRow);
     // The charts' records (an acknowledgement, a new baseline) are rows of the results
     // file, chained like the results; not results: the table and the tallies do not list
     // them. The broker gets them with the file's other rows.
-    spcPanel->setRecordWriter([this](const results::Row &row) {
-        QDateTime time = QDateTime::currentDateTime();
-        if (lastRowTime.isValid() && time < lastRowTime)
-            time = lastRowTime;
-        if (fileFailed || !results.appendRecord(row, time))
-            return false;
-        lastRowTime = time;
-        emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());
-        return true;
-    });
+    spcPanel->setRecordWriter([this](const results::Row &row) { return controller->appendRecord(row); });
     spcPanel->setOperatorName([this] { return operatorEdit->text().trimmed(); });
+
+    // What the controller records: on disk, then listed, shown and passed on.
+    connect(controller, &InspectionController::fileChanged, this, &InspectionWindow::updateFileLabel);
+    connect(controller, &InspectionController::chartsRestarted, spcPanel, &SpcPanel::clear);
+    connect(controller, &InspectionController::rowListed, table, &InspectionTable::append);
+    connect(controller, &InspectionController::singleRecorded, this, &InspectionWindow::showSingle);
+    connect(controller, &InspectionController::pointRecorded, this, &InspectionWindow::showPoint);
+    connect(controller, &InspectionController::partEnded, this, &InspectionWindow::showPartEnded);
+    connect(controller, &InspectionController::resultRecorded, this, &InspectionWindow::resultRecorded);
+    connect(controller, &InspectionController::resultWritten, this, &InspectionWindow::resultWritten);
 
     loadSettings();
     applyLimits();
     applyDecision();
     applySettings();
     retranslate();
-    connect(planPanel, &PlanPanel::planChosen, this, &InspectionWindow::saveSettings);
+    connect(controller, &InspectionController::planChosen, this, &InspectionWindow::saveSettings);
     connect(planPanel, &PlanPanel::temperatureEdited, this, &InspectionWindow::saveSettings);
     // Saved as they change, after loading (which changes them too).
     for (QLineEdit *edit : {operatorEdit, lotEdit, lowEdit, highEdit, accuracyEdit})
@@ -328,7 +324,7 @@ void InspectionWindow::retranslate()
     tolSpin->setSuffix(tr(" %"));
     timeoutLabel->setText(tr("超时"));
     timeoutSpin->setSuffix(tr(" 秒"));
-    const inspection::CaptureSettings s = rule.settings();
+    const inspection::CaptureSettings s = controller->captureSettings();
     ruleLabel->setText(tr("接触（读数有效且不是 OL）后，最近 %1 个读数的极差不超过其平均值的 %2 % 时，"
                           "取这 %1 个读数的平均值。每次接触只取一次：抬起探针（OL）后才取下一次，扫描新编号时探针仍在接触的，先抬起探针；"
                           "OL 清空读数窗口。接触 %3 秒仍不稳定，记为 UNSTABLE。")
@@ -347,9 +343,10 @@ void InspectionWindow::retranslate()
 
 void InspectionWindow::updateFileLabel()
 {
-    fileLabel->setStyleSheet(fileFailed ? QStringLiteral("color: rgb(200, 0, 0);") : QString());
-    if (fileFailed)
-        fileLabel->setText(tr("无法写入结果文件：%1").arg(fileError));
+    const inspection::ResultsLog &results = controller->results();
+    fileLabel->setStyleSheet(controller->fileFailed() ? QStringLiteral("color: rgb(200, 0, 0);") : QString());
+    if (controller->fileFailed())
+        fileLabel->setText(tr("无法写入结果文件：%1").arg(controller->fileError()));
     else if (!results.leftFile().isEmpty())
         fileLabel->setText(tr("%1 的最后一行已不是写入的那一行，不再续写；新结果文件：%2")
                                    .arg(QDir::toNativeSeparators(results.leftFile()),

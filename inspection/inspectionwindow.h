@@ -4,8 +4,11 @@
 // (inspection/capturerule.h), judged against the limits, written to the results file
 // and listed, with the verdict shown large. One action per part: the scan.
 //
-// The verdict panel and the tally are in inspection/verdictpanel.h, the list of results
-// in inspection/inspectiontable.h, the test plan part in inspection/planpanel.h.
+// This class builds the form and shows state; what it decides and writes (the checks of
+// the typed fields, the capture, the plan's part sequence, the results file, the stored
+// settings) is its controller's, inspection/inspectioncontroller.h. The verdict panel
+// and the tally are in inspection/verdictpanel.h, the list of results in
+// inspection/inspectiontable.h, the test plan part in inspection/planpanel.h.
 //
 // A separate top-level window, not modal; closing it hides it. It samples nothing
 // itself: the main window feeds it the live readings its table receives
@@ -14,9 +17,7 @@
 // left a part armed. After a result the id field is emptied and focused for the next
 // scan.
 
-#include "inspection/capturerule.h"
-#include "inspection/resultslog.h"
-#include "plan/partsequence.h"
+#include "inspection/inspectioncontroller.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -57,9 +58,9 @@ public:
     void showBeside(QWidget *other);
 
     // The part armed now; empty when none.
-    QString currentPart() const { return part; }
+    QString currentPart() const { return controller->part(); }
     // The results file of this run; empty before the first result.
-    QString resultsFilePath() const { return results.filePath(); }
+    QString resultsFilePath() const { return controller->results().filePath(); }
     QStandardItemModel *resultsModel() const;
     // The control charts and their alarms (inspection/spcpanel.h).
     SpcPanel *controlCharts() const { return spcPanel; }
@@ -107,35 +108,29 @@ private:
     void armPart();
     void lockOperator(bool locked);
     void changeOperator();
+    // The typed limits, accuracy and rule, record fields and capture settings passed to
+    // the controller; a refused field is marked.
     void applyLimits();
-    // Reads the accuracy and the decision rule as shown; refuses a rule that needs an
-    // uncertainty without an accuracy.
     void applyDecision();
-    // Marks the id, point and operator fields that are not printable text; the reason of
-    // the first one, empty when all are.
-    QString checkRecordFields();
-    // Something in the way of a capture (a refused limit or field); empty when none.
-    QString blockingReason() const;
+    // Marks the id, point and operator fields that are not printable text.
+    void checkRecordFields();
     void applySettings();
-    void record(const inspection::Capture &capture, const QDateTime &time);
     void updateStatus();
     void updateFileLabel();
     // The operator, the limits, the capture settings, the plan chosen and the temperature
-    // typed for it, remembered from one start to the next (QSettings, group "inspection").
+    // typed for it, remembered from one start to the next.
     void loadSettings();
     void saveSettings();
-    // Under a test plan: a capture of the open part's current point, and the end of the part.
-    // Each writes its row to the results file and lists it.
-    void recordPoint(const inspection::Capture &capture, const QDateTime &time);
-    void endPart(const plans::PartResult &ended, const QString &why, const QDateTime &time = QDateTime());
-    // A row of the open part's plan: on disk, then listed and passed on.
-    void writePlanRow(results::Row row, QDateTime time, int lastDigit = 0);
-    void followResultsFile();
+    // What the controller recorded, shown: a single result, a plan's point, a part ended.
+    void showSingle(const results::Row &row, const QString &dut);
+    void showPoint(const plans::PointResult &point, bool partEnds);
+    void showPartEnded(const plans::PartResult &ended, InspectionController::PartEnd why);
     // Under a plan the manual point, limit and capture fields are disabled, not
     // validated, and show the plan's values for the point to touch; the manual values
     // come back (and are validated again) when the plan is put away.
     void showPlanFields();
 
+    InspectionController *controller = nullptr;
     QLabel *dutLabel = nullptr;
     QLineEdit *dutEdit = nullptr;
     QLabel *pointLabel = nullptr;
@@ -174,8 +169,6 @@ private:
     PlanPanel *planPanel = nullptr;
     AlarmBanner *alarmBanner = nullptr;
     SpcPanel *spcPanel = nullptr;
-    QString chartsFile; // the results file the charts' rows are in
-    bool panelHoldsPoint = false; // the panel shows the open part's last point verdict
     VerdictPanel *verdictPanel = nullptr;
     TallyBox *tallyBox = nullptr;
     QLabel *statusLabel = nullptr;
@@ -187,29 +180,13 @@ private:
     QPushButton *reportButton = nullptr;
     QAction *reportAct = nullptr;
 
-    inspection::CaptureRule rule;
-    judgement::Limits limits;
-    QString limitsReason; // why the typed limits are refused; empty when they stand
-    judgement::Accuracy accuracy;
-    judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
-    QString decisionReason; // why the accuracy or the rule is refused; empty when they stand
-    QString fieldsReason; // why the id, point or operator is refused; empty when none
-    inspection::ResultsLog results;
-    QString part;
-    QString holdReason; // the next part waits for this (holdNextPart); empty when not held
-    QString heldPart;   // the id scanned while held
-    QString instrument;
-    bool sampling = false;
+    bool panelHoldsPoint = false; // the panel shows the open part's last point verdict
     bool placed = false;
-    bool fileFailed = false;
-    QString fileError;
     QString planNotice; // the part a new scan ended, said until the next capture
-    plans::TestPlan partPlan; // the plan of the open (or the last) part
     struct ManualFields {
         QString point, low, high;
         int samples = 0;
         double spreadPercent = 0, timeoutSeconds = 0;
     };
     std::optional<ManualFields> manual; // held while a plan shows its values in their fields
-    QDateTime lastRowTime;    // of the last row written: a part's row never goes before it
 };

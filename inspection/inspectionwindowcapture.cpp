@@ -1,5 +1,6 @@
-// The inspection window's capture and plan control: sampling, arming a part, recording
-// the captured points and the plan steps, the results file, the list and the report.
+// The inspection window's state and results shown: sampling, arming a part and its hold
+// passed to the controller, the results it records shown (a single result, a plan's
+// point, a part ended), the status line, the plan's fields, the list and the report.
 
 #include "inspection/inspectionwindow.h"
 #include "inspection/inspectionwindowhelpers.h"
@@ -11,14 +12,11 @@
 #include "inspection/alarmbanner.h"
 #include "inspection/inspectiontable.h"
 #include "inspection/planpanel.h"
-#include "export/csvformat.h"
 #include "export/tableworkbook.h"
 #include "inspection/spcpanel.h"
 #include "inspection/verdictpanel.h"
-#include "plan/planrows.h"
 #include "report/reportwriter.h"
 #include "typed/recordtext.h"
-#include "typed/typedvalue.h"
 #include "widgets/xlsxsaveas.h"
 
 #include <QApplication>
@@ -33,39 +31,30 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTimer>
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
-using inspectionwindowhelpers::inspectionSettings;
 using inspectionwindowhelpers::markEdit;
 
 void InspectionWindow::setSampling(bool running)
 {
-    if (running == sampling)
-        return;
-    sampling = running;
-    if (!running)
-        rule.forgetProbes(); // what the probes touch by the next start is not known
-    updateStatus();
+    if (controller->setSampling(running))
+        updateStatus();
 }
 
 void InspectionWindow::restartReadings()
 {
-    rule.rearm();
-    rule.forgetProbes();
-    if (!part.isEmpty())
+    controller->restartReadings();
+    if (!controller->part().isEmpty())
         updateStatus();
 }
 
 void InspectionWindow::setInstrument(const QString &identity)
 {
-    instrument = identity;
+    controller->setInstrument(identity);
 }
 
 void InspectionWindow::armPart()
@@ -74,48 +63,29 @@ void InspectionWindow::armPart()
     if (id.isEmpty())
         return;
     checkRecordFields();
-    if (!blockingReason().isEmpty()) {
-        // Nothing armed: the status line says why. The id stays selected: a scanner's
-        // next keys replace it.
-        dutEdit->selectAll();
-        part.clear();
-        rule.rearm();
-        updateStatus();
-        return;
-    }
-    // Held (the PLC has not acknowledged the last result): the id waits and is armed
-    // when the hold ends; a plan's part still open goes on until then.
-    if (!holdReason.isEmpty()) {
-        heldPart = id;
+    const InspectionController::Armed armed = controller->armPart(id, planPanel->temperatureText());
+    if (armed.outcome == InspectionController::Armed::Outcome::Blocked
+        || armed.outcome == InspectionController::Armed::Outcome::Held) {
+        // Nothing armed (the status line says why), or the id waits for the hold to end.
+        // The id stays selected: a scanner's next keys replace it.
         dutEdit->selectAll();
         updateStatus();
         return;
     }
-    heldPart.clear();
-    // Under a test plan (chosen, or the one plan the id matches) the part's points are
-    // captured in turn; a part still open ends INCOMPLETE.
-    const PlanPanel::Scan scan = planPanel->scan(id);
     planNotice.clear();
-    if (scan.ended) {
-        endPart(*scan.ended, tr("扫描了新编号"));
-        // Said until the new part's first capture.
+    if (armed.endedPart) {
+        // The part the scan ended is said until the new part's first capture.
         planNotice = statusLabel->text();
         dutEdit->setText(id);
     }
     // The id stays selected: a scanner's next keys replace it.
     dutEdit->selectAll();
-    if (planPanel->hasPlan() && !scan.started) {
-        statusLabel->setText(scan.refused);
+    if (armed.outcome == InspectionController::Armed::Outcome::Refused) {
+        statusLabel->setText(planPanel->refusalText(armed.refusal));
         return;
     }
-    if (scan.started)
-        partPlan = *planPanel->plan();
-    part = id;
     lockOperator(true); // the part starts under this operator
-    panelHoldsPoint = false;
-    // A new part: the readings so far were of the last one, and so was the verdict. A
-    // contact still held (the probes on the last part) does not count: lift first.
-    rule.arm();
+    panelHoldsPoint = false; // a new part: the verdict shown was the last one's
     updateStatus();
 }
 
@@ -140,158 +110,68 @@ void InspectionWindow::changeOperator()
 
 void InspectionWindow::holdNextPart(const QString &why)
 {
-    if (why == holdReason)
+    const InspectionController::Hold hold = controller->holdNextPart(why);
+    if (!hold.changed)
         return;
-    holdReason = why;
-    if (why.isEmpty() && !heldPart.isEmpty()) {
-        // Armed as scanned, if the field still holds it.
-        const QString waiting = std::exchange(heldPart, QString());
-        if (dutEdit->text().trimmed() == waiting) {
-            armPart();
-            return;
-        }
+    // Armed as scanned, if the field still holds it.
+    if (!hold.released.isEmpty() && dutEdit->text().trimmed() == hold.released) {
+        armPart();
+        return;
     }
     // Said once the row that brought the hold has said its own.
     QTimer::singleShot(0, this, [this] {
-        if (part.isEmpty() || !heldPart.isEmpty())
+        if (controller->part().isEmpty() || !controller->heldPart().isEmpty())
             updateStatus();
     });
 }
 
-void InspectionWindow::recordPoint(const inspection::Capture &capture, const QDateTime &time)
+void InspectionWindow::showSingle(const results::Row &row, const QString &dut)
 {
-    const auto step = planPanel->capture(capture);
-    if (!step)
-        return;
+    verdictPanel->showVerdict(row.verdict, dut, results::readingWithUncertainty(row.reading, row.uOhms));
+    tallyBox->count(row.verdict);
+    if (judgement::isFail(row.verdict))
+        QApplication::beep();
+    // Ready for the next scan.
+    dutEdit->clear();
+    dutEdit->setFocus();
+    statusLabel->setText(tr("已记录 %1：抬起探针，扫描下一个编号").arg(dut));
+}
+
+void InspectionWindow::showPoint(const plans::PointResult &point, bool partEnds)
+{
     planNotice.clear();
-    const plans::PointResult &point = step->point;
-    writePlanRow(plans::pointRow(partPlan, point, {operatorEdit->text().trimmed(), instrument, lotEdit->text().trimmed()}), time,
-                 point.capture.figures.resolution - 1);
+    const QString part = controller->part();
     verdictPanel->showVerdict(point.verdict, part + QStringLiteral("  ") + point.point,
                               results::readingWithUncertainty(point.reading, point.uOhms));
     tallyBox->count(point.verdict); // points and parts are counted apart
     panelHoldsPoint = true;
     if (judgement::isFail(point.verdict))
         QApplication::beep();
-    if (step->part) {
-        endPart(*step->part, QString(), time);
-        return;
-    }
-    statusLabel->setText(tr("%1 %2：%3。抬起探针。%4")
-                                 .arg(part, point.point, inspection::verdictText(point.verdict), planPanel->touchText()));
+    if (!partEnds)
+        statusLabel->setText(tr("%1 %2：%3。抬起探针。%4")
+                                     .arg(part, point.point, inspection::verdictText(point.verdict), planPanel->touchText()));
 }
 
-void InspectionWindow::endPart(const plans::PartResult &ended, const QString &why, const QDateTime &time)
+void InspectionWindow::showPartEnded(const plans::PartResult &ended, InspectionController::PartEnd why)
 {
-    writePlanRow(plans::partRow(partPlan, ended, {operatorEdit->text().trimmed(), instrument, lotEdit->text().trimmed()}),
-                 time.isValid() ? time : QDateTime::currentDateTime());
     tallyBox->countPart(ended.verdict);
     verdictPanel->showPartVerdict(ended);
-    part.clear();
     dutEdit->clear();
     dutEdit->setFocus();
     const QString verdict = plans::partVerdictText(ended.verdict);
-    statusLabel->setText(why.isEmpty() ? tr("%1 结束：%2。扫描下一个编号").arg(ended.dut, verdict)
-                                       : tr("%1 结束：%2（%3）。扫描下一个编号").arg(ended.dut, verdict, why));
-}
-
-void InspectionWindow::followResultsFile()
-{
-    // The charts' signals name rows of one results file by their numbers, and their
-    // acknowledgements are rows of that file: when the rows go to another file (the last
-    // one was changed behind the window's back, or could not be written), the charts
-    // start over with it.
-    if (fileFailed)
-        return;
-    if (!chartsFile.isEmpty() && results.filePath() != chartsFile)
-        spcPanel->clear();
-    chartsFile = results.filePath();
-}
-
-void InspectionWindow::writePlanRow(results::Row row, QDateTime time, int lastDigit)
-{
-    // Rows in the order of their times: a part ended by hand is stamped no earlier than
-    // the capture before it.
-    if (lastRowTime.isValid() && time < lastRowTime)
-        time = lastRowTime;
-    lastRowTime = time;
-    // On disk before the table shows it, as a single result.
-    fileFailed = !results.append(row, time);
-    fileError = fileFailed ? results.errorString() : QString();
-    updateFileLabel();
-
-    followResultsFile();
-    // Passed on numbered as in the file (the charts' signals name these numbers), timed
-    // as listed, as a single result.
-    row.number = fileFailed ? resultsModel()->rowCount() + 1 : results.lastNumber();
-    row.time = csvTimestamp(time);
-    table->append(row, time, lastDigit);
-    emit resultRecorded(row);
-    if (!fileFailed)
-        emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());
+    const QString reason = why == InspectionController::PartEnd::NewScan ? tr("扫描了新编号")
+                           : why == InspectionController::PartEnd::Aborted ? tr("已中止")
+                                                                           : QString();
+    statusLabel->setText(reason.isEmpty() ? tr("%1 结束：%2。扫描下一个编号").arg(ended.dut, verdict)
+                                          : tr("%1 结束：%2（%3）。扫描下一个编号").arg(ended.dut, verdict, reason));
 }
 
 void InspectionWindow::addLiveReading(const QDateTime &time, const protocol::ShownValue &value)
 {
     // Without a part, or while limits or fields are refused, nothing is captured: the
     // status line says so.
-    const inspection::Reading reading = inspection::Reading::fromShown(time.toMSecsSinceEpoch(), value);
-    if (part.isEmpty() || !blockingReason().isEmpty()) {
-        rule.see(reading); // whether the probes touch, for the next part armed
-        return;
-    }
-    const auto capture = rule.add(reading);
-    if (capture && planPanel->partOpen())
-        recordPoint(*capture, time);
-    else if (capture)
-        record(*capture, time);
-    else
+    if (controller->addLiveReading(time, value) == InspectionController::ReadingTaken::Waiting)
         updateStatus();
-}
-
-void InspectionWindow::record(const inspection::Capture &capture, const QDateTime &time)
-{
-    inspection::ResultRecord result;
-    result.number = resultsModel()->rowCount() + 1;
-    result.time = time;
-    result.dut = part;
-    result.point = pointEdit->text().trimmed();
-    result.operatorName = operatorEdit->text().trimmed();
-    result.lot = lotEdit->text().trimmed();
-    result.capture = capture;
-    result.limits = limits;
-    result.accuracy = accuracy;
-    result.decisionRule = decisionRule;
-    result.instrument = instrument;
-
-    // On disk before the table shows it. A failure does not hide the verdict from the
-    // operator; the window says the file is not being written.
-    fileFailed = !results.append(result);
-    fileError = fileFailed ? results.errorString() : QString();
-    lastRowTime = time;
-    updateFileLabel();
-
-    followResultsFile();
-    results::Row row = inspection::resultRow(result);
-    if (!fileFailed)
-        row.number = results.lastNumber(); // as in the file
-    const inspection::Verdict verdict = row.verdict;
-    // The capture's figures at one digit below its readings'.
-    table->append(row, time, capture.figures.resolution - 1);
-    verdictPanel->showVerdict(verdict, part, results::readingWithUncertainty(row.reading, row.uOhms));
-    tallyBox->count(verdict);
-    if (judgement::isFail(verdict))
-        QApplication::beep();
-
-    // Ready for the next scan.
-    const QString done = part;
-    part.clear();
-    dutEdit->clear();
-    dutEdit->setFocus();
-    statusLabel->setText(tr("已记录 %1：抬起探针，扫描下一个编号").arg(done));
-    emit resultRecorded(row);
-    if (!fileFailed)
-        emit resultWritten(results.filePath(), inspection::resultsCsvHeader(), results.lastLine());
 }
 
 void InspectionWindow::showPlanFields()
@@ -300,7 +180,7 @@ void InspectionWindow::showPlanFields()
         return;
     QLineEdit *const edits[] = {pointEdit, lowEdit, highEdit};
     QWidget *const fields[] = {pointEdit, lowEdit, highEdit, countSpin, tolSpin, timeoutSpin};
-    const plans::TestPlan *plan = planPanel->plan();
+    const plans::TestPlan *plan = controller->plan();
     if (!plan) {
         for (QWidget *field : fields)
             field->setEnabled(true);
@@ -331,8 +211,8 @@ void InspectionWindow::showPlanFields()
         field->setEnabled(false);
     for (QLineEdit *edit : edits)
         markEdit(edit, QString());
-    const plans::PlanPoint &point = plan->points.at(std::size_t(planPanel->currentPoint()));
-    const inspection::CaptureSettings &settings = rule.settings();
+    const plans::PlanPoint &point = plan->points.at(std::size_t(controller->currentPoint()));
+    const inspection::CaptureSettings &settings = controller->captureSettings();
     const QSignalBlocker b1(pointEdit), b2(lowEdit), b3(highEdit), b4(countSpin), b5(tolSpin), b6(timeoutSpin);
     pointEdit->setText(point.name);
     lowEdit->setText(limitText(point.limits.low));
@@ -350,33 +230,39 @@ void InspectionWindow::showPlanFields()
 void InspectionWindow::updateStatus()
 {
     showPlanFields(); // the point to touch may have changed
+    using State = inspection::CaptureRule::State;
+    const QString part = controller->part();
+    const QString holdReason = controller->holdReason();
+    const QString heldPart = controller->heldPart();
+    const State state = controller->captureState();
+    const bool partOpen = controller->partOpen();
     QString text;
-    const QString blocked = blockingReason();
+    const QString blocked = controller->blockingReason();
     if (!blocked.isEmpty())
         text = tr("不捕获读数：%1").arg(blocked);
-    else if (!sampling)
+    else if (!controller->sampling())
         text = tr("采样未运行：请在主窗口中开始采样");
     else if (!holdReason.isEmpty() && (part.isEmpty() || !heldPart.isEmpty()))
         text = heldPart.isEmpty() ? tr("%1：确认之前不接受下一个被测件").arg(holdReason)
                                   : tr("%1：%2 在确认后开始").arg(holdReason, heldPart);
     else if (part.isEmpty())
         text = tr("没有被测件编号：请先扫描编号，没有编号不捕获读数");
-    else if (rule.state() == inspection::CaptureRule::State::AwaitingLift)
+    else if (state == State::AwaitingLift)
         text = tr("%1：抬起探针：探针仍在接触，这次接触不计，抬起后再接触").arg(part);
-    else if (planPanel && planPanel->partOpen() && rule.state() != inspection::CaptureRule::State::Settling)
+    else if (partOpen && state != State::Settling)
         text = tr("%1：%2").arg(part, planPanel->touchText());
-    else if (rule.state() == inspection::CaptureRule::State::Settling)
-        text = tr("%1：接触中，等待稳定（%2/%3）").arg(part).arg(rule.windowSize()).arg(rule.settings().samples);
+    else if (state == State::Settling)
+        text = tr("%1：接触中，等待稳定（%2/%3）").arg(part).arg(controller->windowSize()).arg(controller->captureSettings().samples);
     else
         text = tr("%1：等待接触").arg(part);
-    if (planPanel && planPanel->partOpen() && !planNotice.isEmpty())
+    if (partOpen && !planNotice.isEmpty())
         text = planNotice + QStringLiteral("  ") + text;
     statusLabel->setText(text);
     // The panel follows the part armed; with none it keeps the last result.
     if (!part.isEmpty()) {
-        if (rule.state() == inspection::CaptureRule::State::Settling)
-            verdictPanel->showPart(part, tr("稳定中 %1/%2").arg(rule.windowSize()).arg(rule.settings().samples));
-        else if (rule.state() == inspection::CaptureRule::State::AwaitingLift)
+        if (state == State::Settling)
+            verdictPanel->showPart(part, tr("稳定中 %1/%2").arg(controller->windowSize()).arg(controller->captureSettings().samples));
+        else if (state == State::AwaitingLift)
             verdictPanel->showPart(part, tr("请抬起探针"));
         else if (!panelHoldsPoint) // under a plan the last point's verdict stays until the next settles
             verdictPanel->showPart(part, tr("请接触探针"));
@@ -406,7 +292,7 @@ void InspectionWindow::saveResultsAs()
 void InspectionWindow::reportResults()
 {
     // The report is made from the results file, not the table: it proves what is on disk.
-    const QString resultsPath = results.filePath();
+    const QString resultsPath = controller->results().filePath();
     if (resultsPath.isEmpty() || !QFile::exists(resultsPath)) {
         QMessageBox::information(this, tr("注意"), tr("无数据！"));
         return;
@@ -414,18 +300,16 @@ void InspectionWindow::reportResults()
     // Who prepares and who approves it, printed beside their lines; remembered.
     QString signers[2];
     {
-        QSettings stored = inspectionSettings();
         QDialog ask(this);
         ask.setObjectName(QStringLiteral("reportSignersDialog"));
         ask.setWindowTitle(tr("报告签字人"));
         auto *form = new QFormLayout(&ask);
         const char *const names[2] = {"preparedByEdit", "approvedByEdit"};
-        const char *const keys[2] = {"inspection/prepared_by", "inspection/approved_by"};
         QLineEdit *edits[2];
         for (int i = 0; i < 2; ++i) {
             edits[i] = new QLineEdit(&ask);
             edits[i]->setObjectName(QString::fromLatin1(names[i]));
-            edits[i]->setText(stored.value(QString::fromLatin1(keys[i])).toString().left(200));
+            edits[i]->setText(InspectionController::reportSigner(i));
             edits[i]->setPlaceholderText(tr("姓名，职务"));
         }
         form->addRow(tr("编制人"), edits[0]);
@@ -446,7 +330,7 @@ void InspectionWindow::reportResults()
                                                                         typed::textRefusalText(check.refusal)));
                 return;
             }
-            stored.setValue(QString::fromLatin1(keys[i]), signers[i]);
+            InspectionController::saveReportSigner(i, signers[i]);
         }
     }
     const QString defaultName = QStringLiteral("report_")

@@ -1,9 +1,8 @@
 #pragma once
 // Helpers the inspection window's source files share (inspection/inspectionwindow*.cpp):
-// the red mark on a refused field and the window's stored settings.
+// the red mark on a refused field.
 
 #include <QLineEdit>
-#include <QSettings>
 #include <QString>
 
 namespace inspectionwindowhelpers {
@@ -15,11 +14,6 @@ inline void markEdit(QLineEdit *edit, const QString &reason)
 {
     edit->setStyleSheet(reason.isEmpty() ? QString() : QString::fromLatin1(InvalidStyle));
     edit->setToolTip(reason);
-}
-
-inline QSettings inspectionSettings()
-{
-    return QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter"));
 }
 
 } // namespace inspectionwindowhelpers

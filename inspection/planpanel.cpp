@@ -1,5 +1,6 @@
 #include "inspection/planpanel.h"
 
+#include "inspection/inspectioncontroller.h"
 #include "typed/typedvalue.h"
 #include "widgets/tablecell.h"
 
@@ -41,8 +42,9 @@ QString limitText(double ohms)
     return QString::number(ohms / std::pow(10.0, prefix), 'g', 6) + trend::prefixedUnit(prefix);
 }
 
-PlanPanel::PlanPanel(QWidget *parent)
+PlanPanel::PlanPanel(InspectionController *controller, QWidget *parent)
     : QWidget(parent)
+    , controller(controller)
 {
     setObjectName(QStringLiteral("planPanel"));
     auto *layout = new QVBoxLayout(this);
@@ -95,19 +97,21 @@ PlanPanel::PlanPanel(QWidget *parent)
     pointsView->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(pointsView);
 
-    connect(planCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &PlanPanel::planIndexChanged);
+    connect(planCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { this->controller->choosePlan(planCombo->itemData(index).toString()); });
     connect(redoButton, &QPushButton::clicked, this, [this] {
-        if (sequence && sequence->redo()) {
-            showPoints();
+        if (this->controller->redoPoint())
             emit redoRequested();
-        }
     });
     connect(abortButton, &QPushButton::clicked, this, &PlanPanel::abortRequested);
     connect(temperatureEdit, &QLineEdit::editingFinished, this, &PlanPanel::temperatureEdited);
 
+    connect(controller, &InspectionController::plansLoaded, this, &PlanPanel::showPlans);
+    connect(controller, &InspectionController::planChosen, this, &PlanPanel::showChoice);
+    connect(controller, &InspectionController::sequenceChanged, this, &PlanPanel::showPoints);
+
     planCombo->addItem(QString());
-    retranslate();
-    showPoints();
+    showPlans();
 }
 
 void PlanPanel::retranslate()
@@ -118,6 +122,7 @@ void PlanPanel::retranslate()
     redoButton->setText(tr("重测此点"));
     abortButton->setText(tr("中止被测件"));
     points->setHorizontalHeaderLabels({tr("测试点"), tr("下限"), tr("上限"), tr("零点"), tr("读数"), tr("状态")});
+    const QStringList problems = controller->planProblems();
     planErrorsLabel->setText(problems.isEmpty() ? QString() : tr("无法使用的计划：") + QLatin1Char('\n') + problems.join(QLatin1Char('\n')));
     planErrorsLabel->setVisible(!problems.isEmpty());
     showPoints();
@@ -126,130 +131,53 @@ void PlanPanel::retranslate()
 void PlanPanel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        readProblems();
+        controller->rewordPlanProblems();
         retranslate();
     }
     QWidget::changeEvent(event);
 }
 
-void PlanPanel::readProblems()
+void PlanPanel::showPlans()
 {
-    if (plansFolder.isEmpty())
-        return;
-    problems.clear();
-    for (const plans::LoadedPlan &loaded : plans::loadPlansFolder(plansFolder)) {
-        if (!loaded.ok())
-            problems << loaded.error.message();
-    }
-}
-
-void PlanPanel::loadPlans(const QString &folder)
-{
-    const QString chosen = chosenFile();
-    plansFolder = folder;
-    available.clear();
-    problems.clear();
-    for (const plans::LoadedPlan &loaded : plans::loadPlansFolder(folder)) {
-        if (loaded.ok())
-            available.push_back(loaded.plan);
-        else
-            problems << loaded.error.message();
-    }
     {
         const QSignalBlocker blocker(planCombo);
         while (planCombo->count() > 1)
             planCombo->removeItem(1);
-        for (const plans::TestPlan &plan : available)
+        for (const plans::TestPlan &plan : controller->availablePlans())
             planCombo->addItem(plan.name, plan.path);
-        planCombo->setCurrentIndex(0);
     }
-    sequence.reset();
+    showChoice();
     retranslate();
-    choose(chosen);
 }
 
-QString PlanPanel::chosenFile() const
+void PlanPanel::showChoice()
 {
-    return sequence ? sequence->plan().path : QString();
-}
-
-void PlanPanel::choose(const QString &file)
-{
+    const QString file = controller->chosenPlanFile();
     const int index = file.isEmpty() ? 0 : planCombo->findData(file);
+    const QSignalBlocker blocker(planCombo);
     planCombo->setCurrentIndex(index < 0 ? 0 : index);
 }
 
-void PlanPanel::planIndexChanged(int index)
+QString PlanPanel::refusalText(plans::PartSequence::StartError error) const
 {
-    // Another plan while a part is open: the window ends that part first.
-    if (partOpen())
-        emit abortRequested();
-    sequence.reset();
-    if (index > 0 && index - 1 < int(available.size()))
-        sequence = std::make_unique<plans::PartSequence>(available[std::size_t(index - 1)]);
-    showPoints();
-    emit planChosen();
-}
-
-PlanPanel::Scan PlanPanel::scan(const QString &id)
-{
-    Scan result;
-    if (const plans::TestPlan *match = plans::planForId(available, id)) {
-        if (chosenFile() != match->path) {
-            if (partOpen())
-                result.ended = sequence->abort();
-            choose(match->path);
-        }
-    }
-    if (!sequence)
-        return result;
-    double temperature = trend::NoValue;
-    if (sequence->plan().temperature && !temperatureEdit->text().trimmed().isEmpty()) {
-        const typed::Value typed = typed::parseCelsius(temperatureEdit->text());
-        temperature = typed.ok() ? typed.value : trend::NoValue;
-    }
-    const plans::PartSequence::Started started = sequence->start(id, temperature);
-    switch (started.error) {
+    const QString plan = controller->plan() ? controller->plan()->name : QString();
+    switch (error) {
     case plans::PartSequence::StartError::None:
         break;
     case plans::PartSequence::StartError::EmptyId:
-        result.refused = tr("没有被测件编号");
-        break;
+        return tr("没有被测件编号");
     case plans::PartSequence::StartError::TemperatureNeeded:
-        result.refused = tr("计划“%1”按温度修正：请先输入温度").arg(sequence->plan().name);
-        break;
+        return tr("计划“%1”按温度修正：请先输入温度").arg(plan);
     case plans::PartSequence::StartError::TemperatureOutOfRange:
-        result.refused = tr("温度“%1”不可用于计划“%2”的修正").arg(temperatureEdit->text(), sequence->plan().name);
-        break;
+        return tr("温度“%1”不可用于计划“%2”的修正").arg(temperatureEdit->text(), plan);
     }
-    if (started.ended)
-        result.ended = started.ended;
-    result.started = started.error == plans::PartSequence::StartError::None;
-    showPoints();
-    return result;
-}
-
-std::optional<plans::PartSequence::Step> PlanPanel::capture(const inspection::Capture &capture)
-{
-    if (!partOpen())
-        return std::nullopt;
-    auto step = sequence->capture(capture);
-    showPoints();
-    return step;
-}
-
-std::optional<plans::PartResult> PlanPanel::abortPart()
-{
-    if (!partOpen())
-        return std::nullopt;
-    auto ended = sequence->abort();
-    showPoints();
-    return ended;
+    return QString();
 }
 
 QString PlanPanel::touchText() const
 {
-    if (!partOpen())
+    const plans::PartSequence *sequence = controller->partSequence();
+    if (!sequence || !sequence->isOpen())
         return QString();
     const int index = sequence->currentIndex();
     return tr("请测 %1 — 第 %2 个，共 %3 个")
@@ -270,6 +198,7 @@ void PlanPanel::setTemperatureText(const QString &text)
 
 void PlanPanel::showPoints()
 {
+    const plans::PartSequence *sequence = controller->partSequence();
     const bool shown = bool(sequence);
     for (QWidget *w : {static_cast<QWidget *>(touchLabel), static_cast<QWidget *>(pointsView),
                        static_cast<QWidget *>(redoButton), static_cast<QWidget *>(abortButton)})

@@ -96,6 +96,7 @@ PointResult PartSequence::judge(const inspection::Capture &capture) const
     if (std::isfinite(r.readingOhms))
         r.ohms = correction.apply(r.readingOhms);
     r.decisionRule = testPlan.decisionRule;
+    r.accuracy = testPlan.accuracy;
     r.uOhms = inspection::expandedUncertainty(capture, testPlan.accuracy, correction, point.zeroU,
                                               testPlan.temperature ? testPlan.temperature->uC : 0);
 

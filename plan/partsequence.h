@@ -27,6 +27,7 @@
 // ended before its last point.
 
 #include "inspection/capturerule.h"
+#include "inspection/resultsformat.h"
 #include "plan/testplan.h"
 #include "windings/phasebalance.h"
 
@@ -44,26 +45,12 @@ using PartVerdict = judgement::Verdict;
 // "PASS", "FAIL", "INCOMPLETE" (the same in every language).
 QString partVerdictText(PartVerdict verdict);
 
-// What a results row of one point capture needs.
-struct PointResult {
-    QString dut;
-    int index = -1; // of the point in the plan
-    QString point;
+// One point capture judged: what its results row records (inspection::JudgedPoint, the
+// accuracy the plan's), and where it stands in the part.
+struct PointResult : inspection::JudgedPoint {
+    int index = -1;  // of the point in the plan
     int attempt = 1; // 2, 3, ... for a point captured again after redo()
-    inspection::Capture capture;
-    QString reading;                   // as the tables show it; empty when the window held no reading
-    double readingOhms = trend::NoValue; // that value in ohms, as the instrument gave it
-    double ohms = trend::NoValue;      // after the lead zero and the temperature correction: the value judged
-    inspection::Verdict verdict = inspection::Verdict::Unstable; // a point's verdict
-    double uOhms = trend::NoValue; // the expanded uncertainty of `ohms`; NaN without an accuracy
-    judgement::DecisionRule decisionRule = judgement::DecisionRule::Simple;
-    judgement::Limits limits;
-    double zeroOhms = 0;
-    bool temperatureCorrected = false; // the next three are NaN without it
-    double temperatureC = trend::NoValue;
-    double alpha = trend::NoValue; // 1 / (k + 20), as the row writes it
-    double k = trend::NoValue;
-    double referenceC = trend::NoValue;
+    double ohms = trend::NoValue; // after the lead zero and the temperature correction: the value judged
 };
 
 // What the part's row needs.

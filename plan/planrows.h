@@ -4,6 +4,7 @@
 // implementation for the inspection window and the logger's `capture`. The number and
 // the time are the writer's (inspection::ResultsLog sets them). Pure functions.
 
+#include "inspection/resultsformat.h"
 #include "plan/partsequence.h"
 #include "results/resultsformat.h"
 
@@ -12,15 +13,12 @@
 namespace plans {
 
 // What the rows take from the bench rather than from the part sequence.
-struct RowSource {
-    QString operatorName;
-    QString instrument;
-    QString lot; // the lot or work order; empty for none
-};
+using RowSource = inspection::RowSource;
 
-// The row of one capture: its reading as the instrument gave it (ohms the same value),
-// its verdict against the point's limits after the point's lead zero and, when the plan
-// corrects, the temperature, whose figures fill the correction columns.
+// The row of one capture: inspection::pointRow of the judged point (its reading as the
+// instrument gave it, ohms the same value, its verdict against the point's limits after
+// the point's lead zero and, when the plan corrects, the temperature, whose figures fill
+// the correction columns), naming the plan.
 results::Row pointRow(const TestPlan &plan, const PointResult &point, const RowSource &source);
 
 // The part's row: its verdict, no reading, ohms, limits or capture figures; with the
@@ -28,6 +26,5 @@ results::Row pointRow(const TestPlan &plan, const PointResult &point, const RowS
 // fails on it alone is FAIL, its points all PASS, and the file's reader checks the figure
 // against the point rows).
 results::Row partRow(const TestPlan &plan, const PartResult &part, const RowSource &source);
-
 
 } // namespace plans

@@ -76,7 +76,7 @@ void ReportPainter::histogramOf(const QRectF &area, const std::vector<double> &v
                                 int resolution, const QString &caption)
 {
     const bool small = !caption.isEmpty();
-    const QRectF plot = area.adjusted(14 * Mm, (small ? 10 : 8) * Mm, -4 * Mm, -10 * Mm);
+    QRectF plot = area.adjusted(14 * Mm, (small ? 10 : 8) * Mm, -4 * Mm, -10 * Mm);
     if (small) {
         p.setFont(font(9, true));
         p.drawText(QRectF(area.left(), area.top(), area.width(), 4.5 * Mm), Qt::AlignLeft | Qt::AlignVCenter, caption);
@@ -114,6 +114,49 @@ void ReportPainter::histogramOf(const QRectF &area, const std::vector<double> &v
         return;
     }
     const auto xOf = [&](double v) { return plot.left() + (v - axis.from) / (axis.to - axis.from) * plot.width(); };
+
+    // The limits' labels, each whole ("High 12.400mΩ", as the table gives it). On the
+    // first page centred above the line. In small multiples the low limit's label ends at
+    // its line and the high one's starts there, so that two close limits do not print
+    // over each other; a label without room on that side (a limit near the plot's edge)
+    // goes to the other side of its line; and when the two would still meet, the low
+    // limit's label moves up a row of its own, the plot giving up that room.
+    const struct {
+        double value;
+        const char *name;
+    } limits[] = {{low, QT_TRANSLATE_NOOP("Report", "下限")}, {high, QT_TRANSLATE_NOOP("Report", "上限")}};
+    struct Label {
+        QString text;
+        double left = 0, width = 0;
+        int flags = Qt::AlignCenter;
+    } labels[2];
+    const QFontMetricsF metrics(p.font(), p.device());
+    const double gap = 1 * Mm;
+    for (int i = 0; i < 2; ++i) {
+        if (!std::isfinite(limits[i].value))
+            continue;
+        Label &label = labels[i];
+        label.text = tx(limits[i].name) + QLatin1Char(' ') + ohms(limits[i].value, resolution);
+        const double x = xOf(limits[i].value);
+        if (!small) {
+            label.left = x - 20 * Mm;
+            label.width = 40 * Mm;
+            continue;
+        }
+        label.width = metrics.horizontalAdvance(label.text) + 0.5 * Mm;
+        const double roomBefore = x - gap - area.left();
+        const double roomAfter = area.right() - x - gap;
+        bool before = i == 0;
+        if (label.width > (before ? roomBefore : roomAfter))
+            before = label.width <= (before ? roomAfter : roomBefore) ? !before : roomBefore > roomAfter;
+        label.left = before ? x - gap - label.width : x + gap;
+        label.flags = (before ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextDontClip;
+    }
+    const bool twoRows = small && !labels[0].text.isEmpty() && !labels[1].text.isEmpty()
+                         && labels[0].left < labels[1].left + labels[1].width + gap
+                         && labels[1].left < labels[0].left + labels[0].width + gap;
+    if (twoRows)
+        plot.setTop(plot.top() + 4.5 * Mm);
     const double countStep = std::max(1.0, niceStep(std::max(1, highest), 5));
     const double countTop = std::ceil(highest / countStep) * countStep;
     const auto yOf = [&](double c) { return plot.bottom() - c / countTop * plot.height(); };
@@ -139,31 +182,31 @@ void ReportPainter::histogramOf(const QRectF &area, const std::vector<double> &v
     p.setPen(QPen(Qt::black, 0.25 * Mm));
     p.drawLine(plot.bottomLeft(), plot.bottomRight());
     p.drawLine(plot.bottomLeft(), plot.topLeft());
-    for (double t : ticks(axis.from, axis.to, axis.step)) {
+    // Every tick marked; labelled every `every`-th, on the multiples of that many steps,
+    // so that no two labels run into each other on a narrow plot.
+    const std::vector<double> valueTicks = ticks(axis.from, axis.to, axis.step);
+    double widest = 0;
+    for (double t : valueTicks)
+        widest = std::max(widest, metrics.horizontalAdvance(axis.label(t)));
+    const double spacing = axis.step / (axis.to - axis.from) * plot.width();
+    const long long every = spacing > 0 ? std::max(1LL, (long long)std::ceil((widest + 1.5 * Mm) / spacing)) : 1;
+    for (double t : valueTicks) {
         const double x = xOf(t);
         p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 1 * Mm));
-        p.drawText(QRectF(x - 15 * Mm, plot.bottom() + 1.5 * Mm, 30 * Mm, 5 * Mm), Qt::AlignCenter, axis.label(t));
+        const long long k = std::llround(t / axis.step);
+        if ((k % every + every) % every == 0)
+            p.drawText(QRectF(x - 15 * Mm, plot.bottom() + 1.5 * Mm, 30 * Mm, 5 * Mm), Qt::AlignCenter, axis.label(t));
     }
-    const struct {
-        double value;
-        const char *name;
-    } limits[] = {{low, QT_TRANSLATE_NOOP("Report", "下限")}, {high, QT_TRANSLATE_NOOP("Report", "上限")}};
-    for (const auto &limit : limits) {
-        if (!std::isfinite(limit.value))
+    for (int i = 0; i < 2; ++i) {
+        if (labels[i].text.isEmpty())
             continue;
-        const double x = xOf(limit.value);
+        const double x = xOf(limits[i].value);
         p.setPen(QPen(FailColour, 0.35 * Mm, Qt::DashLine));
         p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        const QString text = tx(limit.name) + QLatin1Char(' ') + ohms(limit.value, resolution);
-        // Small multiples: the low limit's label ends at its line, the high one's starts
-        // there, so that two close limits never print over each other.
-        const bool isLow = &limit == &limits[0];
-        // Kept within the histogram's own area, elided if the room is short.
-        const QRectF where = !small ? QRectF(x - 20 * Mm, plot.top() - 6 * Mm, 40 * Mm, 5 * Mm)
-                             : isLow ? QRectF(area.left(), plot.top() - 5 * Mm, std::max(0.0, x - 1 * Mm - area.left()), 4.5 * Mm)
-                                     : QRectF(x + 1 * Mm, plot.top() - 5 * Mm, std::max(0.0, area.right() - x - 1 * Mm), 4.5 * Mm);
-        const QString shown = small ? QFontMetricsF(p.font(), p.device()).elidedText(text, Qt::ElideRight, where.width()) : text;
-        p.drawText(where, !small ? Qt::AlignCenter : (isLow ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, shown);
+        // The row just above the plot; the low label the row above that one when there
+        // are two.
+        const double top = !small ? plot.top() - 6 * Mm : plot.top() - (twoRows && i == 0 ? 9.5 : 5) * Mm;
+        p.drawText(QRectF(labels[i].left, top, labels[i].width, (small ? 4.5 : 5) * Mm), labels[i].flags, labels[i].text);
     }
     p.setPen(Qt::black);
     p.drawText(QRectF(plot.left(), area.bottom() - 4 * Mm, plot.width(), 4 * Mm), Qt::AlignRight | Qt::AlignVCenter,

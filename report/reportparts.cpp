@@ -23,7 +23,9 @@ constexpr double PlanHeight = 10;    // a plan's name and its SHA-256 below it
 constexpr double NoteGap = 1.5;
 
 // The point table's columns: point, n, mean, σ, minimum, maximum, limits, Cp, Cpk, Pp, Ppk.
-const double PointWidths[] = {16, 8, 20, 16, 17, 17, 46, 10, 10, 10, 10};
+// σ is as wide as the mean: both have a digit more than the readings ("12.0405mΩ",
+// "1.2583mΩ"); a long point name is cut, a figure never.
+const double PointWidths[] = {12, 8, 20, 20, 17, 17, 46, 10, 10, 10, 10};
 constexpr int PointColumns = 11;
 
 } // namespace

@@ -302,6 +302,14 @@ else 2 with the file, the point and the reason</translation>
         <translation>report: the report's title.</translation>
     </message>
     <message>
+        <source>report：编制人的姓名和职务，印在其签字线旁（如 "Wang Fang, QA engineer"）。</source>
+        <translation>report: the name and role of who prepared the report ("Wang Fang, QA engineer"), printed beside the line they sign.</translation>
+    </message>
+    <message>
+        <source>report：批准人的姓名和职务，印在其签字线旁。</source>
+        <translation>report: the name and role of who approves the report, printed beside their line.</translation>
+    </message>
+    <message>
         <source>report 需要 %1，但它没有随本程序安装</source>
         <translation>report needs %1, which is not installed with this program</translation>
     </message>
@@ -2560,14 +2568,6 @@ else 2 with the file, the point and the reason</translation>
         <translation>high limit, e.g. 12.4m</translation>
     </message>
     <message>
-        <source>下限：%1</source>
-        <translation>Low limit: %1</translation>
-    </message>
-    <message>
-        <source>上限：%1</source>
-        <translation>High limit: %1</translation>
-    </message>
-    <message>
         <source>不捕获读数：%1</source>
         <translation>Not capturing: %1</translation>
     </message>
@@ -2610,14 +2610,6 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>non-binary：R ± U 跨过限值时有条件</source>
         <translation>non-binary: conditional when R ± U crosses a limit</translation>
-    </message>
-    <message>
-        <source>准确度“%1”不是“P%+N”（如 0.1%+3；0 到 %2 %，0 到 %3 个字，不能都为 0）</source>
-        <translation>the accuracy “%1” is not “P%+N” (such as 0.1%+3; 0 to %2 %, 0 to %3 counts, not both 0)</translation>
-    </message>
-    <message>
-        <source>判定规则 %1 需要准确度</source>
-        <translation>the decision rule %1 needs an accuracy</translation>
     </message>
     <message>
         <source>%1：确认之前不接受下一个被测件</source>
@@ -3856,6 +3848,29 @@ the time constant, the fit's residual and the delay check;
     <message>
         <source>，θ1 = %1</source>
         <translation>, θ1 = %1</translation>
+    </message>
+</context>
+<context>
+    <name>InspectionController</name>
+    <message>
+        <source>下限：%1</source>
+        <translation>Low limit: %1</translation>
+    </message>
+    <message>
+        <source>上限：%1</source>
+        <translation>High limit: %1</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>准确度“%1”不是“P%+N”（如 0.1%+3；0 到 %2 %，0 到 %3 个字，不能都为 0）</source>
+        <translation>the accuracy “%1” is not “P%+N” (such as 0.1%+3; 0 to %2 %, 0 to %3 counts, not both 0)</translation>
+    </message>
+    <message>
+        <source>判定规则 %1 需要准确度</source>
+        <translation>the decision rule %1 needs an accuracy</translation>
     </message>
 </context>
 </TS>

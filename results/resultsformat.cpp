@@ -3,6 +3,7 @@
 #include "base/csvfield.h"
 #include "device/shownvalue.h"
 #include "judgement/correction.h"
+#include "judgement/runrule.h"
 #include "trend/trendstats.h"
 
 #include <QCryptographicHash>
@@ -94,18 +95,16 @@ QString acknowledgedSignalText(const AcknowledgedSignal &signal)
 
 bool parseAcknowledgedSignal(const QString &text, AcknowledgedSignal &signal)
 {
-    // The run rules' codes, as the control charts name them (spc::ruleCode).
-    static const char *const Rules[] = {"WE1", "WE2", "WE3", "WE4", "N1", "N2", "N3", "N4",
-                                        "N5",  "N6",  "N7",  "N8",  "MR"};
     const QStringList words = text.split(QLatin1Char(' '));
     if (words.size() < 2 || words.size() > 1001)
         return false;
     AcknowledgedSignal read;
-    for (const char *rule : Rules)
-        if (words.first() == QLatin1String(rule))
-            read.rule = rule;
-    if (read.rule.isEmpty())
+    // A run rule's code, by the control charts' one table (a character outside Latin-1
+    // becomes '?', which no code holds).
+    const std::optional<judgement::RunRule> rule = judgement::ruleFromCode(words.first().toLatin1());
+    if (!rule)
         return false;
+    read.rule = judgement::ruleCode(*rule);
     for (int i = 1; i < words.size(); ++i) {
         const QString &w = words[i];
         if (w.isEmpty() || w.size() > 12 || w.startsWith(QLatin1Char('0')))

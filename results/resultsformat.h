@@ -110,7 +110,7 @@ inline bool isResult(Kind kind) { return kind == Kind::Point || kind == Kind::Pa
 
 // An acknowledged signal as an ack row's reading holds it: "WE2 12 13 14".
 struct AcknowledgedSignal {
-    QByteArray rule;        // WE1-WE4, N1-N8, MR
+    QByteArray rule;        // WE1-WE4, N1-N8, MR (judgement::ruleCode)
     QVector<qint64> numbers; // ascending
 };
 QString acknowledgedSignalText(const AcknowledgedSignal &signal);

@@ -8,37 +8,6 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-struct RuleRow {
-    Rule rule;
-    const char *code;
-    int number;
-    const char *text;
-};
-
-const RuleRow Rules[] = {
-    {Rule::WE1, "WE1", 1, QT_TRANSLATE_NOOP("SpcRule", "1 个点超出 3σ")},
-    {Rule::WE2, "WE2", 2, QT_TRANSLATE_NOOP("SpcRule", "连续 3 个点中有 2 个在同一侧超出 2σ")},
-    {Rule::WE3, "WE3", 3, QT_TRANSLATE_NOOP("SpcRule", "连续 5 个点中有 4 个在同一侧超出 1σ")},
-    {Rule::WE4, "WE4", 4, QT_TRANSLATE_NOOP("SpcRule", "连续 8 个点在中心线同一侧")},
-    {Rule::N1, "N1", 11, QT_TRANSLATE_NOOP("SpcRule", "1 个点超出 3σ")},
-    {Rule::N2, "N2", 12, QT_TRANSLATE_NOOP("SpcRule", "连续 9 个点在中心线同一侧")},
-    {Rule::N3, "N3", 13, QT_TRANSLATE_NOOP("SpcRule", "连续 6 个点持续上升或下降")},
-    {Rule::N4, "N4", 14, QT_TRANSLATE_NOOP("SpcRule", "连续 14 个点交替上下")},
-    {Rule::N5, "N5", 15, QT_TRANSLATE_NOOP("SpcRule", "连续 3 个点中有 2 个在同一侧超出 2σ")},
-    {Rule::N6, "N6", 16, QT_TRANSLATE_NOOP("SpcRule", "连续 5 个点中有 4 个在同一侧超出 1σ")},
-    {Rule::N7, "N7", 17, QT_TRANSLATE_NOOP("SpcRule", "连续 15 个点都在 1σ 以内")},
-    {Rule::N8, "N8", 18, QT_TRANSLATE_NOOP("SpcRule", "连续 8 个点都在 1σ 以外，且两侧都有")},
-    {Rule::MR, "MR", 20, QT_TRANSLATE_NOOP("SpcRule", "移动极差超出其上控制限")},
-};
-
-const RuleRow &rowOf(Rule rule)
-{
-    for (const RuleRow &row : Rules)
-        if (row.rule == rule)
-            return row;
-    return Rules[0];
-}
-
 // +1 above, -1 below the line k sigma from the centre (strictly beyond it), 0 inside.
 int beyond(const Limits &limits, double x, int k)
 {
@@ -232,34 +201,6 @@ std::optional<RuleSet> ruleSetFromWord(const QString &word)
     if (word == QLatin1String("nelson"))
         return RuleSet::Nelson;
     return std::nullopt;
-}
-
-QByteArray ruleCode(Rule rule)
-{
-    return QByteArray(rowOf(rule).code);
-}
-
-std::optional<Rule> ruleFromCode(const QByteArray &code)
-{
-    for (const RuleRow &row : Rules)
-        if (code == row.code)
-            return row.rule;
-    return std::nullopt;
-}
-
-int ruleNumber(Rule rule)
-{
-    return rowOf(rule).number;
-}
-
-QString ruleText(Rule rule)
-{
-    return QCoreApplication::translate("SpcRule", rowOf(rule).text);
-}
-
-const char *ruleSource(Rule rule)
-{
-    return rowOf(rule).text;
 }
 
 QVector<Rule> rulesOf(RuleSet set)

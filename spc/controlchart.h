@@ -26,6 +26,7 @@
 // a result on the centre line is on neither side (it ends a run of one side).
 
 #include "judgement/capability.h"
+#include "judgement/runrule.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -60,32 +61,15 @@ enum class RuleSet { WesternElectric, Nelson };
 QByteArray ruleSetWord(RuleSet set);
 std::optional<RuleSet> ruleSetFromWord(const QString &word);
 
-enum class Rule {
-    WE1, // one point beyond 3 sigma
-    WE2, // 2 of 3 consecutive points beyond 2 sigma on one side
-    WE3, // 4 of 5 consecutive points beyond 1 sigma on one side
-    WE4, // 8 points in a row on one side of the centre line
-    N1,  // one point beyond 3 sigma
-    N2,  // 9 points in a row on one side of the centre line
-    N3,  // 6 points in a row steadily increasing or decreasing
-    N4,  // 14 points in a row alternating up and down
-    N5,  // 2 of 3 consecutive points beyond 2 sigma on one side
-    N6,  // 4 of 5 consecutive points beyond 1 sigma on one side
-    N7,  // 15 points in a row within 1 sigma, either side
-    N8,  // 8 points in a row none within 1 sigma, on both sides
-    MR,  // a moving range beyond the MR chart's UCL
-};
+// The run rules, their codes, register numbers and words: the one table in
+// judgement/runrule.h, which the results file's ack rows read too.
+using Rule = judgement::RunRule;
+using judgement::ruleCode;
+using judgement::ruleFromCode;
+using judgement::ruleNumber;
+using judgement::ruleSource;
+using judgement::ruleText;
 
-// "WE1" ... "WE4", "N1" ... "N8", "MR": the same in every language.
-QByteArray ruleCode(Rule rule);
-std::optional<Rule> ruleFromCode(const QByteArray &code);
-// A small number for a register: WE1-WE4 = 1-4, N1-N8 = 11-18, MR = 20.
-int ruleNumber(Rule rule);
-// The rule in words, in the interface language ("8 points in a row on one side of the
-// centre line").
-QString ruleText(Rule rule);
-// Its source text (context "SpcRule"), for a translator of its own (the report's).
-const char *ruleSource(Rule rule);
 // The rules a set checks, in the order they are checked.
 QVector<Rule> rulesOf(RuleSet set);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Every text the program passes through tr() must be in the English catalogue with its
-English text, the catalogue must hold nothing the program no longer uses, and every text
-is marked in the translation context of its own layer.
+English text, once, finished and not obsolete, with the placeholders (%1, %2 ...) of its
+source; the catalogue must hold nothing the program no longer uses, and every text is
+marked in the translation context of its own layer.
 
 usage: check_catalogue.py <lupdate> <source root> <catalogue .ts> --not-program=a,b,...
                           --layer=NAME=GLOB,GLOB ...
@@ -19,9 +20,14 @@ from pathlib import Path
 
 # The contexts of the main window's own texts (the form's, and its two workers'). They stay
 # as they are wherever the code that shows or marks them lives (the save flow shared by the
-# windows, the range texts marked beside the protocol that decodes them), and hold the one
-# text that has no English (the save dialog's caption).
+# windows, the range texts marked beside the protocol that decodes them).
 MAIN_WINDOW_CONTEXTS = {"MainWindow", "ParseRealTimeData", "ParseReadBackData"}
+# The one text that has no English: the main window's save dialog caption, which reads
+# the same in both languages.
+UNTRANSLATED = {("MainWindow", "保存Excel文件")}
+
+# A placeholder of QString::arg: %1 to %99, %L1 for the locale's digits.
+PLACEHOLDER = re.compile(r"%L?([1-9][0-9]?)")
 
 SOURCE_SUFFIXES = {".cpp", ".h", ".c", ".cc", ".hpp"}
 
@@ -30,17 +36,39 @@ def glob_pattern(glob):
     return re.compile("^" + re.escape(glob).replace(r"\*", "[^/]*") + "$")
 
 
-def catalogue_messages(ts_path):
-    """{(context, source): translation text or None when unfinished or empty}"""
+def catalogue_messages(ts_path, failures):
+    """{(context, source): translation text or None when unfinished or empty}; the faults
+    of the entries themselves go to `failures`: a message twice in one context (a merge
+    that kept both sides; lrelease keeps one of them), an obsolete entry (lrelease leaves
+    it out, so a text still used shows its source), an English text whose placeholders
+    are not its source's (a figure lost, or a "%3" shown as it is)."""
     pairs = {}
+    seen = set()
     for context in ET.parse(ts_path).getroot().iter("context"):
         name = context.findtext("name")
         for message in context.iter("message"):
+            source = message.findtext("source")
+            # A comment tells two messages of one source apart, as lupdate does.
+            key = (name, source, message.findtext("comment") or "")
+            if key in seen:
+                failures.append(f"twice in the catalogue: {name}: {source!r}")
+            seen.add(key)
             translation = message.find("translation")
-            text = translation.text if translation is not None else None
-            if translation is not None and translation.get("type") == "unfinished":
-                text = None
-            pairs[(name, message.findtext("source"))] = text or None
+            kind = translation.get("type") if translation is not None else None
+            if kind in ("obsolete", "vanished"):
+                failures.append(f"obsolete in the catalogue (lrelease leaves it out): {name}: {source!r}")
+            forms = translation.findall("numerusform") if translation is not None else []
+            texts = [f.text for f in forms] if forms else [translation.text if translation is not None else None]
+            text = None if kind in ("unfinished", "obsolete", "vanished") or not all(texts) else texts[0]
+            if text is not None:
+                wanted = sorted(set(PLACEHOLDER.findall(source or "")), key=int)
+                for english in texts:
+                    got = sorted(set(PLACEHOLDER.findall(english)), key=int)
+                    if got != wanted:
+                        failures.append(f"English text with other placeholders: {name}: {source!r} has "
+                                        f"{' '.join('%' + n for n in wanted) or 'none'}, its English "
+                                        f"{' '.join('%' + n for n in got) or 'none'}")
+            pairs[(name, source)] = text
     return pairs
 
 
@@ -108,14 +136,14 @@ def main():
         subprocess.run([lupdate, "-silent", "-no-obsolete", "-locations", "absolute", "-I", str(root),
                         *[str(root / f) for f in folders], "-ts", str(scanned)], check=True)
         used = scanned_messages(scanned, root)
-    known = catalogue_messages(catalogue)
+    known = catalogue_messages(catalogue, failures)
 
     for context, source in sorted(used.keys() - known.keys()):
         failures.append(f"not in the catalogue: {context}: {source!r}")
     for context, source in sorted(known.keys() - used.keys()):
         failures.append(f"in the catalogue but not used: {context}: {source!r}")
     for (context, source), english in sorted(known.items()):
-        if english is None and context not in MAIN_WINDOW_CONTEXTS and (context, source) in used:
+        if english is None and (context, source) not in UNTRANSLATED and (context, source) in used:
             failures.append(f"no English text: {context}: {source!r}")
 
     # Each context's texts are marked in one layer: the one that declares the class of

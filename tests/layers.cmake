@@ -52,7 +52,12 @@ set(OHM_LAYERS
   "inspection | inspection/capturerule.*,inspection/results* | base,typed,judgement,protocol,trendstats,results,export | Core"
   # Test plans sit on inspection, below the inspection window and the logger.
   "plan | plan/* | base,typed,judgement,protocol,trendstats,results,inspection,spc,windings,platform | Core"
-  "inspectionwindow | inspection/* | base,typed,judgement,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc,windings
+  # The inspection window's controller: what it decides and writes, without a widget.
+  "inspectioncontrol | inspection/inspectioncontroller.* | base,typed,judgement,protocol,trendstats,results,export,inspection,plan,spc,
+                       windings
+                     | Core"
+  "inspectionwindow | inspection/* | base,typed,judgement,protocol,trendstats,results,export,report,inspection,plan,windowparts,spc,windings,
+                                     inspectioncontrol
                     | Core,Gui,Widgets"
   # Remote control knows only its Meter interface, and the one serialiser over it.
   "meter | remote/meter.* | | Core"

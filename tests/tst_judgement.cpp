@@ -2,15 +2,18 @@
 // % edge (a reading shown on the edge passes, which fails without the edge tolerance), the
 // three decision rules on and around their edges, the referral by the conductor's law to
 // references above and below 20 °C, the uncertainty budget, the capability indices by
-// their names, and the part's verdict from its points.
+// their names, the part's verdict from its points, and the control charts' run rules by
+// their codes, as the charts name them and the results file's ack rows read them.
 
 #include "device/shownvalue.h"
 #include "judgement/capability.h"
 #include "judgement/correction.h"
 #include "judgement/limits.h"
+#include "judgement/runrule.h"
 #include "judgement/uncertainty.h"
 #include "judgement/verdict.h"
 #include "remote/modbusserver.h"
+#include "results/resultsformat.h"
 
 #include <QtTest>
 
@@ -22,6 +25,7 @@ using judgement::Verdict;
 
 Q_DECLARE_METATYPE(judgement::DecisionRule)
 Q_DECLARE_METATYPE(judgement::Verdict)
+Q_DECLARE_METATYPE(judgement::RunRule)
 
 namespace {
 
@@ -60,6 +64,8 @@ private slots:
     void partVerdict_data();
     void partVerdict();
     void modbusResultCodes();
+    void runRuleCodes_data();
+    void runRuleCodes();
 };
 
 void TestJudgement::words()
@@ -447,6 +453,66 @@ void TestJudgement::modbusResultCodes()
                  {Verdict::Fail, 0},           {Verdict::Incomplete, 0}};
     for (const auto &c : codes)
         QCOMPARE(remote::ModbusServer::resultCode(c.verdict), c.code);
+}
+
+void TestJudgement::runRuleCodes_data()
+{
+    // The word as an ack row's reading starts with it; the rule it names and the number
+    // Modbus register 13 carries for it (WE1-WE4 = 1-4, N1-N8 = 11-18, MR = 20), or no
+    // rule for a word that is not exactly one of the thirteen codes.
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<judgement::RunRule>("rule");
+    QTest::addColumn<int>("number");
+    using R = judgement::RunRule;
+    const struct {
+        const char *word;
+        R rule;
+        int number;
+    } known[] = {{"WE1", R::WE1, 1}, {"WE2", R::WE2, 2}, {"WE3", R::WE3, 3},  {"WE4", R::WE4, 4},  {"N1", R::N1, 11},
+                 {"N2", R::N2, 12},  {"N3", R::N3, 13},  {"N4", R::N4, 14},   {"N5", R::N5, 15},   {"N6", R::N6, 16},
+                 {"N7", R::N7, 17},  {"N8", R::N8, 18},  {"MR", R::MR, 20}};
+    for (const auto &k : known)
+        QTest::newRow(k.word) << QString::fromLatin1(k.word) << true << k.rule << k.number;
+    const struct {
+        const char *name;
+        QString word;
+    } refused[] = {{"WE5: no such rule", QStringLiteral("WE5")},
+                   {"N9: no such rule", QStringLiteral("N9")},
+                   {"N0: no such rule", QStringLiteral("N0")},
+                   {"we1: the codes are upper case", QStringLiteral("we1")},
+                   {"MR1: a code with more after it", QStringLiteral("MR1")},
+                   {"M: half a code", QStringLiteral("M")},
+                   {"WE1 and a NUL", QStringLiteral("WE1") + QChar(0)},
+                   {"a full-width W", QString::fromUtf8("\xef\xbc\xb7" "E1")},
+                   {"empty", QString()}};
+    for (const auto &r : refused)
+        QTest::newRow(r.name) << r.word << false << R::WE1 << 0;
+}
+
+void TestJudgement::runRuleCodes()
+{
+    QFETCH(QString, word);
+    QFETCH(bool, known);
+    QFETCH(judgement::RunRule, rule);
+    QFETCH(int, number);
+    const std::optional<judgement::RunRule> read = judgement::ruleFromCode(word.toUtf8());
+    // The results file's ack row takes exactly the codes the charts name.
+    results::AcknowledgedSignal signal;
+    const bool acknowledged = results::parseAcknowledgedSignal(word + QStringLiteral(" 7 9"), signal);
+    if (!known) {
+        QVERIFY(!read);
+        QVERIFY(!acknowledged);
+        return;
+    }
+    QVERIFY(read);
+    QCOMPARE(*read, rule);
+    QCOMPARE(judgement::ruleCode(rule), word.toLatin1());
+    QCOMPARE(judgement::ruleNumber(rule), number);
+    QVERIFY(acknowledged);
+    QCOMPARE(signal.rule, word.toLatin1());
+    QCOMPARE(signal.numbers, (QVector<qint64>{7, 9}));
+    QCOMPARE(results::acknowledgedSignalText(signal), word + QStringLiteral(" 7 9"));
 }
 
 QTEST_GUILESS_MAIN(TestJudgement)

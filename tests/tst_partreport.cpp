@@ -162,6 +162,8 @@ private slots:
     void pointTableOverPages();
     void noPartRowsNoPartsPage();
     void planFirstPagePerPoint();
+    void histogramsAndFiguresWhole_data();
+    void histogramsAndFiguresWhole();
 };
 
 void TestPartReport::figures_data()
@@ -488,6 +490,129 @@ void TestPartReport::planFirstPagePerPoint()
     QCOMPARE(after.count(QStringLiteral("24.500mΩ ≤ R ≤ 25.500mΩ")), 3);
     QCOMPARE(after.count(QRegularExpression(QStringLiteral("\\b2026-12-17 08:00:0[0-9] A7-00000"))), 6);
     QVERIFY(!after.contains(QStringLiteral(".000+01:00")));
+}
+
+void TestPartReport::histogramsAndFiguresWhole_data()
+{
+    // J1's readings (mΩ) and limits; its histogram is the left one of page 1, K1's (all
+    // inside 24.5 .. 25.5 mΩ) the right one. The labels as the table prints the limits.
+    QTest::addColumn<report::Language>("language");
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QStringList>("lowLabel");
+    QTest::addColumn<QStringList>("highLabel");
+    QTest::addColumn<QString>("figures"); // J1's row of the parts page, up to its limits
+    const QStringList low{"Low", "11.900mΩ"};
+    const QStringList high{"High", "12.400mΩ"};
+    // The limits at the two ends of the axis: no room outside the plot on either side.
+    QTest::newRow("readings inside the limits") << report::Language::English
+                                                << QStringList{"12.000", "12.100", "12.200", "12.300"} << 11.9 << 12.4
+                                                << low << high
+                                                // mean 12.15, σ = √(0.05 / 3) = 0.1291 mΩ
+                                                << "J1 4 12.1500mΩ 129.1μΩ 12.000mΩ 12.300mΩ";
+    // Both limits at the left end, close together.
+    QTest::newRow("readings far above the limits") << report::Language::English
+                                                   << QStringList{"14.000", "15.000", "16.500"} << 11.9 << 12.4 << low
+                                                   << high
+                                                   // mean 45.5 / 3 = 15.16667; σ = √((1.16667² + 0.16667² +
+                                                   // 1.33333²) / 2) = √1.58333 = 1.25831 mΩ
+                                                   << "J1 3 15.1667mΩ 1.2583mΩ 14.000mΩ 16.500mΩ";
+    // Both limits at the right end, close together.
+    QTest::newRow("readings far below the limits") << report::Language::English
+                                                   << QStringList{"9.000", "10.000", "11.500"} << 11.9 << 12.4 << low
+                                                   << high
+                                                   // mean 30.5 / 3 = 10.16667; σ 1.25831 mΩ as above
+                                                   << "J1 3 10.1667mΩ 1.2583mΩ 9.000mΩ 11.500mΩ";
+    // 50 μΩ apart in the middle of a 4 mΩ spread.
+    QTest::newRow("close limits in a wide spread")
+            << report::Language::English << QStringList{"10.000", "12.020", "14.000"} << 12.0 << 12.05
+            << QStringList{"Low", "12.000mΩ"} << QStringList{"High", "12.050mΩ"}
+            // mean 36.02 / 3 = 12.00667; σ = √((2.00667² + 0.01333² + 1.99333²) / 2) = 2.00003 mΩ
+            << "J1 3 12.0067mΩ 2.0000mΩ 10.000mΩ 14.000mΩ";
+    QTest::newRow("Chinese, readings far above the limits")
+            << report::Language::Chinese << QStringList{"14.000", "15.000", "16.500"} << 11.9 << 12.4
+            << QStringList{"下限", "11.900mΩ"} << QStringList{"上限", "12.400mΩ"}
+            << "J1 3 15.1667mΩ 1.2583mΩ 14.000mΩ 16.500mΩ";
+}
+
+// Page 1 of a plan's file: each histogram's limit labels whole, wherever the limits fall on
+// its axis, within the point's own histogram and clear of each other (they were cut to
+// "Hi…" when the line stood near the edge); the value axis's labels clear of each other;
+// and the parts page's figures of the point whole (a σ of 1 mΩ and more was cut to "1.00…").
+void TestPartReport::histogramsAndFiguresWhole()
+{
+    QFETCH(report::Language, language);
+    QFETCH(QStringList, readings);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(QStringList, lowLabel);
+    QFETCH(QStringList, highLabel);
+    QFETCH(QString, figures);
+    QVector<results::Row> rows;
+    for (int i = 0; i < readings.size(); ++i) {
+        const QString dut = QStringLiteral("A7-00000%1").arg(i + 1);
+        const double mOhms = readings[i].toDouble();
+        const V verdict = mOhms < low ? V::FailLow : mOhms > high ? V::FailHigh : V::Pass;
+        rows << capture(BusbarPlan, BusbarSha, dut, QStringLiteral("J1"), readings[i] + QStringLiteral("mΩ"),
+                        mOhms / 1000, verdict, low / 1000, high / 1000)
+             << capture(BusbarPlan, BusbarSha, dut, QStringLiteral("K1"), QStringLiteral("25.000mΩ"), 0.025, V::Pass,
+                        0.0245, 0.0255)
+             << part(BusbarPlan, BusbarSha, dut, verdict == V::Pass ? V::Pass : V::Fail);
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    report::ReportOptions options;
+    options.language = language;
+    QString error;
+    QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("plan.csv"), fileOf(rows)), pdf, options, error),
+             qPrintable(error));
+    // Page 1's words with their boxes (points from the page's top left).
+    const QString boxes = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                                                QStringLiteral("1"), QStringLiteral("-l"),
+                                                                QStringLiteral("1"), pdf, QStringLiteral("-")});
+    struct Word {
+        QRectF box;
+        QString text;
+    };
+    QVector<Word> words;
+    const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                      m.captured(5)});
+    }
+    QVERIFY(words.size() > 50);
+    // The value axes' labels apart: two that touch read as one word ("11.7mΩ11.8mΩ").
+    for (const Word &w : words)
+        QVERIFY2(w.text.count(QStringLiteral("Ω")) <= 1, qPrintable(w.text));
+    // A label: its two words side by side on one line.
+    const auto labelBox = [&](const QStringList &label) {
+        for (int i = 0; i + 1 < words.size(); ++i)
+            if (words[i].text == label[0] && words[i + 1].text == label[1]
+                && qAbs(words[i].box.top() - words[i + 1].box.top()) < 0.5)
+                return words[i].box.united(words[i + 1].box);
+        return QRectF();
+    };
+    const QRectF lowBox = labelBox(lowLabel);
+    const QRectF highBox = labelBox(highLabel);
+    QVERIFY2(!lowBox.isNull(), qPrintable(lowLabel.join(QLatin1Char(' ')) + QStringLiteral(" not whole on page 1")));
+    QVERIFY2(!highBox.isNull(), qPrintable(highLabel.join(QLatin1Char(' ')) + QStringLiteral(" not whole on page 1")));
+    // J1's histogram spans the left half of the text width: 15 mm to 105 mm from the
+    // page's left edge, 42.52 pt to 297.64 pt.
+    for (const QRectF &box : {lowBox, highBox}) {
+        QVERIFY2(box.left() >= 42.5 && box.right() <= 297.7,
+                 qPrintable(QStringLiteral("label from %1 to %2 pt").arg(box.left()).arg(box.right())));
+    }
+    QVERIFY2(!lowBox.intersects(highBox), qPrintable(QStringLiteral("the labels meet: %1..%2 and %3..%4 pt")
+                                                            .arg(lowBox.left())
+                                                            .arg(lowBox.right())
+                                                            .arg(highBox.left())
+                                                            .arg(highBox.right())));
+    const QString parts = pdfText(pdf).split(QLatin1Char('\f')).value(1);
+    QVERIFY2(parts.contains(figures), qPrintable(parts));
 }
 
 QTEST_MAIN(TestPartReport)

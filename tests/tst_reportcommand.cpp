@@ -102,6 +102,10 @@ void TestReportCommand::writesReport_data()
     // A report needs no instrument: --simulated is accepted and changes nothing.
     QTest::newRow("--simulated accepted") << "en_GB.UTF-8" << QStringList{"--simulated"}
                                           << QStringList{"Inspection report", "page 2 of 2"};
+    // The signers, as the manual page gives them, handed over with the rest.
+    QTest::newRow("signers") << "en_GB.UTF-8"
+                             << QStringList{"--prepared-by", "Wang Fang, QA engineer", "--approved-by", "Li Ming, QA manager"}
+                             << QStringList{"Prepared by", "Wang Fang, QA engineer", "Li Ming, QA manager"};
 }
 
 void TestReportCommand::writesReport()

@@ -3,6 +3,7 @@
 // forger would, so that only the check itself can refuse it), part rows against their
 // points, and the window's log continuing its chain or leaving a file edited behind it.
 
+#include "inspection/resultsformat.h"
 #include "inspection/resultslog.h"
 #include "results/resultsformat.h"
 #include "chainedresults.h"
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 using results::Column;
 using results::Verdict;
@@ -103,6 +105,8 @@ class TestResultsFormat : public QObject
     Q_OBJECT
 
 private slots:
+    void judgedPointRows_data();
+    void judgedPointRows();
     void chainOfTwoRows();
     void editedRowsRefused_data();
     void editedRowsRefused();
@@ -119,6 +123,117 @@ private slots:
     void chartRecordsWrittenAsRead();
     void windowLogContinuesOrLeaves();
 };
+
+void TestResultsFormat::judgedPointRows_data()
+{
+    // A judged point in; its row's fields from the reading to the decision rule out, the
+    // program's name and version as P. Figures given as the capture and the judgement
+    // left them; the texts are the file's numbers (twelve decimals at most, no trailing
+    // zeros) worked out by hand.
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<double>("readingOhms");
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<bool>("limitsOn");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("zero");
+    QTest::addColumn<double>("temperature"); // NaN: not corrected; else k 234.5 to 20 °C
+    QTest::addColumn<QString>("accuracy");
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<double>("u");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<double>("std");
+    QTest::addColumn<double>("slope");
+    QTest::addColumn<QByteArray>("fields");
+
+    const double none = std::nan("");
+    const double infinity = std::numeric_limits<double>::infinity();
+    const int simple = int(judgement::DecisionRule::Simple);
+    const int guarded = int(judgement::DecisionRule::Guarded);
+    QTest::newRow("single result within its limits")
+            << "12.200mΩ" << 0.0122 << int(Verdict::Pass) << true << 0.012 << 0.0124 << 0.0 << none << QString() << simple
+            << none << 5 << none << none
+            << QByteArray("12.200mΩ,0.0122,PASS,0.012,0.0124,5,,,,,,,sim,P,,,,simple");
+    QTest::newRow("limits off: not judged, no limits written")
+            << "12.200mΩ" << 0.0122 << int(Verdict::NotJudged) << false << 0.012 << 0.0124 << 0.0 << none << QString()
+            << simple << none << 5 << 0.0000012 << -0.00000025
+            << QByteArray("12.200mΩ,0.0122,NONE,,,5,0.0000012,-0.00000025,,,,,sim,P,,,,simple");
+    // alpha = 1 / (234.5 + 20) = 0.003929273084|479...
+    QTest::newRow("zero, temperature and U under the guarded rule")
+            << "12.345mΩ" << 0.012345 << int(Verdict::Pass) << true << 0.012 << 0.0125 << 0.00005 << 23.5
+            << QStringLiteral("0.1%+3") << guarded << 0.0000246 << 10 << 0.0000012 << 0.0000003
+            << QByteArray("12.345mΩ,0.012345,PASS,0.012,0.0125,10,0.0000012,0.0000003,0.00005,23.5,0.003929273084,20,"
+                          "sim,P,234.5,0.0000246,0.1%+3,guarded");
+    QTest::newRow("unstable without a reading")
+            << QString() << none << int(Verdict::Unstable) << true << 0.012 << 0.0124 << 0.0 << none << QString() << simple
+            << none << 2 << none << none << QByteArray(",,UNSTABLE,0.012,0.0124,2,,,,,,,sim,P,,,,simple");
+    QTest::newRow("a limit that is no value is written empty")
+            << "12.200mΩ" << 0.0122 << int(Verdict::Pass) << true << 0.012 << infinity << 0.0 << none << QString()
+            << simple << none << 5 << none << none
+            << QByteArray("12.200mΩ,0.0122,PASS,0.012,,5,,,,,,,sim,P,,,,simple");
+}
+
+void TestResultsFormat::judgedPointRows()
+{
+    QFETCH(QString, reading);
+    QFETCH(double, readingOhms);
+    QFETCH(int, verdict);
+    QFETCH(bool, limitsOn);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, zero);
+    QFETCH(double, temperature);
+    QFETCH(QString, accuracy);
+    QFETCH(int, rule);
+    QFETCH(double, u);
+    QFETCH(int, samples);
+    QFETCH(double, std);
+    QFETCH(double, slope);
+    QFETCH(QByteArray, fields);
+
+    inspection::JudgedPoint point;
+    point.dut = QStringLiteral("C-1");
+    point.point = QStringLiteral("J1");
+    point.reading = reading;
+    point.readingOhms = readingOhms;
+    point.verdict = Verdict(verdict);
+    point.limits.enabled = limitsOn;
+    point.limits.low = low;
+    point.limits.high = high;
+    point.zeroOhms = zero;
+    if (!std::isnan(temperature)) {
+        point.temperatureCorrected = true;
+        point.temperatureC = temperature;
+        point.k = 234.5;
+        point.alpha = 1 / (234.5 + 20);
+        point.referenceC = 20;
+    }
+    if (!accuracy.isEmpty())
+        QVERIFY(judgement::parseAccuracy(accuracy, point.accuracy));
+    point.decisionRule = judgement::DecisionRule(rule);
+    point.uOhms = u;
+    point.capture.stable = Verdict(verdict) != Verdict::Unstable;
+    point.capture.figures.samples = samples;
+    point.capture.figures.standardDeviation = std;
+    point.capture.figures.slopePerSecond = slope;
+
+    const results::Row row = inspection::pointRow(point, {QStringLiteral("op"), QStringLiteral("sim"), QStringLiteral("L-1")});
+    // A limit that is no value is none in the row too, not only in its text.
+    QVERIFY(!std::isinf(row.lowOhms) && !std::isinf(row.highOhms));
+    QList<QByteArray> body = results::rowBody(row).split(',');
+    QCOMPARE(body.size(), results::ColumnCount - 1);
+    // Who and what: the point, the bench, this program; no plan, number or time yet.
+    QCOMPARE(body[0], QByteArray("0"));
+    QCOMPARE(body[1], QByteArray());
+    QCOMPARE(body[2], QByteArray("point"));
+    QCOMPARE(body[3] + ',' + body[4] + ',' + body[5] + ',' + body[6] + ',' + body[7], QByteArray("C-1,,,J1,op"));
+    QCOMPARE(body[26], QByteArray("L-1"));
+    QVERIFY2(body[21].startsWith("micro-ohm-meter "), body[21].constData());
+    body[21] = "P";
+    QCOMPARE(body.mid(8, 18).join(','), fields);
+    // The part's columns stay empty on a point's row.
+    QCOMPARE(body.mid(27).join(','), QByteArray(",,"));
+}
 
 void TestResultsFormat::chainOfTwoRows()
 {

@@ -19,6 +19,33 @@
         <source>日期</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>检验员</source>
+        <translation type="obsolete">Inspector</translation>
+    </message>
+    <message>
+        <source>%1 个值，%2 组</source>
+        <translation>%1 values, bins</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>保存Excel文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>HeatRunText</name>
