@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,10 +43,23 @@ const QString WindowFamily = QStringLiteral("Microsoft YaHei UI Light");
 const QString DisplayStyle = QStringLiteral("font: 25 11pt \"Microsoft YaHei UI Light\";");
 const QString EnglishTitle = QStringLiteral("Micro Ohm Meter");
 
-// Threads of this process, as the kernel lists them.
+// Threads of this process, as the kernel lists them, less the workers of Qt's global
+// thread pool. Qt GUI hands work of its own to that pool (it converts and scales large
+// images in slices there), which starts a worker when none is idle and lets each go
+// 30 s after its last job: they come and go at moments no test decides. Qt names
+// them "Thread (pooled)".
 int osThreadCount()
 {
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    int count = 0;
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        // A thread that has gone since the listing counts, as it did when listed.
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)")
+            continue;
+        ++count;
+    }
+    return count;
 }
 
 // The thread count once threads that are still winding down (joined by Qt, not yet

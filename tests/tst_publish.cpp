@@ -757,7 +757,8 @@ void TestPublish::unreachableBrokerDoesNotSlowSampling()
     QFETCH(bool, silent);
     QFETCH(QByteArray, failure);
     SilentBroker hanging;
-    const int port = silent ? hanging.port : freeLoopbackPort();
+    RefusingPort refusing;
+    const int port = silent ? hanging.port : refusing.port;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("log.csv"));
     QProcess logger;
@@ -1116,9 +1117,10 @@ void TestPublish::drainEndedBySignal()
     QFETCH(int, signalNumber);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("journal.csv"));
+    const RefusingPort away;
     QStringList arguments{QStringLiteral("--interval"), QStringLiteral("100"), QStringLiteral("--output"), file,
                           QStringLiteral("--publish-drain"), QStringLiteral("60"), QStringLiteral("--publish"),
-                          QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(freeLoopbackPort())};
+                          QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(away.port)};
     if (command == QLatin1String("log"))
         arguments << QStringLiteral("--count") << QStringLiteral("3");
     else // the probe's first part, 12.300 mΩ, within the limits
@@ -1137,7 +1139,7 @@ void TestPublish::drainEndedBySignal()
     // wait instead of the program: the program says nothing when the drain begins, so
     // 300 ms pass for that moment.
     QTest::qWait(300);
-    QCOMPARE(process.state(), QProcess::Running);
+    QVERIFY2(process.state() == QProcess::Running, (err + process.readAllStandardError()).constData());
     // The drain would wait 60 s for the broker; the signal ends it long before half of
     // that.
     ::kill(pid_t(process.processId()), signalNumber);

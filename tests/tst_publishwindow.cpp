@@ -334,7 +334,8 @@ void TestPublishWindow::markSaysWhy()
     auto *publisher = window.findChild<WindowPublisher *>(QStringLiteral("windowPublisher"));
     auto *mark = testsupport::widget<QLabel>(window, "publishStatus");
     // Nothing listens there.
-    publisher->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(freeLoopbackPort()), QString());
+    const RefusingPort away;
+    publisher->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(away.port), QString());
     QTRY_VERIFY_WITH_TIMEOUT(mark->text().startsWith(start), 10000);
     QVERIFY2(mark->toolTip().contains(QStringLiteral("Connection refused")), qPrintable(mark->toolTip()));
     QCOMPARE(testsupport::widget<QAction>(window, "publishAct")->text(),
