@@ -90,13 +90,22 @@ int measurementFrames()
     return countFrames(instrument().writes(), Command::ReadMeasurement);
 }
 
-// Waits until a request of `command` has gone out and its read is waiting for the
-// reply; the read then still has most of its (scaled) timeout or delay ahead.
-bool readInFlight(Command command)
+// Makes the next request of `command` slow with `fault` and waits until that request
+// has gone out and its read is waiting for the reply; the read then still has most of
+// its (scaled) timeout or delay ahead. The requests are counted before the fault is
+// queued, so the one that takes it is never among those counted; and the wait ends only
+// while the newest request is one of `command` that no read has answered yet.
+bool slowReadInFlight(Command command, const Fault &fault)
 {
     const int before = countFrames(instrument().writes(), command);
+    instrument().queueFault(command, fault);
     return QTest::qWaitFor([&] {
-        return countFrames(instrument().writes(), command) > before && instrument().callsInProgress() > 0;
+        const std::vector<sim::WriteRecord> writes = instrument().writes();
+        if (countFrames(writes, command) <= before || !isFrame(writes.back(), command))
+            return false;
+        const std::vector<sim::ReadRecord> reads = instrument().reads();
+        const bool answered = !reads.empty() && reads.back().time >= writes.back().time;
+        return !answered && instrument().callsInProgress() > 0;
     }, Patience);
 }
 
@@ -986,8 +995,7 @@ private slots:
         startButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
 
-        sim.queueFault(Command::ReadMeasurement, fault);
-        QVERIFY(readInFlight(Command::ReadMeasurement));
+        QVERIFY(slowReadInFlight(Command::ReadMeasurement, fault));
         startButton()->click();
 
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
@@ -1020,8 +1028,7 @@ private slots:
         startButton()->click(); // at 500 ms, so the disconnect needs no nested restart
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
 
-        sim.queueFault(Command::ReadMeasurement, fault);
-        QVERIFY(readInFlight(Command::ReadMeasurement));
+        QVERIFY(slowReadInFlight(Command::ReadMeasurement, fault));
         action("closeAct")->trigger();
         QVERIFY2(sim.callsInProgress() > 0, "the disconnect waited for the sample's read");
 
@@ -1062,8 +1069,7 @@ private slots:
         startButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
         const int timeoutsBefore = timedOutReads();
-        sim.queueFault(Command::ReadMeasurement, Fault::silent());
-        QVERIFY(readInFlight(Command::ReadMeasurement));
+        QVERIFY(slowReadInFlight(Command::ReadMeasurement, Fault::silent()));
         const int modeRangeBefore = countFrames(sim.writes(), Command::ReadModeRange);
 
         if (how == QLatin1String("stop")) {
