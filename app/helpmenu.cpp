@@ -1,5 +1,6 @@
 #include "app/helpmenu.h"
 
+#include "base/programinfo.h"
 #include "version.h"
 
 #include <hidapi.h>
@@ -68,10 +69,11 @@ bool HelpMenu::eventFilter(QObject *watched, QEvent *event)
 
 QString HelpMenu::manualPath()
 {
-    // The program in <prefix>/bin: the README of the same installation first.
+    // The program in <prefix>/bin: the README of the same installation first, then the
+    // installed one the messages name, then the source tree's (a build tree's program).
     const QString besideProgram =
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../" OHM_DOC_DIR_NAME "/README.md"));
-    for (const QString &path : {besideProgram, QStringLiteral(OHM_README_PATH), QStringLiteral(OHM_SOURCE_README)}) {
+    for (const QString &path : {besideProgram, program::readmePath(), QStringLiteral(OHM_SOURCE_README)}) {
         const QFileInfo file(path);
         if (file.isFile() && file.isReadable())
             return file.canonicalFilePath();
@@ -83,7 +85,7 @@ void HelpMenu::openManual()
 {
     const QString path = manualPath();
     if (path.isEmpty()) {
-        QMessageBox::warning(window, tr("手册"), tr("找不到手册：%1").arg(QStringLiteral(OHM_README_PATH)));
+        QMessageBox::warning(window, tr("手册"), tr("找不到手册：%1").arg(program::readmePath()));
         return;
     }
     // Shown here, rendered from its Markdown: the desktop may have no viewer for .md.

@@ -4,19 +4,20 @@
 #include "app/mainwindow.h"
 
 #include "app/form/mainwindowform.h"
+#include "base/programinfo.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLibraryInfo>
 
 void MainWindow::on_ChineseAct_triggered()
 {
     QCoreApplication::removeTranslator(&translator);
     // Qt's own dialogs and buttons are in English without their catalogue; Debian's
-    // qttranslations5-l10n has it. Loaded only while not installed, as below; already
-    // in Chinese, nothing changes.
+    // qttranslations5-l10n has it, and the Windows installation ships it beside the
+    // program. Loaded only while not installed, as below; already in Chinese, nothing
+    // changes.
     if (!qtTranslatorInstalled
-        && qtTranslator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        && qtTranslator.load(QStringLiteral("qtbase_zh_CN"), program::qtTranslationsFolder()))
         qtTranslatorInstalled = QCoreApplication::installTranslator(&qtTranslator);
 }
 

@@ -52,6 +52,11 @@ PublishDialog::PublishDialog(QWidget *parent)
     keyringLabel = new QLabel(this);
     keyringLabel->setObjectName(QStringLiteral("publishKeyringLabel"));
     keyringLabel->setWordWrap(true);
+    clearPasswordLabel = new QLabel(this);
+    clearPasswordLabel->setObjectName(QStringLiteral("publishClearPasswordLabel"));
+    clearPasswordLabel->setStyleSheet(QStringLiteral("color: rgb(200, 100, 0);"));
+    clearPasswordLabel->setWordWrap(true);
+    clearPasswordLabel->hide();
     problemLabel = new QLabel(this);
     problemLabel->setObjectName(QStringLiteral("publishProblemLabel"));
     problemLabel->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
@@ -62,11 +67,14 @@ PublishDialog::PublishDialog(QWidget *parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &PublishDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &PublishDialog::reject);
     connect(urlEdit, &QLineEdit::textChanged, this, &PublishDialog::showTopics);
+    connect(urlEdit, &QLineEdit::textChanged, this, &PublishDialog::showClearPassword);
+    connect(passwordEdit, &QLineEdit::textChanged, this, &PublishDialog::showClearPassword);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(topicsLabel);
     layout->addWidget(keyringLabel);
+    layout->addWidget(clearPasswordLabel);
     layout->addWidget(problemLabel);
     layout->addWidget(buttons);
     retranslate();
@@ -76,6 +84,7 @@ PublishDialog::PublishDialog(QWidget *parent)
 void PublishDialog::retranslate()
 {
     showTopics();
+    showClearPassword();
     setKeyring(keyring, keyringWhy);
 }
 
@@ -95,6 +104,20 @@ void PublishDialog::showTopics()
     topicsLabel->setText(tr("发送到：%1/reading（会话记录的每一行，QoS 1），%1/result（检验结果，QoS 1），"
                             "%1/status（状态，保留）。留空则不发布。")
                                  .arg(topic));
+}
+
+QString PublishDialog::clearPasswordWarning(const QString &host)
+{
+    return tr("警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://").arg(host);
+}
+
+void PublishDialog::showClearPassword()
+{
+    PublishUrl parsed;
+    QString why;
+    const bool inClear = !url().isEmpty() && parsePublishUrl(url(), parsed, why) && parsed.passwordInClear(password());
+    clearPasswordLabel->setText(inClear ? clearPasswordWarning(parsed.host) : QString());
+    clearPasswordLabel->setVisible(inClear);
 }
 
 void PublishDialog::setKeyring(Keyring state, const QString &why)

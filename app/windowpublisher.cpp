@@ -152,6 +152,10 @@ void WindowPublisher::startWith(const QString &url, const QString &caFile, const
     const QString host = hostName();
     if (!settings.url.user.isEmpty())
         settings.password = password;
+    // Said once as publishing starts, whichever way the password came (typed, the keyring,
+    // the environment).
+    if (settings.url.passwordInClear(settings.password))
+        window->statusBar()->showMessage(PublishDialog::clearPasswordWarning(settings.url.host));
     settings.caFile = settings.url.tls ? caFile : QString();
     settings.simulated = simulated;
     settings.rowExtras = {{QStringLiteral("host"), host}};

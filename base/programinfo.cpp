@@ -47,9 +47,4 @@ QString hostName()
     return name.isEmpty() ? QStringLiteral("localhost") : name;
 }
 
-QString readmePath()
-{
-    return QStringLiteral(OHM_README_PATH);
-}
-
 } // namespace program

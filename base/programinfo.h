@@ -27,7 +27,16 @@ QString fileNameStamp(const QDateTime &time);
 // This machine's host name, "localhost" when it cannot be had.
 QString hostName();
 
-// Where the package puts the README (the manual), which the program's messages name.
+// Where the installed program's README (the manual) is, which the program's messages
+// name: /usr/share/doc/micro-ohm-meter/README.md, where the Debian package puts it; on
+// Windows share\doc\micro-ohm-meter\README.md of the installation, beside bin\ where
+// the program runs (programpaths_linux.cpp, programpaths_windows.cpp).
 QString readmePath();
+
+// The folder of Qt's own catalogues (qtbase_zh_CN.qm: OK, Cancel, the file dialog):
+// Debian's /usr/share/qt5/translations (qttranslations5-l10n), where Qt itself looks;
+// on Windows translations\ beside the program, where the installer puts the one the
+// program ships.
+QString qtTranslationsFolder();
 
 } // namespace program

@@ -16,10 +16,13 @@
 //              within the spread, 0.1 %, for every touch the rule did not call UNSTABLE)
 //   missed     touches the reference finds stable before the timeout and the rule does
 //              not, or the other way round (the goal is 0)
-// and the time the rule takes per reading.
+// and the time the rule takes per reading beside its peer, the reference above (a plain
+// loop over integer counts that finds the same window), over the same touches in five
+// rounds taking turns: min/median/max of both and the ratio of the medians.
 
 #include "inspection/capturerule.h"
 #include "sim/probescenario.h"
+#include "bench/benchstats.h"
 
 #include <QElapsedTimer>
 
@@ -144,15 +147,6 @@ Reference reference(const Touch &t)
     return r;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return NAN;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -171,15 +165,12 @@ int main(int argc, char *argv[])
     std::vector<double> toResult, beyond, errors, driftErrors;
     int unstable = 0, missed = 0, late = 0, early = 0, outside = 0;
     long readings = 0;
-    QElapsedTimer clock;
-    qint64 ruleNs = 0;
     for (std::size_t k = 0; k < touches.size(); ++k) {
         const Touch &t = touches[k];
         const double scale = std::pow(10.0, -t.exponent); // counts per ohm, exact
         inspection::CaptureRule rule(settings);
         int at = -1;
         inspection::Capture capture;
-        clock.start();
         for (int i = 0; i < int(t.counts.size()) && at < 0; ++i) {
             const qint64 time = qint64(i) * IntervalMs;
             const auto result = t.counts[i] < 0 ? rule.add(inspection::Reading::overload(time))
@@ -191,7 +182,6 @@ int main(int argc, char *argv[])
                 capture = *result;
             }
         }
-        ruleNs += clock.nsecsElapsed();
         const Reference ref = reference(t);
         if (at < 0 || !capture.stable) {
             ++unstable;
@@ -231,17 +221,44 @@ int main(int argc, char *argv[])
                 TimeoutSeconds, IntervalMs);
     std::printf("results: %zu captured, %d UNSTABLE; rule vs reference: %d missed, %d late, %d early\n",
                 toResult.size(), unstable, missed, late, early);
-    std::printf("first contact to result: median %.0f ms, worst %.0f ms (at least %d ms: N readings)\n",
-                median(toResult), toResult.empty() ? NAN : *std::max_element(toResult.begin(), toResult.end()),
-                N * IntervalMs);
-    std::printf("beyond the Nth stable reading: median %.0f ms, worst %.0f ms\n", median(beyond),
-                beyond.empty() ? NAN : *std::max_element(beyond.begin(), beyond.end()));
-    std::printf("error against the settled value (%zu touches without drift): median %.4f %%, worst %.4f %%, beyond the spread: %d\n",
-                errors.size(), median(errors), errors.empty() ? NAN : *std::max_element(errors.begin(), errors.end()), outside);
-    std::printf("drifting touches captured: %zu, their mean against the value before the drift: median %.4f %%, "
-                "worst %.4f %%\n",
-                driftErrors.size(), median(driftErrors),
-                driftErrors.empty() ? NAN : *std::max_element(driftErrors.begin(), driftErrors.end()));
-    std::printf("rule time: %.0f ns per reading\n", double(ruleNs) / double(readings));
+    benchstats::printSpread("first contact to result", toResult, "ms", "%.0f", "touches");
+    std::printf("  (at least %d ms: N readings)\n", N * IntervalMs);
+    benchstats::printSpread("beyond the Nth stable reading", beyond, "ms", "%.0f", "touches");
+    std::printf("error against the settled value, beyond the spread: %d of %zu touches without drift\n", outside,
+                errors.size());
+    benchstats::printSpread("error against the settled value", errors, "%", "%.4f", "touches without drift");
+    benchstats::printSpread("drifting touches, mean against the value before the drift", driftErrors, "%", "%.4f",
+                            "touches");
+
+    // The time per reading: the rule and the reference over every touch, taking turns.
+    std::vector<double> ruleNs, referenceNs;
+    long sink = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        for (const Touch &t : touches) {
+            const double scale = std::pow(10.0, -t.exponent);
+            inspection::CaptureRule rule(settings);
+            for (int i = 0; i < int(t.counts.size()); ++i) {
+                const qint64 time = qint64(i) * IntervalMs;
+                const auto result = t.counts[i] < 0
+                        ? rule.add(inspection::Reading::overload(time))
+                        : rule.add(inspection::Reading::value(time, double(t.counts[i]) / scale, t.exponent));
+                if (result) {
+                    sink += result->stable ? 1 : 0;
+                    break;
+                }
+            }
+        }
+        ruleNs.push_back(double(clock.nsecsElapsed()) / double(readings));
+        clock.start();
+        for (const Touch &t : touches)
+            sink += reference(t).stable;
+        referenceNs.push_back(double(clock.nsecsElapsed()) / double(readings));
+    }
+    benchstats::printSpread("rule time per reading     ", ruleNs, "ns", "%.1f", "rounds");
+    benchstats::printSpread("reference time per reading", referenceNs, "ns", "%.1f", "rounds");
+    std::printf("rule / reference (medians): %.2f%s\n",
+                benchstats::spreadOf(ruleNs).median / benchstats::spreadOf(referenceNs).median, sink == 42 ? " " : "");
     return missed || late || early ? 1 : 0;
 }

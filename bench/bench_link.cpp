@@ -1,26 +1,35 @@
 // How long the window's event loop stands still while the link to the instrument
 // fails, measured on the real window against the simulated instrument in real time
-// (every read that gets nothing waits its full 1000 ms).
+// (every read that gets nothing waits its full 1000 ms), beside a peer in the same run:
+// the plainest Qt program that samples the instrument, a 100 ms QTimer whose slot calls
+// hidapi on the window thread (bench/plainhid.h), meeting the same faults.
 //
-//   bench_link [runs]   (default 5 runs of each scenario)
+//   bench_link [runs]   (default 3 runs of each scenario, ours and the peer's taking turns)
 //
-// A 10 ms timer runs on the window thread; a scenario's figure is the largest gap
-// between two of its ticks, i.e. the longest time the window did not react.
+// For both, a 10 ms timer runs on the window thread; a scenario's figure is the largest
+// gap between two of its ticks, i.e. the longest time the window did not react.
 //
 //   silent   sampling at 100 ms, then the instrument stops answering: from the
-//            moment it goes quiet until 3 s after sampling has stopped
+//            moment it goes quiet until 1 s after sampling has stopped (the peer: until
+//            its timer stops on the first sample that got nothing)
 //   pulled   sampling at 100 ms, then the cable is pulled (every read fails): from the
-//            pull until 3 s after sampling stopped, or 6 s when it never stops
+//            pull until 1 s after sampling stopped, or 6 s when it never stops (the
+//            peer: until the first failed sample)
 //   stop     the stop button while a measurement read is waiting for its timeout:
-//            how long the click takes
+//            how long the click takes (the peer: from the click until it is handled,
+//            which waits for the read to come back)
 //   restart  the start button while a measurement read is waiting for its timeout:
 //            how long the click takes (the window's own 800 ms pause and status read
-//            included)
+//            included; the peer: until, back from the read, it has closed, opened,
+//            had the status reply and started its timer again)
 //
+// min/median/max of the runs for both, and the ratio of the medians (ours / peer).
 // Run with QT_QPA_PLATFORM=offscreen from a Release or RelWithDebInfo build.
 
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "bench/benchstats.h"
+#include "bench/plainhid.h"
 #include "sim/siminstrument.h"
 
 #include <QApplication>
@@ -33,13 +42,18 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 using sim::Command;
 using sim::Fault;
 using sim::SimInstrument;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -75,6 +89,11 @@ private:
     qint64 longest = 0;
 };
 
+double msBetween(SteadyClock::time_point from, SteadyClock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
 int liveRows(MainWindow &window)
 {
     return window.findChild<QTableView *>(QStringLiteral("tableView"))->model()->rowCount();
@@ -96,14 +115,20 @@ bool waitFor(Done done, int ms)
     return done();
 }
 
-// A fresh window sampling a healthy instrument at 100 ms, first row already shown.
-MainWindow *sampling()
+// The instrument healthy again, answering 12.50 mΩ in automatic ranging.
+void healthyInstrument()
 {
     SimInstrument &sim = SimInstrument::instance();
     sim.reset();
     sim.setReading(SimInstrument::encodeReading(1250, 2, 2, 2));
     sim.setModeFlag(1);
     sim.setRangeCode(4);
+}
+
+// A fresh window sampling a healthy instrument at 100 ms, first row already shown.
+MainWindow *sampling()
+{
+    healthyInstrument();
     auto *window = new MainWindow;
     window->show();
     QTest::qWait(50);
@@ -118,41 +143,129 @@ void finish(MainWindow *window)
 {
     if (window->isSampling())
         button(*window, "pushButton")->click();
-    QTest::qWait(2500); // let a run in flight end before the window goes
+    // A read in flight ends within its timeout; the window goes once none is.
+    waitFor([] { return SimInstrument::instance().callsInProgress() == 0; }, 3000);
+    QTest::qWait(50);
     delete window;
 }
 
-struct Figure {
-    qint64 stallMs = 0;
-    qint64 detectMs = -1; // until sampling stopped; -1: it never did
-};
-
-Figure failingLink(bool pulled)
+void injectFault(bool pulled)
 {
-    MainWindow *window = sampling();
     SimInstrument &sim = SimInstrument::instance();
-    StallMeter meter;
-    QElapsedTimer since;
-    meter.start();
-    since.start();
     if (pulled) {
         sim.unplug();
     } else {
         sim.setPersistentFault(Command::ReadMeasurement, Fault::silent());
         sim.setPersistentFault(Command::ReadModeRange, Fault::silent());
     }
+}
+
+struct Figure {
+    double stallMs = 0;
+    double detectMs = -1; // until sampling stopped; -1: it never did
+};
+
+Figure failingLink(bool pulled)
+{
+    MainWindow *window = sampling();
+    StallMeter meter;
+    QElapsedTimer since;
+    meter.start();
+    since.start();
+    injectFault(pulled);
     Figure figure;
     if (waitFor([&] { return !window->isSampling(); }, 6000)) {
-        figure.detectMs = since.elapsed();
-        QTest::qWait(3000);
+        figure.detectMs = double(since.elapsed());
+        QTest::qWait(1000);
     }
-    figure.stallMs = meter.stop();
+    figure.stallMs = double(meter.stop());
     finish(window);
     return figure;
 }
 
+// The peer: the plainest Qt program that samples, a 100 ms QTimer on this thread whose
+// slot calls hidapi (bench/plainhid.h) and stops the timer on the first sample that is
+// not answered.
+class BareSampler
+{
+public:
+    BareSampler()
+    {
+        healthyInstrument();
+        device = hid_open(0x1A86, 0xE429, nullptr);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (beforeSample)
+                beforeSample();
+            const plainhid::Sample s = plainhid::sample(device);
+            if (!s.answered()) {
+                timer.stop();
+                stoppedAt = SteadyClock::now();
+                return;
+            }
+            ++answered;
+            if (afterSample)
+                afterSample();
+        });
+    }
+    ~BareSampler()
+    {
+        if (device != nullptr)
+            hid_close(device);
+    }
+    bool start()
+    {
+        if (device == nullptr)
+            return false;
+        timer.start(100);
+        return waitFor([this] { return answered >= 2; }, 5000);
+    }
+    bool isSampling() const { return timer.isActive(); }
+    // A start after a stop: close, open, one status exchange, the timer again.
+    void restart()
+    {
+        timer.stop();
+        hid_close(device);
+        device = hid_open(0x1A86, 0xE429, nullptr);
+        std::array<unsigned char, 11> status{};
+        if (device != nullptr)
+            plainhid::exchange(device, plainhid::ReadStatus, status.data(), status.size());
+        timer.start(100);
+    }
+    void stop() { timer.stop(); }
+
+    QTimer timer;
+    hid_device *device = nullptr;
+    int answered = 0;
+    SteadyClock::time_point stoppedAt{};
+    std::function<void()> beforeSample;
+    std::function<void()> afterSample;
+};
+
+Figure failingLinkBare(bool pulled)
+{
+    BareSampler bare;
+    Figure figure;
+    if (!bare.start())
+        return figure;
+    StallMeter meter;
+    SteadyClock::time_point faultAt{};
+    // Right after a sample, as the window's fault comes right after a row.
+    bare.afterSample = [&] {
+        if (faultAt != SteadyClock::time_point{})
+            return;
+        injectFault(pulled);
+        faultAt = SteadyClock::now();
+        meter.start();
+    };
+    if (waitFor([&] { return faultAt != SteadyClock::time_point{} && !bare.isSampling(); }, 6000))
+        figure.detectMs = msBetween(faultAt, bare.stoppedAt);
+    figure.stallMs = double(meter.stop());
+    return figure;
+}
+
 // The time one click takes while a measurement read waits for its timeout.
-qint64 clickDuringTimeout(const char *buttonName)
+double clickDuringTimeout(const char *buttonName)
 {
     MainWindow *window = sampling();
     SimInstrument &sim = SimInstrument::instance();
@@ -172,17 +285,60 @@ qint64 clickDuringTimeout(const char *buttonName)
     QElapsedTimer clock;
     clock.start();
     button(*window, buttonName)->click();
-    const qint64 ms = clock.elapsed();
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
     finish(window);
     return ms;
 }
 
-void report(const char *name, const std::vector<qint64> &values, const char *unit)
+// The peer's click, 100 ms into a measurement read that gets nothing: the timer's slot
+// is inside the read, so the click is handled when the read is back; the figure is from
+// the moment it was made until it was handled (stop: the timer stopped; restart: closed,
+// opened, the status reply in and the timer running).
+double clickDuringTimeoutBare(bool restart)
 {
-    std::printf("%-8s", name);
-    for (qint64 v : values)
-        std::printf(" %6lld", static_cast<long long>(v));
-    std::printf("   max %lld %s\n", static_cast<long long>(*std::max_element(values.begin(), values.end())), unit);
+    BareSampler bare;
+    if (!bare.start())
+        return -1;
+    SimInstrument &sim = SimInstrument::instance();
+    SteadyClock::time_point clickedAt{};
+    double ms = -1;
+    std::thread clicker;
+    bare.beforeSample = [&] {
+        if (clickedAt != SteadyClock::time_point{})
+            return;
+        sim.queueFault(Command::ReadMeasurement, Fault::silent());
+        // A thread of its own makes the click while this one waits in the read; Qt
+        // delivers it to this thread's event loop.
+        clickedAt = SteadyClock::now() + std::chrono::milliseconds(100);
+        clicker = std::thread([&bare, restart, &ms, when = clickedAt] {
+            std::this_thread::sleep_until(when);
+            QMetaObject::invokeMethod(&bare.timer, [&bare, restart, &ms, when] {
+                if (restart)
+                    bare.restart();
+                else
+                    bare.stop();
+                ms = msBetween(when, SteadyClock::now());
+            });
+        });
+    };
+    waitFor([&] { return ms >= 0; }, 5000);
+    if (clicker.joinable())
+        clicker.join();
+    QCoreApplication::processEvents();
+    bare.stop();
+    return ms;
+}
+
+void report(const char *name, const std::vector<double> &ours, const std::vector<double> &peer, const char *what)
+{
+    char label[128];
+    std::snprintf(label, sizeof label, "%-8s ours, %s", name, what);
+    benchstats::printSpread(label, ours, "ms", "%.1f");
+    std::snprintf(label, sizeof label, "%-8s peer, %s", name, what);
+    benchstats::printSpread(label, peer, "ms", "%.1f");
+    const double peerMedian = benchstats::spreadOf(peer).median;
+    if (peerMedian > 0)
+        std::printf("%-8s ours / peer (medians): %.3f\n", name, benchstats::spreadOf(ours).median / peerMedian);
     std::fflush(stdout);
 }
 
@@ -193,26 +349,30 @@ int main(int argc, char *argv[])
     prepareApplication();
     QApplication app(argc, argv);
     configureApplication(app);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::printf("%d runs of each scenario, ours and the peer (a QTimer calling hidapi on the window thread) taking turns\n", runs);
 
     for (bool pulled : {false, true}) {
-        std::vector<qint64> stalls;
-        std::vector<qint64> detects;
+        std::vector<double> stalls, detects, bareStalls, bareDetects;
         for (int i = 0; i < runs; ++i) {
-            const Figure f = failingLink(pulled);
-            stalls.push_back(f.stallMs);
-            detects.push_back(f.detectMs);
+            const Figure ours = failingLink(pulled);
+            const Figure bare = failingLinkBare(pulled);
+            stalls.push_back(ours.stallMs);
+            detects.push_back(ours.detectMs);
+            bareStalls.push_back(bare.stallMs);
+            bareDetects.push_back(bare.detectMs);
         }
-        report(pulled ? "pulled" : "silent", stalls, "ms longest stall");
-        report("", detects, "ms until sampling stopped (-1: never)");
+        const char *name = pulled ? "pulled" : "silent";
+        report(name, stalls, bareStalls, "longest stall");
+        report(name, detects, bareDetects, "until sampling stopped (-1: never)");
     }
-    std::vector<qint64> stops;
-    std::vector<qint64> restarts;
-    for (int i = 0; i < runs; ++i)
-        stops.push_back(clickDuringTimeout("pushButton"));
-    report("stop", stops, "ms the click took");
-    for (int i = 0; i < runs; ++i)
-        restarts.push_back(clickDuringTimeout("readbackBtn"));
-    report("restart", restarts, "ms the click took");
+    for (bool restart : {false, true}) {
+        std::vector<double> ours, bare;
+        for (int i = 0; i < runs; ++i) {
+            ours.push_back(clickDuringTimeout(restart ? "readbackBtn" : "pushButton"));
+            bare.push_back(clickDuringTimeoutBare(restart));
+        }
+        report(restart ? "restart" : "stop", ours, bare, restart ? "until restarted" : "until stopped");
+    }
     return 0;
 }

@@ -5,7 +5,10 @@
 //
 // 1. Requests per second (function 04, registers 0-8) with 1 and with 16 clients, each a
 //    thread with its own loopback connection and one request in flight at a time, while
-//    the server samples every 100 ms; the median and 99th-percentile latency.
+//    the server samples every 100 ms; the median and 99th-percentile latency. Three
+//    rounds taking turns with a peer: libmodbus's modbus_receive and modbus_reply on each
+//    connection in a thread of its own (the plainest server that takes many clients);
+//    min/median/max of the rounds for both and the ratio of the medians.
 // 2. The age of the newest sample when a client reads it: one client polls every 5 ms;
 //    each read's sample counter names the sample it sees, whose reading came in at a
 //    time the meter recorded. Goal: never older than one interval plus one exchange.
@@ -18,6 +21,7 @@
 //    max of three repetitions, and the answer's latency once it got in.
 // Build in Release.
 
+#include "bench/benchstats.h"
 #include "remote/meter.h"
 #include "remote/modbusserver.h"
 
@@ -122,7 +126,11 @@ bool readInputs(int fd, std::uint16_t transaction, std::uint16_t registers[9])
     return true;
 }
 
-void throughput(quint16 port, int clients, double seconds)
+struct Load {
+    double qps = 0, median = 0, p99 = 0;
+};
+
+Load throughput(quint16 port, int clients, double seconds)
 {
     std::atomic<bool> go{false};
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
@@ -153,8 +161,7 @@ void throughput(quint16 port, int clients, double seconds)
     std::vector<double> all;
     for (const auto &l : latencies)
         all.insert(all.end(), l.begin(), l.end());
-    std::printf("%2d client(s): %8.0f requests/s, latency median %.3f ms, p99 %.3f ms\n", clients,
-                double(all.size()) / seconds, percentileOf(all, 0.5), percentileOf(all, 0.99));
+    return {double(all.size()) / seconds, percentileOf(all, 0.5), percentileOf(all, 0.99)};
 }
 
 void sampleAge(TimedMeter &meter, quint16 port, double seconds)
@@ -171,7 +178,8 @@ void sampleAge(TimedMeter &meter, quint16 port, double seconds)
         }
         const Clock::time_point read = Clock::now();
         const std::uint32_t counter = (std::uint32_t(registers[3]) << 16) | registers[4];
-        if (counter > 0)
+        // State 0: no reading shown yet (none since this client came), so no age.
+        if (counter > 0 && registers[2] != remote::ModbusServer::NoneYet)
             ages.push_back(std::chrono::duration<double, std::milli>(read - meter.takenAt(counter)).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -182,16 +190,6 @@ void sampleAge(TimedMeter &meter, quint16 port, double seconds)
                 "(goal: at most %.0f ms = interval %d ms + exchange %lld ms): %s\n",
                 ages.size(), percentileOf(ages, 0.5), percentileOf(ages, 0.99), worst, limit, IntervalMs,
                 static_cast<long long>(Exchange.count()), worst <= limit ? "met" : "NOT met");
-}
-
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-
-Spread spreadOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
 }
 
 // Requests per second of one client with one request in flight, for `seconds`.
@@ -262,6 +260,90 @@ private:
     std::thread thread;
 };
 
+// The peer of many clients: libmodbus's reply loop on every connection, each in a thread
+// of its own with its own context, over one mapping of the same nine input registers.
+class ThreadedPeerServer
+{
+public:
+    ThreadedPeerServer()
+    {
+        context = modbus_new_tcp("127.0.0.1", 0);
+        mapping = modbus_mapping_new(0, 0, 0, 9);
+        listener = modbus_tcp_listen(context, 32);
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&bound), &length);
+        port = ntohs(bound.sin_port);
+        acceptor = std::thread([this] {
+            for (;;) {
+                const int fd = ::accept(listener, nullptr, nullptr);
+                if (fd < 0)
+                    return; // the listener was shut down
+                connections.emplace_back([this, fd] {
+                    modbus_t *own = modbus_new_tcp("127.0.0.1", 0);
+                    modbus_set_socket(own, fd);
+                    std::uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+                    for (;;) {
+                        const int length = modbus_receive(own, query);
+                        if (length <= 0 || modbus_reply(own, query, length, mapping) < 0)
+                            break;
+                    }
+                    ::close(fd);
+                    modbus_free(own);
+                });
+            }
+        });
+    }
+    ~ThreadedPeerServer()
+    {
+        ::shutdown(listener, SHUT_RDWR);
+        acceptor.join();
+        // The clients have closed their connections: every thread ends on its receive.
+        for (std::thread &connection : connections)
+            connection.join();
+        ::close(listener);
+        modbus_mapping_free(mapping);
+        modbus_free(context);
+    }
+    quint16 port = 0;
+
+private:
+    modbus_t *context = nullptr;
+    modbus_mapping_t *mapping = nullptr;
+    int listener = -1;
+    std::thread acceptor;
+    std::vector<std::thread> connections; // touched by the acceptor only, joined after it
+};
+
+// Phase 1: ours and the threaded libmodbus peer, three rounds taking turns.
+void throughputAgainstPeer(quint16 ours, double seconds)
+{
+    ThreadedPeerServer peer;
+    for (int clients : {1, 16}) {
+        std::vector<double> qps, peerQps, median, peerMedian, p99, peerP99;
+        for (int round = 0; round < 3; ++round) {
+            const Load o = throughput(ours, clients, seconds / 3);
+            const Load p = throughput(peer.port, clients, seconds / 3);
+            qps.push_back(o.qps);
+            peerQps.push_back(p.qps);
+            median.push_back(o.median);
+            peerMedian.push_back(p.median);
+            p99.push_back(o.p99);
+            peerP99.push_back(p.p99);
+        }
+        std::printf("%d client(s), ours against libmodbus's reply loop in a thread per connection:\n", clients);
+        benchstats::printSpread("  requests/s, ours", qps, "", "%.0f", "rounds");
+        benchstats::printSpread("  requests/s, peer", peerQps, "", "%.0f", "rounds");
+        benchstats::printSpread("  median latency, ours", median, "ms", "%.3f", "rounds");
+        benchstats::printSpread("  median latency, peer", peerMedian, "ms", "%.3f", "rounds");
+        benchstats::printSpread("  p99 latency, ours", p99, "ms", "%.3f", "rounds");
+        benchstats::printSpread("  p99 latency, peer", peerP99, "ms", "%.3f", "rounds");
+        std::printf("  ours / peer (medians): requests/s %.2f, median latency %.2f\n",
+                    benchstats::spreadOf(qps).median / benchstats::spreadOf(peerQps).median,
+                    benchstats::spreadOf(median).median / benchstats::spreadOf(peerMedian).median);
+    }
+}
+
 void againstPeer(quint16 ours, double seconds)
 {
     PeerServer peer;
@@ -270,7 +352,7 @@ void againstPeer(quint16 ours, double seconds)
         oursRates.push_back(oneClientRate(ours, seconds / 5));
         peerRates.push_back(oneClientRate(peer.port, seconds / 5));
     }
-    const Spread o = spreadOf(oursRates), p = spreadOf(peerRates);
+    const benchstats::Spread o = benchstats::spreadOf(oursRates), p = benchstats::spreadOf(peerRates);
     std::printf("1 client, requests/s (min/median/max of 5): ours %.0f/%.0f/%.0f, libmodbus reference loop "
                 "%.0f/%.0f/%.0f (ours %.0f %% of it at the median)\n",
                 o.min, o.median, o.max, p.min, p.median, p.max, 100.0 * o.median / p.median);
@@ -310,7 +392,7 @@ void newcomerWait(TimedMeter &meter)
             ::close(fd);
         server.close();
     }
-    const Spread w = spreadOf(waits), l = spreadOf(latencies);
+    const benchstats::Spread w = benchstats::spreadOf(waits), l = benchstats::spreadOf(latencies);
     std::printf("newcomer after 16 idle clients: served %.2f/%.2f/%.2f s (min/median/max of 3) after they went "
                 "quiet (goal: within the %d s idle limit, plus one retry of 0.1 s): %s; its answer took "
                 "%.2f/%.2f/%.2f ms\n",
@@ -330,8 +412,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot listen: %s\n", qPrintable(server.errorString()));
         return 1;
     }
-    throughput(server.port(), 1, seconds);
-    throughput(server.port(), 16, seconds);
+    throughputAgainstPeer(server.port(), seconds);
     sampleAge(meter, server.port(), seconds);
     againstPeer(server.port(), seconds);
     server.close();

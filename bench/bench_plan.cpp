@@ -17,14 +17,15 @@
 //                 after the first)
 //   time per reading, and the sequence's own time per point (with plan minus without,
 //   per capture) against that floor
-// Each run is repeated and the fastest kept, so that other load on the machine counts
-// as little as it can.
+// Each run is repeated, the two taking turns: min/median/max of the rounds for both, and
+// the plan's own time per point from the medians.
 
 #include "device/protocol.h"
 #include "device/storedrecord.h"
 #include "inspection/capturerule.h"
 #include "plan/partsequence.h"
 #include "sim/probescenario.h"
+#include "bench/benchstats.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,16 +40,8 @@ namespace {
 constexpr qint64 IntervalMs = 500;
 constexpr int Rounds = 5;
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 struct Run {
-    qint64 bestNs = 0;
+    std::vector<double> ns; // of each round
     long captures = 0;
     std::vector<double> contactToNextMs; // of the last round
     long parts[3] = {0, 0, 0};           // PASS, FAIL, INCOMPLETE
@@ -103,9 +96,7 @@ int main(int argc, char *argv[])
                     ++captures;
                 }
             }
-            const qint64 ns = clock.nsecsElapsed();
-            if (round == 0 || ns < without.bestNs)
-                without.bestNs = ns;
+            without.ns.push_back(double(clock.nsecsElapsed()));
             without.captures = captures;
             if (verdicts < 0)
                 std::printf("?"); // keeps the verdicts from being optimised away
@@ -117,6 +108,7 @@ int main(int argc, char *argv[])
             long partNumber = 0;
             sequence.start(QStringLiteral("EX-%1").arg(++partNumber));
             long captures = 0;
+            int untouched = 0;
             Run counts;
             QElapsedTimer clock;
             clock.start();
@@ -124,17 +116,27 @@ int main(int argc, char *argv[])
                 const auto capture = rule.add(r);
                 if (!capture)
                     continue;
+                // The touches left of a part that ended early (an UNSTABLE point) come
+                // before the next part's; its scan would come after them.
+                if (untouched > 0) {
+                    --untouched;
+                    continue;
+                }
                 const auto step = sequence.capture(*capture);
                 ++captures;
                 counts.contactToNextMs.push_back(double(capture->timeMs - capture->contactMs));
                 if (step && step->part) {
-                    ++counts.parts[int(step->part->verdict)];
+                    // The part's verdict is one of the program's verdicts, not an index.
+                    const plans::PartVerdict verdict = step->part->verdict;
+                    ++counts.parts[verdict == plans::PartVerdict::Pass ? 0
+                                   : verdict == plans::PartVerdict::Fail ? 1
+                                                                         : 2];
+                    if (step->part->endedEarly)
+                        untouched = step->part->points - step->point.index - 1;
                     sequence.start(QStringLiteral("EX-%1").arg(++partNumber));
                 }
             }
-            const qint64 ns = clock.nsecsElapsed();
-            if (round == 0 || ns < with.bestNs)
-                with.bestNs = ns;
+            with.ns.push_back(double(clock.nsecsElapsed()));
             with.captures = captures;
             with.contactToNextMs = counts.contactToNextMs;
             std::copy(std::begin(counts.parts), std::end(counts.parts), std::begin(with.parts));
@@ -142,23 +144,29 @@ int main(int argc, char *argv[])
     }
 
     const double n = double(readings.size());
-    const double addedPerPointNs = (double(with.bestNs) - double(without.bestNs)) / double(with.captures);
+    const double withoutNs = benchstats::spreadOf(without.ns).median;
+    const double withNs = benchstats::spreadOf(with.ns).median;
+    const double addedPerPointNs = (withNs - withoutNs) / double(with.captures);
     // N readings, the first at contact: N - 1 intervals after it.
     const double floorMs = double(settings.samples - 1) * double(IntervalMs);
-    std::printf("readings: %zu (%llu parts of 4 points, one reading every %lld ms), fastest of %d runs\n",
+    std::printf("readings: %zu (%llu parts of 4 points, one reading every %lld ms), %d rounds taking turns\n",
                 readings.size(), static_cast<unsigned long long>(cycles * 4), static_cast<long long>(IntervalMs),
                 Rounds);
     std::printf("captures: %ld without plan, %ld with plan; parts: %ld PASS, %ld FAIL, %ld INCOMPLETE\n",
                 without.captures, with.captures, with.parts[0], with.parts[1], with.parts[2]);
-    const auto worst = with.contactToNextMs.empty()
-            ? 0.0
-            : *std::max_element(with.contactToNextMs.begin(), with.contactToNextMs.end());
-    std::printf("contact to next point: median %.0f ms, worst %.0f ms (floor: N %d readings at %lld ms, %.0f ms after "
-                "the first; the worst is the touch that times out)\n",
-                median(with.contactToNextMs), worst, settings.samples, static_cast<long long>(IntervalMs), floorMs);
-    std::printf("time per reading: %.0f ns without plan, %.0f ns with plan\n", double(without.bestNs) / n,
-                double(with.bestNs) / n);
-    std::printf("the plan's own time per point: %.0f ns, %.2g of the floor\n", addedPerPointNs,
+    benchstats::printSpread("contact to next point", with.contactToNextMs, "ms", "%.0f", "touches");
+    std::printf("  (floor: N %d readings at %lld ms, %.0f ms after the first; the max is the touch that times out)\n",
+                settings.samples, static_cast<long long>(IntervalMs), floorMs);
+    const auto perReading = [n](const std::vector<double> &ns) {
+        std::vector<double> values;
+        for (double v : ns)
+            values.push_back(v / n);
+        return values;
+    };
+    benchstats::printSpread("time per reading, without plan", perReading(without.ns), "ns", "%.1f", "rounds");
+    benchstats::printSpread("time per reading, with plan   ", perReading(with.ns), "ns", "%.1f", "rounds");
+    std::printf("with / without plan (medians): %.2f\n", withNs / withoutNs);
+    std::printf("the plan's own time per point (medians): %.0f ns, %.2g of the floor\n", addedPerPointNs,
                 addedPerPointNs / (floorMs * 1e6));
     return 0;
 }

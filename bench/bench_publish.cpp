@@ -2,12 +2,14 @@
 // here), through MqttPublisher with a CSV file as the journal, as the logger does:
 //
 //   bench_publish [rows-for-throughput] [latency-seconds] [outage-seconds] [unreachable-seconds]
-//                 default 20000, 30, 60, 8
+//                 default 20000, 10, 10, 8
 //
 // 1. Throughput: rows written and handed over as fast as possible; rows per second
-//    until the broker has acknowledged (PUBACK, QoS 1) the last one.
+//    until the broker has acknowledged (PUBACK, QoS 1) the last one, from the connection
+//    on; three rounds taking turns with the plain paho publisher (bench_publish_peer.py
+//    with no interval) sending the same number of rows to the same broker.
 // 2. Latency at 100 ms sampling: from the row written to its arrival at a subscriber
-//    (libmosquitto, QoS 1, in this process): median, p99 and worst; and the longest a
+//    (libmosquitto, QoS 1, in this process): min/median/max over the rows and p99; and the longest a
 //    sampling step spent writing and handing over (what the broker could make late).
 //    Then the same rows from a plain publisher (bench_publish_peer.py: python3-paho-mqtt,
 //    QoS 1) to the same broker and subscriber, and the ratio of the two medians.
@@ -25,10 +27,12 @@
 #include "base/csvrecord.h"
 #include "publish/publishmessage.h"
 #include "../tests/mqttbroker.h"
+#include "bench/benchstats.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <mosquitto.h>
@@ -126,8 +130,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int throughputRows = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int latencySeconds = argc > 2 ? std::atoi(argv[2]) : 30;
-    const int outageSeconds = argc > 3 ? std::atoi(argv[3]) : 60;
+    const int latencySeconds = argc > 2 ? std::atoi(argv[2]) : 10;
+    const int outageSeconds = argc > 3 ? std::atoi(argv[3]) : 10;
     const int unreachableSeconds = argc > 4 ? std::atoi(argv[4]) : 8;
     QTemporaryDir dir;
     mqtttest::MosquittoBroker broker;
@@ -145,25 +149,61 @@ int main(int argc, char *argv[])
                                 {QStringLiteral("host"), QStringLiteral("bench-4")}})
                             .size()));
 
-    // --- 1. Throughput ---
+    // --- 1. Throughput, against the plain paho publisher, three rounds taking turns ---
     {
-        Journal journal(dir.filePath(QStringLiteral("throughput.csv")));
-        MqttPublisher publisher(settingsFor(broker.port));
-        publisher.start();
-        const Clock::time_point start = Clock::now();
-        Clock::duration longestHandOver{};
-        for (int n = 1; n <= throughputRows; ++n) {
-            const Clock::time_point before = Clock::now();
-            journal.row(publisher, n);
-            longestHandOver = std::max(longestHandOver, Clock::now() - before);
+        std::vector<double> ours, peer;
+        double longestHandOver = 0, longestAppend = 0, appendMedian = 0;
+        bool drainedAll = true;
+        const QString script = QStringLiteral(OHM_BENCH_DIR "/bench_publish_peer.py");
+        for (int round = 0; round < 3; ++round) {
+            {
+                Journal journal(dir.filePath(QStringLiteral("throughput-%1.csv").arg(round)));
+                MqttPublisher publisher(settingsFor(broker.port));
+                publisher.start();
+                // From the connection on, as the peer counts.
+                const Clock::time_point connecting = Clock::now();
+                while (publisher.status().state != MqttPublisher::State::Connected
+                       && Clock::now() - connecting < std::chrono::seconds(5))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const Clock::time_point start = Clock::now();
+                for (int n = 1; n <= throughputRows; ++n) {
+                    const Clock::time_point before = Clock::now();
+                    journal.row(publisher, n);
+                    longestHandOver = std::max(longestHandOver, ms(Clock::now() - before));
+                }
+                drainedAll = waitDrained(publisher, 600) && drainedAll;
+                ours.push_back(throughputRows / (ms(Clock::now() - start) / 1000.0));
+                longestAppend = std::max(longestAppend, ms(journal.longestAppend));
+                appendMedian = percentile(journal.appends, 0.5);
+                publisher.finish(5);
+            }
+            QProcess plain;
+            plain.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            plain.start(QStringLiteral("/usr/bin/python3"),
+                        {script, QString::number(broker.port), QStringLiteral("peer/throughput"),
+                         QString::number(throughputRows), QStringLiteral("0")});
+            const bool finished = plain.waitForFinished(600000);
+            const QRegularExpressionMatch match =
+                    QRegularExpression(QStringLiteral("acknowledged (\\d+) in ([0-9.]+) s"))
+                            .match(QString::fromUtf8(plain.readAllStandardOutput()));
+            if (!finished || plain.exitCode() != 0 || !match.hasMatch()
+                || match.captured(1).toInt() != throughputRows) {
+                std::printf("throughput of a plain paho publisher: the peer failed (python3-paho-mqtt installed?)\n");
+                break;
+            }
+            peer.push_back(throughputRows / match.captured(2).toDouble());
         }
-        const bool drained = waitDrained(publisher, 600);
-        const double seconds = ms(Clock::now() - start) / 1000.0;
-        std::printf("throughput: %d rows acknowledged in %.2f s: %.0f rows/s%s; write + hand-over longest %.3f ms; "
-                    "hand-over alone median %.4f ms, longest %.3f ms\n",
-                    throughputRows, seconds, throughputRows / seconds, drained ? "" : " (NOT all acknowledged)",
-                    ms(longestHandOver), percentile(journal.appends, 0.5), ms(journal.longestAppend));
-        publisher.finish(5);
+        std::printf("throughput, %d rows as fast as they are handed over, until the broker acknowledged the last "
+                    "(QoS 1)%s; ours: write + hand-over longest %.3f ms, hand-over alone median %.4f ms, longest "
+                    "%.3f ms\n",
+                    throughputRows, drainedAll ? "" : " (NOT all acknowledged)", longestHandOver, appendMedian,
+                    longestAppend);
+        benchstats::printSpread("  ours", ours, "rows/s", "%.0f", "rounds");
+        if (!peer.empty()) {
+            benchstats::printSpread("  peer (python3-paho-mqtt)", peer, "rows/s", "%.0f", "rounds");
+            std::printf("  ours / peer (medians): %.2f\n",
+                        benchstats::spreadOf(ours).median / benchstats::spreadOf(peer).median);
+        }
     }
 
     // --- 2. Latency at 100 ms ---
@@ -230,11 +270,11 @@ int main(int argc, char *argv[])
                     latencies.push_back(ms(arrivals->at[std::size_t(n)] - written[std::size_t(n)]));
             }
         }
-        std::printf("latency at 100 ms: %d rows, row written -> subscriber: median %.2f ms, p99 %.2f ms, "
-                    "worst %.2f ms, %d missing; write + hand-over longest %.3f ms; hand-over alone median "
-                    "%.4f ms, longest %.3f ms\n",
-                    rows, percentile(latencies, 0.5), percentile(latencies, 0.99), percentile(latencies, 1.0),
-                    missing, ms(longestHandOver), percentile(journal.appends, 0.5), ms(journal.longestAppend));
+        std::printf("latency at 100 ms, row written -> subscriber: ours %d rows, %d missing, p99 %.2f ms; write + "
+                    "hand-over longest %.3f ms; hand-over alone median %.4f ms, longest %.3f ms\n",
+                    rows, missing, percentile(latencies, 0.99), ms(longestHandOver), percentile(journal.appends, 0.5),
+                    ms(journal.longestAppend));
+        benchstats::printSpread("  ours", latencies, "ms", "%.2f", "rows");
         publisher.finish(5);
 
         // The plain publisher, the same rows at the same pace.
@@ -255,9 +295,10 @@ int main(int argc, char *argv[])
             const double ours = percentile(latencies, 0.5);
             const double theirs = percentile(peerLatencies, 0.5);
             std::printf("latency of a plain paho publisher (python3-paho-mqtt, QoS 1) at 100 ms: %d of %d rows, "
-                        "median %.2f ms, p99 %.2f ms, worst %.2f ms; our median is %.2fx theirs\n",
-                        int(peerLatencies.size()), rows, theirs, percentile(peerLatencies, 0.99),
-                        percentile(peerLatencies, 1.0), theirs > 0 ? ours / theirs : 0.0);
+                        "p99 %.2f ms\n",
+                        int(peerLatencies.size()), rows, percentile(peerLatencies, 0.99));
+            benchstats::printSpread("  peer", peerLatencies, "ms", "%.2f", "rows");
+            std::printf("  ours / peer (medians): %.2f\n", theirs > 0 ? ours / theirs : 0.0);
         }
         mosquitto_disconnect(subscriber);
         mosquitto_loop_stop(subscriber, false);

@@ -5,6 +5,9 @@ soon as it is made. Each message carries the CLOCK_MONOTONIC time it was handed 
 (sent_ns), which the benchmark's subscriber, on the same machine, subtracts from its
 arrival time.
 
+With INTERVAL_MS 0 the rows go as fast as paho takes them, and the time from the first
+publish to the last PUBACK is printed: "acknowledged ROWS in SECONDS s".
+
 usage: bench_publish_peer.py PORT TOPIC ROWS INTERVAL_MS"""
 import json
 import sys
@@ -23,6 +26,7 @@ def main():
     client.loop_start()
     time.sleep(0.5)
     tick = time.monotonic()
+    start = tick
     for n in range(1, rows + 1):
         delay = tick - time.monotonic()
         if delay > 0:
@@ -33,9 +37,13 @@ def main():
                               "host": "bench-4"}, ensure_ascii=False)
         client.publish(topic, payload.encode(), qos=1)
         tick += interval / 1000.0
+    received = 0
     for _ in range(rows):
         if not acked.acquire(timeout=30):
             break
+        received += 1
+    if interval == 0:
+        print(f"acknowledged {received} in {time.monotonic() - start:.6f} s", flush=True)
     client.disconnect()
     client.loop_stop()
 

@@ -6,7 +6,10 @@
 // and with 16 clients (each a thread with its own loopback connection, one query in
 // flight at a time), reports the queries per second over all clients, the median and
 // 99th-percentile latency, and each client's median (fairness: the largest client median
-// over the smallest; the goal is at most 2). Then compares the median latency of READ?
+// over the smallest; the goal is at most 2), in three rounds taking turns with a peer:
+// a plain loopback server in this process, a thread per connection answering every line
+// at once with an answer as long as READ?'s (the floor of any server on this machine);
+// min/median/max of the rounds for both and the ratio of the medians. Then compares the median latency of READ?
 // over the socket (1 client) with the same sample taken directly in this process through
 // the logger's hold on the (same simulated) instrument plus a plain loopback round trip
 // of the same lines (the floor any server has): the difference is what the server adds
@@ -173,6 +176,64 @@ Phase runPhase(int port, int clients, const std::string &query, double seconds)
     return phase;
 }
 
+// The peer: a plain TCP server on loopback, a thread per connection, answering every
+// line at once with "+1.23450000E-02" (as long as READ?'s answer).
+class PlainServer
+{
+public:
+    PlainServer()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+            || ::listen(listener, 64) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        acceptor = std::thread([this] {
+            for (;;) {
+                const int fd = ::accept(listener, nullptr, nullptr);
+                if (fd < 0)
+                    return; // the listener was shut down
+                connections.emplace_back([fd] {
+                    const int one = 1;
+                    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                    static const char answer[] = "+1.23450000E-02\n";
+                    char chunk[4096];
+                    for (;;) {
+                        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+                        if (n <= 0)
+                            break;
+                        for (ssize_t i = 0; i < n; ++i)
+                            if (chunk[i] == '\n')
+                                ::send(fd, answer, sizeof answer - 1, MSG_NOSIGNAL);
+                    }
+                    ::close(fd);
+                });
+            }
+        });
+    }
+    ~PlainServer()
+    {
+        ::shutdown(listener, SHUT_RDWR);
+        if (acceptor.joinable())
+            acceptor.join();
+        // Every client has closed its connection by now: the threads end on recv 0.
+        for (std::thread &connection : connections)
+            connection.join();
+        ::close(listener);
+    }
+    int port = 0;
+
+private:
+    int listener = -1;
+    std::thread acceptor;
+    std::vector<std::thread> connections; // touched by the acceptor only, joined after it
+};
+
 // The same sample taken directly: the logger's hold on the simulated instrument, seeded
 // as the simulated server's is.
 double directMedianMs(double seconds)
@@ -274,15 +335,40 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the server did not start:\n%s\n", err.constData());
         return 1;
     }
-    std::printf("server on 127.0.0.1:%d, %.1f s per phase\n\n", port, seconds);
-    std::printf("%-6s %7s %10s %9s %10s %10s %22s %9s\n", "query", "clients", "queries/s", "failed", "median ms",
-                "p99 ms", "client medians ms", "max/min");
+    std::printf("server on 127.0.0.1:%d, %.1f s per phase in 3 rounds, taking turns with a plain loopback server\n",
+                port, seconds);
+    PlainServer plainServer;
+    if (plainServer.port == 0) {
+        std::fprintf(stderr, "the plain server did not start\n");
+        return 1;
+    }
     for (const char *query : {"FETC?", "READ?"}) {
         for (int clients : {1, 16}) {
-            const Phase phase = runPhase(port, clients, query, seconds);
-            std::printf("%-6s %7d %10.0f %9ld %10.3f %10.3f %10.3f .. %9.3f %9.2f\n", query, clients, phase.qps,
-                        phase.failures, phase.median, phase.p99, phase.smallestMedian, phase.largestMedian,
-                        phase.fairness);
+            std::vector<double> qps, plainQps, median, plainMedian, p99, plainP99, fairness;
+            long failures = 0;
+            for (int round = 0; round < 3; ++round) {
+                const Phase ours = runPhase(port, clients, query, seconds / 3);
+                const Phase plain = runPhase(plainServer.port, clients, query, seconds / 3);
+                qps.push_back(ours.qps);
+                plainQps.push_back(plain.qps);
+                median.push_back(ours.median);
+                plainMedian.push_back(plain.median);
+                p99.push_back(ours.p99);
+                plainP99.push_back(plain.p99);
+                fairness.push_back(ours.fairness);
+                failures += ours.failures + plain.failures;
+            }
+            std::printf("\n%s, %d client(s), %ld failed:\n", query, clients, failures);
+            benchstats::printSpread("  queries/s, ours        ", qps, "", "%.0f", "rounds");
+            benchstats::printSpread("  queries/s, plain server", plainQps, "", "%.0f", "rounds");
+            benchstats::printSpread("  median latency, ours        ", median, "ms", "%.3f", "rounds");
+            benchstats::printSpread("  median latency, plain server", plainMedian, "ms", "%.3f", "rounds");
+            benchstats::printSpread("  p99 latency, ours        ", p99, "ms", "%.3f", "rounds");
+            benchstats::printSpread("  p99 latency, plain server", plainP99, "ms", "%.3f", "rounds");
+            benchstats::printSpread("  fairness, ours (largest client median / smallest)", fairness, "", "%.2f", "rounds");
+            std::printf("  ours / plain server (medians): queries/s %.2f, median latency %.2f\n",
+                        benchstats::spreadOf(qps).median / benchstats::spreadOf(plainQps).median,
+                        benchstats::spreadOf(median).median / benchstats::spreadOf(plainMedian).median);
         }
     }
 

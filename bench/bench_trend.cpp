@@ -1,21 +1,30 @@
-// Trend window figures.
+// Trend window figures, each beside a peer in the same run: a bare QCustomPlot of the
+// same size with one graph of the same readings as a line and nothing else (for run, the
+// window sampling with the trend window closed). The two take turns, round by round, so
+// that both meet the same load of the machine; min/median/max of the rounds for both,
+// and the ratio of the medians.
 //
 //   bench_trend append              one reading appended and the plot replotted, with
-//                                   100,000 and 1,000,000 readings shown
+//                                   100,000 and 1,000,000 readings shown: CPU time and
+//                                   elapsed median of 100 appends per round, five rounds
 //   bench_trend overload [readings] 1,000,000 readings with about 4,000 OL: one reading
-//                                   appended and replotted in the trend window against a
-//                                   bare QCustomPlot with the same points, in one run
-//                                   (goal: at most 1.5 times the bare plot)
+//                                   appended and replotted in the trend window, the same
+//                                   with the OL drawn as a scatter graph of triangles,
+//                                   and the bare plot (goal: at most 1.5 times the bare
+//                                   plot)
 //   bench_trend scale [readings]    one reading appended and replotted in the trend window
 //                                   with 100,000 and with 10,000,000 readings (or as
 //                                   many as given), each against a bare QCustomPlot with
-//                                   the same readings, in one run (goal: the trend window
-//                                   at ten million within 1.5 times the bare plot at ten
-//                                   million); min/median/max of five rounds each
-//   bench_trend run [seconds]       sampling at 100 ms for `seconds` (default 120) with the
-//                                   trend window open: rows, readings in the window,
+//                                   the same readings (goal: the trend window at ten
+//                                   million within 1.5 times the bare plot at ten
+//                                   million)
+//   bench_trend run [seconds] [rounds]
+//                                   sampling at 100 ms for `seconds` (default 5) per
+//                                   round, `rounds` (default 3), with the trend window
+//                                   open and closed: rows, readings in the window,
 //                                   intervals
 //
+// A goal is printed as met or not; it never sets the exit status (a bench is not a test).
 // Run with QT_QPA_PLATFORM=offscreen (or under Xvfb) from a Release build.
 
 #include "bench/benchstats.h"
@@ -74,57 +83,6 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-Timing appendAndReplot(TrendWindow &trend, int shown, const std::vector<protocol::ShownValue> &pool)
-{
-    TrendPane *pane = trend.livePane();
-    const double start = 1.7e9;
-    // 100 ms apart, as the fastest sampling delivers them.
-    while (pane->series().size() < shown) {
-        const int i = pane->series().size();
-        pane->addReading(start + 0.1 * i, pool[std::size_t(i) % pool.size()]);
-    }
-    pane->refresh();
-    QCoreApplication::processEvents();
-
-    const int samples = 200;
-    std::vector<double> ms;
-    ms.reserve(samples);
-    QElapsedTimer timer;
-    const double cpuStart = threadCpuMs();
-    for (int k = 0; k < samples; ++k) {
-        const int i = pane->series().size();
-        timer.start();
-        pane->addReading(start + 0.1 * i, pool[std::size_t(i) % pool.size()]);
-        pane->refresh(); // figures, view following the newest reading, replot
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    Timing t;
-    t.cpuMean = (threadCpuMs() - cpuStart) / samples;
-    for (double v : ms)
-        t.mean += v;
-    t.mean /= samples;
-    std::sort(ms.begin(), ms.end());
-    t.median = ms[ms.size() / 2];
-    t.worst = ms.back();
-    return t;
-}
-
-int benchAppend()
-{
-    const std::vector<protocol::ShownValue> pool = readingPool();
-    TrendWindow trend;
-    trend.show();
-    QTest::qWait(100);
-    std::printf("plot area %dx%d px\n", trend.livePane()->plot()->width(), trend.livePane()->plot()->height());
-    for (int shown : {100000, 1000000}) {
-        const Timing t = appendAndReplot(trend, shown, pool);
-        std::printf("append one reading + replot with %7d shown: mean %6.2f ms, median %6.2f ms, worst %6.2f ms"
-                    " (CPU %6.2f ms)\n",
-                    shown, t.mean, t.median, t.worst, t.cpuMean);
-    }
-    return 0;
-}
-
 // One reading appended and the plot replotted, `samples` times: CPU time of this thread
 // per round (the machine may be shared) and the elapsed median.
 template<typename Append>
@@ -147,74 +105,6 @@ Timing timeRounds(QCustomPlot *plot, Append append) // plot: replotted after eac
     t.median = ms[ms.size() / 2];
     t.worst = ms.back();
     return t;
-}
-
-int benchOverload(int shown)
-{
-    const std::vector<protocol::ShownValue> pool = readingPool();
-    TrendWindow trend;
-    trend.resize(1400, 900);
-    trend.show();
-    QTest::qWait(100);
-    TrendPane *pane = trend.livePane();
-    const double start = 1.7e9;
-    for (int i = 0; i < shown; ++i)
-        pane->addReading(start + 0.1 * i, pool[std::size_t(i) % pool.size()]);
-    pane->refresh();
-    const int overloads = int(pane->series().stats().overloadCount());
-
-    // The bare plot: same size, one graph with the same readings as a line, nothing else.
-    QCustomPlot bare;
-    bare.resize(pane->plot()->size());
-    bare.show();
-    QCPGraph *graph = bare.addGraph();
-    graph->setPen(QPen(QColor(30, 90, 170), 0));
-    QVector<QCPGraphData> points;
-    points.reserve(shown);
-    for (int i = 0; i < shown; ++i) {
-        const double ohms = protocol::ohmsValue(pool[std::size_t(i) % pool.size()]);
-        if (!std::isnan(ohms))
-            points.append(QCPGraphData(start + 0.1 * i, ohms));
-    }
-    graph->data()->set(points, true);
-    bare.xAxis->setRange(start, start + 0.1 * shown);
-    bare.yAxis->setRange(0.0121, 0.0125);
-    QCoreApplication::processEvents();
-    std::printf("%d readings, %d OL; plot %dx%d px\n", shown, overloads, pane->plot()->width(), pane->plot()->height());
-
-    int next = shown;
-    const auto appendTrend = [&](int) {
-        pane->addReading(start + 0.1 * next, pool[std::size_t(next) % pool.size()]);
-        ++next;
-        pane->refresh(); // figures, ranges, and the replot
-    };
-    const auto appendBare = [&](int) {
-        const double ohms = protocol::ohmsValue(pool[std::size_t(next) % pool.size()]);
-        if (!std::isnan(ohms))
-            graph->addData(start + 0.1 * next, ohms);
-        ++next;
-        bare.xAxis->setRange(start, start + 0.1 * next);
-    };
-    // Alternating rounds, so that both see the same load of the machine.
-    Timing trendTotal, bareTotal;
-    for (int round = 0; round < 3; ++round) {
-        const Timing b = timeRounds(&bare, appendBare);
-        const Timing t = timeRounds(nullptr, appendTrend);
-        std::printf("round %d: bare QCustomPlot CPU %.2f ms (median %.2f ms); trend window CPU %.2f ms (median %.2f ms)\n",
-                    round + 1, b.cpuMean, b.median, t.cpuMean, t.median);
-        bareTotal.cpuMean += b.cpuMean / 3;
-        trendTotal.cpuMean += t.cpuMean / 3;
-    }
-    // For comparison: the OL drawn as a scatter graph of triangles, as before.
-    QCPGraph *overloadGraph = pane->plot()->graph(2);
-    overloadGraph->setVisible(true);
-    const Timing scatter = timeRounds(nullptr, appendTrend);
-    overloadGraph->setVisible(false);
-    const double ratio = trendTotal.cpuMean / bareTotal.cpuMean;
-    std::printf("append + replot, CPU per reading: trend %.2f ms, bare %.2f ms: %.2f times the bare plot "
-                "(goal at most 1.5); OL as a scatter graph instead: %.2f ms (%.2f times)\n",
-                trendTotal.cpuMean, bareTotal.cpuMean, ratio, scatter.cpuMean, scatter.cpuMean / bareTotal.cpuMean);
-    return ratio <= 1.5 ? 0 : 1;
 }
 
 // The bare plot: one graph of `shown` readings as a line, nothing else, the size of `like`.
@@ -254,6 +144,104 @@ struct BarePlot {
         plot.xAxis->setRange(start, start + 0.1 * next);
     }
 };
+
+// Prints the rounds of the trend window and of the bare plot, and the ratio of their
+// medians.
+double printRounds(const char *what, const std::vector<double> &trendRounds, const std::vector<double> &bareRounds)
+{
+    const QByteArray trendLabel = QByteArray("  trend window,     ") + what;
+    const QByteArray bareLabel = QByteArray("  bare QCustomPlot, ") + what;
+    benchstats::printSpread(trendLabel.constData(), trendRounds, "ms", "%.3f", "rounds");
+    benchstats::printSpread(bareLabel.constData(), bareRounds, "ms", "%.3f", "rounds");
+    const double ratio = benchstats::spreadOf(trendRounds).median / benchstats::spreadOf(bareRounds).median;
+    std::printf("  trend window / bare plot (medians): %.2f\n", ratio);
+    return ratio;
+}
+
+int benchAppend()
+{
+    const std::vector<protocol::ShownValue> pool = readingPool();
+    TrendWindow trend;
+    trend.show();
+    QTest::qWait(100);
+    TrendPane *pane = trend.livePane();
+    std::printf("plot area %dx%d px\n", pane->plot()->width(), pane->plot()->height());
+    const double start = 1.7e9;
+    int next = 0;
+    const auto appendTrend = [&](int) {
+        pane->addReading(start + 0.1 * next, pool[std::size_t(next) % pool.size()]);
+        ++next;
+        pane->refresh(); // figures, view following the newest reading, replot
+    };
+    for (int shown : {100000, 1000000}) {
+        // 100 ms apart, as the fastest sampling delivers them.
+        while (next < shown) {
+            pane->addReading(start + 0.1 * next, pool[std::size_t(next) % pool.size()]);
+            ++next;
+        }
+        pane->refresh();
+        BarePlot bare(pane->plot()->size(), next, start, pool);
+        QCoreApplication::processEvents();
+        std::vector<double> trendCpu, bareCpu, trendMedian, bareMedian;
+        for (int round = 0; round < 5; ++round) {
+            const Timing b = timeRounds(&bare.plot, [&](int) { bare.append(); });
+            const Timing t = timeRounds(nullptr, appendTrend);
+            bareCpu.push_back(b.cpuMean);
+            bareMedian.push_back(b.median);
+            trendCpu.push_back(t.cpuMean);
+            trendMedian.push_back(t.median);
+        }
+        std::printf("append one reading + replot with %d shown:\n", shown);
+        printRounds("CPU per reading", trendCpu, bareCpu);
+        printRounds("elapsed median", trendMedian, bareMedian);
+    }
+    return 0;
+}
+
+int benchOverload(int shown)
+{
+    const std::vector<protocol::ShownValue> pool = readingPool();
+    TrendWindow trend;
+    trend.resize(1400, 900);
+    trend.show();
+    QTest::qWait(100);
+    TrendPane *pane = trend.livePane();
+    const double start = 1.7e9;
+    for (int i = 0; i < shown; ++i)
+        pane->addReading(start + 0.1 * i, pool[std::size_t(i) % pool.size()]);
+    pane->refresh();
+    const int overloads = int(pane->series().stats().overloadCount());
+
+    // The bare plot: same size, one graph with the same readings as a line, nothing else.
+    BarePlot bare(pane->plot()->size(), shown, start, pool);
+    QCoreApplication::processEvents();
+    std::printf("%d readings, %d OL; plot %dx%d px\n", shown, overloads, pane->plot()->width(), pane->plot()->height());
+
+    int next = shown;
+    const auto appendTrend = [&](int) {
+        pane->addReading(start + 0.1 * next, pool[std::size_t(next) % pool.size()]);
+        ++next;
+        pane->refresh(); // figures, ranges, and the replot
+    };
+    // The trend window, the same with the OL as a scatter graph (as it used to draw
+    // them), and the bare plot, taking turns.
+    QCPGraph *overloadGraph = pane->plot()->graph(2);
+    std::vector<double> trendCpu, scatterCpu, bareCpu;
+    for (int round = 0; round < 5; ++round) {
+        bareCpu.push_back(timeRounds(&bare.plot, [&](int) { bare.append(); }).cpuMean);
+        trendCpu.push_back(timeRounds(nullptr, appendTrend).cpuMean);
+        overloadGraph->setVisible(true);
+        scatterCpu.push_back(timeRounds(nullptr, appendTrend).cpuMean);
+        overloadGraph->setVisible(false);
+    }
+    std::printf("append + replot, CPU per reading:\n");
+    const double ratio = printRounds("CPU per reading", trendCpu, bareCpu);
+    benchstats::printSpread("  trend window with the OL as a scatter graph", scatterCpu, "ms", "%.3f", "rounds");
+    std::printf("  scatter OL / bare plot (medians): %.2f\n",
+                benchstats::spreadOf(scatterCpu).median / benchstats::spreadOf(bareCpu).median);
+    std::printf("goal: the trend window at most 1.5 times the bare plot: %s\n", ratio <= 1.5 ? "met" : "NOT MET");
+    return 0;
+}
 
 int benchScale(int large)
 {
@@ -312,41 +300,57 @@ int benchScale(int large)
     benchstats::printSpread(("  trend window,     " + largeLabel + " readings").constData(), trendLarge, "ms");
     const double ratioSmall = benchstats::spreadOf(trendSmall).median / benchstats::spreadOf(bareSmall).median;
     const double ratio = benchstats::spreadOf(trendLarge).median / benchstats::spreadOf(bareLarge).median;
-    std::printf("trend window / bare plot of the same readings (medians): %.2f at %d, %.2f at %d (goal at most 1.5 "
-                "at %d)\n",
-                ratioSmall, small, ratio, largeShown, largeShown);
-    return ratio <= 1.5 ? 0 : 1;
+    std::printf("trend window / bare plot of the same readings (medians): %.2f at %d, %.2f at %d\n", ratioSmall,
+                small, ratio, largeShown);
+    std::printf("goal: at %d within 1.5 times the bare plot: %s\n", largeShown, ratio <= 1.5 ? "met" : "NOT MET");
+    return 0;
 }
 
-int benchRun(int seconds)
+int benchRun(int seconds, int rounds)
 {
-    benchsupport::seedSweepingInstrument();
-
-    MainWindow window;
-    window.show();
-    QTest::qWait(50);
-    window.findChild<QAction *>("trendAct")->trigger();
-    auto *trend = window.findChild<TrendWindow *>("trendWindow");
-    const benchsupport::SamplingRun run = benchsupport::samplingRun(window, seconds);
-    const int ticks = run.ticks;
-    const int measurementRequests = run.measurementRequests;
-    const int rows = run.rows;
-    const double meanMs = run.meanMs;
-    const double worstMs = run.worstMs;
-    const int inTrend = trend->livePane()->series().size();
-    const QString shownCount = trend->findChild<QLabel *>("statCount")->text();
-    std::printf("sampling at 100 ms for %d s with the trend window open\n", seconds);
-    std::printf("timer ticks: %d, measurement requests performed: %d\n", ticks, measurementRequests);
-    std::printf("rows appended: %d, readings in the trend window: %d (statCount shows %s)\n", rows, inTrend,
-                qPrintable(shownCount));
-    std::printf("lost (performed - rows): %d, rows - trend readings: %d\n", measurementRequests - rows,
-                rows - inTrend);
-    std::printf("mean interval between rows: %.2f ms (%.2f %% off 100 ms), longest %.2f ms\n", meanMs,
-                (meanMs - 100.0), worstMs);
-    const bool ok = measurementRequests == rows && rows == inTrend && shownCount == QString::number(rows)
-                    && std::abs(meanMs - 100.0) <= 1.0;
-    std::printf("%s\n", ok ? "OK" : "NOT OK");
-    return ok ? 0 : 1;
+    // With the trend window open (ours) and closed (the peer), taking turns.
+    std::vector<double> mean[2], worst[2];
+    bool complete = true;
+    for (int round = 0; round < rounds; ++round) {
+        for (int open = 1; open >= 0; --open) {
+            benchsupport::seedSweepingInstrument();
+            MainWindow window;
+            window.show();
+            QTest::qWait(50);
+            TrendWindow *trend = nullptr;
+            if (open) {
+                window.findChild<QAction *>("trendAct")->trigger();
+                trend = window.findChild<TrendWindow *>("trendWindow");
+            }
+            const benchsupport::SamplingRun run = benchsupport::samplingRun(window, seconds);
+            mean[open].push_back(run.meanMs);
+            worst[open].push_back(run.worstMs);
+            const int inTrend = trend ? trend->livePane()->series().size() : run.rows;
+            const QString shownCount =
+                    trend ? trend->findChild<QLabel *>("statCount")->text() : QString::number(run.rows);
+            std::printf("round %d, trend window %s: ticks %d, requests performed %d, rows %d, readings in the trend "
+                        "window %s (statCount shows %s); performed - rows %d (0 or 1: in flight at the stop)\n",
+                        round + 1, open ? "open  " : "closed", run.ticks, run.measurementRequests, run.rows,
+                        trend ? qPrintable(QString::number(inTrend)) : "-", trend ? qPrintable(shownCount) : "-",
+                        run.measurementRequests - run.rows);
+            // The one sample in flight at the stop belongs to a closed session: no row.
+            const int inFlight = run.measurementRequests - run.rows;
+            complete = complete && (inFlight == 0 || inFlight == 1) && run.rows == inTrend
+                       && shownCount == QString::number(run.rows);
+        }
+    }
+    std::printf("sampling at 100 ms for %d s, %d rounds\n", seconds, rounds);
+    benchstats::printSpread("  mean interval between rows, trend window open  ", mean[1], "ms", "%.2f", "rounds");
+    benchstats::printSpread("  mean interval between rows, trend window closed", mean[0], "ms", "%.2f", "rounds");
+    benchstats::printSpread("  longest interval, trend window open            ", worst[1], "ms", "%.2f", "rounds");
+    benchstats::printSpread("  longest interval, trend window closed          ", worst[0], "ms", "%.2f", "rounds");
+    std::printf("  open / closed (medians): mean interval %.3f, longest %.2f\n",
+                benchstats::spreadOf(mean[1]).median / benchstats::spreadOf(mean[0]).median,
+                benchstats::spreadOf(worst[1]).median / benchstats::spreadOf(worst[0]).median);
+    // Not a timing: every row reached the table and the trend window.
+    std::printf("every request a row (but the one in flight at the stop), every row in the trend window: %s\n",
+                complete ? "yes" : "NO");
+    return complete ? 0 : 1;
 }
 
 } // namespace
@@ -367,7 +371,7 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("scale"))
         return benchScale(argc > 2 ? std::atoi(argv[2]) : 10000000);
     if (mode == QLatin1String("run"))
-        return benchRun(argc > 2 ? std::atoi(argv[2]) : 120);
-    std::fprintf(stderr, "usage: %s append|overload|scale|run [number]\n", argv[0]);
+        return benchRun(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5, argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
+    std::fprintf(stderr, "usage: %s append|overload|scale|run [number] [rounds]\n", argv[0]);
     return 2;
 }

@@ -188,7 +188,6 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QByteArray verifier = OHM_REPORT_PROGRAM;
     const QByteArray sha256sum = "/usr/bin/sha256sum";
-    bool ok = true;
 
     // 1. verify against sha256sum.
     const QString big = dir.filePath(QStringLiteral("results.csv"));
@@ -220,7 +219,6 @@ int main(int argc, char *argv[])
     std::printf("  verify peak memory / file size: %.3f\n", memoryShare);
     const bool timeMet = benchstats::spreadOf(ratios).median <= 3.0;
     std::printf("  goal within 3x sha256sum: %s (median)\n", timeMet ? "met" : "NOT MET");
-    ok = ok && timeMet;
     QFile::remove(big);
 
     // 2. Parts with distinct ids against parts on one id.
@@ -283,5 +281,6 @@ int main(int argc, char *argv[])
     const Run floor = run({verifier, "report", QFile::encodeName(tiny), "--output", QFile::encodeName(tinyPdf)});
     std::printf("  report peak memory of a one-row file: %.1f MiB; above it per MiB of file: %.2f MiB\n", floor.peakMiB,
                 (benchstats::spreadOf(reportMemory).max - floor.peakMiB) / reportMiB);
-    return ok ? 0 : 1;
+    // A goal is printed, never the exit status: a bench is not a test.
+    return 0;
 }

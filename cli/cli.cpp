@@ -4,6 +4,7 @@
 #include "cli/cliconsole.h"
 #include "cli/clioutput.h"
 #include "cli/clistop.h"
+#include "base/platformtexts.h"
 #include "base/programinfo.h"
 #include "export/diskfile.h"
 
@@ -67,10 +68,11 @@ QString description(const std::vector<Command> &table)
             + CommandLineTool::tr("命令：") + QLatin1Char('\n') + commandEntries(table, false) + QStringLiteral("\n\n")
             + CommandLineTool::tr(
                     "退出状态：0 成功（capture：合格或未设限值），1 其他错误，2 用法错误，\n"
-                    "3 没有找到仪器或没有仪器应答（或 --device 不是 hidraw 设备节点），4 权限不足，\n"
+                    "3 没有找到仪器或没有仪器应答（或 --device 不是 %1），4 权限不足，\n"
                     "5 运行中连接中断（包括连续 10 个样本失败），6 仪器正被另一个程序使用，\n"
                     "7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE），\n"
                     "9 verify、report：结果文件中有一行未通过验证（被改动、删除、插入或调换的行），已指出该行。")
+                       .arg(PlatformTexts::nodeKind())
             + QLatin1Char('\n') + HeatRunTool::tr("13 heatrun：冷却曲线无法拟合（读数太少、读数不高于 R∞、读数不下降），或冷态数据不可用。")
             + QStringLiteral("\n\n") + CommandLineTool::tr("测试计划：") + QLatin1Char('\n') + commandEntries(table, true)
             + CommandLineTool::tr("\n  capture --plan FILE --dut ID [--temperature C]\n"
@@ -317,7 +319,7 @@ int run(int argc, char *argv[], Build build, const hidraw::NodeCheck &checkNode)
     if (!device.isEmpty()) {
         const std::string why = checkNode(device.toStdString());
         if (!why.empty()) {
-            say(CommandLineTool::tr("%1 不是 hidraw 设备节点：%2").arg(device, fromUtf8(why)));
+            say(PlatformTexts::notANode(device, fromUtf8(why)));
             return NoInstrument;
         }
     }

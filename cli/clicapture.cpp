@@ -1,5 +1,7 @@
 #include "cli/clicapture.h"
 
+#include "cli/clisampling.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 
@@ -19,7 +21,6 @@ CaptureOutcome captureOne(const CaptureRequest &request, const std::function<Cap
 CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule &rule,
                           const std::function<CaptureSample()> &takeSample)
 {
-    using Clock = std::chrono::steady_clock;
     const auto interval = std::chrono::milliseconds(request.intervalMs);
     const qint64 timeoutMs = qint64(std::llround(rule.settings().timeoutSeconds * 1000.0));
 
@@ -34,11 +35,11 @@ CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule
     outcome.record.decisionRule = request.decisionRule;
     outcome.record.instrument = request.instrument;
 
-    Clock::time_point tick = Clock::now();
+    SampleGrid grid(Clock::now(), interval);
     qint64 waitingSince = QDateTime::currentMSecsSinceEpoch(); // for a contact
     bool liftAsked = false;
     for (;;) {
-        std::this_thread::sleep_until(tick);
+        std::this_thread::sleep_until(grid.due());
         const CaptureSample sample = takeSample();
         const QDateTime now = QDateTime::currentDateTime();
         const qint64 nowMs = now.toMSecsSinceEpoch();
@@ -82,10 +83,7 @@ CaptureOutcome captureOne(const CaptureRequest &request, inspection::CaptureRule
             }
         }
         // The grid of `log`: a slow reply lets the missed grid points pass.
-        tick += interval;
-        const Clock::time_point current = Clock::now();
-        if (current - tick >= interval)
-            tick += ((current - tick) / interval) * interval;
+        grid.advance();
     }
 }
 

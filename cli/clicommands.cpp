@@ -1,5 +1,6 @@
 #include "cli/clicommand.h"
 
+#include "base/platformtexts.h"
 #include "cli/cliconsole.h"
 
 namespace cli {
@@ -7,7 +8,7 @@ namespace cli {
 QList<QCommandLineOption> sharedOptions()
 {
     return {
-        QCommandLineOption(QStringLiteral("device"), CommandLineTool::tr("使用这个 hidraw 节点，不自动查找仪器。"),
+        QCommandLineOption(QStringLiteral("device"), PlatformTexts::deviceOptionHelp(),
                            QStringLiteral("PATH")),
         QCommandLineOption(QStringLiteral("simulated"), CommandLineTool::tr("连接模拟仪器，而不是真实仪器。")),
         QCommandLineOption(QStringLiteral("interval"),

@@ -86,18 +86,17 @@ inspection::CaptureSettings PlanCapture::settings(const inspection::CaptureSetti
 }
 
 PlanCapture::Result PlanCapture::run(const CaptureRequest &request, qint64 firstNumber, const QByteArray &chain,
-                                     const PlanCaptureIo &io)
+                                     const QDateTime &lastRowTime, const PlanCaptureIo &io)
 {
     const plans::TestPlan &testPlan = plan();
     const plans::RowSource source{request.operatorName, request.instrument, request.lot};
     const int count = int(testPlan.points.size());
     qint64 number = firstNumber;
     QByteArray previous = chain;
-    QDateTime lastTime;
+    QDateTime lastTime = lastRowTime;
     // Numbered and chained after the row before; never stamped earlier than it.
     const auto write = [&](results::Row row, QDateTime time) {
-        if (lastTime.isValid() && time < lastTime)
-            time = lastTime;
+        time = results::rowTime(time, lastTime);
         row.number = number;
         row.time = csvTimestamp(time);
         const QByteArray line = results::rowLine(row, previous);

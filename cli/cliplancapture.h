@@ -14,6 +14,7 @@
 #include "plan/partsequence.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -63,10 +64,12 @@ public:
     };
 
     // Captures the part's points in turn, saying on `io.say` which point to touch, and
-    // writes their rows and the part's. Rows are numbered from `firstNumber` and chained
-    // to `chain` (the chain of the output's last row). `request` gives the operator,
+    // writes their rows and the part's. Rows are numbered from `firstNumber`, chained to
+    // `chain` (the chain of the output's last row) and stamped no earlier than
+    // `lastRowTime` (that row's time; invalid for none). `request` gives the operator,
     // the instrument, the interval and the settings (settings() of those given).
-    Result run(const CaptureRequest &request, qint64 firstNumber, const QByteArray &chain, const PlanCaptureIo &io);
+    Result run(const CaptureRequest &request, qint64 firstNumber, const QByteArray &chain,
+               const QDateTime &lastRowTime, const PlanCaptureIo &io);
 
 private:
     explicit PlanCapture(plans::TestPlan plan)

@@ -58,7 +58,7 @@ bool RowPublisher::configure(const PublishOptions &given, QString &error)
         return false;
     }
     password = QString::fromUtf8(secret);
-    if (!password.isEmpty() && url.passwordInClear())
+    if (url.passwordInClear(password))
         say(QCoreApplication::translate("CommandLineTool", "MQTT：警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://")
                     .arg(url.host));
     if (!password.isEmpty() && url.user.isEmpty())

@@ -3,14 +3,18 @@
 #include "cli/cli.h"
 #include "cli/cliconsole.h"
 #include "cli/clidevice.h"
-#include "base/programinfo.h"
+#include "cli/clioutput.h"
+#include "base/platformtexts.h"
 #include "device/instrumentidentity.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
 #include "device/storedrecord.h"
 #include "export/csvformat.h"
 
+#include <QCommandLineParser>
 #include <QDateTime>
+
+#include <cmath>
 
 namespace cli {
 
@@ -18,11 +22,55 @@ namespace {
 
 QString permissionText(const QString &node)
 {
-    return CommandLineTool::tr("%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 %2）后重新插入仪器")
-            .arg(node, program::readmePath());
+    return PlatformTexts::samplingOpenRefused(node);
 }
 
 } // namespace
+
+int readCountOrDuration(const QCommandLineParser &parser, qint64 &count, double &durationS)
+{
+    const QString countName = QStringLiteral("count");
+    const QString durationName = QStringLiteral("duration");
+    if (parser.isSet(countName) && parser.isSet(durationName))
+        return usageError(CommandLineTool::tr("--count 和 --duration 不能同时使用"));
+    if (parser.isSet(countName)) {
+        bool ok = false;
+        count = parser.value(countName).toLongLong(&ok);
+        if (!ok || count < 1 || count > MaxCount)
+            return usageError(CommandLineTool::tr("--count 必须是 1 到 %1 之间的整数，而不是 “%2”")
+                                      .arg(MaxCount)
+                                      .arg(parser.value(countName)));
+    }
+    if (parser.isSet(durationName)) {
+        bool ok = false;
+        durationS = parser.value(durationName).toDouble(&ok);
+        if (!ok || !std::isfinite(durationS) || durationS <= 0.0 || durationS > MaxDurationS)
+            return usageError(CommandLineTool::tr("--duration 必须是大于 0、至多 %1 的秒数，而不是 “%2”")
+                                      .arg(qint64(MaxDurationS))
+                                      .arg(parser.value(durationName)));
+    }
+    return Success;
+}
+
+SampleGrid::SampleGrid(Clock::time_point start, std::chrono::milliseconds interval, qint64 count, double durationS)
+    : tick(start)
+    , interval(interval)
+    , count(count)
+    , timed(durationS > 0.0)
+    , end(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timed ? durationS : 0.0)))
+{
+}
+
+qint64 SampleGrid::advance()
+{
+    tick += interval;
+    const Clock::duration behind = Clock::now() - tick;
+    if (behind < interval)
+        return 0;
+    const auto passed = behind / interval;
+    tick += passed * interval;
+    return qint64(passed);
+}
 
 QString instrumentText(Instrument &instrument, bool simulated)
 {

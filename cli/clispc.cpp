@@ -149,9 +149,7 @@ int appendBaseline(const SpcOptions &options)
     results::Facts facts;
     results::Problem problem;
     results::Row newest; // the newest result of the point
-    QString lastTime;
     const auto keep = [&](const results::Row &row, int) {
-        lastTime = row.time;
         if (row.kind == results::Kind::Point && row.point == options.newBaseline)
             newest = row;
     };
@@ -171,11 +169,7 @@ int appendBaseline(const SpcOptions &options)
     results::Row row;
     row.number = facts.rows + 1;
     // Now, never before the file's last row.
-    QDateTime time = QDateTime::currentDateTime();
-    const QDateTime last = QDateTime::fromString(lastTime, Qt::ISODateWithMs);
-    if (last.isValid() && time < last)
-        time = last;
-    row.time = csvTimestamp(time);
+    row.time = csvTimestamp(results::rowTime(QDateTime::currentDateTime(), facts.lastTime));
     row.kind = results::Kind::Baseline;
     row.plan = newest.plan;
     row.planSha256 = newest.planSha256;

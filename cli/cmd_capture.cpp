@@ -88,6 +88,8 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     // The row continues the chain of the file's last row, and only of a file whose rows
     // all verify: an edited file, or one of the first format, is not appended to.
     QByteArray chain = results::firstChain();
+    // And is stamped no earlier than that row (results::rowTime).
+    QDateTime lastRowTime;
     // One writer at a time: the file is locked from reading its chain head to the end of
     // the run's last write (released when this function returns, after the output is
     // closed). A second writer waits briefly, then refuses.
@@ -137,8 +139,10 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
                         .arg(output));
             return Failure;
         }
-        if (existing.format == results::CurrentFormat && !existing.chainHead.isEmpty())
+        if (existing.format == results::CurrentFormat && !existing.chainHead.isEmpty()) {
             chain = existing.chainHead;
+            lastRowTime = existing.lastTime;
+        }
     }
     if (!output.isEmpty()) {
         if (const int failed = openOutput(out, outputOptions, inspection::resultsCsvHeader(), next); failed >= 0)
@@ -203,7 +207,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
             return true;
         };
         io.say = say;
-        const PlanCapture::Result ran = plan->run(request, next, chain, io);
+        const PlanCapture::Result ran = plan->run(request, next, chain, lastRowTime, io);
         switch (ran.end) {
         case PlanCapture::Result::End::PartEnded: {
             const int written = finishOutput(out, output, Success);
@@ -258,6 +262,7 @@ int capture(const CommonOptions &options, CaptureRequest request, const QString 
     }
     inspection::ResultRecord record = result.record;
     record.number = int(next);
+    record.time = results::rowTime(record.time, lastRowTime);
     const QByteArray line = inspection::resultsCsvLine(record, chain);
     if (!writeLine(out, line, output))
         return finishOutput(out, output, out.readerGone() ? Success : Failure);

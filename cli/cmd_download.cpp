@@ -3,6 +3,7 @@
 
 #include "cli/clicommand.h"
 #include "base/csvrecord.h"
+#include "base/sidefile.h"
 #include "cli/cliconsole.h"
 #include "cli/clidevice.h"
 #include "cli/clisampling.h"
@@ -13,7 +14,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
 
 namespace cli {
 namespace {
@@ -142,10 +145,11 @@ int download(const CommonOptions &options, bool all)
     const bool written = lines.isEmpty() || writeLine(out, lines, output);
     const int status = finishOutput(out, output, written || out.readerGone() ? Success : Failure);
     if (status == Success && newDownload && !output.isEmpty()) {
-        // Where this download begins, for the next --append.
-        QSaveFile marker(lastDownloadMarker(output));
-        if (!marker.open(QIODevice::WriteOnly) || marker.write(QByteArray::number(next) + '\n') < 0 || !marker.commit())
-            say(CommandLineTool::tr("无法写入 %1：%2").arg(marker.fileName(), marker.errorString()));
+        // Where this download begins, for the next --append; never written through a
+        // link planted at its name.
+        const QString marker = lastDownloadMarker(output);
+        if (!sidefile::replaceWhole(marker, QByteArray::number(next) + '\n'))
+            say(CommandLineTool::tr("无法写入 %1：%2").arg(marker, QString::fromLocal8Bit(std::strerror(errno))));
     }
     return status;
 }

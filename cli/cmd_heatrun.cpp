@@ -29,7 +29,6 @@
 namespace cli {
 namespace {
 
-constexpr double MaxDurationS = 1000000000.0;
 // The longest file --from reads: a heat run of a day at the shortest interval is 86 400
 // lines of some 60 bytes.
 constexpr qint64 MaxFromFileBytes = 64 * 1024 * 1024;
@@ -148,17 +147,14 @@ int sampleCooling(const HeatRunOptions &options)
     setGraceful(true);
     const Clock::time_point start = Clock::now();
     const auto interval = std::chrono::milliseconds(common.intervalMs);
-    const bool timed = options.durationS > 0.0;
-    const Clock::time_point end =
-            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.durationS));
-    Clock::time_point tick = start;
+    SampleGrid grid(start, interval, options.count, options.durationS);
     qint64 samples = 0;
     qint64 rows = 0;
     FailuresInRow failures;
     for (;;) {
-        if ((options.count > 0 && samples >= options.count) || (timed && tick >= end))
+        if (grid.over(samples))
             break;
-        if (waitUntil(tick))
+        if (waitUntil(grid.due()))
             break;
         // The reading's time is the moment its request goes out, to the millisecond the
         // file keeps, so that --from on the file gives this run's result again.
@@ -195,10 +191,7 @@ int sampleCooling(const HeatRunOptions &options)
             if (!shown.overload)
                 input.readings.append({seconds, protocol::ohmsValue(shown)});
         }
-        tick += interval;
-        const Clock::duration behind = Clock::now() - tick;
-        if (behind >= interval)
-            tick += (behind / interval) * interval;
+        grid.advance();
     }
     setGraceful(false);
     if (csvOut)
@@ -296,27 +289,9 @@ int readHeatRunOptions(const QCommandLineParser &parser, HeatRunOptions &options
             return usageError(HeatRunTool::tr("--from 需要文件名"));
         return Success;
     }
-    if (parser.isSet(count) && parser.isSet(duration))
-        return usageError(CommandLineTool::tr("--count 和 --duration 不能同时使用"));
     if (!parser.isSet(count) && !parser.isSet(duration))
         return usageError(HeatRunTool::tr("heatrun 需要 --count 或 --duration（或 --from FILE）"));
-    if (parser.isSet(count)) {
-        bool ok = false;
-        options.count = parser.value(count).toLongLong(&ok);
-        if (!ok || options.count < 1 || options.count > MaxCount)
-            return usageError(CommandLineTool::tr("--count 必须是 1 到 %1 之间的整数，而不是 “%2”")
-                                      .arg(MaxCount)
-                                      .arg(parser.value(count)));
-    }
-    if (parser.isSet(duration)) {
-        bool ok = false;
-        options.durationS = parser.value(duration).toDouble(&ok);
-        if (!ok || !std::isfinite(options.durationS) || options.durationS <= 0.0 || options.durationS > MaxDurationS)
-            return usageError(CommandLineTool::tr("--duration 必须是大于 0、至多 %1 的秒数，而不是 “%2”")
-                                      .arg(qint64(MaxDurationS))
-                                      .arg(parser.value(duration)));
-    }
-    return Success;
+    return readCountOrDuration(parser, options.count, options.durationS);
 }
 
 } // namespace

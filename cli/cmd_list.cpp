@@ -3,7 +3,7 @@
 #include "cli/clicommand.h"
 #include "cli/cliconsole.h"
 #include "cli/clidevice.h"
-#include "base/programinfo.h"
+#include "base/platformtexts.h"
 
 #include <cstdio>
 
@@ -32,8 +32,7 @@ int listNodes(const QString &device)
             break;
         case InstrumentLink::NodeState::CannotOpen:
             state = node.permissionDenied
-                    ? CommandLineTool::tr("%1：无法打开：权限不足（见 %2 中的 udev 规则 70-micro-ohm-meter.rules）")
-                              .arg(path, program::readmePath())
+                    ? PlatformTexts::listOpenRefused(path)
                     : CommandLineTool::tr("%1：无法打开：%2").arg(path, fromUtf8(node.error));
             refused = refused || node.permissionDenied;
             break;

@@ -2,6 +2,7 @@
 // a signal; with --reconnect, a lost link is waited out and the log goes on.
 
 #include "cli/clicommand.h"
+#include "base/platformtexts.h"
 #include "cli/cliconsole.h"
 #include "cli/clidevice.h"
 #include "cli/clisampling.h"
@@ -23,7 +24,6 @@ namespace cli {
 namespace {
 
 // The longest --duration and --reconnect wait.
-constexpr double MaxDurationS = 1000000000.0;
 
 struct LogOptions {
     CommonOptions common;
@@ -134,10 +134,7 @@ int logSamples(const LogOptions &options)
     setGraceful(true);
     const Clock::time_point start = Clock::now();
     const auto interval = std::chrono::milliseconds(common.intervalMs);
-    const bool timed = options.durationS > 0.0;
-    const Clock::time_point end =
-            start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.durationS));
-    Clock::time_point tick = start;
+    SampleGrid grid(start, interval, options.count, options.durationS);
     qint64 samples = 0;
     qint64 rows = 0;
     qint64 invalid = 0;
@@ -151,13 +148,12 @@ int logSamples(const LogOptions &options)
         if (options.reconnectS > 0.0)
             until = Clock::now()
                     + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.reconnectS));
-        if (timed)
-            until = std::min(until, end);
+        until = std::min(until, grid.endTime());
         switch (waitForInstrument(instrument, options, until, publisher, progress, rows, start)) {
         case WaitEnd::Back:
             status = Success;
             failures.reset();
-            tick = Clock::now(); // the grid starts again from here
+            grid.restart(Clock::now()); // the grid starts again from here
             return true;
         case WaitEnd::Stopped:
             status = Success;
@@ -169,9 +165,9 @@ int logSamples(const LogOptions &options)
         return false;
     };
     for (;;) {
-        if ((options.count > 0 && samples >= options.count) || (timed && tick >= end))
+        if (grid.over(samples))
             break;
-        if (waitUntil(tick))
+        if (waitUntil(grid.due()))
             break;
         protocol::LiveDecoding decoded;
         const SampleOutcome result = outcome(instrument.takeSample(), decoded);
@@ -212,16 +208,8 @@ int logSamples(const LogOptions &options)
             ++rows;
             progress.show(rows, Clock::now() - start, protocol::liveReadingText(decoded.reading));
         }
-        // Samples are due on a fixed grid (start + k * interval), so the log does not
-        // drift. A sample that is due while a slow reply is awaited is taken as soon as
-        // possible; the grid points a reply let pass entirely are skipped and counted.
-        tick += interval;
-        const Clock::duration behind = Clock::now() - tick;
-        if (behind >= interval) {
-            const auto passed = behind / interval;
-            tick += passed * interval;
-            skipped += passed;
-        }
+        // The grid points a slow reply let pass are skipped, and counted.
+        skipped += grid.advance();
     }
     setGraceful(false);
     progress.end();
@@ -234,30 +222,12 @@ int logSamples(const LogOptions &options)
     return status;
 }
 
-// Reads --count, --duration and --reconnect.
+// Reads --count or --duration, and --reconnect.
 int readLogOptions(const QCommandLineParser &parser, LogOptions &options)
 {
-    const QString count = QStringLiteral("count");
-    const QString duration = QStringLiteral("duration");
     const QString reconnect = QStringLiteral("reconnect");
-    if (parser.isSet(count) && parser.isSet(duration))
-        return usageError(CommandLineTool::tr("--count 和 --duration 不能同时使用"));
-    if (parser.isSet(count)) {
-        bool ok = false;
-        options.count = parser.value(count).toLongLong(&ok);
-        if (!ok || options.count < 1 || options.count > MaxCount)
-            return usageError(CommandLineTool::tr("--count 必须是 1 到 %1 之间的整数，而不是 “%2”")
-                                      .arg(MaxCount)
-                                      .arg(parser.value(count)));
-    }
-    if (parser.isSet(duration)) {
-        bool ok = false;
-        options.durationS = parser.value(duration).toDouble(&ok);
-        if (!ok || !std::isfinite(options.durationS) || options.durationS <= 0.0 || options.durationS > MaxDurationS)
-            return usageError(CommandLineTool::tr("--duration 必须是大于 0、至多 %1 的秒数，而不是 “%2”")
-                                      .arg(qint64(MaxDurationS))
-                                      .arg(parser.value(duration)));
-    }
+    if (const int status = readCountOrDuration(parser, options.count, options.durationS))
+        return status;
     if (parser.isSet(reconnect)) {
         options.reconnect = true;
         const QString text = parser.value(reconnect);
@@ -287,8 +257,7 @@ Command logCommand()
                            QStringLiteral("SECONDS")),
         QCommandLineOption(
                 QStringLiteral("reconnect"),
-                CommandLineTool::tr("log：连接中断后等待仪器重新连接（udev 热插拔事件，以及每秒一次检查），最多 SECONDS 秒"
-                                    "（不给数字：只要记录还在进行就一直等待），然后在同一个文件中继续写入，行号接着编。"),
+                PlatformTexts::reconnectOptionHelp(),
                 QStringLiteral("SECONDS")),
     };
     command.optionalNumber = QStringList{QStringLiteral("reconnect")};

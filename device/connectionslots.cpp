@@ -5,7 +5,7 @@
 
 #include "app/buttonlooks.h"
 #include "app/form/mainwindowform.h"
-#include "base/programinfo.h"
+#include "base/platformtexts.h"
 #include "device/hidhotplugwatcher.h"
 #include "device/instrumentlink.h"
 #include "device/protocol.h"
@@ -59,7 +59,7 @@ void MainWindow::showOpenFailure(const InstrumentLink::Connection &connection)
         ui->statusbar->showMessage(tr("未找到仪器：没有插入 USB 设备 1a86:e429"));
         break;
     case InstrumentLink::OpenFailure::PermissionDenied:
-        ui->statusbar->showMessage(tr("无权打开 %1：请按 %2 的说明安装 udev 规则").arg(node, program::readmePath()));
+        ui->statusbar->showMessage(PlatformTexts::windowOpenRefused(node));
         break;
     case InstrumentLink::OpenFailure::OpenFailed:
         ui->statusbar->showMessage(

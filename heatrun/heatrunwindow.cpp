@@ -1,5 +1,6 @@
 #include "heatrun/heatrunwindow.h"
 
+#include "base/sidefile.h"
 #include "export/csvformat.h"
 #include "report/heatrunreport.h"
 #include "typed/typedvalue.h"
@@ -29,7 +30,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -428,13 +431,17 @@ bool HeatRunWindow::saveReadings(const QString &csvPath, QString &error)
     whole.insert(QStringLiteral("readings"), QFileInfo(csvPath).fileName());
     const QByteArray json = QJsonDocument(whole).toJson(QJsonDocument::Indented);
 
+    QSaveFile file(csvPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
+        error = tr("无法写入 %1：%2").arg(csvPath, file.errorString());
+        return false;
+    }
+    // Beside the file chosen, under a name of ours: never written through a link found
+    // there (QSaveFile would write to the link's target).
     const QString jsonPath = withJsonSuffix(csvPath);
-    for (const auto &pair : {std::make_pair(csvPath, csv), std::make_pair(jsonPath, json)}) {
-        QSaveFile file(pair.first);
-        if (!file.open(QIODevice::WriteOnly) || file.write(pair.second) != pair.second.size() || !file.commit()) {
-            error = tr("无法写入 %1：%2").arg(pair.first, file.errorString());
-            return false;
-        }
+    if (!sidefile::replaceWhole(jsonPath, json)) {
+        error = tr("无法写入 %1：%2").arg(jsonPath, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
     }
     return true;
 }

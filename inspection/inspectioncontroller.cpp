@@ -321,7 +321,8 @@ void InspectionController::record(const inspection::Capture &capture, const QDat
 {
     inspection::ResultRecord result;
     result.number = listed + 1;
-    result.time = time;
+    // Rows in the order of their times, whatever the clock did since the last one.
+    result.time = results::rowTime(time, lastRowTime);
     result.dut = armed;
     result.point = pointName;
     result.operatorName = operatorName;
@@ -336,7 +337,7 @@ void InspectionController::record(const inspection::Capture &capture, const QDat
     // operator; the window says the file is not being written.
     failed = !log.append(result);
     failure = failed ? log.errorString() : QString();
-    lastRowTime = time;
+    lastRowTime = result.time;
     emit fileChanged();
 
     followResultsFile();
@@ -345,7 +346,7 @@ void InspectionController::record(const inspection::Capture &capture, const QDat
         row.number = log.lastNumber(); // as in the file
     // The capture's figures at one digit below its readings'.
     ++listed;
-    emit rowListed(row, time, capture.figures.resolution - 1);
+    emit rowListed(row, result.time, capture.figures.resolution - 1);
     // Ready for the next scan.
     const QString done = std::exchange(armed, QString());
     emit singleRecorded(row, done);
@@ -393,8 +394,7 @@ void InspectionController::writePlanRow(results::Row row, QDateTime time, int la
 {
     // Rows in the order of their times: a part ended by hand is stamped no earlier than
     // the capture before it.
-    if (lastRowTime.isValid() && time < lastRowTime)
-        time = lastRowTime;
+    time = results::rowTime(time, lastRowTime);
     lastRowTime = time;
     // On disk before it is listed, as a single result.
     failed = !log.append(row, time);
@@ -415,9 +415,7 @@ void InspectionController::writePlanRow(results::Row row, QDateTime time, int la
 
 bool InspectionController::appendRecord(const results::Row &row)
 {
-    QDateTime time = QDateTime::currentDateTime();
-    if (lastRowTime.isValid() && time < lastRowTime)
-        time = lastRowTime;
+    const QDateTime time = results::rowTime(QDateTime::currentDateTime(), lastRowTime);
     if (failed || !log.appendRecord(row, time))
         return false;
     lastRowTime = time;

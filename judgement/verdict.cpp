@@ -1,5 +1,6 @@
 #include "judgement/verdict.h"
 
+#include <cstring>
 #include <limits>
 
 namespace judgement {
@@ -39,10 +40,11 @@ QByteArray verdictWord(Verdict verdict)
     return QByteArrayLiteral("NONE");
 }
 
-bool verdictFromWord(const QString &word, Verdict &verdict)
+bool verdictFromWord(QLatin1String word, Verdict &verdict)
 {
     for (Verdict v : AllVerdicts) {
-        if (word == QLatin1String(verdictWord(v))) {
+        const QByteArray known = verdictWord(v);
+        if (word.size() == known.size() && std::memcmp(word.data(), known.constData(), std::size_t(known.size())) == 0) {
             verdict = v;
             return true;
         }

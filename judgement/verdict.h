@@ -28,8 +28,9 @@ enum class Verdict {
 // "PASS", "CONDITIONAL-PASS", "CONDITIONAL-FAIL-LO", "CONDITIONAL-FAIL-HI", "FAIL-LO",
 // "FAIL-HI", "UNSTABLE", "NONE", "FAIL", "INCOMPLETE".
 QByteArray verdictWord(Verdict verdict);
-// The verdict of one of those words, exactly as written; false for any other text.
-bool verdictFromWord(const QString &word, Verdict &verdict);
+// The verdict of one of those words, exactly as written (its bytes: a field of a file
+// is looked up as it stands); false for any other text.
+bool verdictFromWord(QLatin1String word, Verdict &verdict);
 
 // PASS or CONDITIONAL-PASS: the measured value lies inside the limits.
 bool isPass(Verdict verdict);

@@ -1,18 +1,14 @@
 #include "publish/journalfile.h"
 
 #include "base/csvrecord.h"
+#include "base/sidefile.h"
 #include "publish/publishmessage.h"
-#include "platform/durablefile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
-#include <cerrno>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace journalfile {
 
@@ -149,43 +145,12 @@ bool readMarker(const QString &journal, qint64 &offset, QByteArray &line)
 
 bool writeMarker(const QString &journal, qint64 offset, const QByteArray &line)
 {
-    const QByteArray path = QFile::encodeName(markerPath(journal));
-    const QByteArray temporary = path + ".new";
     QStringList fields;
     csv::splitCsvRecord(line, fields, MaxJournalColumns);
     bool numbered = false;
     const qint64 number = fields.value(0).toLongLong(&numbered);
     const QByteArray data = QByteArray::number(numbered ? number : 0) + ' ' + QByteArray::number(offset) + '\n' + line;
-    // The temporary name is made afresh, never opened as it stands: in a folder others
-    // may write, a link planted there would otherwise have us overwrite its target. What
-    // is found there (a crashed run's leftover, or such a link) is removed, the link
-    // itself and not what it points to, and a name taken again meanwhile is given up.
-    // (O_CREAT with O_EXCL never follows a link at the name.)
-    const auto create = [&temporary] {
-        return durablefile::open(QFile::decodeName(temporary), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    };
-    int fd = create();
-    if (fd < 0 && errno == EEXIST && ::unlink(temporary.constData()) == 0)
-        fd = create();
-    if (fd < 0)
-        return false;
-    qint64 written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + written, std::size_t(data.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    const bool ok = written == data.size() && durablefile::syncAll(fd);
-    ::close(fd);
-    if (!ok || !durablefile::replace(QFile::decodeName(temporary), QFile::decodeName(path))) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    durablefile::syncFolder(QFileInfo(markerPath(journal)).absolutePath());
-    return true;
+    return sidefile::replaceWhole(markerPath(journal), data);
 }
 
 } // namespace journalfile

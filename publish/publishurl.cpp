@@ -48,9 +48,9 @@ QString maskedUrl(const QString &text)
     return text.left(start + colon + skip) + QStringLiteral("***") + text.mid(at);
 }
 
-bool PublishUrl::passwordInClear() const
+bool PublishUrl::passwordInClear(const QString &password) const
 {
-    if (tls || user.isEmpty())
+    if (password.isEmpty() || tls || user.isEmpty())
         return false;
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1")
         || host == QLatin1String("0:0:0:0:0:0:0:1"))

@@ -18,9 +18,11 @@ struct PublishUrl {
 
     // "mqtt://user@host:port/topic" again, IPv6 in brackets; never a password.
     QString toString() const;
-    // A password would cross the network unencrypted: plain mqtt:// with a user name to a
-    // host that is not this machine's loopback (localhost, 127.0.0.0/8, ::1).
-    bool passwordInClear() const;
+    // Whether `password` would cross the network unencrypted: a password is given, plain
+    // mqtt:// with a user name (without one no password is sent), to a host that is not
+    // this machine's loopback (localhost, 127.0.0.0/8, ::1). The one rule of the logger's
+    // warning and the publish dialog's.
+    bool passwordInClear(const QString &password) const;
 };
 
 // The environment variable that holds the broker password.

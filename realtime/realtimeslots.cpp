@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 
+#include "app/form/livecolumns.h"
 #include "app/form/mainwindowform.h"
 #include "widgets/tablecell.h"
 #include "device/instrumentlink.h"
@@ -61,6 +62,7 @@ void MainWindow::appendRealTimeRow(const QStringList &modeTexts, const QStringLi
     realTimeModel->appendRow(QList<QStandardItem *>{
         tableCell(QString::number(row + 1)), tableCell(time), tableCell(modeTexts.first()),
         tableCell(rangeTexts.first()), tableCell(valueTexts.first())});
+    livecolumns::rowAppended(ui->tableView);
     ui->tableView->scrollToBottom();
     ui->numEdit->setText(QString::number(row + 1));
 }

@@ -143,6 +143,39 @@ void ModbusServer::close()
 void ModbusServer::publish(const Sample &sample)
 {
     std::lock_guard<std::mutex> lock(registers->mutex);
+    publishLocked(sample);
+}
+
+void ModbusServer::publishSampled(const Sample &sample)
+{
+    std::lock_guard<std::mutex> lock(registers->mutex);
+    if (connected > 0) {
+        publishLocked(sample);
+        return;
+    }
+    // Taken while the last client left: counted, as every sample is, but not kept as the
+    // newest reading, which nobody would see until it had grown old.
+    ++registers->samples;
+    putCounter(registers->input() + SampleCounterRegister, registers->samples);
+}
+
+void ModbusServer::forgetReading()
+{
+    // Without a client the server does not sample, so the reading it holds only grows
+    // old; the next client reads "none yet" until its first sample is in, never a
+    // reading from before as the newest. The counter keeps counting every sample.
+    if (!sampling)
+        return; // the samples come from outside, whether a client is there or not
+    std::lock_guard<std::mutex> lock(registers->mutex);
+    std::uint16_t *input = registers->input();
+    putFloat(input + ReadingRegister, std::nanf(""));
+    input[StateRegister] = NoneYet;
+    registers->hasSample = false;
+    refreshLimitTest();
+}
+
+void ModbusServer::publishLocked(const Sample &sample)
+{
     std::uint16_t *input = registers->input();
     registers->newest = sample;
     registers->hasSample = true;
@@ -288,7 +321,7 @@ void ModbusServer::sampler()
         const Sample sample = sampling->sample();
         if (stopping)
             return;
-        publish(sample);
+        publishSampled(sample);
         next += interval;
     }
 }
@@ -328,7 +361,8 @@ void ModbusServer::loop()
             if (!keep) {
                 sockets::close(client.fd);
                 clients.erase(clients.begin() + std::ptrdiff_t(i));
-                --connected;
+                if (--connected == 0)
+                    forgetReading();
             }
         }
         if (fds[1].revents & POLLIN)

@@ -8,7 +8,9 @@
 //   input registers (function 04)
 //     0-1  the newest reading in ohms (float32): NaN before the first and when the last
 //          sample failed, 9.9E37 for OL
-//     2    its state: 0 none yet, 1 a reading, 2 OL, 3 the last sample failed
+//     2    its state: 0 none yet, 1 a reading, 2 OL, 3 the last sample failed; a server
+//          that samples itself is at 0 again once its last client has gone, until the
+//          next client's first sample
 //     3-4  the sample counter (uint32): every sample taken, failed ones too
 //     5    the newest inspection result: 0 none, 1 PASS, 2 FAIL-LO, 3 FAIL-HI,
 //          4 UNSTABLE, 5 NONE, 6 CONDITIONAL-PASS, 7 CONDITIONAL-FAIL-LO,
@@ -149,6 +151,11 @@ private:
     // False when the client is to be closed; `acknowledged` is set by a write to 105-106.
     bool answer(Client &client, const std::uint8_t *frame, int length, bool &acknowledged);
     void refreshLimitTest(); // registers locked
+    void publishLocked(const Sample &sample); // registers locked
+    // The sampler's sample, kept only while a client is connected.
+    void publishSampled(const Sample &sample);
+    // The last client has gone: the reading is "none yet" again (when the server samples).
+    void forgetReading();
 
     SerialMeter *const serial;
     std::unique_ptr<StoppableMeter> sampling;

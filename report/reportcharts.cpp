@@ -86,19 +86,13 @@ void ReportPainter::histogramOf(const QRectF &area, const std::vector<double> &v
         p.drawText(area, Qt::AlignCenter, tx(QT_TRANSLATE_NOOP("Report", "没有值")));
         return;
     }
-    const auto [minIt, maxIt] = std::minmax_element(values.begin(), values.end());
-    const double vmin = *minIt;
-    const double vmax = *maxIt;
-    const int bins = trend::freedmanDiaconisBins(values);
-    double binFrom = vmin;
-    double binWidth = (vmax - vmin) / bins;
-    if (!(binWidth > 0)) {
-        binWidth = std::max(std::fabs(vmin) * 1e-3, 1e-9);
-        binFrom = vmin - binWidth * bins / 2.0;
-    }
-    std::vector<int> counts(std::size_t(bins), 0);
-    for (double v : values)
-        ++counts[std::size_t(std::clamp((v - binFrom) / binWidth, 0.0, double(bins - 1)))];
+    // A thousandth of the value wide when the values are all alike.
+    const double smallest = *std::min_element(values.begin(), values.end());
+    const trend::Histogram bars = trend::histogram(values, std::max(std::fabs(smallest) * 1e-3, 1e-9));
+    const int bins = int(bars.counts.size());
+    const double binFrom = bars.from;
+    const double binWidth = bars.width;
+    const std::vector<int> &counts = bars.counts;
     const int highest = *std::max_element(counts.begin(), counts.end());
 
     double lo = binFrom;

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -188,6 +189,12 @@ private:
     // The results table's column widths (mm), sized by their content once.
     std::vector<double> columnWidths;
     void sizeColumns(bool withLimits, bool withU);
+    // The table's eight columns: number, time, part, point, reading, U, verdict, limits;
+    // their headers and the texts of a result's cells (U and the limits empty when not
+    // shown), for sizing the columns and for drawing them.
+    static constexpr int TableColumns = 8;
+    std::array<QString, TableColumns> tableHeaders() const;
+    std::array<QString, TableColumns> tableCells(const Result &r, bool withU, bool withLimits) const;
     std::vector<page::Block> partBlocks;
     std::vector<std::vector<int>> partPages;
     std::vector<PointChart> charts;

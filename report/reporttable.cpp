@@ -13,6 +13,28 @@ namespace report {
 
 using namespace page;
 
+std::array<QString, ReportPainter::TableColumns> ReportPainter::tableHeaders() const
+{
+    return {tx(QT_TRANSLATE_NOOP("Report", "编号")), tx(QT_TRANSLATE_NOOP("Report", "时间")),
+            tx(QT_TRANSLATE_NOOP("Report", "零件")), tx(QT_TRANSLATE_NOOP("Report", "测点")),
+            tx(QT_TRANSLATE_NOOP("Report", "读数")), QStringLiteral("U (k=2)"),
+            tx(QT_TRANSLATE_NOOP("Report", "判定")), tx(QT_TRANSLATE_NOOP("Report", "限值"))};
+}
+
+std::array<QString, ReportPainter::TableColumns> ReportPainter::tableCells(const Result &r, bool withU,
+                                                                         bool withLimits) const
+{
+    // A part row in the point's place: its worst balance group's imbalance, when it has one.
+    const QString point = r.kind == results::Kind::Part && !r.balancePoints.isEmpty()
+                                  ? tx(QT_TRANSLATE_NOOP("Report", "不平衡 %1 %（允许 %2 %）"))
+                                            .arg(QString::number(r.imbalancePercent, 'f', 2))
+                                            .arg(QString::number(r.maxImbalancePercent, 'g', 6))
+                                  : r.point;
+    return {QString::number(r.number), compactTime(r.time), r.dut, point, r.reading,
+            withU ? results::uncertaintyText(r.reading, r.uOhms) : QString(), outcomeWord(r.verdict),
+            withLimits ? limitsPairText(r.lowOhms, r.highOhms, summary.resolution) : QString()};
+}
+
 void ReportPainter::table(double top, int first, int count)
 {
     // The limits beside each result when they changed during the run.
@@ -25,12 +47,9 @@ void ReportPainter::table(double top, int first, int count)
     if (columnWidths.empty())
         sizeColumns(withLimits, withU);
     const double *widths = columnWidths.data();
-    constexpr int columns = 8;
+    constexpr int columns = TableColumns;
     constexpr int VerdictColumn = 6;
-    const QString headers[] = {tx(QT_TRANSLATE_NOOP("Report", "编号")), tx(QT_TRANSLATE_NOOP("Report", "时间")),
-                               tx(QT_TRANSLATE_NOOP("Report", "零件")), tx(QT_TRANSLATE_NOOP("Report", "测点")),
-                               tx(QT_TRANSLATE_NOOP("Report", "读数")), QStringLiteral("U (k=2)"),
-                               tx(QT_TRANSLATE_NOOP("Report", "判定")), tx(QT_TRANSLATE_NOOP("Report", "限值"))};
+    const auto headers = tableHeaders();
     p.setFont(font(11, true));
     p.drawText(mmRect(Margin, top, ContentWidth, CaptionHeight), Qt::AlignLeft | Qt::AlignVCenter,
                tx(QT_TRANSLATE_NOOP("Report", "全部结果")));
@@ -55,16 +74,7 @@ void ReportPainter::table(double top, int first, int count)
         const Result &r = file.results[i];
         if ((i - first) % 2 == 1)
             p.fillRect(mmRect(Margin, y, ContentWidth, RowHeight), StripeFill);
-        // A part row in the point's place: its worst balance group's imbalance, when it has one.
-        const QString point = r.kind == results::Kind::Part && !r.balancePoints.isEmpty()
-                                      ? tx(QT_TRANSLATE_NOOP("Report", "不平衡 %1 %（允许 %2 %）"))
-                                                .arg(QString::number(r.imbalancePercent, 'f', 2))
-                                                .arg(QString::number(r.maxImbalancePercent, 'g', 6))
-                                      : r.point;
-        const QString cells[] = {QString::number(r.number), compactTime(r.time), r.dut, point, r.reading,
-                                 withU ? results::uncertaintyText(r.reading, r.uOhms) : QString(),
-                                 outcomeWord(r.verdict),
-                                 withLimits ? limitsPairText(r.lowOhms, r.highOhms, summary.resolution) : QString()};
+        const auto cells = tableCells(r, withU, withLimits);
         x = Margin;
         for (int c = 0; c < columns; ++c) {
             if (widths[c] == 0)
@@ -95,11 +105,8 @@ void ReportPainter::table(double top, int first, int count)
 // is left goes to the part and point (free texts, elided if they must be), half each.
 void ReportPainter::sizeColumns(bool withLimits, bool withU)
 {
-    constexpr int columns = 8;
-    const QString headers[] = {tx(QT_TRANSLATE_NOOP("Report", "编号")), tx(QT_TRANSLATE_NOOP("Report", "时间")),
-                               tx(QT_TRANSLATE_NOOP("Report", "零件")), tx(QT_TRANSLATE_NOOP("Report", "测点")),
-                               tx(QT_TRANSLATE_NOOP("Report", "读数")), QStringLiteral("U (k=2)"),
-                               tx(QT_TRANSLATE_NOOP("Report", "判定")), tx(QT_TRANSLATE_NOOP("Report", "限值"))};
+    constexpr int columns = TableColumns;
+    const auto headers = tableHeaders();
     const bool shown[] = {true, true, true, true, true, withU, true, withLimits};
     const QFontMetricsF bold(font(8, true), p.device());
     const QFontMetricsF plain(font(8), p.device());
@@ -107,16 +114,7 @@ void ReportPainter::sizeColumns(bool withLimits, bool withU)
     for (int c = 0; c < columns; ++c)
         needed[std::size_t(c)] = shown[c] ? bold.horizontalAdvance(headers[c]) / Mm + 2.5 : 0;
     for (const Result &r : file.results) {
-        // A part row in the point's place: its worst balance group's imbalance, when it has one.
-        const QString point = r.kind == results::Kind::Part && !r.balancePoints.isEmpty()
-                                      ? tx(QT_TRANSLATE_NOOP("Report", "不平衡 %1 %（允许 %2 %）"))
-                                                .arg(QString::number(r.imbalancePercent, 'f', 2))
-                                                .arg(QString::number(r.maxImbalancePercent, 'g', 6))
-                                      : r.point;
-        const QString cells[] = {QString::number(r.number), compactTime(r.time), r.dut, point, r.reading,
-                                 withU ? results::uncertaintyText(r.reading, r.uOhms) : QString(),
-                                 outcomeWord(r.verdict),
-                                 withLimits ? limitsPairText(r.lowOhms, r.highOhms, summary.resolution) : QString()};
+        const auto cells = tableCells(r, withU, withLimits);
         for (int c = 0; c < columns; ++c)
             if (shown[c])
                 needed[std::size_t(c)] = std::max(needed[std::size_t(c)], plain.horizontalAdvance(cells[c]) / Mm + 2.5);

@@ -1,6 +1,7 @@
 #include "report/resultsfile.h"
 
 #include "device/shownvalue.h"
+#include "results/tally.h"
 #include "judgement/capability.h"
 #include "trend/trendstats.h"
 
@@ -71,47 +72,16 @@ Summary summarize(const QVector<Result> &results)
     bool haveLimits = false;
     bool haveResolution = false;
     s.lowOhms = s.highOhms = Missing;
+    results::Tally points(results::TallyOf::Points);
+    results::Tally parts(results::TallyOf::Parts);
     for (const Result &r : results) {
         s.simulated = s.simulated || r.instrument.startsWith(QLatin1String("simulated"));
+        // Counted by the one tally rule, points and parts apart.
         if (r.kind == results::Kind::Part) {
-            ++s.parts;
-            if (r.verdict == Outcome::Pass)
-                ++s.partPass;
-            else if (r.verdict == Outcome::Fail)
-                ++s.partFail;
-            else
-                ++s.partIncomplete;
+            parts.add(r.verdict);
             continue;
         }
-        ++s.count;
-        switch (r.verdict) {
-        case Outcome::Pass:
-            ++s.pass;
-            break;
-        case Outcome::FailLow:
-            ++s.failLow;
-            break;
-        case Outcome::FailHigh:
-            ++s.failHigh;
-            break;
-        case Outcome::ConditionalPass:
-            ++s.conditionalPass;
-            break;
-        case Outcome::ConditionalFailLow:
-            ++s.conditionalFailLow;
-            break;
-        case Outcome::ConditionalFailHigh:
-            ++s.conditionalFailHigh;
-            break;
-        case Outcome::Unstable:
-            ++s.unstable;
-            break;
-        case Outcome::NotJudged:
-        case Outcome::Fail:
-        case Outcome::Incomplete:
-            ++s.notJudged;
-            break;
-        }
+        points.add(r.verdict);
         if (r.verdict != Outcome::Unstable && !std::isnan(r.ohms)) {
             stats.add(0, r.ohms);
             ranges.add(r.ohms);
@@ -132,8 +102,20 @@ Summary summarize(const QVector<Result> &results)
     }
     if (s.limitsChanged)
         s.lowOhms = s.highOhms = Missing;
-    const std::int64_t judged = s.count - s.notJudged;
-    s.yieldPercent = judged ? 100.0 * double(s.pass + s.conditionalPass) / double(judged) : Missing;
+    s.count = points.total();
+    s.pass = points.count(Outcome::Pass);
+    s.failLow = points.count(Outcome::FailLow);
+    s.failHigh = points.count(Outcome::FailHigh);
+    s.conditionalPass = points.count(Outcome::ConditionalPass);
+    s.conditionalFailLow = points.count(Outcome::ConditionalFailLow);
+    s.conditionalFailHigh = points.count(Outcome::ConditionalFailHigh);
+    s.unstable = points.count(Outcome::Unstable);
+    s.notJudged = points.count(Outcome::NotJudged);
+    s.parts = parts.total();
+    s.partPass = parts.count(Outcome::Pass);
+    s.partFail = parts.count(Outcome::Fail);
+    s.partIncomplete = parts.count(Outcome::Incomplete);
+    s.yieldPercent = points.yieldPercent();
     s.values = stats.count();
     s.mean = stats.mean();
     s.standardDeviation = stats.standardDeviation();

@@ -56,12 +56,12 @@ of every intact file</translation>
     </message>
     <message>
         <source>退出状态：0 成功（capture：合格或未设限值），1 其他错误，2 用法错误，
-3 没有找到仪器或没有仪器应答（或 --device 不是 hidraw 设备节点），4 权限不足，
+3 没有找到仪器或没有仪器应答（或 --device 不是 %1），4 权限不足，
 5 运行中连接中断（包括连续 10 个样本失败），6 仪器正被另一个程序使用，
 7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE），
 9 verify、report：结果文件中有一行未通过验证（被改动、删除、插入或调换的行），已指出该行。</source>
         <translation>Exit status: 0 success (capture: PASS or no limits), 1 other failure, 2 usage
-error, 3 no instrument found, none answers or --device is not a hidraw node,
+error, 3 no instrument found, none answers or --device is not %1,
 4 permission denied, 5 link lost during the run (ten failed samples in a row
 included), 6 the instrument is in use by another program, 7 capture judged
 FAIL-LO or FAIL-HI, 8 capture found no stable reading before the timeout
@@ -178,10 +178,6 @@ else 2 with the file, the point and the reason</translation>
         <translation>standard output</translation>
     </message>
     <message>
-        <source>%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 %2）后重新插入仪器</source>
-        <translation>permission denied on %1: install the udev rule 70-micro-ohm-meter.rules (see %2) and replug the instrument</translation>
-    </message>
-    <message>
         <source>找到 %1 个 USB 1a86:e429 设备节点，但没有一个应答状态请求</source>
         <translation>found %1 USB 1a86:e429 node(s), but none answers the status request</translation>
     </message>
@@ -224,10 +220,6 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>%1 正被另一个程序使用</source>
         <translation>%1 is in use by another program</translation>
-    </message>
-    <message>
-        <source>%1：无法打开：权限不足（见 %2 中的 udev 规则 70-micro-ohm-meter.rules）</source>
-        <translation>%1: cannot be opened: permission denied (see the udev rule 70-micro-ohm-meter.rules in %2)</translation>
     </message>
     <message>
         <source>%1：无法打开：%2</source>
@@ -280,10 +272,6 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>无法启动 %1：%2</source>
         <translation>cannot start %1: %2</translation>
-    </message>
-    <message>
-        <source>使用这个 hidraw 节点，不自动查找仪器。</source>
-        <translation>Use this hidraw node instead of searching for the instrument.</translation>
     </message>
     <message>
         <source>连接模拟仪器，而不是真实仪器。</source>
@@ -532,10 +520,6 @@ else 2 with the file, the point and the reason</translation>
         <translation>--publish-drain must be a number of seconds from 0 to 3600, not “%1”</translation>
     </message>
     <message>
-        <source>%1 不是 hidraw 设备节点：%2</source>
-        <translation>%1 is not a hidraw device node: %2</translation>
-    </message>
-    <message>
         <source>%1 已存在，不会被覆盖；要在其中的行之后继续写入，请使用 --append</source>
         <translation>%1 already exists and is never replaced; use --append to add rows after its own</translation>
     </message>
@@ -654,10 +638,6 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>%1 等待仪器时收到结束信号</source>
         <translation>%1 a signal ended the log while it waited for the instrument</translation>
-    </message>
-    <message>
-        <source>log：连接中断后等待仪器重新连接（udev 热插拔事件，以及每秒一次检查），最多 SECONDS 秒（不给数字：只要记录还在进行就一直等待），然后在同一个文件中继续写入，行号接着编。</source>
-        <translation>log: after the link is lost, wait for the instrument to come back (udev hot-plug events, and a check every second), up to SECONDS seconds (without a number: as long as the log runs), then go on in the same file with the numbering continued.</translation>
     </message>
     <message>
         <source>--reconnect 的秒数必须大于 0、至多 %1，而不是 “%2”</source>
@@ -1085,10 +1065,6 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>未找到仪器：没有插入 USB 设备 1a86:e429</source>
         <translation>No instrument found: no USB device 1a86:e429 is plugged in</translation>
-    </message>
-    <message>
-        <source>无权打开 %1：请按 %2 的说明安装 udev 规则</source>
-        <translation>Permission denied on %1: install the udev rule as %2 explains</translation>
     </message>
     <message>
         <source>无法打开 %1：%2</source>
@@ -1555,6 +1531,10 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>密码过长（最多 %1 字节）</source>
         <translation>The password is too long (at most %1 bytes)</translation>
+    </message>
+    <message>
+        <source>警告：密码将以明文经网络发送给 %1（mqtt:// 不加密）；请用 mqtts://</source>
+        <translation>Warning: the password goes to %1 over the network in the clear (mqtt:// is not encrypted); use mqtts://</translation>
     </message>
 </context>
 <context>
@@ -3871,6 +3851,65 @@ the time constant, the fit's residual and the delay check;
     <message>
         <source>判定规则 %1 需要准确度</source>
         <translation>the decision rule %1 needs an accuracy</translation>
+    </message>
+</context>
+<context>
+    <name>PlatformTexts</name>
+    <message>
+        <source>无权打开 %1：请按 %2 的说明安装 udev 规则</source>
+        <translation>Permission denied on %1: install the udev rule as %2 explains</translation>
+    </message>
+    <message>
+        <source>%1：无法打开：权限不足（见 %2 中的 udev 规则 70-micro-ohm-meter.rules）</source>
+        <translation>%1: cannot be opened: permission denied (see the udev rule 70-micro-ohm-meter.rules in %2)</translation>
+    </message>
+    <message>
+        <source>%1 拒绝访问（权限不足）：请安装 udev 规则 70-micro-ohm-meter.rules（见 %2）后重新插入仪器</source>
+        <translation>permission denied on %1: install the udev rule 70-micro-ohm-meter.rules (see %2) and replug the instrument</translation>
+    </message>
+    <message>
+        <source>%1 不是 hidraw 设备节点：%2</source>
+        <translation>%1 is not a hidraw device node: %2</translation>
+    </message>
+    <message>
+        <source>hidraw 设备节点</source>
+        <translation>a hidraw node</translation>
+    </message>
+    <message>
+        <source>使用这个 hidraw 节点，不自动查找仪器。</source>
+        <translation>Use this hidraw node instead of searching for the instrument.</translation>
+    </message>
+    <message>
+        <source>log：连接中断后等待仪器重新连接（udev 热插拔事件，以及每秒一次检查），最多 SECONDS 秒（不给数字：只要记录还在进行就一直等待），然后在同一个文件中继续写入，行号接着编。</source>
+        <translation>log: after the link is lost, wait for the instrument to come back (udev hot-plug events, and a check every second), up to SECONDS seconds (without a number: as long as the log runs), then go on in the same file with the numbering continued.</translation>
+    </message>
+    <message>
+        <source>无权打开 %1：Windows 拒绝访问，请看 %2 中“Windows”一节</source>
+        <translation>Permission denied on %1: Windows refused access, see the “Windows” section of %2</translation>
+    </message>
+    <message>
+        <source>%1：无法打开：Windows 拒绝访问（见 %2 中“Windows”一节）</source>
+        <translation>%1: cannot be opened: Windows refused access (see the “Windows” section of %2)</translation>
+    </message>
+    <message>
+        <source>%1 拒绝访问：Windows 不允许打开仪器（见 %2 中“Windows”一节），请关闭使用它的其他程序后重新插入仪器</source>
+        <translation>permission denied on %1: Windows refused access (see the “Windows” section of %2); close any other program that uses the instrument and replug it</translation>
+    </message>
+    <message>
+        <source>%1 不是 HID 设备路径：%2</source>
+        <translation>%1 is not a HID device path: %2</translation>
+    </message>
+    <message>
+        <source>HID 设备路径</source>
+        <translation>a HID device path</translation>
+    </message>
+    <message>
+        <source>使用这个 HID 设备路径（\\?\hid#...，list 列出的路径），不自动查找仪器。</source>
+        <translation>Use this HID device path (\\?\hid#..., as list shows it) instead of searching for the instrument.</translation>
+    </message>
+    <message>
+        <source>log：连接中断后等待仪器重新连接（每秒检查一次），最多 SECONDS 秒（不给数字：只要记录还在进行就一直等待），然后在同一个文件中继续写入，行号接着编。</source>
+        <translation>log: after the link is lost, wait for the instrument to come back (checked every second), up to SECONDS seconds (without a number: as long as the log runs), then go on in the same file with the numbering continued.</translation>
     </message>
 </context>
 </TS>

@@ -106,28 +106,12 @@ inline bool countField(const Field &field, qint64 &value, qint64 smallest = 1)
 
 inline bool verdictFromWord(const Field &word, int format, Verdict &verdict)
 {
-    static const Verdict Verdicts[] = {Verdict::Pass,       Verdict::FailLow,         Verdict::FailHigh,
-                                       Verdict::Unstable,   Verdict::NotJudged,       Verdict::Fail,
-                                       Verdict::Incomplete, Verdict::ConditionalPass, Verdict::ConditionalFailLow,
-                                       Verdict::ConditionalFailHigh};
-    constexpr int Count = int(sizeof Verdicts / sizeof Verdicts[0]);
-    static const struct Words {
-        QByteArray of[Count];
-        Words()
-        {
-            for (int i = 0; i < Count; ++i)
-                of[i] = verdictWord(Verdicts[i]);
-        }
-    } words;
-    for (int i = 0; i < Count; ++i) {
-        const Verdict v = Verdicts[i];
-        if (word.is(words.of[i].constData())) {
-            verdict = v;
-            // The conditional words came with format 3; NONE and the parts' words with 2.
-            if (judgement::isConditional(v))
-                return format >= 3;
-            return format >= 2 || (v != Verdict::NotJudged && v != Verdict::Fail && v != Verdict::Incomplete);
-        }
+    if (judgement::verdictFromWord(QLatin1String(word.data, word.size), verdict)) {
+        // The conditional words came with format 3; NONE and the parts' words with 2.
+        if (judgement::isConditional(verdict))
+            return format >= 3;
+        return format >= 2
+               || (verdict != Verdict::NotJudged && verdict != Verdict::Fail && verdict != Verdict::Incomplete);
     }
     if (format == 1 && (word.isEmpty() || word.is("—"))) {
         verdict = Verdict::NotJudged;

@@ -249,6 +249,11 @@ QByteArray rowBody(const Row &row)
     return body;
 }
 
+QDateTime rowTime(const QDateTime &time, const QDateTime &before)
+{
+    return before.isValid() && time < before ? before : time;
+}
+
 QByteArray rowLine(const Row &row, const QByteArray &previousChain)
 {
     const QByteArray body = rowBody(row);

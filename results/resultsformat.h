@@ -71,6 +71,7 @@
 #include "judgement/verdict.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -193,6 +194,12 @@ QByteArray rowBody(const Row &row);
 // The whole line, '\n' included, chained to `previousChain`.
 QByteArray rowLine(const Row &row, const QByteArray &previousChain);
 
+// The time a row is written with: `time`, or the time of the row before it (`before`;
+// invalid for none) when that is later. The reader refuses a row earlier than the one
+// before it, so a clock set back, or benches whose clocks differ appending to one file,
+// would otherwise leave a file that no longer verifies.
+QDateTime rowTime(const QDateTime &time, const QDateTime &before);
+
 // The verdict a point row must carry: from its ohms, after its lead zero and temperature
 // referral when the row has them, and its limits (a value on a limit passes; OL fails
 // high), NONE without limits; under the row's decision rule and U in format 3 (formats 1
@@ -269,6 +276,7 @@ struct Facts {
     QByteArray sha256;    // of the file's bytes when asked for (see readRows); else empty
     QByteArray chainHead; // as File::chainHead
     qint64 rows = 0;
+    QDateTime lastTime; // of the last row (as rowTime() wants it); invalid without rows
 };
 
 // Gets every row that passed its checks, with the line it starts on. The row and its

@@ -100,6 +100,7 @@ public:
         facts.format = format;
         facts.chainHead = format >= 2 ? chain : QByteArray();
         facts.rows = rows;
+        facts.lastTime = rows > 0 ? QDateTime::fromMSecsSinceEpoch(lastTime, Qt::UTC) : QDateTime();
     }
 
 private:
@@ -594,16 +595,19 @@ bool readFileRows(const QString &path, Facts &facts, Problem &problem, const Tra
     return true;
 }
 
-bool parse(const QByteArray &bytes, File &file, Problem &problem, const Translate &tx)
+namespace {
+
+// A whole file from one of the row readers: `file` is replaced only when every row reads.
+template<typename ReadRows>
+bool readWhole(const QString &path, File &file, ReadRows readRows)
 {
     File read;
-    read.path = file.path;
+    read.path = path;
     Facts facts;
-    const bool ok = readRows(bytes, facts, problem, tx, [&read](const Row &row, int line) {
-        read.rows.append(row);
-        read.lines.append(line);
-    });
-    if (!ok)
+    if (!readRows(facts, [&read](const Row &row, int line) {
+            read.rows.append(row);
+            read.lines.append(line);
+        }))
         return false;
     read.format = facts.format;
     read.sha256 = facts.sha256;
@@ -612,22 +616,20 @@ bool parse(const QByteArray &bytes, File &file, Problem &problem, const Translat
     return true;
 }
 
+} // namespace
+
+bool parse(const QByteArray &bytes, File &file, Problem &problem, const Translate &tx)
+{
+    return readWhole(file.path, file, [&](Facts &facts, const RowVisitor &sink) {
+        return readRows(bytes, facts, problem, tx, sink);
+    });
+}
+
 bool readFile(const QString &path, File &file, Problem &problem, const Translate &tx)
 {
-    File read;
-    read.path = path;
-    Facts facts;
-    const bool ok = readFileRows(path, facts, problem, tx, [&read](const Row &row, int line) {
-        read.rows.append(row);
-        read.lines.append(line);
+    return readWhole(path, file, [&](Facts &facts, const RowVisitor &sink) {
+        return readFileRows(path, facts, problem, tx, sink);
     });
-    if (!ok)
-        return false;
-    read.format = facts.format;
-    read.sha256 = facts.sha256;
-    read.chainHead = facts.chainHead;
-    file = read;
-    return true;
 }
 
 } // namespace results

@@ -43,7 +43,7 @@ as_root() {
 # --- Debian packages, and the source lines to fetch source packages from ---------------
 PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
           wine64 wine nsis xvfb xauth dpkg-dev cmake make pkg-config autoconf automake libtool m4
-          qttools5-dev qttools5-dev-tools python3 ccache)
+          qttools5-dev qttools5-dev-tools qttranslations5-l10n python3 ccache)
 install_packages() {
   local missing=()
   for p in "${PACKAGES[@]}"; do

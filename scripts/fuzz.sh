@@ -3,7 +3,7 @@
 #   fuzz_protocol          single-report replies, the live-sample and stored-block decoders
 #   fuzz_shownvalue        reading texts into ohms, and the trend window's typed numbers
 #   fuzz_reportdescriptor  the report-descriptor parser and the frame length it gives
-#   fuzz_results           the results file's reader: both formats, the chain, the row checks
+#   fuzz_results           the results file's reader: every format, the chain, the row checks
 #
 #   scripts/fuzz.sh [seconds]   run every target that long (default 60)
 #

@@ -72,7 +72,7 @@ installer() {
   local folder
   folder=$(WINEPREFIX=$prefix winepath -u 'C:\Program Files\Micro Ohm Meter')
   for f in bin/micro-ohm-meter.exe bin/micro-ohm-meter-cli.exe bin/platforms/qwindows.dll \
-           share/doc/micro-ohm-meter/README.md uninstall.exe; do
+           bin/translations/qtbase_zh_CN.qm share/doc/micro-ohm-meter/README.md uninstall.exe; do
     [ -f "$folder/$f" ] || { echo "installer: $f is not installed" >&2; return 1; }
   done
   local startmenu

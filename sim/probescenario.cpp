@@ -114,6 +114,24 @@ int planPartLength(const Part (&points)[PlanPoints])
     return n;
 }
 
+// Reading `k` of a part under the plan, counted from its first reading: the probes in
+// the air between parts, then each point's touch after a spell in the air.
+ReadingCode planPartReading(const Part (&points)[PlanPoints], int k)
+{
+    k -= BetweenPartsReadings - OpenReadings;
+    if (k < 0)
+        return overloadReading();
+    for (const Part &point : points) {
+        if (k < OpenReadings)
+            return overloadReading();
+        k -= OpenReadings;
+        if (k < touchLength(point))
+            return touchReading(point, k);
+        k -= touchLength(point);
+    }
+    return overloadReading(); // not reached: k lies within the part
+}
+
 } // namespace
 
 std::uint64_t PlanProbeCycle::length()
@@ -145,18 +163,7 @@ ReadingCode PlanProbeCycle::reading(std::uint64_t index)
         k -= planPartLength(PlanParts[p]);
         ++p;
     }
-    k -= BetweenPartsReadings - OpenReadings;
-    if (k < 0)
-        return overloadReading();
-    for (const Part &point : PlanParts[p]) {
-        if (k < OpenReadings)
-            return overloadReading();
-        k -= OpenReadings;
-        if (k < touchLength(point))
-            return touchReading(point, k);
-        k -= touchLength(point);
-    }
-    return overloadReading(); // not reached: k lies within the part
+    return planPartReading(PlanParts[p], k);
 }
 
 namespace {
@@ -179,23 +186,12 @@ std::uint64_t ElectrodeWear::partLength()
 ReadingCode ElectrodeWear::reading(std::uint64_t index)
 {
     const std::uint64_t part = index / partLength();
-    int k = int(index % partLength()) - (BetweenPartsReadings - OpenReadings);
-    if (k < 0)
-        return overloadReading();
     // J2-J4 scatter as J1 does, each from another place in the table, without creeping.
     const Part points[PlanPoints] = {{int(j1Microohms(part)), 0},
                                      {12100 + WearScatter[(part + 5) % 16], 0},
                                      {25000 + WearScatter[(part + 9) % 16], 0},
                                      {8215 + WearScatter[(part + 13) % 16], 0}};
-    for (const Part &point : points) {
-        if (k < OpenReadings)
-            return overloadReading();
-        k -= OpenReadings;
-        if (k < touchLength(point))
-            return touchReading(point, k);
-        k -= touchLength(point);
-    }
-    return overloadReading(); // not reached: k lies within the part
+    return planPartReading(points, int(index % partLength()));
 }
 
 ReadingCode nextElectrodeWearReading()

@@ -287,6 +287,19 @@ def overload_and_failures(program):
         regs = inputs(c)
         check("before the first sample: NaN, state 0, counter 0",
               (math.isnan(as_float(regs[0], regs[1])), regs[2], regs[3] << 16 | regs[4]), (True, 0, 0))
+        regs = wait_for_sample(c)
+        counter = regs[3] << 16 | regs[4]
+        check("the first sample: a reading", (as_float(regs[0], regs[1]), regs[2]),
+              (struct.unpack(">f", struct.pack(">f", 0.012345))[0], 1))
+        c.close()
+        # The last client has gone and the sampling with it: the next client, before its
+        # own first sample (a second away), reads none yet, never the old sample.
+        c = client(server.port)
+        regs = inputs(c)
+        check("after the last client left: NaN, state 0, the counter kept",
+              (math.isnan(as_float(regs[0], regs[1])), regs[2], (regs[3] << 16 | regs[4]) >= counter), (True, 0, True))
+        regs = wait_for_sample(c, counter)
+        check("the new client's sample: a reading", regs[2], 1)
         c.close()
     finally:
         server.stop()

@@ -109,6 +109,7 @@ public:
         QString className;
         QString title;
         QString text;
+        QStringList buttons; // a message box's, in its order
     };
 
     // Decides for one dialog; the default presses the message box's escape/default
@@ -140,8 +141,11 @@ private:
         Seen s;
         s.className = QString::fromLatin1(modal->metaObject()->className());
         s.title = modal->windowTitle();
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             s.text = box->text();
+            for (QAbstractButton *button : box->buttons())
+                s.buttons << button->text();
+        }
         seen.append(s);
         QPointer<QWidget> target(modal);
         // Answer from a fresh event-loop pass, after the dialog has finished showing.

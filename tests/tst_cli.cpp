@@ -165,8 +165,12 @@ private slots:
     void linkLostMidLog();
     void reconnect_data();
     void reconnect();
+    void logEndsWithItsDuration_data();
+    void logEndsWithItsDuration();
     void downloadAppendsWhatIsNew_data();
     void downloadAppendsWhatIsNew();
+    void downloadMarkerFollowsNoLink_data();
+    void downloadMarkerFollowsNoLink();
     void noInstrument_data();
     void noInstrument();
     void permissionDenied_data();
@@ -894,6 +898,47 @@ void TestCli::reconnect()
     }
 }
 
+// log --duration: the samples are due every --interval from the start, and none is
+// taken at or after the end, so 1 s at 100 ms gives at most 10 rows (fewer only when
+// slow replies let grid points pass). A wait for the instrument (--reconnect) ends with
+// the run: the log is over 1.5 s after its start however long the wait would have been.
+void TestCli::logEndsWithItsDuration_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("fewestRows");
+    QTest::addColumn<int>("mostRows");
+    QTest::addColumn<QByteArray>("said");
+
+    QTest::newRow("plugged in") << QByteArray() << QStringList{"--duration", "1"} << 0 << 1 << 10
+                                << QByteArray(" rows written; 0 samples with an invalid reply skipped");
+    QTest::newRow("unplugged, waited for until the end") << QByteArray("unplug-after=3")
+                                                         << QStringList{"--duration", "1.5", "--reconnect"} << 5 << 3 << 3
+                                                         << QByteArray("the instrument did not come back within ");
+}
+
+void TestCli::logEndsWithItsDuration()
+{
+    QFETCH(QByteArray, scenario);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(int, fewestRows);
+    QFETCH(int, mostRows);
+    QFETCH(QByteArray, said);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("live.csv"));
+    const Run run = runCli(QStringList{"log", "--interval", "100", "--output", path} + options, scenario);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(said), run.err.constData());
+    const Csv csv = parseCsv(fileBytes(path));
+    QVERIFY(csv.wellFormed());
+    const int rows = csv.rows.size() - 1;
+    QVERIFY2(rows >= fewestRows && rows <= mostRows, qPrintable(QString::number(rows)));
+    QVERIFY2(run.err.contains(QByteArray::number(rows) + " rows written"), run.err.constData());
+}
+
 // download --append, run after one or more earlier downloads into the same file: the
 // records of the file's last download that the instrument still holds at its start
 // are not stored again.
@@ -982,6 +1027,47 @@ void TestCli::downloadAppendsWhatIsNew()
     QCOMPARE(csv.rows.size(), 1 + file.size());
     for (int i = 0; i < file.size(); ++i)
         QCOMPARE(csv.rows.at(i + 1).mid(0, 2), (QStringList{QString::number(i + 1), texts[file.at(i)]}));
+}
+
+// FILE.download (where the last download begins) is replaced through FILE.download.new.
+// Whatever another user of a shared folder planted at either name, a link to a file of
+// ours, the marker is written as a file of its own and the link's target is untouched;
+// the next --append reads the marker back.
+void TestCli::downloadMarkerFollowsNoLink_data()
+{
+    QTest::addColumn<QString>("planted"); // the name, beside stored.csv, that is a link
+    QTest::newRow("link at the marker") << QStringLiteral("stored.csv.download");
+    QTest::newRow("link at the temporary name") << QStringLiteral("stored.csv.download.new");
+}
+
+void TestCli::downloadMarkerFollowsNoLink()
+{
+    QFETCH(QString, planted);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("stored.csv"));
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("precious\n"), qint64(9));
+    }
+    QVERIFY(QFile::link(victim, dir.filePath(planted)));
+    const QByteArray two = "records=39302104,F82A1301"; // two stored records
+    Run run = runCli({"download", "--output", path}, two);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(fileBytes(victim), QByteArray("precious\n"));
+    const QFileInfo marker(path + QStringLiteral(".download"));
+    QVERIFY(!marker.isSymLink());
+    QCOMPARE(fileBytes(marker.filePath()), QByteArray("1\n")); // the download begins at row 1
+    QVERIFY(!QFileInfo(path + QStringLiteral(".download.new")).exists());
+    QVERIFY(!QFileInfo(path + QStringLiteral(".download.new")).isSymLink());
+    // Read back: the same two records are known, nothing is appended.
+    run = runCli({"download", "--output", path, "--append"}, two);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains("2 records are in " + path.toUtf8() + " already (its last download); 0 new records appended"),
+             run.err.constData());
+    QCOMPARE(fileBytes(victim), QByteArray("precious\n"));
 }
 
 void TestCli::noInstrument_data()

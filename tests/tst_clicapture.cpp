@@ -72,6 +72,7 @@ private slots:
     void appendRefused_data();
     void appendRefused();
     void appendToFormatTwoStartsAFile();
+    void appendAfterARowFromAClockAhead();
     void oneWriterAtATime();
 };
 
@@ -464,6 +465,35 @@ void TestCliCapture::appendToFormatTwoStartsAFile()
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);
+}
+
+// A file whose last row was written by a bench whose clock is ahead (or before this
+// machine's clock was set back): the appended row is stamped with that row's time, not
+// earlier, so the file still verifies as a whole.
+void TestCliCapture::appendAfterARowFromAClockAhead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.csv"));
+    const QByteArray ahead = testsupport::chained(
+            {"1,2099-01-01T08:00:00.000+08:00,point,C-1,,,J1,op,12.200mΩ,0.0122,PASS,0.012,0.0124,5,,,,,,,sim,"
+             "micro-ohm-meter 1.2.0,,,,simple,L-1,,,"},
+            3);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(ahead), qint64(ahead.size()));
+    file.close();
+    const Run appended = runCapture({"--interval", "100", "--samples", "3", "--dut", "C-2", "--output", path, "--append"},
+                                    liftThen({M12_345}));
+    QVERIFY2(appended.exitCode == 0, appended.err.constData());
+    results::File read;
+    results::Problem problem;
+    QVERIFY2(results::readFile(path, read, problem, [](const char *s) { return QString::fromUtf8(s); }),
+             qPrintable(problem.message));
+    QCOMPARE(read.rows.size(), 2);
+    QCOMPARE(read.rows.at(1).dut, QStringLiteral("C-2"));
+    // 2099-01-01T00:00:00 UTC, in whatever offset this machine writes.
+    QCOMPARE(QDateTime::fromString(read.rows.at(1).time, Qt::ISODateWithMs).toMSecsSinceEpoch(),
+             QDateTime(QDate(2099, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
 }
 
 QTEST_GUILESS_MAIN(TestCliCapture)

@@ -252,6 +252,25 @@ void TestHeatRunWindow::savesReadingsAndResult()
     QCOMPARE(result.value(QStringLiteral("points_used")).toInt(), 20);
     QCOMPARE(result.value(QStringLiteral("delay_ok")), QJsonValue(true));
 
+    // The result beside the readings is a file of its own, whatever stood at its name:
+    // a link there is replaced, its target untouched.
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("precious\n"), qint64(9));
+    }
+    QVERIFY(QFile::link(victim, dir.filePath(QStringLiteral("linked.json"))));
+    QVERIFY2(heatRun->saveReadings(dir.filePath(QStringLiteral("linked.csv")), error), qPrintable(error));
+    QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("linked.json"))).isSymLink());
+    QFile victimFile(victim);
+    QVERIFY(victimFile.open(QIODevice::ReadOnly));
+    QCOMPARE(victimFile.readAll(), QByteArray("precious\n"));
+    QFile linkedJson(dir.filePath(QStringLiteral("linked.json")));
+    QVERIFY(linkedJson.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(linkedJson.readAll()).object().value(QStringLiteral("readings")).toString(),
+             QStringLiteral("linked.csv"));
+
     // A folder that does not exist: refused with the reason, nothing claimed saved.
     QVERIFY(!heatRun->saveReadings(dir.filePath(QStringLiteral("missing/run.csv")), error));
     QVERIFY(error.contains(QStringLiteral("missing/run.csv")));

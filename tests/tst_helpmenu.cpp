@@ -47,11 +47,16 @@ void TestHelpMenu::menuAndAboutInBothLanguages_data()
     QTest::addColumn<bool>("english");
     QTest::addColumn<QStringList>("menuTexts");    // menu title, Manual, About
     QTest::addColumn<QStringList>("aboutTexts");   // in the About box, besides the libraries
+    QTest::addColumn<QStringList>("boxButtons");   // Qt's own, from its catalogue in Chinese
     QTest::newRow("English") << true << QStringList{"Help", "Manual", "About"}
                              << QStringList{"Micro Ohm Meter", "Licence: GPL-3.0-or-later", "Libraries:",
-                                            "Simulated build"};
+                                            "Simulated build"}
+                             << QStringList{"Close"};
+    // Qt's catalogue is Debian's on Linux and the one shipped in translations\ beside the
+    // program on Windows (the build tree has it beside the tests too).
     QTest::newRow("Chinese") << false << QStringList{"帮助", "手册", "关于"}
-                             << QStringList{"微欧计", "许可证：GPL-3.0-or-later", "使用的库：", "模拟仪器版本"};
+                             << QStringList{"微欧计", "许可证：GPL-3.0-or-later", "使用的库：", "模拟仪器版本"}
+                             << QStringList{"关闭"};
 }
 
 void TestHelpMenu::menuAndAboutInBothLanguages()
@@ -59,6 +64,7 @@ void TestHelpMenu::menuAndAboutInBothLanguages()
     QFETCH(bool, english);
     QFETCH(QStringList, menuTexts);
     QFETCH(QStringList, aboutTexts);
+    QFETCH(QStringList, boxButtons);
     MainWindow window;
     QCoreApplication::processEvents(); // the start-up switch to English
     if (!english) {
@@ -93,6 +99,7 @@ void TestHelpMenu::menuAndAboutInBothLanguages()
     for (const QString &row : rows)
         QVERIFY2(text.contains(row), qPrintable(row + QStringLiteral(" not in ") + text));
     QCOMPARE(answerer.seen.first().title, english ? QStringLiteral("About Micro Ohm Meter") : QStringLiteral("关于微欧计"));
+    QCOMPARE(answerer.seen.first().buttons, boxButtons);
 }
 
 // The README is shown inside the program, rendered: no desktop viewer is asked (one

@@ -92,6 +92,7 @@ private slots:
     void reportsInOrderAgainstTheFile();
     void refusedFieldsStopTheCapture_data();
     void refusedFieldsStopTheCapture();
+    void clockSetBackKeepsTheRowsInOrder();
 };
 
 void TestInspectionController::reportsInOrderAgainstTheFile_data()
@@ -224,6 +225,40 @@ void TestInspectionController::refusedFieldsStopTheCapture()
     touch(c, clock, QStringLiteral("12.200mΩ"));
     QCOMPARE(listed, reason.isEmpty() ? 1 : 0);
     DurableCsvWriter::waitForDisk();
+}
+
+// The clock set back an hour between two results (a time server's correction): the
+// second row is stamped with the first one's time, so the file still reads back whole.
+void TestInspectionController::clockSetBackKeepsTheRowsInOrder()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    InspectionController c(folder.filePath(QStringLiteral("results")));
+    c.setCaptureSettings(inspection::CaptureSettings());
+    c.setLimits(QStringLiteral("11.9m"), QStringLiteral("12.4m"));
+    c.setDecision(QString(), QStringLiteral("simple"));
+    c.setRecordFields({QString(), QStringLiteral("J1"), QStringLiteral("Ann"), QString()}, FieldNames);
+    c.setSampling(true);
+    QStringList listedTimes;
+    QObject::connect(&c, &InspectionController::rowListed, [&listedTimes](const results::Row &, const QDateTime &time, int) {
+        listedTimes << time.toUTC().toString(Qt::ISODateWithMs);
+    });
+    QDateTime clock = QDateTime::fromString(QStringLiteral("2026-12-16T10:00:00.000+01:00"), Qt::ISODateWithMs);
+    QCOMPARE(int(c.armPart(QStringLiteral("C-1"), QString()).outcome), int(InspectionController::Armed::Outcome::Armed));
+    touch(c, clock, QStringLiteral("12.200mΩ")); // captured at 10:00:03.000+01:00
+    clock = clock.addSecs(-3600);
+    QCOMPARE(int(c.armPart(QStringLiteral("C-2"), QString()).outcome), int(InspectionController::Armed::Outcome::Armed));
+    touch(c, clock, QStringLiteral("12.210mΩ"));
+    DurableCsvWriter::waitForDisk();
+    QCOMPARE(listedTimes, (QStringList{"2026-12-16T09:00:03.000Z", "2026-12-16T09:00:03.000Z"}));
+    results::File read;
+    results::Problem problem;
+    QVERIFY2(results::readFile(c.results().filePath(), read, problem, [](const char *s) { return QString::fromUtf8(s); }),
+             qPrintable(problem.message));
+    QCOMPARE(read.rows.size(), 2);
+    QCOMPARE(read.rows.at(1).dut, QStringLiteral("C-2"));
+    QCOMPARE(QDateTime::fromString(read.rows.at(1).time, Qt::ISODateWithMs).toMSecsSinceEpoch(),
+             QDateTime::fromString(read.rows.at(0).time, Qt::ISODateWithMs).toMSecsSinceEpoch());
 }
 
 QTEST_GUILESS_MAIN(TestInspectionController)

@@ -87,13 +87,13 @@ void TestJudgement::words()
     for (const auto &w : words) {
         QCOMPARE(judgement::verdictWord(w.verdict), QByteArray(w.word));
         Verdict back = Verdict::NotJudged;
-        QVERIFY(judgement::verdictFromWord(QString::fromLatin1(w.word), back));
+        QVERIFY(judgement::verdictFromWord(QLatin1String(w.word), back));
         QCOMPARE(back, w.verdict);
     }
     Verdict v = Verdict::Pass;
-    QVERIFY(!judgement::verdictFromWord(QStringLiteral("pass"), v));
-    QVERIFY(!judgement::verdictFromWord(QStringLiteral("CONDITIONAL"), v));
-    QVERIFY(!judgement::verdictFromWord(QStringLiteral(" PASS"), v));
+    QVERIFY(!judgement::verdictFromWord(QLatin1String("pass"), v));
+    QVERIFY(!judgement::verdictFromWord(QLatin1String("CONDITIONAL"), v));
+    QVERIFY(!judgement::verdictFromWord(QLatin1String(" PASS"), v));
     for (const char *rule : {"simple", "guarded", "non-binary"}) {
         DecisionRule r = DecisionRule::Simple;
         QVERIFY(judgement::decisionRuleFromWord(QString::fromLatin1(rule), r));

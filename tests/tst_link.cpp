@@ -12,6 +12,7 @@
 #include "device/instrumentlink.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -1268,8 +1269,18 @@ private slots:
         QTest::addColumn<QStringList>("probed");   // nodes sent a status request, in order
         QTest::addColumn<QString>("message");      // status bar after the click
 
+#ifdef Q_OS_WIN
+        // No udev there: Windows itself refused, and the README named is the one of the
+        // installation the program runs from, share\doc\ beside its bin\ (here the build
+        // tree's tests\ folder).
+        const QString refused =
+                QStringLiteral("Permission denied on %1: Windows refused access, see the “Windows” section of ")
+                + QDir::toNativeSeparators(QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                           + QStringLiteral("/../share/doc/micro-ohm-meter/README.md")));
+#else
         const QString refused = QStringLiteral(
             "Permission denied on %1: install the udev rule as /usr/share/doc/micro-ohm-meter/README.md explains");
+#endif
         QTest::newRow("a silent bridge first, then the instrument")
             << Nodes{{"/dev/hidraw61", Kind::Silent}, {"/dev/hidraw62", Kind::Instrument}} << "Connected"
             << "/dev/hidraw62" << QStringList{"/dev/hidraw61", "/dev/hidraw62"} << "";

@@ -176,6 +176,7 @@ private slots:
     void displaysAreCentredAndReadOnly();
     void tableViews_data();
     void tableViews();
+    void timeColumnWidth();
     void windowGeometryAndPolicy();
     void noContextMenuOnBars_data();
     void noContextMenuOnBars();
@@ -717,6 +718,32 @@ void TestMainWindow::tableViews()
     QCOMPARE(model->rowCount(), 0);
     for (int c = 0; c < columns; ++c)
         QCOMPARE(header->sectionResizeMode(c), QHeaderView::ResizeToContents);
+}
+
+// A row's time, "yyyy-MM-dd hh:mm:ss", is wider than the 100 pixels the reset gives the
+// time column. On Linux the column keeps them (the time shortened on the left to its
+// time of day, the look the window has there); on Windows the columns are sized to the
+// first row, so the time shows whole.
+void TestMainWindow::timeColumnWidth()
+{
+    QVERIFY(startUp());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *view = named<QTableView>("tableView");
+    QHeaderView *header = view->horizontalHeader();
+    QCOMPARE(header->sectionSize(1), 100);
+
+    window->appendRealTimeRow({QStringLiteral("自动")}, {QStringLiteral("10mΩ")}, {QStringLiteral("12.299mΩ")},
+                              LiveReading());
+    const QString time = testsupport::tableModel(*window, "tableView")->index(0, 1).data().toString();
+    QCOMPARE(time.size(), 19);
+    const int timeWidth = view->fontMetrics().horizontalAdvance(time);
+    QVERIFY2(timeWidth > 100, qPrintable(QString::number(timeWidth)));
+    // The first row sizes the columns to their contents: the time is shown whole.
+    QVERIFY2(header->sectionSize(1) > timeWidth,
+             qPrintable(QStringLiteral("%1 for a text of %2").arg(header->sectionSize(1)).arg(timeWidth)));
+    // The last column still takes the rest of the width.
+    QCOMPARE(header->sectionPosition(4) + header->sectionSize(4), view->viewport()->width());
 }
 
 void TestMainWindow::windowGeometryAndPolicy()

@@ -322,31 +322,35 @@ void TestPublish::messages()
 }
 
 // A password over plain mqtt:// leaves this machine unencrypted unless the broker is on
-// loopback; mqtts:// and a URL without a user send none in the clear.
+// loopback; mqtts://, a URL without a user (no password is sent) and no password at all
+// send none in the clear.
 void TestPublish::passwordInClear_data()
 {
     QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("inClear");
-    QTest::newRow("user, LAN address") << "mqtt://line4@192.168.1.20/plant" << true;
-    QTest::newRow("user, host name") << "mqtt://line4@broker.plant.example/plant" << true;
-    QTest::newRow("user, 128.0.0.1") << "mqtt://line4@128.0.0.1/plant" << true;
-    QTest::newRow("user, 127 as a name") << "mqtt://line4@127.example/plant" << true;
-    QTest::newRow("user, 127.0.0.1") << "mqtt://line4@127.0.0.1/plant" << false;
-    QTest::newRow("user, 127.1.2.3") << "mqtt://line4@127.1.2.3/plant" << false;
-    QTest::newRow("user, localhost") << "mqtt://line4@LocalHost/plant" << false;
-    QTest::newRow("user, ::1") << "mqtt://line4@[::1]/plant" << false;
-    QTest::newRow("user, TLS") << "mqtts://line4@192.168.1.20/plant" << false;
-    QTest::newRow("no user") << "mqtt://192.168.1.20/plant" << false;
+    QTest::newRow("user, LAN address") << "mqtt://line4@192.168.1.20/plant" << "s3cret" << true;
+    QTest::newRow("user, host name") << "mqtt://line4@broker.plant.example/plant" << "s3cret" << true;
+    QTest::newRow("user, 128.0.0.1") << "mqtt://line4@128.0.0.1/plant" << "s3cret" << true;
+    QTest::newRow("user, 127 as a name") << "mqtt://line4@127.example/plant" << "s3cret" << true;
+    QTest::newRow("user, 127.0.0.1") << "mqtt://line4@127.0.0.1/plant" << "s3cret" << false;
+    QTest::newRow("user, 127.1.2.3") << "mqtt://line4@127.1.2.3/plant" << "s3cret" << false;
+    QTest::newRow("user, localhost") << "mqtt://line4@LocalHost/plant" << "s3cret" << false;
+    QTest::newRow("user, ::1") << "mqtt://line4@[::1]/plant" << "s3cret" << false;
+    QTest::newRow("user, TLS") << "mqtts://line4@192.168.1.20/plant" << "s3cret" << false;
+    QTest::newRow("no user") << "mqtt://192.168.1.20/plant" << "s3cret" << false;
+    QTest::newRow("user, LAN address, no password") << "mqtt://line4@192.168.1.20/plant" << "" << false;
 }
 
 void TestPublish::passwordInClear()
 {
     QFETCH(QString, url);
+    QFETCH(QString, password);
     QFETCH(bool, inClear);
     PublishUrl parsed;
     QString error;
     QVERIFY2(parsePublishUrl(url, parsed, error), qPrintable(error));
-    QCOMPARE(parsed.passwordInClear(), inClear);
+    QCOMPARE(parsed.passwordInClear(password), inClear);
 }
 
 void TestPublish::usageErrors_data()

@@ -98,6 +98,10 @@ private slots:
     void markSaysWhy();
     void dialogRefusesWhatCannotWork_data();
     void dialogRefusesWhatCannotWork();
+    void dialogWarnsOfAPasswordInTheClear_data();
+    void dialogWarnsOfAPasswordInTheClear();
+    void publishingWarnsOfAPasswordInTheClear_data();
+    void publishingWarnsOfAPasswordInTheClear();
     void passwordInTheKeyringOrForThisRunOnly_data();
     void passwordInTheKeyringOrForThisRunOnly();
 
@@ -391,6 +395,89 @@ void TestPublishWindow::dialogRefusesWhatCannotWork()
         QCOMPARE(label->text(), problem);
         QVERIFY(!label->isHidden());
     }
+}
+
+// A password that plain mqtt:// would carry unencrypted to another machine is warned
+// about as it is typed, by the logger's rule, and in the language shown; it is not
+// refused. No password, a broker on loopback or TLS: no warning.
+void TestPublishWindow::dialogWarnsOfAPasswordInTheClear_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("chinese"); // empty: no warning
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("LAN broker") << "mqtt://bench4@192.168.1.20/b" << "s3cret"
+                                << "警告：密码将以明文经网络发送给 192.168.1.20（mqtt:// 不加密）；请用 mqtts://"
+                                << "Warning: the password goes to 192.168.1.20 over the network in the clear "
+                                   "(mqtt:// is not encrypted); use mqtts://";
+    QTest::newRow("broker by name") << "mqtt://bench4@broker.plant.example:1884/b" << "s3cret"
+                                    << "警告：密码将以明文经网络发送给 broker.plant.example（mqtt:// 不加密）；请用 mqtts://"
+                                    << "Warning: the password goes to broker.plant.example over the network in the "
+                                       "clear (mqtt:// is not encrypted); use mqtts://";
+    QTest::newRow("no password") << "mqtt://bench4@192.168.1.20/b" << "" << "" << "";
+    QTest::newRow("loopback") << "mqtt://bench4@127.0.0.1/b" << "s3cret" << "" << "";
+    QTest::newRow("TLS") << "mqtts://bench4@192.168.1.20/b" << "s3cret" << "" << "";
+}
+
+void TestPublishWindow::dialogWarnsOfAPasswordInTheClear()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, password);
+    QFETCH(QString, chinese);
+    QFETCH(QString, english);
+    PublishDialog dialog;
+    dialog.show();
+    auto *warning = dialog.findChild<QLabel *>(QStringLiteral("publishClearPasswordLabel"));
+    QVERIFY(warning);
+    dialog.findChild<QLineEdit *>(QStringLiteral("publishUrlEdit"))->setText(url);
+    QVERIFY(warning->isHidden()); // no password typed yet
+    dialog.findChild<QLineEdit *>(QStringLiteral("publishPasswordEdit"))->setText(password);
+    QCOMPARE(warning->isHidden(), chinese.isEmpty());
+    if (!chinese.isEmpty())
+        QCOMPARE(warning->text(), chinese);
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/lang_en.qm")));
+        QCoreApplication::installTranslator(&translator); // the dialog's LanguageChange, posted
+        if (!english.isEmpty())
+            QTRY_COMPARE(warning->text(), english);
+        QCOMPARE(warning->isHidden(), english.isEmpty());
+        QCoreApplication::removeTranslator(&translator);
+    }
+    // A warning, not a refusal.
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+// Publishing that starts with a password from the keyring, no dialog opened: the status
+// bar says so once when plain mqtt:// carries it to a machine that is not this one
+// (0.0.0.0 is no loopback address; nothing listens there, which matters not).
+void TestPublishWindow::publishingWarnsOfAPasswordInTheClear_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("password"); // in the keyring
+    QTest::addColumn<QString>("message");  // the status bar's; empty: none
+
+    QTest::newRow("another machine") << "0.0.0.0" << "s3cret"
+                                     << "警告：密码将以明文经网络发送给 0.0.0.0（mqtt:// 不加密）；请用 mqtts://";
+    QTest::newRow("loopback") << "127.0.0.1" << "s3cret" << "";
+    QTest::newRow("no password") << "0.0.0.0" << "" << "";
+}
+
+void TestPublishWindow::publishingWarnsOfAPasswordInTheClear()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    const int port = freeLoopbackPort();
+    auto store = std::make_shared<FakeKeyring>();
+    if (!password.isEmpty())
+        store->entries.insert(QStringLiteral("mqtt://bench4@%1:%2").arg(host).arg(port), password);
+    PublishingRun run(store);
+    run.publisher->configure(QStringLiteral("mqtt://bench4@%1:%2/bench").arg(host).arg(port), QString());
+    QTRY_VERIFY(!run.mark()->isHidden()); // started, with what the keyring gave
+    QCOMPARE(run.window.statusBar()->currentMessage(), message);
 }
 
 void TestPublishWindow::passwordInTheKeyringOrForThisRunOnly_data()

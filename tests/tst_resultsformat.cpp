@@ -108,6 +108,8 @@ private slots:
     void judgedPointRows_data();
     void judgedPointRows();
     void chainOfTwoRows();
+    void rowTimeNeverBeforeTheRowBefore_data();
+    void rowTimeNeverBeforeTheRowBefore();
     void editedRowsRefused_data();
     void editedRowsRefused();
     void partsAndPlansReadBack();
@@ -301,6 +303,38 @@ void TestResultsFormat::chainOfTwoRows()
     QCOMPARE(file.rows[0].chain, c1);
 }
 
+// A row is stamped no earlier than the row before it (the reader refuses one that is):
+// the instants compared, whatever offsets they were written with.
+void TestResultsFormat::rowTimeNeverBeforeTheRowBefore_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("before"); // empty: no row before
+    QTest::addColumn<QString>("stamped");
+    QTest::newRow("later") << "2026-12-16T10:00:01.000+01:00" << "2026-12-16T10:00:00.000+01:00"
+                           << "2026-12-16T10:00:01.000+01:00";
+    QTest::newRow("earlier: the row before's") << "2026-12-16T09:59:00.000+01:00" << "2026-12-16T10:00:00.000+01:00"
+                                               << "2026-12-16T10:00:00.000+01:00";
+    QTest::newRow("a millisecond earlier") << "2026-12-16T09:59:59.999+01:00" << "2026-12-16T10:00:00.000+01:00"
+                                           << "2026-12-16T10:00:00.000+01:00";
+    QTest::newRow("the same instant") << "2026-12-16T10:00:00.000+01:00" << "2026-12-16T09:00:00.000+00:00"
+                                      << "2026-12-16T10:00:00.000+01:00";
+    // 10:30 at +02:00 is 08:30 UTC, before 09:00 UTC.
+    QTest::newRow("earlier, other offsets") << "2026-12-16T10:30:00.000+02:00" << "2026-12-16T09:00:00.000+00:00"
+                                            << "2026-12-16T09:00:00.000+00:00";
+    QTest::newRow("no row before") << "2026-12-16T10:00:00.000+01:00" << "" << "2026-12-16T10:00:00.000+01:00";
+}
+
+void TestResultsFormat::rowTimeNeverBeforeTheRowBefore()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, before);
+    QFETCH(QString, stamped);
+    const auto at = [](const QString &text) { return QDateTime::fromString(text, Qt::ISODateWithMs); };
+    const QDateTime result = results::rowTime(at(time), before.isEmpty() ? QDateTime() : at(before));
+    QVERIFY(result.isValid());
+    QCOMPARE(result.toMSecsSinceEpoch(), at(stamped).toMSecsSinceEpoch());
+}
+
 void TestResultsFormat::editedRowsRefused_data()
 {
     QTest::addColumn<QList<QByteArray>>("rows");
@@ -324,6 +358,9 @@ void TestResultsFormat::editedRowsRefused_data()
                                                  << "is not PASS, FAIL-LO";
     QTest::newRow("a part's verdict on a point") << row({point(1, "12.303mΩ", "0.012303", "FAIL")}) << 2
                                                  << "is not PASS, FAIL-LO";
+    // The conditional words came with format 3: a file of format 2 never held one.
+    QTest::newRow("a conditional word in format 2") << row({point(1, "12.303mΩ", "0.012303", "CONDITIONAL-PASS")}) << 2
+                                                    << "is not PASS, FAIL-LO";
     // Reading and ohms: the same value at the reading's digits.
     QTest::newRow("ohms 0.5 for a reading of 12.303 mΩ") << row({point(1, "12.303mΩ", "0.5", "FAIL-HI")}) << 2
                                                          << "does not match";

@@ -212,6 +212,7 @@ private slots:
     void turnedOffWritesNothingAndOnStartsWithTheNextRow();
     void logThatCannotBeWrittenTurnsItselfOff_data();
     void logThatCannotBeWrittenTurnsItselfOff();
+    void folderActionOpensTheFolder_data();
     void folderActionOpensTheFolder();
     void killedProgramLeavesWholeRows_data();
     void killedProgramLeavesWholeRows();
@@ -582,14 +583,40 @@ void TestSessionLog::logThatCannotBeWrittenTurnsItselfOff()
     QCOMPARE(liveFiles(sessions()).size(), 2);
 }
 
+// Tools → the session log folder: made when missing and handed to the desktop; when it
+// cannot be made (a file stands in its place), a box says where the logs are instead of
+// nothing happening.
+void TestSessionLog::folderActionOpensTheFolder_data()
+{
+    QTest::addColumn<bool>("blocked"); // a file at the folder's name
+    QTest::newRow("made and shown") << false;
+    QTest::newRow("a file in its place") << true;
+}
+
 void TestSessionLog::folderActionOpensTheFolder()
 {
+    QFETCH(bool, blocked);
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFileUrl");
     auto window = openWindow();
     QVERIFY(!QFileInfo::exists(sessions()));
+    if (blocked) {
+        QVERIFY(QDir().mkpath(QFileInfo(sessions()).absolutePath()));
+        QFile file(sessions());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    testsupport::ModalAnswerer answerer;
     testsupport::widget<QAction>(*window, "logFolderAct")->trigger();
-    QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(sessions())});
-    QVERIFY(QFileInfo(sessions()).isDir());
+    if (!blocked) {
+        QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(sessions())});
+        QVERIFY(QFileInfo(sessions()).isDir());
+        QVERIFY(answerer.seen.isEmpty());
+        return;
+    }
+    QVERIFY(openedUrls.isEmpty());
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen.first().title, QStringLiteral("Session log folder"));
+    QCOMPARE(answerer.seen.first().text,
+             QStringLiteral("The folder cannot be opened. The session logs are in:\n") + QDir::toNativeSeparators(sessions()));
 }
 
 void TestSessionLog::killedProgramLeavesWholeRows_data()

@@ -73,6 +73,8 @@ private slots:
     void capability();
     void histogramBins_data();
     void histogramBins();
+    void histogramCounts_data();
+    void histogramCounts();
     void histogramOfTheTab();
     void savedChartCarriesItsContext();
     void timeTicksShowTheirDecimals();
@@ -311,6 +313,46 @@ void TestTrendInputs::histogramBins()
     QFETCH(std::vector<double>, values);
     QFETCH(int, bins);
     QCOMPARE(trend::freedmanDiaconisBins(values), bins);
+}
+
+// The bins the trend window and the report draw, with every value counted once.
+void TestTrendInputs::histogramCounts_data()
+{
+    QTest::addColumn<std::vector<double>>("values");
+    QTest::addColumn<double>("alikeWidth");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QVector<int>>("counts"); // bin, count, bin, count, ...: the bins not named are empty
+    QTest::addColumn<int>("bins");
+    // Sorted 0 4 4.5 5 5 5 5 5.5 6 20: quartiles 4.625 and 5.375, FD width 1.5 / 10^(1/3) =
+    // 0.69624, 20 / 0.69624 = 28.7: 29 bins 20/29 wide. v · 29/20: 4 → 5.8, 4.5 → 6.525,
+    // 5 → 7.25, 5.5 → 7.975, 6 → 8.7, and 20 → 29 is the last bin's (28).
+    QTest::newRow("narrow middle, wide range") << std::vector<double>{5, 0, 4, 4.5, 5, 20, 5, 5, 5.5, 6} << 0.5 << 0.0
+                                               << 20.0 / 29 << QVector<int>{0, 1, 5, 1, 6, 1, 7, 5, 8, 1, 28, 1} << 29;
+    // 5 bins of 9/5 = 1.8 from 1: two values in each.
+    QTest::newRow("1 to 10") << std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << 0.5 << 1.0 << 1.8
+                             << QVector<int>{0, 2, 1, 2, 2, 2, 3, 2, 4, 2} << 5;
+    // No spread: 5 bins of 0.5 centred on 7 (from 7 - 1.25), the values in bin 2; NaN skipped.
+    QTest::newRow("all alike") << std::vector<double>{7, qQNaN(), 7, 7} << 0.5 << 5.75 << 0.5 << QVector<int>{2, 3} << 5;
+    QTest::newRow("none") << std::vector<double>{qQNaN()} << 0.5 << 0.0 << 0.0 << QVector<int>{} << 0;
+}
+
+void TestTrendInputs::histogramCounts()
+{
+    QFETCH(std::vector<double>, values);
+    QFETCH(double, alikeWidth);
+    QFETCH(double, from);
+    QFETCH(double, width);
+    QFETCH(QVector<int>, counts);
+    QFETCH(int, bins);
+    const trend::Histogram h = trend::histogram(values, alikeWidth);
+    QCOMPARE(int(h.counts.size()), bins);
+    QCOMPARE(h.from, from);
+    QCOMPARE(h.width, width);
+    std::vector<int> expected(std::size_t(bins), 0);
+    for (int i = 0; i + 1 < counts.size(); i += 2)
+        expected[std::size_t(counts[i])] = counts[i + 1];
+    QCOMPARE(h.counts, expected);
 }
 
 void TestTrendInputs::histogramOfTheTab()

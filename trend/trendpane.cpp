@@ -340,19 +340,14 @@ void TrendPane::refreshHistogram()
         histogramPlot->replot(QCustomPlot::rpQueuedReplot);
         return;
     }
-    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
-    const double from0 = *lowest;
-    const double to0 = *highest;
-    const int bins = trend::freedmanDiaconisBins(values);
-    double from = from0;
-    double width = (to0 - from0) / bins;
-    if (!(width > 0)) { // one value, or all alike: bins of one reading step around it
-        width = std::pow(10.0, data.resolution());
-        from = from0 - width * bins / 2.0;
-    }
+    // One reading step wide when the readings are all alike.
+    const trend::Histogram bars = trend::histogram(values, std::pow(10.0, data.resolution()));
+    const int bins = int(bars.counts.size());
+    const double from = bars.from;
+    const double width = bars.width;
     QVector<double> counts(bins, 0.0);
-    for (double v : values)
-        counts[int(std::clamp((v - from) / width, 0.0, double(bins - 1)))] += 1;
+    for (int b = 0; b < bins; ++b)
+        counts[b] = bars.counts[std::size_t(b)];
     QVector<double> keys(bins);
     for (int b = 0; b < bins; ++b)
         keys[b] = from + (b + 0.5) * width;

@@ -151,4 +151,32 @@ int freedmanDiaconisBins(std::vector<double> values, int fewest, int most)
     return int(std::clamp(bins, double(fewest), double(most)));
 }
 
+Histogram histogram(const std::vector<double> &values, double alikeWidth)
+{
+    Histogram h;
+    double lowest = 0, highest = 0;
+    bool any = false;
+    for (double v : values) {
+        if (std::isnan(v))
+            continue;
+        lowest = any ? std::min(lowest, v) : v;
+        highest = any ? std::max(highest, v) : v;
+        any = true;
+    }
+    if (!any)
+        return h;
+    const int bins = freedmanDiaconisBins(values);
+    h.from = lowest;
+    h.width = (highest - lowest) / bins;
+    if (!(h.width > 0)) {
+        h.width = alikeWidth;
+        h.from = lowest - alikeWidth * bins / 2.0;
+    }
+    h.counts.assign(std::size_t(bins), 0);
+    for (double v : values)
+        if (!std::isnan(v))
+            ++h.counts[std::size_t(std::clamp((v - h.from) / h.width, 0.0, double(bins - 1)))];
+    return h;
+}
+
 } // namespace trend

@@ -80,4 +80,15 @@ QString formatOhmsWithPrefix(double ohms, int prefix, int lastDigitExponent);
 // linearly between the sorted values. NaN values are skipped.
 int freedmanDiaconisBins(std::vector<double> values, int fewest = 5, int most = 100);
 
+// The histogram of `values` (NaN skipped) that the trend window and the report draw:
+// freedmanDiaconisBins() equal bins from the smallest value to the largest, each value
+// counted in the bin it falls in (the largest in the last). Values without spread get
+// bins `alikeWidth` wide around them, the values in the middle bin. No values: no bins.
+struct Histogram {
+    double from = 0;  // the first bin's lower edge
+    double width = 0; // of every bin
+    std::vector<int> counts;
+};
+Histogram histogram(const std::vector<double> &values, double alikeWidth);
+
 } // namespace trend
