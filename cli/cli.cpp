@@ -73,6 +73,9 @@ QString description(const std::vector<Command> &table)
                     "7 capture 判定不合格（FAIL-LO、FAIL-HI），8 capture 超时前没有稳定读数（UNSTABLE），\n"
                     "9 verify、report：结果文件中有一行未通过验证（被改动、删除、插入或调换的行），已指出该行。")
                        .arg(PlatformTexts::nodeKind())
+            + QLatin1Char('\n')
+            + CommandLineTool::tr("10 spc：有判异规则发出信号；11 capture 判定 CONDITIONAL-PASS，\n"
+                                  "12 capture 判定 CONDITIONAL-FAIL-LO 或 CONDITIONAL-FAIL-HI（non-binary 判定规则）。")
             + QLatin1Char('\n') + HeatRunTool::tr("13 heatrun：冷却曲线无法拟合（读数太少、读数不高于 R∞、读数不下降），或冷态数据不可用。")
             + QStringLiteral("\n\n") + CommandLineTool::tr("测试计划：") + QLatin1Char('\n') + commandEntries(table, true)
             + CommandLineTool::tr("\n  capture --plan FILE --dut ID [--temperature C]\n"

@@ -20,7 +20,8 @@ bool writeLine(DurableCsvWriter &out, const QByteArray &line, const QString &out
         return true;
     if (!out.readerGone())
         say(CommandLineTool::tr("无法写入 %1：%2")
-                    .arg(outputName(output), diskfile::systemError(out.errorNumber())));
+                    .arg(outputName(output), out.errorNumber() ? diskfile::systemError(out.errorNumber())
+                                                               : out.errorString()));
     return false;
 }
 

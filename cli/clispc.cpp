@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -210,11 +211,27 @@ int runSpc(const SpcOptions &options)
     }
     History history;
     const auto translate = [](const char *source) { return QCoreApplication::translate(results::ReaderContext, source); };
+    // A file named twice (or a copy of it beside it, or a copy of its beginning) would put
+    // results into the history twice: the second copy judged against the first's limits
+    // signals where the process never did. The same path, or the same first row's chain (a
+    // row's chain pins every row before it, so files that share a row share the first), is
+    // one file.
+    QStringList canonicalPaths;
+    QVector<QByteArray> firstChains;
     for (const QString &path : options.files) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        const int samePath = canonical.isEmpty() ? -1 : canonicalPaths.indexOf(canonical);
+        if (samePath >= 0) {
+            say(CommandLineTool::tr("%1 与 %2 是同一个文件或它的副本：每个文件只能计入一次")
+                        .arg(path, options.files.at(samePath)));
+            return UsageError;
+        }
+        canonicalPaths << canonical;
         // Row by row into the history, every check made (one copy of the rows, not two).
         results::Facts facts;
         results::Problem problem;
         const int fileIndex = history.files.size();
+        const int firstRow = history.rows.size();
         const auto keep = [&history, fileIndex](const results::Row &row, int) {
             history.rows << row;
             history.fileOf << fileIndex;
@@ -225,6 +242,14 @@ int runSpc(const SpcOptions &options)
             say(why);
             return Failure;
         }
+        const QByteArray firstChain = history.rows.size() > firstRow ? history.rows.at(firstRow).chain : QByteArray();
+        const int sameRows = firstChain.isEmpty() ? -1 : firstChains.indexOf(firstChain);
+        if (sameRows >= 0) {
+            say(CommandLineTool::tr("%1 与 %2 是同一个文件或它的副本：每个文件只能计入一次")
+                        .arg(path, options.files.at(sameRows)));
+            return UsageError;
+        }
+        firstChains << firstChain;
         history.files << path;
     }
     const QVector<PointChart> charts = chartsOf(history, choice, options.point);

@@ -196,7 +196,8 @@ int sampleCooling(const HeatRunOptions &options)
     setGraceful(false);
     if (csvOut)
         status = finishOutput(out, output, status);
-    say(HeatRunTool::tr("共写入 %1 个冷却读数").arg(rows));
+    say(csvOut ? HeatRunTool::tr("共写入 %1 个冷却读数").arg(rows)
+               : HeatRunTool::tr("共取得 %1 个冷却读数，均未写出（--json 而没有 --output）").arg(rows));
     return report(options, input, csvOut && output.isEmpty(), status);
 }
 

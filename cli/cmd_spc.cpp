@@ -3,6 +3,7 @@
 #include "cli/clicommand.h"
 #include "cli/cliconsole.h"
 #include "cli/clispc.h"
+#include "typed/recordtext.h"
 
 namespace cli {
 
@@ -73,6 +74,13 @@ Command spcCommand()
             options.operatorName = parser.value(QStringLiteral("operator")).trimmed();
             if (options.newBaseline.isEmpty() || options.operatorName.isEmpty() || options.files.size() != 1)
                 return usageError(CommandLineTool::tr("用法：spc FILE --new-baseline POINT --operator NAME"));
+            // The name goes into the results file as capture's --operator does: printable text,
+            // never a formula or a line end.
+            const typed::TextCheck check = typed::checkRecordText(options.operatorName);
+            if (!check.ok())
+                return usageError(CommandLineTool::tr("--%1 “%2” 无法记录：%3")
+                                          .arg(QStringLiteral("operator"), typed::withoutUnprintable(options.operatorName),
+                                               typed::textRefusalText(check.refusal)));
         }
         return runSpc(options);
     };

@@ -298,6 +298,17 @@ bool DurableCsvWriter::appendLine(const QByteArray &lines)
         return fail(QStringLiteral("could not write %1: %2").arg(QDir::toNativeSeparators(path), systemError(syncError)),
                     syncError);
 
+    // append() looks for a file's last line within MaxLastLine bytes: a longer line would
+    // leave a file that no later run could continue (a part id of 70,000 characters did).
+    for (int start = 0; start < lines.size();) {
+        const int newline = lines.indexOf('\n', start);
+        const int end = newline < 0 ? lines.size() : newline + 1;
+        if (end - start > MaxLastLine)
+            return fail(QStringLiteral("a line of %1 bytes is longer than the %2 bytes a line may have: not written")
+                                .arg(end - start)
+                                .arg(MaxLastLine));
+        start = end;
+    }
     const char *data = lines.constData();
     const size_t whole = size_t(lines.size());
     size_t done = 0;

@@ -49,7 +49,9 @@ public:
     bool append(const QString &path, const QByteArray &header);
     bool openStandardOutput(const QByteArray &header);
 
-    // One or more whole lines, each ending with '\n', handed over together.
+    // One or more whole lines, each ending with '\n', handed over together. A line of more
+    // than 64 KiB ('\n' included) is refused, nothing of `lines` written: append() would
+    // not find it as the last line of the file.
     bool appendLine(const QByteArray &lines);
 
     // Hands the file to the sync thread for its last sync and close; returns at once.

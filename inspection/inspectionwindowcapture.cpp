@@ -134,7 +134,9 @@ void InspectionWindow::showSingle(const results::Row &row, const QString &dut)
     // Ready for the next scan.
     dutEdit->clear();
     dutEdit->setFocus();
-    statusLabel->setText(tr("已记录 %1：抬起探针，扫描下一个编号").arg(dut));
+    // Never "recorded" for a result that is not on disk.
+    statusLabel->setText(controller->fileFailed() ? tr("%1 未记录：结果文件无法写入。抬起探针，扫描下一个编号").arg(dut)
+                                                  : tr("已记录 %1：抬起探针，扫描下一个编号").arg(dut));
 }
 
 void InspectionWindow::showPoint(const plans::PointResult &point, bool partEnds)

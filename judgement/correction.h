@@ -32,6 +32,12 @@ double alphaFromK(double k);
 constexpr double LowestK = 10;
 constexpr double HighestK = 100000;
 
+// The temperatures of a conductor the program takes (°C): what a part, a reference or a
+// winding's cold and coolant temperatures may be. Far outside them a typed figure is a slip
+// (a lost decimal point, Fahrenheit), not a measurement.
+constexpr double LowestCelsius = -60;
+constexpr double HighestCelsius = 300;
+
 // The referral factor (k + T_ref) / (k + T); 1 for an infinite k; NaN when T and T_ref are
 // not on the same side of -k (for a positive coefficient: either at or below -k).
 double referralFactor(double k, double temperatureC, double referenceC);

@@ -8,14 +8,6 @@
 
 namespace plans {
 
-namespace {
-
-// The temperatures the trend window takes for its correction.
-constexpr double LowestTemperature = -60;
-constexpr double HighestTemperature = 300;
-
-} // namespace
-
 QString partVerdictText(PartVerdict verdict)
 {
     return QString::fromLatin1(judgement::verdictWord(verdict));
@@ -44,7 +36,7 @@ PartSequence::Started PartSequence::start(const QString &dut, double temperature
         // where the conductor's law gives no resistance, is no temperature it is measured at.
         const double factor = judgement::referralFactor(testPlan.temperature->k, temperatureC,
                                                         testPlan.temperature->referenceC);
-        if (!(temperatureC >= LowestTemperature && temperatureC <= HighestTemperature) || !std::isfinite(factor)) {
+        if (!(temperatureC >= judgement::LowestCelsius && temperatureC <= judgement::HighestCelsius) || !std::isfinite(factor)) {
             started.error = StartError::TemperatureOutOfRange;
             return started;
         }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -66,6 +67,21 @@ std::vector<LoadedPlan> loadPlansFolder(const QString &folder)
                                             QDir::Name);
     for (const QString &name : names)
         loaded.push_back(loadPlan(dir.filePath(name)));
+    QHash<QString, QStringList> filesOfName;
+    for (const LoadedPlan &plan : loaded) {
+        if (plan.ok())
+            filesOfName[plan.plan.name] << QFileInfo(plan.plan.path).fileName();
+    }
+    for (LoadedPlan &plan : loaded) {
+        if (!plan.ok() || filesOfName.value(plan.plan.name).size() < 2)
+            continue;
+        QStringList others = filesOfName.value(plan.plan.name);
+        others.removeOne(QFileInfo(plan.plan.path).fileName());
+        plan.error.code = PlanError::Code::SameName;
+        plan.error.file = plan.plan.path;
+        plan.error.reason = PlanFile::tr("%1 中的计划也叫“%2”：同名的计划都不能使用，请改名其中一个")
+                                    .arg(others.join(QStringLiteral(", ")), plan.plan.name);
+    }
     return loaded;
 }
 

@@ -2,6 +2,7 @@
 // refusal with its reason. The file on disk and the plans folder are plansfolder.cpp's.
 #include "plan/testplan.h"
 
+#include "judgement/correction.h"
 #include "plan/planfiletext.h"
 #include "results/resultsformat.h"
 #include "typed/recordtext.h"
@@ -271,7 +272,7 @@ struct Reader {
             if (out.alpha == 0)
                 return fail(Code::BadTemperature, QString(), PlanFile::tr("“alpha”不能为 0"));
             if (object.contains(QStringLiteral("alpha_at_c"))
-                && !number(object, QStringLiteral("alpha_at_c"), -60, 300, false, Code::BadTemperature, out.alphaAtC))
+                && !number(object, QStringLiteral("alpha_at_c"), judgement::LowestCelsius, judgement::HighestCelsius, false, Code::BadTemperature, out.alphaAtC))
                 return false;
         }
         if (!givenK)
@@ -279,7 +280,7 @@ struct Reader {
         // As a results row writes it: the verdict judged now is the one recomputed from it.
         out.k = results::plainNumberText(out.k).toDouble();
         if (object.contains(QStringLiteral("reference_c"))
-            && !number(object, QStringLiteral("reference_c"), -60, 300, false, Code::BadTemperature, out.referenceC))
+            && !number(object, QStringLiteral("reference_c"), judgement::LowestCelsius, judgement::HighestCelsius, false, Code::BadTemperature, out.referenceC))
             return false;
         if (!std::isfinite(judgement::referralFactor(out.k, out.referenceC, out.referenceC)))
             return fail(Code::BadTemperature, QString(), PlanFile::tr("此导体不能换算到参考温度"));

@@ -170,6 +170,7 @@ struct PlanError {
         NotAFile,       // a FIFO, device, socket or folder: never waited on
         BadBalance,     // a balance group: not an array of objects, fewer than two points,
                         // a point not in the plan or named twice, max_percent out of range
+        SameName,       // in a folder: another file's plan has the same name
     };
     Code code = Code::None;
     QString file;
@@ -190,7 +191,9 @@ struct LoadedPlan {
 LoadedPlan readPlan(const QByteArray &bytes, const QString &file);
 // Reads the plan file at `path`.
 LoadedPlan loadPlan(const QString &path);
-// Every *.json file of `folder` in name order, good and bad.
+// Every *.json file of `folder` in name order, good and bad. Plans of one name (a copy
+// of a plan edited beside it) are all refused (SameName): the operator chooses a plan by
+// its name, and the results, the charts and the report know it by its name.
 std::vector<LoadedPlan> loadPlansFolder(const QString &folder);
 
 // The one plan among `plans` whose pattern matches `id`; nullptr when none or several do.

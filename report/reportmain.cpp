@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -93,6 +94,11 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QLatin1String(ProgramName));
     QCoreApplication::setApplicationVersion(program::version());
     const report::Texts tx(report::languageFromEnvironment());
+    // The words of the libraries below (why a name cannot be printed, for one) in the
+    // report's language too, not in their Chinese source texts.
+    QTranslator english;
+    if (tx.language() == report::Language::English && english.load(QStringLiteral(":/lang_en.qm")))
+        QCoreApplication::installTranslator(&english);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(tx(QT_TRANSLATE_NOOP("Report", "由结果文件生成 PDF 检验报告，不需要仪器。")));

@@ -808,6 +808,16 @@ else 2 with the file, the point and the reason</translation>
         <translation>spc: one JSON line per signal (point, rule, number, plan, centre, ucl, lcl ...).</translation>
     </message>
     <message>
+        <source>10 spc：有判异规则发出信号；11 capture 判定 CONDITIONAL-PASS，
+12 capture 判定 CONDITIONAL-FAIL-LO 或 CONDITIONAL-FAIL-HI（non-binary 判定规则）。</source>
+        <translation>10 spc: a run rule signals; 11 capture judged CONDITIONAL-PASS,
+12 capture judged CONDITIONAL-FAIL-LO or CONDITIONAL-FAIL-HI (the non-binary decision rule).</translation>
+    </message>
+    <message>
+        <source>%1 与 %2 是同一个文件或它的副本：每个文件只能计入一次</source>
+        <translation>%1 is the same file as %2, or a copy of it: each file is counted once</translation>
+    </message>
+    <message>
         <source>用法：spc FILE... [--point P] [--rules R] [--baseline N] [--json]</source>
         <translation>usage: spc FILE... [--point P] [--rules R] [--baseline N] [--json]</translation>
     </message>
@@ -2297,6 +2307,10 @@ else 2 with the file, the point and the reason</translation>
         <source>不是普通文件（文件夹、管道或设备）</source>
         <translation>not a regular file (a folder, pipe or device)</translation>
     </message>
+    <message>
+        <source>%1 中的计划也叫“%2”：同名的计划都不能使用，请改名其中一个</source>
+        <translation>the plan in %1 is also called “%2”: plans of the same name cannot be used, rename one of them</translation>
+    </message>
 </context>
 <context>
     <name>PlanPanel</name>
@@ -2482,6 +2496,10 @@ else 2 with the file, the point and the reason</translation>
     <message>
         <source>已记录 %1：抬起探针，扫描下一个编号</source>
         <translation>%1 recorded: lift the probes and scan the next part</translation>
+    </message>
+    <message>
+        <source>%1 未记录：结果文件无法写入。抬起探针，扫描下一个编号</source>
+        <translation>%1 is not recorded: the results file cannot be written. Lift the probes and scan the next part</translation>
     </message>
     <message>
         <source>采样未运行：请在主窗口中开始采样</source>
@@ -2911,8 +2929,8 @@ else 2 with the file, the point and the reason</translation>
         <translation>Second-order polynomial (for comparison): R2 = %1, Δθ = %2</translation>
     </message>
     <message>
-        <source>冷态数据不可用：R1 必须大于 0，θ1、θa 和 k 必须给出，且 k + θ1、k + θa 大于 0。</source>
-        <translation>The cold data cannot be used: R1 must be above 0, θ1, θa and k must be given, and k + θ1 and k + θa above 0.</translation>
+        <source>冷态数据不可用：R1 必须大于 0，θ1 和 θa 必须在 -60 到 300 °C 之间，k 必须给出，且 k + θ1、k + θa 大于 0。</source>
+        <translation>The cold data cannot be used: R1 must be above 0, θ1 and θa from -60 to 300 °C, k must be given, and k + θ1 and k + θa above 0.</translation>
     </message>
     <message>
         <source>拟合残差（均方根）%1</source>
@@ -3093,6 +3111,10 @@ above R∞, no fall), or the cold data cannot be used.</translation>
     <message>
         <source>共写入 %1 个冷却读数</source>
         <translation>%1 cooling readings written</translation>
+    </message>
+    <message>
+        <source>共取得 %1 个冷却读数，均未写出（--json 而没有 --output）</source>
+        <translation>%1 cooling readings taken, none written (--json without --output)</translation>
     </message>
     <message>
         <source>冷态：R1 = %1，θ1 = %2；环境 θa = %3；%4</source>
@@ -3605,6 +3627,18 @@ the time constant, the fit's residual and the delay check;
     <message>
         <source>换算常数 k“%1”不能换算此温度</source>
         <translation>the referral constant k “%1” cannot refer this temperature</translation>
+    </message>
+    <message>
+        <source>文件以字节顺序标记（BOM）开头：它被别的程序另存过；结果文件是不带 BOM 的 UTF-8，其原样的字节才能验证</source>
+        <translation>the file starts with a byte order mark (BOM): another program saved it again; a results file is UTF-8 without one, and only its bytes as written verify</translation>
+    </message>
+    <message>
+        <source>行以 CRLF 结尾：文件被别的程序另存过；结果文件的行以 LF 结尾，其原样的字节才能验证</source>
+        <translation>its lines end in CRLF: another program saved it again; the lines of a results file end in LF, and only its bytes as written verify</translation>
+    </message>
+    <message>
+        <source>温度 %1 °C 不在 %2 到 %3 °C 之间</source>
+        <translation>the temperature %1 °C is outside %2 to %3 °C</translation>
     </message>
     <message>
         <source>文件太大，不是结果文件</source>

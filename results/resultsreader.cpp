@@ -156,7 +156,22 @@ bool Reader::header(const QByteArray &firstLine, Problem &problem)
 {
     format = formatOfHeader(firstLine);
     if (format == 0) {
-        problem = {1, tx(QT_TRANSLATE_NOOP("ResultsReader", "表头不是结果文件的表头"))};
+        // A results file opened and saved again by an editor or a spreadsheet: its header
+        // reads the same to the eye, but a byte order mark or CRLF line ends were added.
+        QByteArray bare = firstLine;
+        const bool bom = bare.startsWith("\xEF\xBB\xBF");
+        if (bom)
+            bare.remove(0, 3);
+        const bool crlf = bare.endsWith('\r');
+        if (crlf)
+            bare.chop(1);
+        if ((bom || crlf) && formatOfHeader(bare) != 0)
+            problem = {1, bom ? tx(QT_TRANSLATE_NOOP("ResultsReader", "文件以字节顺序标记（BOM）开头：它被别的程序另存过；"
+                                                                      "结果文件是不带 BOM 的 UTF-8，其原样的字节才能验证"))
+                              : tx(QT_TRANSLATE_NOOP("ResultsReader", "行以 CRLF 结尾：文件被别的程序另存过；"
+                                                                      "结果文件的行以 LF 结尾，其原样的字节才能验证"))};
+        else
+            problem = {1, tx(QT_TRANSLATE_NOOP("ResultsReader", "表头不是结果文件的表头"))};
         return false;
     }
     columns = formatColumns(format);

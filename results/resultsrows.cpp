@@ -44,6 +44,13 @@ QString format3Problem(const Row &r, const Translate &tx)
     if (referred != !std::isnan(r.referralK) || referred != !std::isnan(r.referenceC))
         return tx(QT_TRANSLATE_NOOP("ResultsReader", "温度、参考温度与换算常数 k 不配套"));
     if (referred) {
+        // No writer takes a temperature outside these: a row with one was not written by us.
+        for (const double t : {r.temperatureC, r.referenceC}) {
+            if (!(t >= judgement::LowestCelsius && t <= judgement::HighestCelsius))
+                return tx(QT_TRANSLATE_NOOP("ResultsReader", "温度 %1 °C 不在 %2 到 %3 °C 之间"))
+                        .arg(plainNumberText(t), plainNumberText(judgement::LowestCelsius),
+                             plainNumberText(judgement::HighestCelsius));
+        }
         if (!std::isfinite(judgement::referralFactor(r.referralK, r.temperatureC, r.referenceC)))
             return tx(QT_TRANSLATE_NOOP("ResultsReader", "换算常数 k“%1”不能换算此温度")).arg(plainNumberText(r.referralK));
         if (std::isnan(r.alphaPerC) || std::fabs(r.alphaPerC - judgement::alphaFromK(r.referralK)) > 1e-12)

@@ -17,7 +17,14 @@ constexpr int OpenReadings = 4;
 constexpr int BounceReadings = 4;
 constexpr int SettleReadings = 5;
 constexpr int HoldReadings = 14;
-constexpr int DriftHoldReadings = 24;
+// The operator of the part that never settles holds the probes on it until the program
+// gives up, as one who waits for the verdict does: longer than the 10 s capture timeout
+// (the example plan's and the default) even at the fastest sampling, a reading every
+// 100 ms, so 5 settling and 110 drifting readings are 11.5 s of contact there and 57.5 s
+// at 500 ms. The operator is scripted by readings, not seconds: a hold of 24 readings
+// (12 s at 500 ms) was 2.9 s of contact at 100 ms, and the operator went on to the next
+// point while the program still waited on this one, which then took that point's value.
+constexpr int DriftHoldReadings = 110;
 // Within ±2 μΩ, so five held readings always lie within 0.1 % of ~12 mΩ.
 constexpr int Noise[] = {0, 1, 2, 1, 0, -1, -2, -1};
 

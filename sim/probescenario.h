@@ -5,8 +5,9 @@
 //   open    4 × OL (probes in the air)
 //   bounce  a high reading, OL, a nearer one, OL (the tips land)
 //   settle  5 readings that approach the part's value (0.5 % above it, halving)
-//   hold    14 readings within ±2 μΩ of it (24 readings drifting up 8 μΩ each for the
-//           part that never settles, longer than 10 s of contact at 500 ms)
+//   hold    14 readings within ±2 μΩ of it (110 readings drifting up 8 μΩ each for the
+//           part that never settles: its contact outlasts a 10 s timeout even at 100 ms
+//           a reading, the fastest sampling, so the operator never leaves it early)
 //   lift    back to open for the next part
 // The parts, in mΩ: 12.300, 12.180, 12.520, 11.900 and one drifting up from 12.200,
 // then again from the first; with limits 12.0m-12.4m they give PASS, PASS, FAIL-HI,

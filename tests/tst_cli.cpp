@@ -247,6 +247,10 @@ void TestCli::helpAndVersion()
     for (const char *word : {"list", "read", "log", "download", "--interval", "--count", "--duration", "--output",
                              "--append", "--verbose", "--device", "--simulated", "--help-all", "Exit status"})
         QVERIFY2(help.out.contains(word), word);
+    // Every exit status of a command is told, the ones beyond 9 too.
+    for (const char *status : {"\n10 spc: a run rule signals", "11 capture judged CONDITIONAL-PASS",
+                               "\n12 capture judged CONDITIONAL-FAIL-LO", "\n13 heatrun"})
+        QVERIFY2(help.out.contains(status), help.out.constData());
     // --help advertises --help-all: it works, and shows at least the same.
     const Run helpAll = runCli({"--help-all"}, QByteArray(), RealCli);
     QCOMPARE(helpAll.exitCode, 0);

@@ -74,6 +74,7 @@ private slots:
     void appendToFormatTwoStartsAFile();
     void appendAfterARowFromAClockAhead();
     void oneWriterAtATime();
+    void overlongRowNotWritten();
 };
 
 void TestCliCapture::exitStatuses_data()
@@ -433,6 +434,23 @@ void TestCliCapture::oneWriterAtATime()
     const auto asIs = [](const char *source) { return QString::fromUtf8(source); };
     QVERIFY2(results::readFile(path, read, problem, asIs), qPrintable(problem.message));
     QCOMPARE(read.rows.size(), 3);
+}
+
+// A part id of 70,000 characters makes a row no later --append could continue after: it
+// is not written, and the logger says why (it said "cannot write FILE: Success").
+void TestCliCapture::overlongRowNotWritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("results.csv"));
+    const Run run = runCapture({"--interval", "100", "--samples", "3", "--dut", QString(70000, QLatin1Char('D')),
+                                "--output", path},
+                               liftThen({M12_345}));
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("is longer than the 65536 bytes a line may have: not written"), run.err.constData());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), ResultsHeader + '\n');
 }
 
 void TestCliCapture::appendToFormatTwoStartsAFile()

@@ -76,6 +76,8 @@ private slots:
     void createFileNeverReplaces();
     void appendToAFile_data();
     void appendToAFile();
+    void longestLine_data();
+    void longestLine();
     void closedFilesReleaseTheirDescriptors();
 };
 
@@ -389,6 +391,41 @@ void TestCsvLog::appendToAFile()
     QVERIFY(writer.finish());
     const QByteArray kept = before == "-" || before.isEmpty() ? QByteArray("n,v\n") : before;
     QCOMPARE(fileBytes(path), kept + "99,z\n");
+}
+
+// appendLine(): a line append() could not find again as the file's last line (64 KiB,
+// '\n' included) is not written, and the lines before it are kept; one of 64 KiB is.
+void TestCsvLog::longestLine_data()
+{
+    QTest::addColumn<int>("bytes"); // of the line, '\n' included
+    QTest::addColumn<bool>("written");
+    QTest::newRow("65536 bytes") << 65536 << true;
+    QTest::newRow("65537 bytes") << 65537 << false;
+}
+
+void TestCsvLog::longestLine()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    DurableCsvWriter writer;
+    QVERIFY(writer.createFile(path, "n,v\n"));
+    QVERIFY(writer.appendLine("1,a\n"));
+    const QByteArray line = "2," + QByteArray(bytes - 3, 'x') + '\n';
+    QCOMPARE(writer.appendLine("3,b\n" + line), written);
+    if (!written) {
+        QVERIFY2(writer.errorString().contains(QStringLiteral("a line of 65537 bytes")), qPrintable(writer.errorString()));
+        QVERIFY(!writer.isOpen()); // closed by the failure
+        QCOMPARE(fileBytes(path), QByteArray("n,v\n1,a\n"));
+        return;
+    }
+    QVERIFY(writer.finish());
+    // The next run continues after it.
+    DurableCsvWriter next;
+    QVERIFY2(next.append(path, "n,v\n"), qPrintable(next.errorString()));
+    QCOMPARE(next.lastLine(), line.chopped(1));
+    QVERIFY(next.finish());
 }
 
 void TestCsvLog::closedFilesReleaseTheirDescriptors()

@@ -1,7 +1,8 @@
 // The heat run by resistance: cooling curves with a known switch-off resistance,
 // rounded to the instrument's three decimals of mΩ (1 μΩ), extrapolated back; a curve
 // that rises first; curves too short or on the wrong side of R∞; refused inputs; the
-// delay check by rated power; the parabola beside the fit; the conductor's k.
+// delay check by rated power; the parabola beside the fit; the conductor's k; the texts
+// of resistances with their prefix.
 //
 // Every curve below is R(t) = R∞ + (R2 − R∞)·e^(−t/τ) with R2 = R1·(k + θ2)/(k + θ1) for a
 // chosen hot winding temperature θ2, so that the true Δθ is θ2 − θa, and each reading
@@ -9,6 +10,7 @@
 
 #include "windings/conductor.h"
 #include "windings/heatrun.h"
+#include "windings/heatruntext.h"
 
 #include <QtTest>
 
@@ -69,6 +71,8 @@ private slots:
     void delayByRatedPower();
     void parabolaBeside();
     void conductors();
+    void ohmsTexts_data();
+    void ohmsTexts();
 };
 
 void TestHeatRun::extrapolatesCooling_data()
@@ -225,6 +229,17 @@ void TestHeatRun::refuses_data()
     input = copperRun();
     input.ambientCelsius = -240.0;
     QTest::newRow("k + θa below zero") << input << HeatRunRefusal::ColdInput;
+    // No winding is cold at 999999 °C or cooled at -100 °C: a slip of the keyboard (999999
+    // gave a Δθ of 1251341.65 K), outside the -60 to 300 °C the program takes.
+    input = copperRun();
+    input.coldCelsius = 999999.0;
+    QTest::newRow("θ1 999999 °C") << input << HeatRunRefusal::ColdInput;
+    input = copperRun();
+    input.coldCelsius = 300.5;
+    QTest::newRow("θ1 300.5 °C") << input << HeatRunRefusal::ColdInput;
+    input = copperRun();
+    input.ambientCelsius = -100.0;
+    QTest::newRow("θa -100 °C, k + θa above 0") << input << HeatRunRefusal::ColdInput;
 
     input = copperRun();
     input.readings[3].seconds = input.readings[2].seconds;
@@ -318,6 +333,33 @@ void TestHeatRun::conductors()
     QVERIFY(!windings::parseConductor(QString(), c));
     QVERIFY(windings::plausibleK(235.0) && windings::plausibleK(225.0));
     QVERIFY(!windings::plausibleK(0.00393) && !windings::plausibleK(NaN) && !windings::plausibleK(-234.5));
+}
+
+void TestHeatRun::ohmsTexts_data()
+{
+    QTest::addColumn<double>("ohms");
+    QTest::addColumn<int>("significant");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("R2 in mΩ, six digits") << 0.015630648 << 6 << QStringLiteral("15.6306 mΩ");
+    QTest::newRow("residual in nΩ, three digits") << 2.1304e-7 << 3 << QStringLiteral("213 nΩ");
+    // The prefix of the value as rounded: 999.96 μΩ to three digits is 1000 μΩ = 1.00 mΩ.
+    QTest::newRow("just under 1 mΩ, three digits") << 0.00099996 << 3 << QStringLiteral("1.00 mΩ");
+    QTest::newRow("just under 1 mΩ, five digits") << 0.000999996 << 5 << QStringLiteral("1.0000 mΩ");
+    QTest::newRow("999.94 μΩ, four digits") << 0.00099994 << 4 << QStringLiteral("999.9 μΩ");
+    QTest::newRow("just under 100 nΩ, three digits") << 9.9996e-8 << 3 << QStringLiteral("100 nΩ");
+    QTest::newRow("just under 1 Ω, negative") << -0.9999996 << 6 << QStringLiteral("-1.00000 Ω");
+    QTest::newRow("exactly 1 mΩ") << 0.001 << 6 << QStringLiteral("1.00000 mΩ");
+    QTest::newRow("zero") << 0.0 << 6 << QStringLiteral("0.00000 nΩ");
+    QTest::newRow("NaN") << NaN << 6 << QStringLiteral("—");
+}
+
+void TestHeatRun::ohmsTexts()
+{
+    QFETCH(double, ohms);
+    QFETCH(int, significant);
+    QFETCH(QString, text);
+    QCOMPARE(windings::ohmsText(ohms, significant), text);
 }
 
 QTEST_GUILESS_MAIN(TestHeatRun)

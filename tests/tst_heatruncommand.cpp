@@ -190,6 +190,14 @@ void TestHeatRunCommand::exitStatuses_data()
                                                      << QByteArray("--delay");
     QTest::newRow("not a cooling file, 1") << winding + QStringList{"--from", "OTHER"} << 1 << QByteArray("header");
     QTest::newRow("no instrument, 3") << winding + QStringList{"--count", "3"} << 3 << QByteArray();
+    QTest::newRow("θ1 999999 °C: no cold data, 13")
+            << QStringList{"--cold", "12.000m", "--cold-temperature", "999999", "--ambient", "22", "--material",
+                           "copper", "--from", "FILE"}
+            << 13 << QByteArray("θ1 and θa from -60 to 300 °C");
+    // --json alone on standard output: the readings go nowhere, and are not said to be written.
+    QTest::newRow("--json without --output: none written, 0")
+            << winding + QStringList{"--count", "5", "--interval", "100", "--json"} << 0
+            << QByteArray("5 cooling readings taken, none written (--json without --output)");
 }
 
 void TestHeatRunCommand::exitStatuses()

@@ -572,6 +572,9 @@ void TestInspectionWindow::resultsFileThatCannotBeWritten()
              qPrintable(label("resultsFileLabel")));
     QVERIFY(child<QLabel>("resultsFileLabel")->styleSheet().contains(QStringLiteral("rgb(200, 0, 0)")));
     QCOMPARE(inspection()->resultsFilePath(), QString());
+    // The status line does not call it recorded.
+    QCOMPARE(label("inspStatusLabel"),
+             QStringLiteral("PART-4 is not recorded: the results file cannot be written. Lift the probes and scan the next part"));
 }
 
 // A scanner types keys: the next scan replaces the armed id, never appends to it. The

@@ -147,6 +147,7 @@ private slots:
     void temperatureToStart();
     void conditionalPointsAndTheirPart_data();
     void conditionalPointsAndTheirPart();
+    void simulatedPartsUnderTheExamplePlan_data();
     void simulatedPartsUnderTheExamplePlan();
     void phaseBalance_data();
     void phaseBalance();
@@ -399,11 +400,28 @@ void TestPartSequence::temperatureToStart()
     QVERIFY(std::isnan(step->point.temperatureC));
 }
 
+void TestPartSequence::simulatedPartsUnderTheExamplePlan_data()
+{
+    QTest::addColumn<int>("intervalMs"); // between readings
+    QTest::addColumn<QString>("unstable"); // the third part's J2, as its last window shows it
+
+    // J2 of the third part drifts 8 μΩ a reading from 12.100 mΩ after five settling
+    // readings, and times out 10 s after its first contact reading, the settling one:
+    // - at 500 ms on the 20th reading after it, drift readings 11 to 15 in the window:
+    //   12.188m to 12.220m, mean 12.204m;
+    // - at 100 ms on the 100th, drift readings 91 to 95: 12.828m to 12.860m, mean 12.844m.
+    //   The simulated operator still holds J2 then, and J3's value is never J2's.
+    QTest::newRow("a reading every 500 ms") << 500 << QStringLiteral("12.204mΩ");
+    QTest::newRow("every 100 ms, the fastest") << 100 << QStringLiteral("12.844mΩ");
+}
+
 void TestPartSequence::simulatedPartsUnderTheExamplePlan()
 {
-    // The simulated operator of the multi-point mode, one reading every 500 ms, through
-    // the capture rule and the example plan installed with the program: each part is
-    // started as the last one ends, as a scan between parts would.
+    QFETCH(int, intervalMs);
+    QFETCH(QString, unstable);
+    // The simulated operator of the multi-point mode, one reading every `intervalMs`,
+    // through the capture rule and the example plan installed with the program: each
+    // part is started as the last one ends, as a scan between parts would.
     QFile file(QStringLiteral(":/plans/example.json"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const plans::LoadedPlan loaded = plans::readPlan(file.readAll(), file.fileName());
@@ -417,7 +435,7 @@ void TestPartSequence::simulatedPartsUnderTheExamplePlan()
     for (std::uint64_t i = 0; i < sim::PlanProbeCycle::length(); ++i) {
         const sim::ReadingCode code = sim::PlanProbeCycle::reading(i);
         const auto shown = protocol::liveShownValue(protocol::decodeReading(code.data()));
-        const auto captured = rule.add(inspection::Reading::fromShown(qint64(i) * 500, shown));
+        const auto captured = rule.add(inspection::Reading::fromShown(qint64(i) * intervalMs, shown));
         if (!captured)
             continue;
         if (untouched > 0) { // the touches of a part that ended early, before the next part's
@@ -436,15 +454,14 @@ void TestPartSequence::simulatedPartsUnderTheExamplePlan()
                      PartSequence::StartError::None);
         }
     }
-    // The first stable window of a settling touch lies 0.0625 % and less above the value;
-    // J2 of the third part drifts 8 μΩ a reading and times out 10 s after its first
-    // contact reading with the window 12.188m to 12.220m.
+    // The first stable window of a settling touch lies 0.0625 % and less above the value,
+    // whatever the interval.
     const QStringList expected{
             "J1 12.153mΩ PASS", "J2 12.103mΩ PASS", "J3 25.005mΩ PASS", "J4 8.217mΩ PASS",
             "EX-0001 PASS 4/4 captures 4 redos 0 failed []",
             "J1 12.153mΩ PASS", "J2 12.103mΩ PASS", "J3 25.905mΩ FAIL-HI", "J4 8.217mΩ PASS",
             "EX-0002 FAIL 3/4 captures 4 redos 0 failed [J3]",
-            "J1 12.153mΩ PASS", "J2 12.204mΩ UNSTABLE", "EX-0003 INCOMPLETE 1/4 captures 2 redos 0 early failed [J2]",
+            "J1 12.153mΩ PASS", "J2 " + unstable + " UNSTABLE", "EX-0003 INCOMPLETE 1/4 captures 2 redos 0 early failed [J2]",
             "J1 11.703mΩ FAIL-LO", "J2 12.103mΩ PASS", "J3 25.005mΩ PASS", "J4 8.217mΩ PASS",
             "EX-0004 FAIL 3/4 captures 4 redos 0 failed [J1]"};
     QCOMPARE(lines, expected);

@@ -2,7 +2,7 @@
 // under a test plan. OHM_SIM_SCENARIO "probe-points=K" is an operator touching the four
 // points of the example plan on its K-th part (1 PASS, 2 J3 FAIL-HI, 3 J2 never
 // settles); the plan here is the example's with a shorter timeout, so that the part
-// that never settles times out while its probes are down. Every file written is read
+// that never settles times out in 2.5 s rather than 10. Every file written is read
 // back row by row and checked by `verify`.
 
 #include "results/resultsformat.h"
@@ -26,7 +26,7 @@ using testsupport::Run;
 
 // The example plan's points (resources/plans/example.json); at 100 ms a sample, a
 // stable point is taken about 1 s after the probes land, and the drifting J2 of the
-// third part is in contact for 3 s.
+// third part is in contact for 11.5 s.
 const QByteArray PlanPoints = R"("points": [
     {"name": "J1", "low": "11.9m", "high": "12.4m"},
     {"name": "J2", "nominal": "12.1m", "percent": 2},

@@ -762,6 +762,7 @@ void TestPublish::unreachableBrokerDoesNotSlowSampling()
     QFETCH(QByteArray, failure);
     SilentBroker hanging;
     RefusingPort refusing;
+    QVERIFY(refusing.port > 0);
     const int port = silent ? hanging.port : refusing.port;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("log.csv"));
@@ -1122,6 +1123,7 @@ void TestPublish::drainEndedBySignal()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("journal.csv"));
     const RefusingPort away;
+    QVERIFY(away.port > 0);
     QStringList arguments{QStringLiteral("--interval"), QStringLiteral("100"), QStringLiteral("--output"), file,
                           QStringLiteral("--publish-drain"), QStringLiteral("60"), QStringLiteral("--publish"),
                           QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(away.port)};

@@ -31,6 +31,10 @@
 
 #include <atomic>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace mqtttest;
 
 namespace {
@@ -69,6 +73,14 @@ public:
         });
     }
 };
+
+// The main window once its start-up switch to English has been handled: the switch is
+// a language change the event loop delivers, waited for by what it changes.
+bool inEnglish(MainWindow &window)
+{
+    QAction *publish = window.findChild<QAction *>(QStringLiteral("publishAct"));
+    return QTest::qWaitFor([publish] { return publish && publish->text() == QStringLiteral("Publish..."); }, 10000);
+}
 
 // One run of the window's publishing: a bare main window with its Tools menu.
 struct PublishingRun {
@@ -132,7 +144,7 @@ void TestPublishWindow::sessionLogRowsArrive()
     sim::SimInstrument::instance().setTimeScale(0.02);
 
     MainWindow window;
-    QCoreApplication::processEvents(); // the start-up switch to English
+    QVERIFY(inEnglish(window));
     auto *toolsMenu = testsupport::widget<QMenu>(window, "toolsMenu");
     auto *publishAct = testsupport::widget<QAction>(window, "publishAct");
     QVERIFY(toolsMenu->actions().contains(publishAct));
@@ -206,7 +218,7 @@ void TestPublishWindow::inspectionResultsArrive()
     // Keys typed here come at once, not at a person's pace: no scan catching.
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
     MainWindow window;
-    QCoreApplication::processEvents();
+    QVERIFY(inEnglish(window));
     window.findChild<WindowPublisher *>(QStringLiteral("windowPublisher"))
             ->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench-8").arg(broker.port), QString());
     QTRY_COMPARE_WITH_TIMEOUT(testsupport::widget<QLabel>(window, "publishStatus")->text(),
@@ -266,7 +278,7 @@ void TestPublishWindow::controlChartAlarmsArrive()
     QSettings(QStringLiteral("micro-ohm-meter"), QStringLiteral("micro-ohm-meter")).setValue(QStringLiteral("inspection/scanner_gap_ms"), 0);
 
     MainWindow window;
-    QCoreApplication::processEvents();
+    QVERIFY(inEnglish(window));
     window.findChild<WindowPublisher *>(QStringLiteral("windowPublisher"))
             ->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench-7").arg(broker.port), QString());
     QTRY_COMPARE_WITH_TIMEOUT(testsupport::widget<QLabel>(window, "publishStatus")->text(),
@@ -331,19 +343,21 @@ void TestPublishWindow::markSaysWhy()
     QFETCH(bool, english);
     QFETCH(QString, start);
     MainWindow window;
-    QCoreApplication::processEvents();
-    if (!english)
+    QVERIFY(inEnglish(window));
+    auto *publishAct = testsupport::widget<QAction>(window, "publishAct");
+    if (!english) {
         testsupport::widget<QAction>(window, "ChineseAct")->trigger();
-    QCoreApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(publishAct->text(), QStringLiteral("发布..."), 10000);
+    }
     auto *publisher = window.findChild<WindowPublisher *>(QStringLiteral("windowPublisher"));
     auto *mark = testsupport::widget<QLabel>(window, "publishStatus");
-    // Nothing listens there.
-    const RefusingPort away;
-    publisher->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(away.port), QString());
+    // Nothing listens there, and nothing else can take the port meanwhile.
+    RefusingPort refusing;
+    QVERIFY(refusing.port > 0);
+    publisher->configure(QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(refusing.port), QString());
     QTRY_VERIFY_WITH_TIMEOUT(mark->text().startsWith(start), 10000);
     QVERIFY2(mark->toolTip().contains(QStringLiteral("Connection refused")), qPrintable(mark->toolTip()));
-    QCOMPARE(testsupport::widget<QAction>(window, "publishAct")->text(),
-             english ? QStringLiteral("Publish...") : QStringLiteral("发布..."));
+    QCOMPARE(publishAct->text(), english ? QStringLiteral("Publish...") : QStringLiteral("发布..."));
     // Off again: no mark.
     publisher->configure(QString(), QString());
     QVERIFY(mark->isHidden());

@@ -141,6 +141,13 @@ void TestReportCommand::refused_data()
     QTest::newRow("no output") << QStringList{"report", "RESULTS"} << 2 << "--output";
     QTest::newRow("no results file") << QStringList{"report", "--output", "PDF"} << 2 << "one results file";
     QTest::newRow("title given to read") << QStringList{"read", "--title", "x"} << 2 << "--title";
+    // A signer's name is printable text; the reason in the language of the run, whole.
+    QTest::newRow("a formula as the preparer")
+            << QStringList{"report", "RESULTS", "--output", "PDF", "--prepared-by", "=cmd"} << 2
+            << "--prepared-by cannot be printed on the report: It cannot start with =, +, - or @";
+    QTest::newRow("a right-to-left override in the approver")
+            << QStringList{"report", "RESULTS", "--output", "PDF", "--approved-by", QStringLiteral("Li\u202EMing")} << 2
+            << "--approved-by cannot be printed on the report: It contains a bidirectional formatting character";
 }
 
 void TestReportCommand::refused()

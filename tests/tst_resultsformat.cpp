@@ -116,6 +116,8 @@ private slots:
     void manyPartsWithDistinctIds();
     void fileReadInPieces();
     void formatOne();
+    void savedByAnotherProgram_data();
+    void savedByAnotherProgram();
     void formatThreeRecomputesUnderItsRule_data();
     void partBalanceRecomputed_data();
     void partBalanceRecomputed();
@@ -647,6 +649,32 @@ void TestResultsFormat::formatOne()
     QCOMPARE(problem.line, 3);
 }
 
+// A file saved again by an editor or a spreadsheet looks the same, but its bytes are not
+// the ones chained: refused at line 1, saying what was added.
+void TestResultsFormat::savedByAnotherProgram_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("reason");
+    const QByteArray good = chained({point3("12.200mΩ", "0.0122", "PASS", "simple", "")}, 3);
+    QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + good << "starts with a byte order mark (BOM)";
+    QTest::newRow("CRLF line ends") << QByteArray(good).replace("\n", "\r\n") << "its lines end in CRLF";
+    QTest::newRow("both") << "\xEF\xBB\xBF" + QByteArray(good).replace("\n", "\r\n")
+                          << "starts with a byte order mark (BOM)";
+    QTest::newRow("another header") << QByteArray(good).replace("number,time", "nummer,time")
+                                    << "the header is not the header of a results file";
+}
+
+void TestResultsFormat::savedByAnotherProgram()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, reason);
+    results::File read;
+    results::Problem problem;
+    QVERIFY(!results::parse(file, read, problem, english));
+    QCOMPARE(problem.line, 1);
+    QVERIFY2(problem.message.contains(reason), qPrintable(problem.message));
+}
+
 void TestResultsFormat::formatThreeRecomputesUnderItsRule_data()
 {
     QTest::addColumn<QByteArray>("row");
@@ -703,6 +731,19 @@ void TestResultsFormat::formatThreeRecomputesUnderItsRule_data()
             << point3("12.000mΩ", "0.012", "FAIL-HI", "simple", "", "0,80,0.003929273084,40", "234.5", "0.010",
                       "0.0104")
             << "";
+    // The program takes -60 to 300 °C. At 300 °C, referred to 20 °C:
+    // 10.000 · 254.5 / 534.5 = 4.7614 mΩ; a row at 400 °C (10.000 · 309.5 / 634.5 = 4.8779 mΩ,
+    // FAIL-LO as written) or referred to -100 °C was not written by the program.
+    QTest::newRow("copper at 300 °C referred to 20 °C is FAIL-LO")
+            << point3("10.000mΩ", "0.01", "FAIL-LO", "simple", "", "0,300,0.003929273084,20", "234.5", "0.0119", "0.012")
+            << "";
+    QTest::newRow("copper at 400 °C refused")
+            << point3("10.000mΩ", "0.01", "FAIL-LO", "simple", "", "0,400,0.003929273084,75", "234.5", "0.0119", "0.012")
+            << "temperature 400 °C is outside -60 to 300 °C";
+    QTest::newRow("a reference of -100 °C refused")
+            << point3("10.000mΩ", "0.01", "FAIL-LO", "simple", "", "0,25,0.003929273084,-100", "234.5", "0.0119",
+                      "0.012")
+            << "temperature -100 °C is outside -60 to 300 °C";
     QTest::newRow("a temperature without k") << point3("10.000mΩ", "0.01", "PASS", "simple", "", copper, "", "0.0119",
                                                        "0.012")
                                              << "k";

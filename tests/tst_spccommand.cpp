@@ -171,6 +171,24 @@ void TestSpcCommand::refusals_data()
     QTest::newRow("an option of another command") << QStringList{"spc", "<file>", "--dut", "X"} << 2
                                                   << "does not apply to the spc command";
     QTest::newRow("a file that does not verify") << QStringList{"spc", "<broken>"} << 1 << "line 3";
+    // Its results would enter the history twice: the second 25 judged against the first's
+    // limits.
+    QTest::newRow("the same file twice") << QStringList{"spc", "<file>", "<file>"} << 2
+                                         << "is the same file as";
+    QTest::newRow("a copy of a file beside it") << QStringList{"spc", "<file>", "<copy>"} << 2
+                                                << "copy.csv is the same file as";
+    QTest::newRow("a copy of its first 20 rows") << QStringList{"spc", "<start>", "<file>"} << 2
+                                                 << "good.csv is the same file as";
+    // The baseline row's operator is recorded as capture's --operator is.
+    QTest::newRow("a formula as the baseline's operator")
+            << QStringList{"spc", "<file>", "--new-baseline", "J1", "--operator", "=HYPERLINK(\"x\")"} << 2
+            << "--operator “=HYPERLINK(\"x\")” cannot be recorded";
+    QTest::newRow("a line end in the baseline's operator")
+            << QStringList{"spc", "<file>", "--new-baseline", "J1", "--operator", "Li\nWei"} << 2
+            << "--operator “LiWei” cannot be recorded";
+    QTest::newRow("a right-to-left override in the baseline's operator")
+            << QStringList{"spc", "<file>", "--new-baseline", "J1", "--operator", QStringLiteral("Li\u202EWei")} << 2
+            << "--operator “LiWei” cannot be recorded";
 }
 
 void TestSpcCommand::refusals()
@@ -184,12 +202,22 @@ void TestSpcCommand::refusals()
     broken.replace("12.160mΩ,0.01216", "12.161mΩ,0.012161"); // row 2 edited: its chain breaks
     const QString brokenFile = dir.filePath(QStringLiteral("broken.csv"));
     QVERIFY(writeFile(brokenFile, broken));
+    const QString copy = dir.filePath(QStringLiteral("copy.csv"));
+    QVERIFY(writeFile(copy, resultsFile(baseline())));
+    const QString start = dir.filePath(QStringLiteral("start.csv"));
+    QVERIFY(writeFile(start, resultsFile(baseline().mid(0, 20))));
     arguments.replaceInStrings(QStringLiteral("<file>"), good);
     arguments.replaceInStrings(QStringLiteral("<broken>"), brokenFile);
+    arguments.replaceInStrings(QStringLiteral("<copy>"), copy);
+    arguments.replaceInStrings(QStringLiteral("<start>"), start);
     const testsupport::Run run = testsupport::runProgram(Cli, arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(QString::fromUtf8(run.err).contains(err), run.err.constData());
     QVERIFY(run.out.isEmpty());
+    // Nothing was written: the good file holds its 25 rows alone.
+    QFile after(good);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), resultsFile(baseline()));
 }
 
 void TestSpcCommand::captureAppendSaysTheSignal()

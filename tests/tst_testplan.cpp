@@ -572,6 +572,27 @@ void TestTestPlan::plansFolderAndFirstStart()
     QVERIFY(loaded[1].ok());
     QCOMPARE(loaded[1].plan.points.front().name, QStringLiteral("mine"));
 
+    // A copy of a plan edited beside it keeps its name: the operator, the results and the
+    // charts could not tell the two apart, so neither is used; a third of another name is.
+    QFile copy(folder + QStringLiteral("/mine-copy.json"));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(planWithPoints(R"({"name": "mine", "low": 1, "high": 3})"));
+    copy.close();
+    QFile third(folder + QStringLiteral("/other.json"));
+    QVERIFY(third.open(QIODevice::WriteOnly));
+    third.write(QByteArray(planWithPoints(R"({"name": "mine", "low": 1, "high": 3})"))
+                        .replace("\"name\": \"P\"", "\"name\": \"Q\""));
+    third.close();
+    loaded = plans::loadPlansFolder(folder);
+    QCOMPARE(loaded.size(), std::size_t(4)); // 0-bad, example, mine-copy, other
+    QCOMPARE(loaded[1].error.code, Code::SameName);
+    QCOMPARE(loaded[2].error.code, Code::SameName);
+    QVERIFY2(loaded[1].error.message().contains(QStringLiteral("mine-copy.json")), qPrintable(loaded[1].error.message()));
+    QVERIFY2(loaded[2].error.message().contains(QStringLiteral("example.json")), qPrintable(loaded[2].error.message()));
+    QVERIFY2(loaded[3].ok(), qPrintable(loaded[3].error.message()));
+    QVERIFY(QFile::remove(copy.fileName()));
+    QVERIFY(QFile::remove(third.fileName()));
+
     // A folder with only other files counts as empty; a folder that cannot be made says why.
     QVERIFY(QFile::remove(folder + QStringLiteral("/0-bad.json")));
     QVERIFY(QFile::remove(folder + QStringLiteral("/example.json")));

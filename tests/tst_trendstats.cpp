@@ -241,6 +241,14 @@ void TestTrendStats::figureTexts_data()
     QTest::newRow("negative after a zero") << -0.0000123 << -7 << QStringLiteral("-12.3μΩ");
     QTest::newRow("negative rounding to zero") << -1e-12 << -7 << QStringLiteral("0.0μΩ");
     QTest::newRow("boundary mΩ to Ω") << 1.0 << -4 << QStringLiteral("1.0000Ω");
+    // The prefix of the rounded value: 999.99 μΩ to 0.1 μΩ is 1000.0 μΩ, printed 1.0000 mΩ.
+    QTest::newRow("just under 1 mΩ rounds up to it") << 0.00099999 << -7 << QStringLiteral("1.0000mΩ");
+    QTest::newRow("just under 1 mΩ stays below it") << 0.00099994 << -7 << QStringLiteral("999.9μΩ");
+    QTest::newRow("negative just under 1 mΩ") << -0.00099996 << -7 << QStringLiteral("-1.0000mΩ");
+    QTest::newRow("just under 1 Ω") << 0.99999996 << -7 << QStringLiteral("1.0000000Ω");
+    QTest::newRow("just under 1 kΩ") << 999.99996 << -4 << QStringLiteral("1.0000000kΩ");
+    QTest::newRow("last digit above the prefix") << 0.0009996 << -5 << QStringLiteral("1.00mΩ");
+    QTest::newRow("kΩ is the largest prefix") << 999999.96 << -1 << QStringLiteral("1000.0000kΩ");
     QTest::newRow("NaN") << double(NAN) << -4 << QString();
 }
 

@@ -84,8 +84,20 @@ QString formatOhms(double ohms, int lastDigitExponent)
 {
     if (!std::isfinite(ohms))
         return QString();
-    return formatOhmsWithPrefix(ohms, prefixExponent(ohms == 0 ? std::pow(10.0, lastDigitExponent + 1) : ohms),
-                                lastDigitExponent);
+    const int prefix = prefixExponent(ohms == 0 ? std::pow(10.0, lastDigitExponent + 1) : ohms);
+    const QString text = formatOhmsWithPrefix(ohms, prefix, lastDigitExponent);
+    // The prefix suits the value as printed, not as computed: 999.96 μΩ to a tenth of a
+    // microohm prints as 1000.0, which is 1.0000 mΩ. Rounding a number below 1000 to whole
+    // digits or decimals reaches at most 1000 exactly, so the text then is ±1 at the next
+    // prefix with the same last digit. kΩ is the largest prefix the program shows.
+    if (prefix < 3) {
+        const QString number = text.left(text.size() - prefixedUnit(prefix).size());
+        if (std::fabs(number.toDouble()) >= 1000) {
+            const int decimals = std::clamp(prefix + 3 - lastDigitExponent, 0, 12);
+            return QString::number(ohms < 0 ? -1.0 : 1.0, 'f', decimals) + prefixedUnit(prefix + 3);
+        }
+    }
+    return text;
 }
 
 int figureLastDigit(double ohms, int resolution)

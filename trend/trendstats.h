@@ -63,7 +63,8 @@ QString prefixedUnit(int exponent); // "μΩ", "mΩ", "Ω", "kΩ"
 
 // `ohms` with an SI prefix and its last digit at 10^lastDigitExponent, the number and the
 // unit joined without a space as the tables show readings: formatOhms(0.0123456, -7) is
-// "12.3456mΩ". Empty for NaN. A zero takes the prefix that shows one decimal.
+// "12.3456mΩ". Empty for NaN. A zero takes the prefix that shows one decimal. The prefix
+// is chosen after rounding: formatOhms(0.00099999, -7) is "1.0000mΩ", not "1000.0μΩ".
 QString formatOhms(double ohms, int lastDigitExponent);
 // Where the last digit of a figure goes: one digit below the readings' finest step
 // (`resolution`, see resolutionExponent), but no more than seven significant digits (one

@@ -2,6 +2,7 @@
 
 #include "base/programinfo.h"
 #include "device/shownvalue.h"
+#include "judgement/correction.h"
 #include "trend/trendcontrolchart.h"
 #include "trend/trendpane.h"
 #include "widgets/besidewindow.h"
@@ -49,7 +50,7 @@ QDoubleSpinBox *temperatureBoxSpin(QWidget *parent, const char *name)
 {
     auto *spin = new QDoubleSpinBox(parent);
     spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(-60.0, 300.0);
+    spin->setRange(judgement::LowestCelsius, judgement::HighestCelsius);
     spin->setDecimals(1);
     spin->setSingleStep(0.5);
     spin->setValue(20.0);

@@ -1,5 +1,7 @@
 #include "windings/heatrun.h"
 
+#include "judgement/correction.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -127,8 +129,9 @@ HeatRunResult analyseHeatRun(const HeatRunInput &input)
     result.delay = checkDelay(readings.isEmpty() ? NaN : readings.first().seconds, input.ratedKw);
 
     const double k = input.k;
-    if (!finite(input.coldOhms) || input.coldOhms <= 0.0 || !finite(input.coldCelsius)
-        || !finite(input.ambientCelsius) || !finite(k) || !(k + input.coldCelsius > 0.0)
+    const auto celsius = [](double t) { return t >= judgement::LowestCelsius && t <= judgement::HighestCelsius; };
+    if (!finite(input.coldOhms) || input.coldOhms <= 0.0 || !celsius(input.coldCelsius)
+        || !celsius(input.ambientCelsius) || !finite(k) || !(k + input.coldCelsius > 0.0)
         || !(k + input.ambientCelsius > 0.0)) {
         result.refusal = HeatRunRefusal::ColdInput;
         return result;

@@ -67,7 +67,8 @@ DelayCheck checkDelay(double delaySeconds, double ratedKw);
 // Why no result could be worked out.
 enum class HeatRunRefusal {
     None,
-    ColdInput,      // R1 not above 0, or θ1, θa or k not finite, or k + θ1 or k + θa not above 0
+    ColdInput,      // R1 not above 0, θ1 or θa outside -60 to 300 °C, k not finite, or k + θ1 or
+                    // k + θa not above 0
     ReadingInput,   // a reading not finite, its ohms not above 0, its seconds below 0 or
                     // not rising from one reading to the next
     TooFewReadings, // fewer than MinimumFitPoints readings kept (after dropFirst, and from

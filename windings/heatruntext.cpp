@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 
 namespace windings {
@@ -22,18 +23,24 @@ QString ohmsText(double ohms, int significant)
         int exponent;
         const char *unit;
     } Units[] = {{3, "kΩ"}, {0, "Ω"}, {-3, "mΩ"}, {-6, "μΩ"}, {-9, "nΩ"}};
-    const double magnitude = std::fabs(ohms);
+    significant = std::max(1, significant);
+    // Rounded to its significant digits first, the prefix chosen from what is printed:
+    // 999.9996 μΩ to six digits is 1.00000 mΩ, not 1000.00 μΩ. The decimal exponent comes
+    // from the rounded text itself, so a power of ten is never taken for one below it.
+    const QString rounded = QString::number(ohms, 'e', significant - 1); // "1.00000e-03"
+    const double value = rounded.toDouble();
+    const int leading = rounded.mid(rounded.indexOf(QLatin1Char('e')) + 1).toInt();
     int exponent = -9;
     const char *unit = "nΩ";
     for (const auto &u : Units) {
-        if (magnitude >= std::pow(10.0, u.exponent) * 0.9999995) {
+        if (value != 0 && leading >= u.exponent) {
             exponent = u.exponent;
             unit = u.unit;
             break;
         }
     }
-    const double scaled = ohms / std::pow(10.0, exponent);
-    const int digitsBefore = std::fabs(scaled) < 1.0 ? 1 : int(std::floor(std::log10(std::fabs(scaled)))) + 1;
+    const double scaled = value / std::pow(10.0, exponent);
+    const int digitsBefore = value == 0 || leading < exponent ? 1 : leading - exponent + 1;
     const int decimals = std::max(0, significant - digitsBefore);
     return QString::number(scaled, 'f', decimals) + QLatin1Char(' ') + QString::fromUtf8(unit);
 }
@@ -73,7 +80,7 @@ QString refusalText(HeatRunRefusal refusal)
     case HeatRunRefusal::None:
         return QString();
     case HeatRunRefusal::ColdInput:
-        return HeatRunText::tr("冷态数据不可用：R1 必须大于 0，θ1、θa 和 k 必须给出，且 k + θ1、k + θa 大于 0。");
+        return HeatRunText::tr("冷态数据不可用：R1 必须大于 0，θ1 和 θa 必须在 -60 到 300 °C 之间，k 必须给出，且 k + θ1、k + θa 大于 0。");
     case HeatRunRefusal::ReadingInput:
         return HeatRunText::tr("读数不可用：每个读数必须大于 0 Ω，时间不早于断电，并且逐个增加。");
     case HeatRunRefusal::TooFewReadings:
