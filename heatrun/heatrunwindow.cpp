@@ -30,6 +30,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -37,6 +38,8 @@
 namespace {
 
 enum MaterialIndex { Copper, Aluminium, OtherK };
+
+constexpr int PlotMinimumHeight = 200; // pixels
 
 const QColor UsedColour(0x1f, 0x5f, 0xbf);
 const QColor DroppedColour(0x99, 0x99, 0x99);
@@ -134,7 +137,9 @@ HeatRunWindow::HeatRunWindow(QWidget *parent)
 
     plot = new QCustomPlot(this);
     plot->setObjectName(QStringLiteral("heatRunPlot"));
-    plot->setMinimumSize(560, 300);
+    // Low enough that the whole window, figures and delay check included, fits a
+    // 1366x768 laptop screen; the plot takes whatever height is left.
+    plot->setMinimumSize(560, PlotMinimumHeight);
     usedGraph = plot->addGraph();
     usedGraph->setLineStyle(QCPGraph::lsNone);
     usedGraph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, UsedColour, UsedColour, 5));
@@ -206,14 +211,19 @@ HeatRunWindow::HeatRunWindow(QWidget *parent)
 
     kEdit->setText(QString::number(windings::conductorK(windings::Conductor::Copper), 'f', 2));
     kEdit->setEnabled(false);
-    resize(820, 760);
+    resize(820, 800);
     retranslate();
     analyse();
 }
 
 void HeatRunWindow::showBeside(QWidget *other)
 {
-    ::showBeside(this, other, placed, BesideHeight::MatchOther);
+    // As tall as the main window, or as its own 800 pixels (a plot of about 300) if
+    // taller; showBeside fits it to a lower screen, where the plot gives way down to its
+    // minimum.
+    if (!placed && other)
+        resize(width(), std::max(other->height(), height()));
+    ::showBeside(this, other, placed, BesideHeight::Own);
 }
 
 void HeatRunWindow::changeEvent(QEvent *event)
@@ -249,6 +259,7 @@ void HeatRunWindow::retranslate()
     fitGraph->setName(tr("拟合并外推到断电时刻"));
     r2Graph->setName(tr("R2（断电时刻）"));
     plot->xAxis->setLabel(tr("断电后的时间 (s)"));
+    replot(); // the resistance axis's label, and the legend drawn in the new language
     showResult();
 }
 

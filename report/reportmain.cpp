@@ -156,9 +156,10 @@ int main(int argc, char *argv[])
         return usage(tx(QT_TRANSLATE_NOOP("Report", "report 需要 --output FILE")));
 
     report::ReportOptions options;
-    options.title = parser.value(titleOption);
-    // Printed on the report: printable text, as every name in a record.
-    for (const auto &[option, into] : {std::pair<const QCommandLineOption *, QString *>{&preparedOption, &options.preparedBy},
+    // Printed on the report: printable text, as every name in a record (a line end or a
+    // right-to-left override in a title would change what the signed page shows).
+    for (const auto &[option, into] : {std::pair<const QCommandLineOption *, QString *>{&titleOption, &options.title},
+                                       {&preparedOption, &options.preparedBy},
                                        {&approvedOption, &options.approvedBy}}) {
         const QString text = parser.value(*option).trimmed();
         const typed::TextCheck check = typed::checkRecordText(text);

@@ -1,5 +1,7 @@
 #include "sim/demosteps.h"
 
+#include "sim/siminstrument.h"
+
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QPainter>
@@ -161,6 +163,14 @@ void playNext(const std::shared_ptr<Player> &player, QObject *context)
         if (verb == QLatin1String("wait")) {
             QTimer::singleShot(name.toInt(), context, [player, context] { playNext(player, context); });
             return;
+        }
+        // The cable pulled and plugged back: the window's unplug message and its reconnection.
+        if (verb == QLatin1String("unplug") || verb == QLatin1String("replug")) {
+            if (verb == QLatin1String("unplug"))
+                sim::SimInstrument::instance().unplug();
+            else
+                sim::SimInstrument::instance().replug();
+            continue;
         }
         if (verb == QLatin1String("quit")) {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -15,6 +15,7 @@
 //   focus NAME           give a window or field the keyboard focus
 //   shoot FILE NAME...   save a picture (PNG) of the screen around the named windows,
 //                        the screen outside them painted like a desktop
+//   unplug, replug       pull the simulated instrument's cable, plug it back
 //   quit                 end the program
 // A step that names no object is reported on stderr and skipped.
 

@@ -149,8 +149,11 @@ void paint(QPainter &painter, const QRectF &area, const spc::Chart &chart, const
         line(lo + pad, QColor(150, 150, 150), Qt::DotLine, axisText(lo + pad, step));
         const QString note = chart.state == spc::Chart::State::NoSpread ? texts.noSpread
                                                                           : texts.collecting.arg(count).arg(chart.settings.baseline.count);
+        // Wrapped inside the plot: a chart as narrow as the inspection window's would cut a
+        // note kept on one line at its left end.
         painter.setPen(QColor(90, 90, 90));
-        painter.drawText(plot.adjusted(fontPixels, fontPixels * 0.3, -fontPixels, 0), Qt::AlignTop | Qt::AlignRight, note);
+        painter.drawText(plot.adjusted(fontPixels, fontPixels * 0.3, -fontPixels, 0),
+                         Qt::AlignTop | Qt::AlignRight | Qt::TextWordWrap, note);
     }
 
     // The results, joined, the ones in a signal amber.

@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <qcustomplot.h>
+
 #include <cmath>
 
 namespace {
@@ -54,6 +56,9 @@ private slots:
     void lateFirstReading();
     void savesReadingsAndResult();
     void pdfPage();
+    void fitsALowScreen();
+    void plotFollowsTheLanguage_data();
+    void plotFollowsTheLanguage();
 
 private:
     // Types the copper winding's cold data.
@@ -298,3 +303,60 @@ void TestHeatRunWindow::pdfPage()
 
 QTEST_MAIN(TestHeatRunWindow)
 #include "tst_heatrunwindow.moc"
+
+void TestHeatRunWindow::fitsALowScreen()
+{
+    // A laptop's 1366x768 screen less a title bar: the whole window, down to the delay
+    // check's line, must fit in 740 pixels once every figure is shown.
+    typeColdData(QStringLiteral("55"));
+    heatRun->markSwitchOff(SwitchOff);
+    feedCurve();
+    QVERIFY(heatRun->result().ok());
+    QVERIFY(!text("delayLabel").isEmpty());
+    const int needed = heatRun->minimumSizeHint().height();
+    QVERIFY2(needed <= 740, qPrintable(QString::number(needed)));
+}
+
+void TestHeatRunWindow::plotFollowsTheLanguage_data()
+{
+    QTest::addColumn<QStringList>("switches"); // the language actions triggered, in order
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("legend"); // readings, not in the fit, fit, R2
+    QTest::addColumn<QString>("timeAxis");
+    QTest::addColumn<QString>("resistanceAxis");
+    QTest::newRow("Chinese") << QStringList{"ChineseAct"} << QStringLiteral("温升")
+                             << QStringList{"读数", "未用于拟合", "拟合并外推到断电时刻", "R2（断电时刻）"}
+                             << QStringLiteral("断电后的时间 (s)") << QStringLiteral("电阻 (mΩ)");
+    QTest::newRow("Chinese, then English again")
+            << QStringList{"ChineseAct", "EnglishAct"} << QStringLiteral("Temperature rise")
+            << QStringList{"readings", "not in the fit", "fit, extrapolated to switch-off", "R2 (at switch-off)"}
+            << QStringLiteral("Time since switch-off (s)") << QStringLiteral("Resistance (mΩ)");
+}
+
+void TestHeatRunWindow::plotFollowsTheLanguage()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(QString, title);
+    QFETCH(QStringList, legend);
+    QFETCH(QString, timeAxis);
+    QFETCH(QString, resistanceAxis);
+    // A curve on the plot (12 mΩ: the axis in mΩ), then the language switched with no
+    // reading after it: the plot's own texts, not only the fields', follow the switch.
+    typeColdData();
+    heatRun->markSwitchOff(SwitchOff);
+    feedCurve();
+    auto *plot = heatRun->findChild<QCustomPlot *>(QStringLiteral("heatRunPlot"));
+    QVERIFY(plot);
+    QCOMPARE(plot->yAxis->label(), QStringLiteral("Resistance (mΩ)"));
+    for (const QString &act : switches) {
+        const QString before = heatRun->windowTitle();
+        testsupport::widget<QAction>(*window, act.toLatin1().constData())->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(heatRun->windowTitle() != before, 10000);
+    }
+    QCOMPARE(heatRun->windowTitle(), title);
+    QCOMPARE(plot->graphCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(plot->graph(i)->name(), legend[i]);
+    QCOMPARE(plot->xAxis->label(), timeAxis);
+    QCOMPARE(plot->yAxis->label(), resistanceAxis);
+}

@@ -148,6 +148,9 @@ void TestReportCommand::refused_data()
     QTest::newRow("a right-to-left override in the approver")
             << QStringList{"report", "RESULTS", "--output", "PDF", "--approved-by", QStringLiteral("Li\u202EMing")} << 2
             << "--approved-by cannot be printed on the report: It contains a bidirectional formatting character";
+    QTest::newRow("a line end in the title")
+            << QStringList{"report", "RESULTS", "--output", "PDF", "--title", "Monthly\nPASS"} << 2
+            << "--title cannot be printed on the report: It contains a control character";
 }
 
 void TestReportCommand::refused()

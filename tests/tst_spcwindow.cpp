@@ -15,11 +15,14 @@
 #include "trend/trendwindow.h"
 #include "testsupport.h"
 #include "widgets/controlchartview.h"
+#include "spcchart/controlchartpainter.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QImage>
+#include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -67,6 +70,7 @@ private slots:
     void initTestCase();
     void electrodeWearRaisesTheBanner();
     void trendWindowControlChart();
+    void narrowChartKeepsItsNote();
 
 private:
     QTranslator english;
@@ -278,3 +282,43 @@ void TestSpcWindow::trendWindowControlChart()
 
 QTEST_MAIN(TestSpcWindow)
 #include "tst_spcwindow.moc"
+
+namespace {
+
+// The pixels the note of a chart whose baseline has no spread adds to its picture in an
+// area `width` wide: the chart painted with the note and without it, compared.
+int notePixels(int width, const QString &note)
+{
+    spc::Chart chart;
+    chart.state = spc::Chart::State::NoSpread;
+    const auto paint = [&](const QString &text) {
+        QImage image(width, 240, QImage::Format_RGB32);
+        image.fill(Qt::lightGray);
+        QPainter painter(&image);
+        spcchart::Texts texts;
+        texts.noSpread = text;
+        spcchart::paint(painter, QRectF(0, 0, width, 240), chart, texts, 12);
+        return image;
+    };
+    const QImage with = paint(note), without = paint(QString());
+    int count = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            count += with.pixel(x, y) != without.pixel(x, y);
+    return count;
+}
+
+} // namespace
+
+void TestSpcWindow::narrowChartKeepsItsNote()
+{
+    // The inspection window's chart is about 330 pixels wide on a 1366x768 screen; its
+    // plot (the area less 9.5 label sizes) is then narrower than the note on one line.
+    // The note is all there, wrapped: as many pixels as on a chart wide enough for it
+    // (within a tenth, for the glyphs' different places), not the half kept on one line.
+    const QString note = QStringLiteral("All the baseline's results are the same: no sigma");
+    const int wide = notePixels(1600, note);
+    QVERIFY(wide > 200);
+    const int narrow = notePixels(330, note);
+    QVERIFY2(std::abs(narrow - wide) * 10 <= wide, qPrintable(QStringLiteral("%1 of %2").arg(narrow).arg(wide)));
+}
