@@ -124,6 +124,11 @@ void SimInstrument::setSerialNumber(const std::wstring &serial)
 void SimInstrument::unplug()
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    unplugLocked();
+}
+
+void SimInstrument::unplugLocked()
+{
     plugged_ = false;
     pending_.clear();
     for (auto &slot : slots_) {

@@ -78,6 +78,8 @@ struct Fault {
         BadRecordUnit, // stored block: record `record` carries unit code 3 (no unit)
         ShortBlock,    // stored block: the last report of the stream is not sent
         CutShort,      // report `record` of the reply delivers only its first `length` bytes
+        Unplug,        // the cable is pulled as the request arrives: no reply, and from then
+                       // on everything behaves as after unplug()
     };
     Kind kind = Kind::Silent;
     int delayMs = 0;
@@ -96,6 +98,7 @@ struct Fault {
     static Fault badLength() { return make(Kind::BadLength); }
     static Fault badRecordUnit(int k) { return make(Kind::BadRecordUnit, 0, k); }
     static Fault shortBlock() { return make(Kind::ShortBlock); }
+    static Fault unplug() { return make(Kind::Unplug); }
     // The read of report `report` of the reply (0: the only report of a single-report
     // reply) returns `length` bytes instead of 64: a reply cut short on the way.
     static Fault cutShort(std::size_t length, int report = 0)
@@ -294,6 +297,7 @@ private:
 
     // Helpers; all expect mutex_ to be held.
     void clearLogLocked();
+    void unplugLocked();
     Slot *openSlot(const hid_device *dev) const; // null unless dev is an open handle
     void noteClosedUse(const char *function, const hid_device *dev);
     bool takeFault(Command command, Fault &fault);

@@ -215,6 +215,11 @@ int SimInstrument::hidWrite(hid_device *dev, const unsigned char *data, std::siz
     const bool faulty = takeFault(*command, fault);
     if (faulty && fault.kind == Fault::Kind::Silent)
         return static_cast<int>(length);
+    if (faulty && fault.kind == Fault::Kind::Unplug) {
+        // The request left the host; the cable went before the instrument answered.
+        unplugLocked();
+        return static_cast<int>(length);
+    }
 
     const Clock::time_point now = Clock::now();
     if (faulty && fault.kind == Fault::Kind::Error) {

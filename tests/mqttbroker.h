@@ -66,6 +66,38 @@ bool waitFor(F done, int ms)
     return QTest::qWaitFor(done, ms);
 }
 
+// A port on 127.0.0.1 that nothing listens on for as long as this lives: a socket is
+// bound to it and never listens, so connections are refused, and the port stays ours. One
+// that freeLoopbackPort() has only found free (and let go) may meanwhile be taken by a
+// broker or server of a test running beside this one, or become the local end of a
+// connection to itself.
+class RefusingPort
+{
+public:
+    RefusingPort()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+    int port = 0;
+
+private:
+    int fd = -1;
+};
+
 // A listening socket on loopback that never accepts: connects succeed (the kernel
 // completes them) and nothing ever answers. A broker that hangs.
 class SilentBroker

@@ -578,9 +578,11 @@ void TestCli::localTimeWithOffset()
     const QString time = csv.rows.at(1).at(1);
     QVERIFY2(time.endsWith(offset), qPrintable(time));
     // The offset belongs to the local time it follows: together they name this moment.
+    // Offsets of different zones differ by 15 minutes or more, so one that does not
+    // belong is far outside the minute allowed for starting the program on a busy machine.
     const QDateTime parsed = QDateTime::fromString(time, Qt::ISODateWithMs);
     QVERIFY(parsed.isValid());
-    QVERIFY2(qAbs(parsed.toUTC().msecsTo(before)) < 5000, qPrintable(time));
+    QVERIFY2(parsed.toUTC().msecsTo(before) <= 0 && parsed.toUTC().msecsTo(before) > -60000, qPrintable(time));
 }
 
 // Wrong headers and readings without a unit are counted, not written, and the log goes on.

@@ -790,6 +790,8 @@ void ExportTest::notConnectedDoesNothing()
     ModalAnswerer answerer;
     testsupport::widget<QPushButton>(*window, "saveRealBtn")->click();
     testsupport::widget<QPushButton>(*window, "saveBackBtn")->click();
+    // 100 ms pass on purpose: a dialog opened for a later event-loop pass would show in
+    // them and the answerer, polling every 10 ms, would see it.
     QTest::qWait(100);
 
     QVERIFY(answerer.seen.isEmpty());

@@ -854,7 +854,8 @@ void TestLanguage::switchShowsStartStateInNewLanguage()
     QTRY_COMPARE(sim.openHandleCount(), 0);
     QVERIFY(!sim.isOpen(window().instrumentHandle()));
 
-    // Nothing talks to the instrument any more.
+    // Nothing talks to the instrument any more: three sampling intervals of 500 ms pass
+    // on purpose, without a request.
     const std::size_t writes = sim.writes().size();
     QTest::qWait(3 * 500);
     QVERIFY(!window().isSampling());

@@ -27,7 +27,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -82,24 +81,35 @@ std::size_t findFrame(const std::vector<sim::WriteRecord> &log, Command command,
     return log.size();
 }
 
+// Reads that waited out their timeout and returned nothing.
+int timedOutReads()
+{
+    const std::vector<sim::ReadRecord> reads = instrument().reads();
+    return int(std::count_if(reads.begin(), reads.end(), [](const sim::ReadRecord &r) { return r.result == 0; }));
+}
+
 int measurementFrames()
 {
     return countFrames(instrument().writes(), Command::ReadMeasurement);
 }
 
-// Waits until a request of `command` has gone out and its read is waiting for the
-// reply; the read then still has most of its (scaled) timeout or delay ahead.
-bool readInFlight(Command command)
+// Makes the next request of `command` slow with `fault` and waits until that request
+// has gone out and its read is waiting for the reply; the read then still has most of
+// its (scaled) timeout or delay ahead. The requests are counted before the fault is
+// queued, so the one that takes it is never among those counted; and the wait ends only
+// while the newest request is one of `command` that no read has answered yet.
+bool slowReadInFlight(Command command, const Fault &fault)
 {
     const int before = countFrames(instrument().writes(), command);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < Patience) {
-        if (countFrames(instrument().writes(), command) > before && instrument().callsInProgress() > 0)
-            return true;
-        QTest::qWait(1);
-    }
-    return false;
+    instrument().queueFault(command, fault);
+    return QTest::qWaitFor([&] {
+        const std::vector<sim::WriteRecord> writes = instrument().writes();
+        if (countFrames(writes, command) <= before || !isFrame(writes.back(), command))
+            return false;
+        const std::vector<sim::ReadRecord> reads = instrument().reads();
+        const bool answered = !reads.empty() && reads.back().time >= writes.back().time;
+        return !answered && instrument().callsInProgress() > 0;
+    }, Patience);
 }
 
 // Nodes of the simulated machine, for the discovery cases.
@@ -921,9 +931,9 @@ private slots:
             sim.queueFault(Command::ReadStoredRecords, Fault::error());
             break;
         case UploadFault::UnplugDuringUpload:
-            // The instrument keeps quiet, so each read waits; it is pulled out as soon as
-            // the request is on the log, and every read after that fails.
-            sim.queueFault(Command::ReadStoredRecords, Fault::silent());
+            // The cable is pulled as soon as the request has gone out: every read after
+            // it fails.
+            sim.queueFault(Command::ReadStoredRecords, Fault::unplug());
             break;
         case UploadFault::BadLength:
             sim.queueFault(Command::ReadStoredRecords, Fault::badLength());
@@ -933,24 +943,8 @@ private slots:
             break;
         }
 
-        std::atomic<bool> done{false};
-        std::thread unplugger;
-        if (fault == UploadFault::UnplugDuringUpload) {
-            unplugger = std::thread([&done] {
-                while (!done) {
-                    if (countFrames(instrument().writes(), Command::ReadStoredRecords) > 0) {
-                        instrument().unplug();
-                        return;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-            });
-        }
         QSignalSpy messages(testsupport::widget<QStatusBar>(*window, "statusbar"), &QStatusBar::messageChanged);
         startButton()->click();
-        done = true;
-        if (unplugger.joinable())
-            unplugger.join();
 
         const std::vector<sim::ReadRecord> reads = blockReads();
         QCOMPARE(int(reads.size()), reports);
@@ -1017,8 +1011,7 @@ private slots:
         startButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
 
-        sim.queueFault(Command::ReadMeasurement, fault);
-        QVERIFY(readInFlight(Command::ReadMeasurement));
+        QVERIFY(slowReadInFlight(Command::ReadMeasurement, fault));
         startButton()->click();
 
         QCOMPARE(connectEdit()->text(), QStringLiteral("Connected"));
@@ -1051,8 +1044,7 @@ private slots:
         startButton()->click(); // at 500 ms, so the disconnect needs no nested restart
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
 
-        sim.queueFault(Command::ReadMeasurement, fault);
-        QVERIFY(readInFlight(Command::ReadMeasurement));
+        QVERIFY(slowReadInFlight(Command::ReadMeasurement, fault));
         action("closeAct")->trigger();
         QVERIFY2(sim.callsInProgress() > 0, "the disconnect waited for the sample's read");
 
@@ -1092,21 +1084,27 @@ private slots:
         sim.setTimeScale(1.0);
         startButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(realTable()->rowCount() >= 1, Patience);
-        sim.queueFault(Command::ReadMeasurement, Fault::silent());
-        QVERIFY(readInFlight(Command::ReadMeasurement));
+        const int timeoutsBefore = timedOutReads();
+        QVERIFY(slowReadInFlight(Command::ReadMeasurement, Fault::silent()));
         const int modeRangeBefore = countFrames(sim.writes(), Command::ReadModeRange);
 
         if (how == QLatin1String("stop")) {
             stopButton()->click();
             QVERIFY2(sim.callsInProgress() > 0, "the stop button waited for the sample's read");
         } else {
+            // 200 ms of the read pass first, so that with the change's own 600 ms pause
+            // the read is still running when the link is reopened.
             QTest::qWait(200);
             spinBox()->setValue(5000); // the next tick comes long after this test
             // 200 + 600 ms of the 1000 ms read had passed: the reopen waited for the
             // rest of it, and no longer.
             QVERIFY(window->isSampling());
         }
-        QTest::qWait(1200);
+        // The silent read waits out its timeout and returns nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(timedOutReads() > timeoutsBefore, Patience);
+        // Then 200 ms pass on purpose: a worker that went on with the sample would have
+        // sent its mode/range request in them.
+        QTest::qWait(200);
         QCOMPARE(countFrames(sim.writes(), Command::ReadModeRange), modeRangeBefore);
     }
 
@@ -1126,6 +1124,10 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!window->isSampling(), Patience);
         QCOMPARE(connectEdit()->text(), QStringLiteral("Not open"));
+        // The sample in flight ends (its silent mode/range read times out) and the
+        // handle is closed; then ten sampling intervals pass on purpose, in which a
+        // sample left in the queue would have made its exchange.
+        QTRY_VERIFY_WITH_TIMEOUT(sim.openHandleCount() == 0 && sim.callsInProgress() == 0, Patience);
         QTest::qWait(1000);
 
         const std::vector<sim::ReadRecord> reads = sim.reads();

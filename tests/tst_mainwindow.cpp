@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,14 +43,28 @@ const QString WindowFamily = QStringLiteral("Microsoft YaHei UI Light");
 const QString DisplayStyle = QStringLiteral("font: 25 11pt \"Microsoft YaHei UI Light\";");
 const QString EnglishTitle = QStringLiteral("Micro Ohm Meter");
 
-// Threads of this process, as the kernel lists them.
+// Threads of this process, as the kernel lists them, less the workers of Qt's global
+// thread pool. Qt GUI hands work of its own to that pool (it converts and scales large
+// images in slices there), which starts a worker when none is idle and lets each go
+// 30 s after its last job: they come and go at moments no test decides. Qt names
+// them "Thread (pooled)".
 int osThreadCount()
 {
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    int count = 0;
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        // A thread that has gone since the listing counts, as it did when listed.
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)")
+            continue;
+        ++count;
+    }
+    return count;
 }
 
 // The thread count once threads that are still winding down (joined by Qt, not yet
-// gone from the kernel's list) have left.
+// gone from the kernel's list) have left: two reads 20 ms apart that agree. Only for a
+// count that nothing else tells; where the count is known, wait for it (QTRY_COMPARE).
 int settledThreadCount()
 {
     int previous = osThreadCount();
@@ -780,6 +795,8 @@ void TestMainWindow::noContextMenuOnBars()
             seen = true;
             popup->close();
         }
+        // 20 ms pass on purpose: a menu posted for a later event-loop pass opens in them
+        // and the closer sees it.
         QTest::qWait(20);
         return seen;
     };
@@ -1144,6 +1161,7 @@ void TestMainWindow::startReadBackWorkDeliversCopyToOtherThread()
     QCOMPARE(receiver.count(), 3);
     QCOMPARE(receiver.thread(), &thread);
     QVERIFY(receiver.address() != block.data());
+    // 50 ms pass on purpose, in which a second delivery of the one emission would arrive.
     QTest::qWait(50);
     QCOMPARE(receiver.calls.load(), 1);
     QObject::disconnect(connection);
@@ -1204,7 +1222,7 @@ void TestMainWindow::destructionJoinsOnlyStartedThreads()
     window = new MainWindow;
     QVERIFY(startUp());
     // Construction creates both threads but starts neither.
-    QCOMPARE(settledThreadCount(), baseline);
+    QTRY_COMPARE(osThreadCount(), baseline);
 
     if (sample) {
         named<QPushButton>("readbackBtn")->click();
@@ -1212,7 +1230,7 @@ void TestMainWindow::destructionJoinsOnlyStartedThreads()
         QTRY_VERIFY_WITH_TIMEOUT(testsupport::tableModel(*window, "tableView")->rowCount() >= 1, 10000);
         QTRY_COMPARE(testsupport::tableModel(*window, "backTableView")->rowCount(), storedRecords);
     }
-    QCOMPARE(settledThreadCount(), baseline + threadsStarted);
+    QTRY_COMPARE(osThreadCount(), baseline + threadsStarted);
 
     delete window;
     window = nullptr;

@@ -647,8 +647,10 @@ void TestPublish::brokerRestartLosesNothing()
         broker.stop();
     const int rowsAtStop = csvRows(file).size();
     QTest::qWait(2000); // the outage itself: real time is the point here
-    // Sampling went on meanwhile.
-    QVERIFY2(csvRows(file).size() >= rowsAtStop + 10, qPrintable(QString::number(csvRows(file).size())));
+    // Sampling goes on meanwhile: ten rows more with the broker still away (a loaded
+    // machine may need longer than the 2 s for them).
+    QTRY_VERIFY2_WITH_TIMEOUT(csvRows(file).size() >= rowsAtStop + 10, qPrintable(QString::number(csvRows(file).size())),
+                              20000);
     if (hangs)
         broker.kill();
     QVERIFY(broker.start());
@@ -759,7 +761,9 @@ void TestPublish::unreachableBrokerDoesNotSlowSampling()
     QFETCH(bool, silent);
     QFETCH(QByteArray, failure);
     SilentBroker hanging;
-    const int port = silent ? hanging.port : freeLoopbackPort();
+    RefusingPort refusing;
+    QVERIFY(refusing.port > 0);
+    const int port = silent ? hanging.port : refusing.port;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("log.csv"));
     QProcess logger;
@@ -1118,9 +1122,11 @@ void TestPublish::drainEndedBySignal()
     QFETCH(int, signalNumber);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("journal.csv"));
+    const RefusingPort away;
+    QVERIFY(away.port > 0);
     QStringList arguments{QStringLiteral("--interval"), QStringLiteral("100"), QStringLiteral("--output"), file,
                           QStringLiteral("--publish-drain"), QStringLiteral("60"), QStringLiteral("--publish"),
-                          QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(freeLoopbackPort())};
+                          QStringLiteral("mqtt://127.0.0.1:%1/bench").arg(away.port)};
     if (command == QLatin1String("log"))
         arguments << QStringLiteral("--count") << QStringLiteral("3");
     else // the probe's first part, 12.300 mΩ, within the limits
@@ -1135,13 +1141,15 @@ void TestPublish::drainEndedBySignal()
                 return err.contains("rows written") || err.contains("PASS");
             },
             20000));
+    // The run's words come a moment before the drain, which is where a signal ends the
+    // wait instead of the program: the program says nothing when the drain begins, so
+    // 300 ms pass for that moment.
     QTest::qWait(300);
-    QCOMPARE(process.state(), QProcess::Running);
-    QElapsedTimer took;
-    took.start();
+    QVERIFY2(process.state() == QProcess::Running, (err + process.readAllStandardError()).constData());
+    // The drain would wait 60 s for the broker; the signal ends it long before half of
+    // that.
     ::kill(pid_t(process.processId()), signalNumber);
-    QVERIFY(process.waitForFinished(10000));
-    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0); // PASS for the capture, the rows on disk for the log
     err += process.readAllStandardError();

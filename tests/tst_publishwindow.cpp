@@ -82,37 +82,6 @@ bool inEnglish(MainWindow &window)
     return QTest::qWaitFor([publish] { return publish && publish->text() == QStringLiteral("Publish..."); }, 10000);
 }
 
-// A port of loopback that refuses connections for as long as it lives: bound and never
-// listening. A port only found free (and let go) may meanwhile be taken by a broker or a
-// server of another test running beside this one, or become the local end of a
-// connection to itself; this one stays ours.
-class RefusingPort
-{
-public:
-    RefusingPort()
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-            && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-    }
-    ~RefusingPort()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    RefusingPort(const RefusingPort &) = delete;
-    RefusingPort &operator=(const RefusingPort &) = delete;
-    int port = 0;
-
-private:
-    int fd = -1;
-};
-
 // One run of the window's publishing: a bare main window with its Tools menu.
 struct PublishingRun {
     QMainWindow window;

@@ -457,6 +457,8 @@ void TestScpiServer::idleClientMakesRoom()
     Client first;
     QVERIFY(first.connectTo(server.port));
     QCOMPARE(first.query("*OPC?"), QByteArray("1"));
+    // Real time is the point of this case: the first client's last word comes 500 ms
+    // before the second's, so it is the one idle for longest.
     QTest::qWait(500);
     Client second;
     QVERIFY(second.connectTo(server.port));
@@ -465,6 +467,7 @@ void TestScpiServer::idleClientMakesRoom()
     QVERIFY(turnedAway.connectTo(server.port));
     QVERIFY(turnedAway.closedByServer());
 
+    // Both clients stay idle past the 10 s after which a place can be given up.
     QTest::qWait(11000);
     Client admitted;
     QVERIFY(admitted.connectTo(server.port));

@@ -433,6 +433,8 @@ void TestSessionLog::logHoldsWhatTheTablesShowed()
     } else if (event == QLatin1String("replug")) {
         instrument.unplug();
         window->handleDeviceRemoval();
+        // The cable stays out for 100 ms on purpose, so that the window meets the
+        // missing instrument before it comes back.
         QTest::qWait(100);
         instrument.replug();
         window->handleDeviceArrival();
@@ -650,6 +652,8 @@ void TestSessionLog::killedProgramLeavesWholeRows()
         output += child.readAllStandardOutput();
         return reported() >= rowsBeforeKill;
     }, 30000);
+    // The moment of the kill within the sampling interval is the case's point: the
+    // delay is real time on purpose.
     if (reached && delayMs > 0)
         QTest::qWait(delayMs);
     child.kill(); // SIGKILL

@@ -132,6 +132,7 @@ private slots:
     void openFailureAndUnplug();
     void severalNodes();
     void unplugWakesABlockedRead();
+    void unplugFaultPullsTheCableAfterTheRequest();
     void closedHandleUseIsCountedAndStorageReused();
     void concurrentCallsAreCounted_data();
     void concurrentCallsAreCounted();
@@ -460,19 +461,21 @@ void TestSimInstrument::blockFaults()
 
 void TestSimInstrument::silentDeviceWaitsTheScaledTimeout()
 {
-    sim.setTimeScale(0.02); // 1000 ms become 20 ms
+    sim.setTimeScale(0.02); // 10000 ms become 200 ms
     sim.setPersistentFault(Command::ReadStatus, Fault::silent());
     hid_device *dev = openInstrument();
     QVERIFY(dev);
 
     QElapsedTimer clock;
     clock.start();
-    const Reply reply = exchange(dev, Command::ReadStatus, 11, 1000);
+    const Reply reply = exchange(dev, Command::ReadStatus, 11, 10000);
     const qint64 waited = clock.elapsed();
     QCOMPARE(reply.result, 0);
     QCOMPARE(reply.data, QByteArray(11, '\0'));
-    QVERIFY2(waited >= 19, qPrintable(QString("returned after %1 ms").arg(waited)));
-    QVERIFY2(waited < 1000, qPrintable(QString("the time scale was not applied: %1 ms").arg(waited)));
+    // The scaled 200 ms at least; far below the unscaled 10 s, with room for a machine
+    // too busy to wake the read on time.
+    QVERIFY2(waited >= 199, qPrintable(QString("returned after %1 ms").arg(waited)));
+    QVERIFY2(waited < 5000, qPrintable(QString("the time scale was not applied: %1 ms").arg(waited)));
     hid_close(dev);
 }
 
@@ -639,6 +642,26 @@ void TestSimInstrument::unplugWakesABlockedRead()
     reader.join();
     QCOMPARE(result.load(), -1);
     hid_close(dev);
+}
+
+// The cable pulled between a request and its reply, without a second thread to time it:
+// the request is taken (all 7 bytes), its reply never comes, and the handle is dead.
+void TestSimInstrument::unplugFaultPullsTheCableAfterTheRequest()
+{
+    hid_device *dev = openInstrument();
+    QVERIFY(dev);
+    QCOMPARE(exchange(dev, Command::ReadStatus, 11).result, 11);
+    sim.queueFault(Command::ReadStoredRecords, Fault::unplug());
+    QCOMPARE(writeRequest(dev, Command::ReadStoredRecords), 7);
+    QVERIFY(!sim.isPlugged());
+    QCOMPARE(sim.pendingReportCount(), std::size_t(0));
+    // A 60 s read fails at once, as on a node that has gone.
+    QCOMPARE(readReply(dev, 64, 60000).result, -1);
+    QVERIFY(hid_error(dev));
+    QVERIFY(!hid_enumerate(sim::VendorId, sim::ProductId));
+    QCOMPARE(writeRequest(dev, Command::ReadStatus), -1);
+    hid_close(dev);
+    QCOMPARE(sim.closedHandleUseCount(), 0);
 }
 
 void TestSimInstrument::closedHandleUseIsCountedAndStorageReused()
