@@ -54,10 +54,21 @@ const QByteArray StoredHeader = "number,reading,ohms";
 
 using testsupport::Run;
 
+#ifdef Q_OS_WIN
+// The node that refuses us, as this system refuses it: Windows answers an open with
+// "Access is denied" (0x00000005) in hidapi's text, Linux with EACCES.
+const QByteArray RefusingNode = "denied";
+#else
+const QByteArray RefusingNode = "refuses";
+#endif
+
 QProcessEnvironment environment(const QByteArray &scenario, const QByteArray &tz = QByteArray())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("OHM_SIM_SCENARIO"), QString::fromUtf8(scenario));
+    // The scenarios below name the refusing node "refuses".
+    QByteArray nodes = scenario;
+    nodes.replace("refuses", RefusingNode);
+    env.insert(QStringLiteral("OHM_SIM_SCENARIO"), QString::fromUtf8(nodes));
     if (!tz.isEmpty())
         env.insert(QStringLiteral("TZ"), QString::fromUtf8(tz));
     return env;
