@@ -22,6 +22,7 @@
 #include "bench/benchstats.h"
 #include "bench/plainhid.h"
 #include "bench/plainlog.h"
+#include "bench/sweepinginstrument.h"
 #include "device/protocol.h"
 #include "device/shownvalue.h"
 #include "device/storedrecord.h"
@@ -78,14 +79,7 @@ int peer(double duration, int interval, const char *path)
 {
     // The same sweep of readings as the simulated logger's instrument would give any
     // loop: automatic ranging, 10 mΩ range, 12.000 .. 13.000 mΩ.
-    sim::SimInstrument &instrument = sim::SimInstrument::instance();
-    instrument.reset();
-    instrument.setReadingGenerator([raw = std::uint32_t(12000)]() mutable {
-        raw = raw >= 13000 ? 12000 : raw + 1;
-        return sim::SimInstrument::encodeReading(raw, 4, 3, 1);
-    });
-    instrument.setModeFlag(1);
-    instrument.setRangeCode(8);
+    benchsupport::seedSweepingInstrument();
 
     if (hid_init() != 0)
         return 1;

@@ -69,21 +69,6 @@ double seconds(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-long statusKiB(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == key) {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return -1;
-}
-
 // Measures the peak resident size of what runs between start() and stop().
 class PeakMemory
 {
@@ -91,9 +76,9 @@ public:
     void start()
     {
         std::ofstream("/proc/self/clear_refs") << "5"; // resets VmHWM to VmRSS
-        startKiB = statusKiB("VmRSS:");
+        startKiB = benchstats::statusKiB("VmRSS:");
     }
-    long stop() const { return statusKiB("VmHWM:") - startKiB; }
+    long stop() const { return benchstats::statusKiB("VmHWM:") - startKiB; }
 
 private:
     long startKiB = 0;

@@ -220,13 +220,7 @@ benchsupport::SamplingRun bareSamplingRun(int seconds)
         if (w.bytes.size() >= 7 && w.bytes[6] == 0x05)
             ++run.measurementRequests;
     run.rows = bare.model.rowCount();
-    for (std::size_t i = 1; i < arrivals.size(); ++i) {
-        const double gap = double(arrivals[i] - arrivals[i - 1]) / 1e6;
-        run.meanMs += gap;
-        run.worstMs = std::max(run.worstMs, gap);
-    }
-    if (arrivals.size() > 1)
-        run.meanMs /= double(arrivals.size() - 1);
+    benchsupport::setIntervals(run, arrivals);
     return run;
 }
 

@@ -16,7 +16,7 @@
 
 #include "report/reportwriter.h"
 #include "results/resultsformat.h"
-#include "benchstats.h"
+#include "bench/benchstats.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -47,21 +47,6 @@ double processCpuMs()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-long statusKiB(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == key) {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return -1;
 }
 
 // The peak resident memory from now on: resets VmHWM to VmRSS.
@@ -186,7 +171,7 @@ int main(int argc, char *argv[])
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return 1;
     file.close();
-    const long before = statusKiB("VmRSS:");
+    const long before = benchstats::statusKiB("VmRSS:");
     int peerPages = 0;
 
     struct Side {
@@ -202,7 +187,7 @@ int main(int argc, char *argv[])
             return false;
         side.wall.push_back(double(timer.nsecsElapsed()) / 1e6);
         side.cpu.push_back(processCpuMs() - cpuStart);
-        side.peakMiB.push_back(double(statusKiB("VmHWM:")) / 1024.0);
+        side.peakMiB.push_back(double(benchstats::statusKiB("VmHWM:")) / 1024.0);
         side.pdf = pdf;
         return true;
     };

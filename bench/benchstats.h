@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace benchstats {
@@ -37,6 +39,22 @@ inline void printSpread(const char *label, const std::vector<double> &values, co
     char line[256];
     std::snprintf(line, sizeof line, "%%s: min %s / median %s / max %s %%s (%%zu %%s)\n", format, format, format);
     std::printf(line, label, s.min, s.median, s.max, unit, values.size(), of);
+}
+
+// A figure of /proc/self/status in KiB ("VmHWM:" the peak resident memory), -1 if absent.
+inline long statusKiB(const char *key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == key) {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return -1;
 }
 
 } // namespace benchstats

@@ -2,6 +2,7 @@
 // Small pieces the timed programs share.
 
 #include "app/mainwindow.h"
+#include "bench/sweepinginstrument.h"
 #include "sim/siminstrument.h"
 
 #include <QAbstractItemModel>
@@ -37,21 +38,6 @@ inline long residentKiB()
 }
 
 // The simulated instrument, reset, answering every sample with a reading that sweeps
-// 12.000 to 13.000 mΩ in 1 μΩ steps (automatic ranging, 10 mΩ range), so that
-// consecutive rows differ and a lost or doubled row shows.
-inline void seedSweepingInstrument()
-{
-    sim::SimInstrument &instrument = sim::SimInstrument::instance();
-    instrument.reset();
-    instrument.setReadingGenerator([raw = std::uint32_t(12000)]() mutable {
-        raw = raw >= 13000 ? 12000 : raw + 1;
-        return sim::SimInstrument::encodeReading(raw, 4, 3, 1);
-    });
-    instrument.setModeFlag(1);
-    instrument.setRangeCode(8);
-}
-
-// What a timed sampling run of the real window gave.
 struct SamplingRun {
     int ticks = 0;               // sampling timer ticks: samples requested
     int measurementRequests = 0; // measurement requests that reached the instrument
@@ -59,6 +45,18 @@ struct SamplingRun {
     double meanMs = 0;           // mean interval between appended rows
     double worstMs = 0;          // longest interval between appended rows
 };
+
+// The mean and longest interval between rows that arrived at `arrivals` (ns).
+inline void setIntervals(SamplingRun &run, const std::vector<qint64> &arrivals)
+{
+    for (std::size_t i = 1; i < arrivals.size(); ++i) {
+        const double gap = double(arrivals[i] - arrivals[i - 1]) / 1e6;
+        run.meanMs += gap;
+        run.worstMs = std::max(run.worstMs, gap);
+    }
+    if (arrivals.size() > 1)
+        run.meanMs /= double(arrivals.size() - 1);
+}
 
 // Samples the simulated instrument at 100 ms for `seconds` through the window's own
 // start and stop buttons, timing every row the real-time table gains.
@@ -85,13 +83,7 @@ inline SamplingRun samplingRun(MainWindow &window, int seconds)
         if (w.bytes.size() >= 7 && w.bytes[6] == 0x05)
             ++run.measurementRequests;
     run.rows = table->rowCount();
-    for (std::size_t i = 1; i < arrivals.size(); ++i) {
-        const double gap = double(arrivals[i] - arrivals[i - 1]) / 1e6;
-        run.meanMs += gap;
-        run.worstMs = std::max(run.worstMs, gap);
-    }
-    if (arrivals.size() > 1)
-        run.meanMs /= double(arrivals.size() - 1);
+    setIntervals(run, arrivals);
     return run;
 }
 
