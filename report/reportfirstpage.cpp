@@ -338,10 +338,15 @@ void ReportPainter::planSummary(double y)
     // One histogram per point, two to a row, as many as the page holds.
     const int count = listed;
     const int across = count > 1 ? 2 : 1;
-    const double room = TableBottom - y;
+    double room = TableBottom - y;
     constexpr double Smallest = 30; // mm: a histogram still readable
-    const int rowsThatFit = std::max(0, int(room / Smallest));
-    const int rows = std::min(rowsThatFit, (count + across - 1) / across);
+    constexpr double NoteRoom = 7;  // mm: the line saying how many are not drawn, below them
+    const int wanted = (count + across - 1) / across;
+    int rows = std::min(std::max(0, int(room / Smallest)), wanted);
+    if (rows * across < count) {
+        room -= NoteRoom;
+        rows = std::min(std::max(0, int(room / Smallest)), wanted);
+    }
     if (rows == 0)
         return;
     const double height = std::min(room / rows, 70.0);

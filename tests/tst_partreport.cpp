@@ -164,6 +164,7 @@ private slots:
     void planFirstPagePerPoint();
     void histogramsAndFiguresWhole_data();
     void histogramsAndFiguresWhole();
+    void histogramsNotDrawnSaidApart();
 };
 
 void TestPartReport::figures_data()
@@ -613,6 +614,51 @@ void TestPartReport::histogramsAndFiguresWhole()
                                                             .arg(highBox.right())));
     const QString parts = pdfText(pdf).split(QLatin1Char('\f')).value(1);
     QVERIFY2(parts.contains(figures), qPrintable(parts));
+}
+
+// Page 1 of a plan with more points than histograms fit: the line that says how many are
+// not drawn stands below the histograms, clear of their captions (it was written over the
+// left one's "n values, k bins").
+void TestPartReport::histogramsNotDrawnSaidApart()
+{
+    // As the simulated logger wrote it: one guarded capture with its accuracy, then a part
+    // of the example plan (four points), so that the first page's tables leave room for two
+    // histograms only.
+    const QByteArray file = R"(number,time,kind,dut,plan,plan_sha256,point,operator,reading,ohms,verdict,low_ohms,high_ohms,samples,std_ohms,slope_ohms_per_s,zero_ohms,temperature_c,alpha_per_c,reference_c,instrument,program,referral_k,u_ohms,accuracy,decision_rule,lot,imbalance_percent,max_imbalance_percent,balance_points,chain
+1,2027-01-03T12:36:28.182+00:00,point,P-2,,,,,12.303mΩ,0.012303,PASS,0.0119,0.0124,5,0.000003162278,-0.000003,,,,,simulated SN SIM-0001 (/dev/hidraw60),micro-ohm-meter 1.1.0,,0.000017895318,0.1%+3,guarded,,,,,ac5cb2c7f10c1292d5037a63b583c603a0ce1db4b654981035e93cb261fae4a8
+2,2027-01-03T12:36:42.667+00:00,point,EX-0001,Example busbar module,9a4682f91c0fe8e3b62bdf973594e3ad3d21dd789150209c3df1968541b1cba2,J1,op,12.153mΩ,0.012153,PASS,0.0119,0.0124,5,0.000003162278,-0.000003000399,,,,,simulated SN SIM-0001 (/dev/hidraw60),micro-ohm-meter 1.1.0,,,,simple,L1,,,,7561061d237a20b3348f76cfb6b10d96341a04d23e8f760d83cb3b0985a47cfc
+3,2027-01-03T12:36:55.667+00:00,point,EX-0001,Example busbar module,9a4682f91c0fe8e3b62bdf973594e3ad3d21dd789150209c3df1968541b1cba2,J2,op,12.103mΩ,0.012103,PASS,0.011858,0.012342,5,0.000003162278,-0.000003,,,,,simulated SN SIM-0001 (/dev/hidraw60),micro-ohm-meter 1.1.0,,,,simple,L1,,,,9b190e83c7c58af12bf9dde5f1028d9e89bd0df9c179d05921a86beead360b55
+4,2027-01-03T12:37:08.667+00:00,point,EX-0001,Example busbar module,9a4682f91c0fe8e3b62bdf973594e3ad3d21dd789150209c3df1968541b1cba2,J3,op,25.005mΩ,0.025005,PASS,0.0245,0.0255,5,0.00000669328,-0.000007,,,,,simulated SN SIM-0001 (/dev/hidraw60),micro-ohm-meter 1.1.0,,,,simple,L1,,,,c16760cc5d4be95d10c27f9f253c5764dce2b5752157edef67f61eabf3828751
+5,2027-01-03T12:37:21.667+00:00,point,EX-0001,Example busbar module,9a4682f91c0fe8e3b62bdf973594e3ad3d21dd789150209c3df1968541b1cba2,J4,op,8.217mΩ,0.008217,PASS,0.007954,0.008446,5,0.000001923538,-0.0000016,0.000015,,,,simulated SN SIM-0001 (/dev/hidraw60),micro-ohm-meter 1.1.0,,,,simple,L1,,,,f09953edb08c439ff90a2dae8604b6e5463d341e5eba461c23aa44e32e99e84d
+6,2027-01-03T12:37:21.668+00:00,part,EX-0001,Example busbar module,9a4682f91c0fe8e3b62bdf973594e3ad3d21dd789150209c3df1968541b1cba2,,op,,,PASS,,,,,,,,,,simulated SN SIM-0001 (/dev/hidraw60),micro-ohm-meter 1.1.0,,,,,L1,,,,566bfe63ce12859b431210eda77789bcb288bfd74a6b93060182cbd85c8e5338
+)";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    report::ReportOptions options;
+    options.title = QStringLiteral("Monthly");
+    options.preparedBy = QStringLiteral("Wang Fang");
+    options.language = report::Language::English;
+    QString error;
+    QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("plan.csv"), file), pdf, options, error),
+             qPrintable(error));
+    const QString boxes = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                                                QStringLiteral("1"), QStringLiteral("-l"),
+                                                                QStringLiteral("1"), pdf, QStringLiteral("-")});
+    QVector<QPair<QRectF, QString>> words;
+    const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                      m.captured(5)});
+    }
+    QVERIFY2(pdfText(pdf).contains(QStringLiteral("The histograms of the other")), "no histogram was left out");
+    // No two words of the page written over each other (a line's words only touch).
+    for (int i = 0; i < words.size(); ++i)
+        for (int j = i + 1; j < words.size(); ++j)
+            QVERIFY2(!words[i].first.adjusted(0.5, 0.5, -0.5, -0.5).intersects(words[j].first.adjusted(0.5, 0.5, -0.5, -0.5)),
+                     qPrintable(QStringLiteral("“%1” and “%2” overlap").arg(words[i].second, words[j].second)));
 }
 
 QTEST_MAIN(TestPartReport)
