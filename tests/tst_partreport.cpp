@@ -124,6 +124,29 @@ QVector<results::Row> strapRows()
             part(StrapPlan, StrapSha2, "B2-04", V::Pass)};
 }
 
+// Page 1's words with their boxes (points from the page's top left), by pdftotext -bbox.
+struct Word {
+    QRectF box;
+    QString text;
+};
+
+QVector<Word> firstPageWords(const QString &pdf)
+{
+    const QString boxes = pdftext::poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                                                QStringLiteral("1"), QStringLiteral("-l"),
+                                                                QStringLiteral("1"), pdf, QStringLiteral("-")});
+    QVector<Word> words;
+    const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                      m.captured(5)});
+    }
+    return words;
+}
+
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
     const QString path = dir.filePath(name);
@@ -568,23 +591,7 @@ void TestPartReport::histogramsAndFiguresWhole()
     QString error;
     QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("plan.csv"), fileOf(rows)), pdf, options, error),
              qPrintable(error));
-    // Page 1's words with their boxes (points from the page's top left).
-    const QString boxes = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
-                                                                QStringLiteral("1"), QStringLiteral("-l"),
-                                                                QStringLiteral("1"), pdf, QStringLiteral("-")});
-    struct Word {
-        QRectF box;
-        QString text;
-    };
-    QVector<Word> words;
-    const QRegularExpression word(QStringLiteral(
-            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    for (auto it = word.globalMatch(boxes); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        words.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                      m.captured(5)});
-    }
+    const QVector<Word> words = firstPageWords(pdf);
     QVERIFY(words.size() > 50);
     // The value axes' labels apart: two that touch read as one word ("11.7mΩ11.8mΩ").
     for (const Word &w : words)
@@ -641,24 +648,13 @@ void TestPartReport::histogramsNotDrawnSaidApart()
     QString error;
     QVERIFY2(report::writeReport(writeFile(dir, QStringLiteral("plan.csv"), file), pdf, options, error),
              qPrintable(error));
-    const QString boxes = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
-                                                                QStringLiteral("1"), QStringLiteral("-l"),
-                                                                QStringLiteral("1"), pdf, QStringLiteral("-")});
-    QVector<QPair<QRectF, QString>> words;
-    const QRegularExpression word(QStringLiteral(
-            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    for (auto it = word.globalMatch(boxes); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        words.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                      m.captured(5)});
-    }
+    const QVector<Word> words = firstPageWords(pdf);
     QVERIFY2(pdfText(pdf).contains(QStringLiteral("The histograms of the other")), "no histogram was left out");
     // No two words of the page written over each other (a line's words only touch).
     for (int i = 0; i < words.size(); ++i)
         for (int j = i + 1; j < words.size(); ++j)
-            QVERIFY2(!words[i].first.adjusted(0.5, 0.5, -0.5, -0.5).intersects(words[j].first.adjusted(0.5, 0.5, -0.5, -0.5)),
-                     qPrintable(QStringLiteral("“%1” and “%2” overlap").arg(words[i].second, words[j].second)));
+            QVERIFY2(!words[i].box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(words[j].box.adjusted(0.5, 0.5, -0.5, -0.5)),
+                     qPrintable(QStringLiteral("“%1” and “%2” overlap").arg(words[i].text, words[j].text)));
 }
 
 QTEST_MAIN(TestPartReport)
